@@ -1,0 +1,41 @@
+#pragma once
+
+// The benchmarks' own small harness: runs a piece of work several times and
+// reports the median wall time, beside a floor measured in the same run.
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace Bench {
+
+inline double medianMs(int runs, const std::function<void()> &work)
+{
+    std::vector<double> times;
+    times.reserve(size_t(runs));
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Prints "name: X ms (floor Y ms, ratio R, target <= T)" and returns whether the
+// ratio is within the target.
+inline bool report(const char *name, double ms, double floorMs, double target)
+{
+    const double ratio = floorMs > 0 ? ms / floorMs : 0;
+    const bool ok = ratio <= target;
+    std::printf("%-48s %9.2f ms   floor %9.2f ms   ratio %5.2f   target <= %.2f   %s\n",
+                name, ms, floorMs, ratio, target, ok ? "ok" : "SLOW");
+    std::fflush(stdout);
+    return ok;
+}
+
+} // namespace Bench

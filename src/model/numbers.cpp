@@ -1,0 +1,146 @@
+#include "model/numbers.h"
+
+#include <QLocale>
+#include <QString>
+#include <cmath>
+#include <cstdlib>
+
+namespace Numbers {
+
+QChar systemDecimalSeparator()
+{
+    const QString dp = QLocale::system().decimalPoint();
+    return dp.isEmpty() ? QChar('.') : dp.at(0);
+}
+
+QByteArray singleToText(float value, QChar decimalSeparator)
+{
+    if (!std::isfinite(value))
+        return QByteArrayLiteral("0");
+    const double v = static_cast<double>(value);
+    if (v == 0.0)
+        return QByteArrayLiteral("0");
+    // Seven significant digits, then drop trailing zeros; no exponent.
+    const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(v))));
+    int decimals = 6 - magnitude;
+    if (decimals < 0)
+        decimals = 0;
+    QByteArray text = QByteArray::number(v, 'f', decimals);
+    // Rounding can carry into a new digit (9999999.5); re-round once then.
+    if (decimals > 0) {
+        while (text.endsWith('0'))
+            text.chop(1);
+        if (text.endsWith('.'))
+            text.chop(1);
+    }
+    if (text == "-0")
+        text = "0";
+    if (decimalSeparator != QChar('.'))
+        text.replace('.', QString(decimalSeparator).toLatin1());
+    return text;
+}
+
+QByteArray singleToText(float value)
+{
+    return singleToText(value, systemDecimalSeparator());
+}
+
+QByteArray singleToHtmlText(float value)
+{
+    return singleToText(value, QChar('.'));
+}
+
+static std::optional<double> parseDecimal(const QByteArray &text)
+{
+    QByteArray t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    t.replace(',', '.');
+    // Only sign, digits and one separator.
+    int points = 0;
+    int digits = 0;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if ((c == '-' || c == '+') && i == 0)
+            continue;
+        if (c == '.') {
+            if (++points > 1)
+                return std::nullopt;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        ++digits;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<float> textToSingle(const QByteArray &text)
+{
+    const auto v = parseDecimal(text);
+    if (!v || std::fabs(*v) > 3.4e38)
+        return std::nullopt;
+    return static_cast<float>(*v);
+}
+
+std::optional<qint16> textToInteger(const QByteArray &text)
+{
+    const auto v = parseDecimal(text);
+    if (!v)
+        return std::nullopt;
+    const double r = std::nearbyint(*v); // half to even under the default rounding mode
+    if (r < -32768.0 || r > 32767.0)
+        return std::nullopt;
+    return static_cast<qint16>(r);
+}
+
+std::optional<qint32> textToColor(const QByteArray &text)
+{
+    const auto v = parseDecimal(text);
+    if (!v)
+        return std::nullopt;
+    const double r = std::nearbyint(*v);
+    if (r < -2147483648.0 || r > 2147483647.0)
+        return std::nullopt;
+    return static_cast<qint32>(r);
+}
+
+std::optional<bool> textToFlag(const QByteArray &text)
+{
+    const QByteArray t = text.trimmed().toLower();
+    if (t == "true")
+        return true;
+    if (t == "false")
+        return false;
+    const auto v = parseDecimal(text);
+    if (!v)
+        return std::nullopt;
+    return *v != 0.0;
+}
+
+std::optional<qint64> textToLength(const QByteArray &text)
+{
+    const QByteArray t = text.trimmed();
+    if (t.isEmpty() || t.size() > 18)
+        return std::nullopt;
+    qint64 v = 0;
+    for (char c : t) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+QByteArray integerText(qint64 value)
+{
+    return QByteArray::number(value);
+}
+
+} // namespace Numbers

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "model/constants.h"
+#include "model/workfolder.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The program-wide state every part of the designer shares.
+struct ProgramState
+{
+    qint16 currentSection = 0;
+    qint16 currentParagraph = 0;
+    qint16 activeControlHeight = 0;
+    qint16 busyState = Idle;
+    qint16 timerRequest = NoRequest;
+    qint16 modified = NotModified;
+    QString templatePath;
+    QString lastFolder;
+    QByteArray pageToSave;
+    QByteArray loadedPageName;
+    QString savePath;
+    QString outputFolder;
+    qint16 newSectionIndex = 0;
+    qint16 pastePending = NoPaste;
+    qint16 openedFromCommandLine = 0;
+    qint16 saveAsFlag = 0;
+    qint16 outputSingleFlag = 0;
+    QByteArray requiredFieldList;
+    QByteArray sortFieldList;
+    qint16 duplicateCodesFound = 0;
+    QByteArray duplicateCodePages;
+
+    WorkFolder work; // WorkRoot and WorkName
+};

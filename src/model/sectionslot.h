@@ -1,0 +1,76 @@
+#pragma once
+
+#include "model/constants.h"
+#include "model/paragraph.h"
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+
+// The section's underline bar; its caption holds the section's image file name.
+struct UnderlineBar
+{
+    bool visible = false;
+    float top = 1530;
+    float left = 75;
+    float width = 9060;
+    float height = 45;
+    QByteArray caption; // ImageFile
+
+    bool operator==(const UnderlineBar &) const = default;
+};
+
+// The picture shown in the box: a section image or a stock picture. It takes
+// the size of the picture loaded (15 twips per pixel).
+struct SectionPicture
+{
+    bool visible = true;
+    float left = 75;
+    float top = 390;
+    float width = 255;
+    float height = 375;
+    QString picturePath; // the file the picture was loaded from; empty: no picture
+
+    // Loads the picture from a file and takes its size. False when it cannot be read.
+    bool loadPicture(const QString &path);
+    void clearPicture(); // no picture, size 0 x 0
+
+    bool operator==(const SectionPicture &) const = default;
+};
+
+// The section's "Section Options" button; its caption is a kind mark.
+struct OptionsButton
+{
+    QByteArray caption = Marks::NormalCaption;
+    float left = 90;
+    float top = 90;
+    float width = 1935;
+    float height = 315;
+
+    bool operator==(const OptionsButton &) const = default;
+};
+
+// One of the 102 section slots of the design window.
+struct SectionSlot
+{
+    bool boxVisible = false;
+    float boxTop = 0;
+    float boxLeft = 0;
+    float boxWidth = Geometry::FullBoxWidth;
+    float boxHeight = 1560;
+    qint32 boxColor = Colors::White;
+    OptionsButton button;
+    std::array<Paragraph, 3> paragraphs;
+    UnderlineBar bar;
+    SectionPicture image;
+
+    SectionSlot();
+
+    Paragraph &paragraph(int n) { return paragraphs[n - 1]; }             // n = 1..3
+    const Paragraph &paragraph(int n) const { return paragraphs[n - 1]; } // n = 1..3
+    const QByteArray &imageFile() const { return bar.caption; }
+    bool isFullWidth() const { return boxWidth == Geometry::FullBoxWidth; }
+    float boxBottom() const { return boxTop + boxHeight; }
+
+    bool operator==(const SectionSlot &) const = default;
+};

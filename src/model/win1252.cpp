@@ -1,0 +1,72 @@
+#include "model/win1252.h"
+
+#include <array>
+#include <unordered_map>
+
+namespace {
+
+// 0x80..0x9F; the undefined positions keep their own code point.
+constexpr std::array<char16_t, 32> kHighTable = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+const std::unordered_map<char16_t, unsigned char> &reverseTable()
+{
+    static const std::unordered_map<char16_t, unsigned char> table = [] {
+        std::unordered_map<char16_t, unsigned char> t;
+        for (int i = 0; i < 32; ++i)
+            t.emplace(kHighTable[i], static_cast<unsigned char>(0x80 + i));
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+namespace Win1252 {
+
+QChar toChar(unsigned char byte)
+{
+    if (byte >= 0x80 && byte <= 0x9F)
+        return QChar(kHighTable[byte - 0x80]);
+    return QChar(static_cast<char16_t>(byte));
+}
+
+QString toUnicode(const QByteArray &bytes)
+{
+    QString out;
+    out.resize(bytes.size());
+    QChar *dst = out.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        dst[i] = toChar(static_cast<unsigned char>(bytes[i]));
+    return out;
+}
+
+QByteArray fromUnicode(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    const auto &rev = reverseTable();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out.append(static_cast<char>(c));
+            continue;
+        }
+        const auto it = rev.find(c);
+        if (it != rev.end()) {
+            out.append(static_cast<char>(it->second));
+            continue;
+        }
+        // A surrogate pair is one character: one "?" for both halves.
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        out.append('?');
+    }
+    return out;
+}
+
+} // namespace Win1252

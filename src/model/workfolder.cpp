@@ -1,0 +1,127 @@
+#include "model/workfolder.h"
+
+#include "model/sectionfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+WorkFolder::WorkFolder(const QString &workRoot, const QString &workName)
+    : m_root(workRoot), m_name(workName)
+{
+}
+
+QString WorkFolder::path() const { return m_root + QLatin1Char('/') + m_name; }
+QString WorkFolder::imagesPath() const { return path() + QStringLiteral("/images"); }
+QString WorkFolder::filePath(const QString &fileName) const { return path() + QLatin1Char('/') + fileName; }
+QString WorkFolder::imagePath(const QByteArray &imageName) const
+{
+    return imagesPath() + QLatin1Char('/') + FileNames::fromBytes(imageName);
+}
+QString WorkFolder::pageStorePath(const QByteArray &pageName) const
+{
+    return filePath(FileNames::pageStoreFile(pageName));
+}
+
+QString WorkFolder::siteName() const
+{
+    return m_name.size() >= 5 ? m_name.left(m_name.size() - 5) : QString();
+}
+
+bool WorkFolder::create(QString *error) const
+{
+    if (!isValid() || !QDir().mkpath(path())) {
+        if (error)
+            *error = QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(path()));
+        return false;
+    }
+    return true;
+}
+
+bool WorkFolder::createImagesFolder() const
+{
+    return isValid() && QDir().mkpath(imagesPath());
+}
+
+bool WorkFolder::removeAll() const
+{
+    if (!isValid() || m_name == QLatin1String(".") || m_name == QLatin1String("..") || m_name.contains(QLatin1Char('/')))
+        return false;
+    const QString root = QFileInfo(m_root).canonicalFilePath();
+    const QString folder = QFileInfo(path()).canonicalFilePath();
+    if (root.isEmpty() || folder.isEmpty() || !folder.startsWith(root + QLatin1Char('/')))
+        return false;
+    return QDir(folder).removeRecursively();
+}
+
+void WorkFolder::clearSectionFiles() const
+{
+    QDir dir(path());
+    const QStringList files = dir.entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
+    for (const QString &f : files)
+        dir.remove(f);
+}
+
+void WorkFolder::clearImages() const
+{
+    QDir dir(imagesPath());
+    const QStringList files = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const QString &f : files)
+        dir.remove(f);
+}
+
+QByteArray WorkFolder::readFile(const QString &fileName) const
+{
+    QByteArray bytes;
+    Files::readAll(filePath(fileName), &bytes);
+    return bytes;
+}
+
+QString WorkFolder::freshWorkName(const QString &workRoot, const QString &baseName)
+{
+    for (int attempt = 0; attempt < 20000; ++attempt) {
+        const int n = 1000 + int(QRandomGenerator::global()->bounded(9000));
+        const QString name = baseName + QLatin1Char('.') + QString::number(n);
+        if (!QFileInfo::exists(workRoot + QLatin1Char('/') + name))
+            return name;
+    }
+    return QString();
+}
+
+namespace Files {
+
+bool readAll(const QString &path, QByteArray *bytes, QString *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = f.errorString();
+        bytes->clear();
+        return false;
+    }
+    *bytes = f.readAll();
+    return true;
+}
+
+bool writeAtomic(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+qint64 sizeOf(const QString &path)
+{
+    QFileInfo info(path);
+    if (!info.exists() || !info.isFile() || !info.isReadable())
+        return -1;
+    return info.size();
+}
+
+} // namespace Files

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The open site's working folder: WorkRoot + "/" + WorkName, with its "images"
+// folder. It holds the page stores, the section files of the page shown and its
+// pictures.
+class WorkFolder
+{
+public:
+    WorkFolder() = default;
+    WorkFolder(const QString &workRoot, const QString &workName);
+
+    const QString &workRoot() const { return m_root; }
+    const QString &workName() const { return m_name; }
+    void setWorkName(const QString &name) { m_name = name; }
+    bool isValid() const { return !m_root.isEmpty() && !m_name.isEmpty(); }
+
+    QString path() const;                                // WorkFolder
+    QString imagesPath() const;                          // ImagesFolder
+    QString filePath(const QString &fileName) const;     // a file in the working folder
+    QString imagePath(const QByteArray &imageName) const; // a picture in the images folder
+    QString pageStorePath(const QByteArray &pageName) const;
+    // WorkName without its last five characters (the full stop and four digits).
+    QString siteName() const;
+
+    bool create(QString *error = nullptr) const;
+    bool createImagesFolder() const;
+    // Removes the working folder and everything in it; refuses unless the
+    // folder lies inside the work root and the work name is not empty.
+    bool removeAll() const;
+    // Deletes the section files ("*.tmp") and the pictures of the images folder.
+    void clearSectionFiles() const;
+    void clearImages() const;
+
+    // The whole content of a working file; empty when it does not exist.
+    QByteArray readFile(const QString &fileName) const;
+
+    // "base." + a number 1000..9999 whose folder does not exist in the work root.
+    static QString freshWorkName(const QString &workRoot, const QString &baseName);
+
+private:
+    QString m_root;
+    QString m_name;
+};
+
+namespace Files {
+// The whole content of a file; nullopt-like: empty and false when it cannot be read.
+bool readAll(const QString &path, QByteArray *bytes, QString *error = nullptr);
+// Writes a file whole and atomically: a failure leaves the old file as it was.
+bool writeAtomic(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+// Size of a file, or -1 when it does not exist or cannot be read.
+qint64 sizeOf(const QString &path);
+} // namespace Files

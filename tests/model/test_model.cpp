@@ -1,0 +1,155 @@
+#include "model/htmlcolor.h"
+#include "model/numbers.h"
+#include "model/page.h"
+#include "model/sectionfiles.h"
+#include "model/sectionkind.h"
+#include "model/win1252.h"
+
+#include <QtTest>
+
+class TestModel : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void win1252RoundTripsEveryByte()
+    {
+        QByteArray all;
+        for (int i = 0; i < 256; ++i)
+            all.append(char(i));
+        const QString text = Win1252::toUnicode(all);
+        QCOMPARE(text.size(), 256);
+        QCOMPARE(Win1252::fromUnicode(text), all);
+        QCOMPARE(Win1252::toChar(0x80), QChar(0x20AC));
+        QCOMPARE(Win1252::toChar(0x81), QChar(0x0081));
+        QCOMPARE(Win1252::toChar(0x9D), QChar(0x009D));
+        QCOMPARE(Win1252::fromUnicode(QStringLiteral("caf\u00e9 \u20ac \u4e2d")), QByteArray("caf\xe9 \x80 ?"));
+        QCOMPARE(Win1252::fromUnicode(QString::fromUcs4(U"\U0001F600")), QByteArray("?"));
+    }
+
+    void singleText_data()
+    {
+        QTest::addColumn<float>("value");
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("whole") << 9240.0f << "." << QByteArray("9240");
+        QTest::newRow("negative") << -15.0f << "." << QByteArray("-15");
+        QTest::newRow("half") << 13.5f << "." << QByteArray("13.5");
+        QTest::newRow("comma") << 7.5f << "," << QByteArray("7,5");
+        QTest::newRow("below one") << 0.25f << "." << QByteArray("0.25");
+        QTest::newRow("zero") << 0.0f << "." << QByteArray("0");
+        QTest::newRow("seven digits") << 9239.123f << "." << QByteArray("9239.123");
+        QTest::newRow("float noise") << 0.1f << "." << QByteArray("0.1");
+        QTest::newRow("large") << 19005.0f << "." << QByteArray("19005");
+    }
+    void singleText()
+    {
+        QFETCH(float, value);
+        QFETCH(QString, separator);
+        QFETCH(QByteArray, text);
+        QCOMPARE(Numbers::singleToText(value, separator.at(0)), text);
+        QCOMPARE(Numbers::textToSingle(text).value(), value);
+    }
+
+    void readersAcceptBothSeparators()
+    {
+        QCOMPARE(Numbers::textToSingle("7,5").value(), 7.5f);
+        QCOMPARE(Numbers::textToSingle("7.5").value(), 7.5f);
+        QVERIFY(!Numbers::textToSingle("abc"));
+        QVERIFY(!Numbers::textToSingle(""));
+        QCOMPARE(Numbers::textToFlag("true").value(), true);
+        QCOMPARE(Numbers::textToFlag("FALSE").value(), false);
+        QCOMPARE(Numbers::textToFlag("-1").value(), true);
+        QVERIFY(!Numbers::textToFlag("yes"));
+        QCOMPARE(Numbers::textToColor("16777215").value(), 16777215);
+        QCOMPARE(Numbers::textToColor("-2147483640").value(), -2147483640);
+        QVERIFY(!Numbers::textToColor("red"));
+        QVERIFY(!Numbers::textToInteger("40000"));
+        QCOMPARE(Numbers::textToLength("5133").value(), 5133);
+        QVERIFY(!Numbers::textToLength("-5"));
+    }
+
+    void htmlColor()
+    {
+        QCOMPARE(HtmlColor(0x00FFFFFF), QByteArray("#FFFFFF"));
+        QCOMPARE(HtmlColor(255), QByteArray("#FF0000"));
+        QCOMPARE(HtmlColor(16711680), QByteArray("#0000FF"));
+        QCOMPARE(HtmlColor(8388736), QByteArray("#800080"));
+        QCOMPARE(HtmlColor(0), QByteArray("#000000"));
+    }
+
+    void freshPageIsTheFreshDesignWindow()
+    {
+        const Page page;
+        QCOMPARE(page.windowWidth, 9240.0f);
+        QCOMPARE(page.windowHeight, 19005.0f);
+        QCOMPARE(page.sectionCount(), 1);
+        for (int i = 0; i < Slots::Count; ++i) {
+            const SectionSlot &s = page.slot(i);
+            QCOMPARE(s.boxVisible, i == 0);
+            QCOMPARE(s.boxLeft, 0.0f);
+            QCOMPARE(s.boxWidth, 9240.0f);
+            QCOMPARE(s.boxHeight, 1560.0f);
+            QCOMPARE(s.button.caption, QByteArray("Section Options"));
+            QCOMPARE(s.paragraph(1).top, 390.0f);
+            QCOMPARE(s.paragraph(2).top, 765.0f);
+            QCOMPARE(s.paragraph(3).top, 1140.0f);
+            QVERIFY(s.paragraph(1).visible && !s.paragraph(2).visible && !s.paragraph(3).visible);
+            QCOMPARE(s.paragraph(1).width, 9045.0f);
+            QCOMPARE(s.paragraph(1).fontName, QByteArray("Arial"));
+            QCOMPARE(s.paragraph(1).fontSize, 9.0f);
+            QCOMPARE(s.bar.top, 1530.0f);
+            QCOMPARE(s.bar.width, 9060.0f);
+            QVERIFY(!s.bar.visible);
+            QCOMPARE(s.image.left, 75.0f);
+            QCOMPARE(s.image.width, 255.0f);
+            QCOMPARE(s.image.height, 375.0f);
+            QVERIFY(s.image.visible);
+        }
+        QCOMPARE(page.settings.currency, QByteArray("\xA3"));
+        QCOMPARE(page.settings.linkColor, 0x00FF0000);
+    }
+
+    void setCaptionReportsChange()
+    {
+        Page page;
+        QVERIFY(page.setCaption(0, 1, "Hello"));
+        QVERIFY(!page.setCaption(0, 1, "Hello"));
+        QVERIFY(!page.setCaption(102, 1, "x"));
+    }
+
+    void kinds()
+    {
+        SectionSlot s;
+        QCOMPARE(SectionKinds::layoutKind(s), SectionKind::DesignSection);
+        s.paragraph(1).caption = "TEXTBOX";
+        QCOMPARE(SectionKinds::writerKind(s), SectionKind::UserInputSection);
+        s.button.caption = " Section Options ";
+        // Shop item to the layout engine, input field to the page writer.
+        QCOMPARE(SectionKinds::layoutKind(s), SectionKind::ShopItemSection);
+        QCOMPARE(SectionKinds::writerKind(s), SectionKind::UserInputSection);
+        s.paragraph(1).caption = "textbox";
+        QCOMPARE(SectionKinds::writerKind(s), SectionKind::ShopItemSection);
+        s.paragraph(1).caption = "TEXTBOX ";
+        QVERIFY(!SectionKinds::hasInputFieldMark(s));
+        s.bar.caption = "Display_Shopping_Cart.gif";
+        QCOMPARE(SectionKinds::writerKind(s), SectionKind::CartSection);
+        s.paragraph(1).caption = "<!--html-->\r\n<b>x</b>";
+        QCOMPARE(SectionKinds::writerKind(s), SectionKind::PlainHtmlSection);
+    }
+
+    void namesOfFiles()
+    {
+        QCOMPARE(SectionFiles::paragraphFile(12, 3), QStringLiteral("123.tmp"));
+        QCOMPARE(SectionFiles::paragraphFile(1, 2), QStringLiteral("12.tmp"));
+        QCOMPARE(SectionFiles::linkFile(7), QStringLiteral("url7.tmp"));
+        QCOMPARE(SectionFiles::altTextFile(0), QStringLiteral("alt0.tmp"));
+        QCOMPARE(FileNames::pageStoreFile("caf\xe9.html"), QStringLiteral("caf\u00e9.html.qmt"));
+        for (const char *bad : {"", ".", "..", "a/b", "a\\b", "c:x", "a\x01", "tab\there"})
+            QVERIFY2(!FileNames::isSafeName(QByteArray(bad)), bad);
+        QVERIFY(FileNames::isSafeName("index.html"));
+        QVERIFY(FileNames::isSafeName("my page..html"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestModel)
+#include "test_model.moc"
