@@ -1,0 +1,6 @@
+#include "mainwindow/shopitemscommands.h"
+
+namespace ShopItemsCommands {
+void exportItems(MainWindow *) {}
+void importItems(MainWindow *) {}
+} // namespace ShopItemsCommands

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// What a file dialog is asked for: title, filter ("Quillmarket Files (*.qmp)"),
+// start folder and proposed file name, and whether to confirm an overwrite.
+struct FileDialogRequest
+{
+    QString title;
+    QString filter;
+    QString startFolder;
+    QString fileName;
+    bool confirmOverwrite = false;
+};
+
+// The message boxes and file dialogs of the program, behind one object so tests
+// can replace them with doubles (setInstance). Boxes without a title of their own
+// carry the title "Quillmarket". A cancelled file dialog returns an empty path.
+class UserDialogs
+{
+public:
+    enum Answer { Yes, No, Cancel, Ok };
+    enum Icon { NoIcon, InformationIcon, WarningIcon, QuestionIcon, CriticalIcon };
+
+    virtual ~UserDialogs() = default;
+
+    // A message with only an OK button.
+    virtual void message(QWidget *parent, const QString &text, Icon icon = NoIcon,
+                         const QString &title = QString()) = 0;
+    // A question with Yes, No and (when withCancel) Cancel.
+    virtual Answer question(QWidget *parent, const QString &text, bool withCancel = true,
+                            Icon icon = QuestionIcon, const QString &title = QString()) = 0;
+    virtual QString openFile(QWidget *parent, const FileDialogRequest &request) = 0;
+    virtual QString saveFile(QWidget *parent, const FileDialogRequest &request) = 0;
+
+    // The dialogs in use: the real ones unless a test has put its double in place.
+    static UserDialogs &instance();
+    // Tests: install a double (nullptr puts the real dialogs back). Not owned.
+    static void setInstance(UserDialogs *dialogs);
+
+    static QString programTitle() { return QStringLiteral("Quillmarket"); }
+};
