@@ -1,4 +1,4 @@
-#include "mainwindow/cartlibrary.h"
+#include "mainwindow/cartlibrarycheck.h"
 #include "mainwindow/currencies.h"
 #include "mainwindow/formaction.h"
 #include "mainwindow/pagenaming.h"
@@ -297,13 +297,13 @@ private Q_SLOTS:
     void libraryItems()
     {
         QFETCH(QByteArray, text);
-        QTEST(CartLibrary::items(text), "items");
+        QTEST(CartLibraryCheck::items(text), "items");
     }
 
     void libraryCheck_data()
     {
-        const QByteArray cur = CartLibrary::currentMarker();
-        const QByteArray old = CartLibrary::oldMarker();
+        const QByteArray cur = CartLibraryCheck::currentMarker();
+        const QByteArray old = CartLibraryCheck::oldMarker();
         QTest::addColumn<QByteArray>("library");
         QTest::addColumn<bool>("passes");
         QTest::newRow("current") << "var a = 1;\r\n" + cur + "\r\nfunction f(){}\r\n" << true;
@@ -321,7 +321,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, library);
         QFETCH(bool, passes);
-        QCOMPARE(CartLibrary::check(library) == LibraryCheck::Passes, passes);
+        QCOMPARE(CartLibraryCheck::check(library) == LibraryCheck::Passes, passes);
     }
 
     void installedLibrary()
@@ -329,12 +329,12 @@ private Q_SLOTS:
         QTemporaryDir root;
         QVERIFY(root.isValid());
         // Missing: no old library, so it passes.
-        QCOMPARE(CartLibrary::checkInstalled(root.path()), LibraryCheck::Passes);
-        QFile f(root.filePath(CartLibrary::fileName()));
+        QCOMPARE(CartLibraryCheck::checkInstalled(root.path()), LibraryCheck::Passes);
+        QFile f(root.filePath(CartLibraryCheck::fileName()));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(CartLibrary::oldMarker() + "\r\n");
+        f.write(CartLibraryCheck::oldMarker() + "\r\n");
         f.close();
-        QCOMPARE(CartLibrary::checkInstalled(root.path()), LibraryCheck::Refuses);
+        QCOMPARE(CartLibraryCheck::checkInstalled(root.path()), LibraryCheck::Refuses);
         // The library the program installs is a current one.
         const QString shipped = QStringLiteral(QM_SOURCE_DIR "/resources/data/qmdat1.qmj");
         if (QFile::exists(shipped)) {
@@ -342,8 +342,8 @@ private Q_SLOTS:
             QFile s(shipped);
             QVERIFY(s.open(QIODevice::ReadOnly));
             bytes = s.readAll();
-            QVERIFY(CartLibrary::items(bytes).contains(CartLibrary::currentMarker()));
-            QCOMPARE(CartLibrary::check(bytes), LibraryCheck::Passes);
+            QVERIFY(CartLibraryCheck::items(bytes).contains(CartLibraryCheck::currentMarker()));
+            QCOMPARE(CartLibraryCheck::check(bytes), LibraryCheck::Passes);
         }
     }
 

@@ -1,10 +1,10 @@
-#include "mainwindow/cartlibrary.h"
+#include "mainwindow/cartlibrarycheck.h"
 
 #include "model/workfolder.h"
 
 #include <QDir>
 
-namespace CartLibrary {
+namespace CartLibraryCheck {
 
 QString fileName()
 {
@@ -13,7 +13,7 @@ QString fileName()
 
 QByteArray currentMarker()
 {
-    return QByteArrayLiteral("// Quillmarket cart script library V1.24.");
+    return QByteArrayLiteral("// Quillmarket shopping cart library for all form scripts.");
 }
 
 QByteArray oldMarker()
@@ -86,4 +86,4 @@ LibraryCheck checkInstalled(const QString &workRoot)
     return check(bytes);
 }
 
-} // namespace CartLibrary
+} // namespace CartLibraryCheck

@@ -6,11 +6,11 @@
 
 #include "mainwindow/formaction.h"
 
-// The installed cart script library's version marker. The library's first file
+// The version check of the installed cart script library. The library's first file
 // carries a marker line: the current form ends with a full stop, an old library
 // has the same text without it. Old libraries cannot serve the merchant account
 // or other form scripts.
-namespace CartLibrary {
+namespace CartLibraryCheck {
 
 // The first file of the library in the work root.
 QString fileName(); // "qmdat1.qmj"
@@ -29,4 +29,4 @@ LibraryCheck check(const QByteArray &library);
 // or cannot be read is no old library: it passes.
 LibraryCheck checkInstalled(const QString &workRoot);
 
-} // namespace CartLibrary
+} // namespace CartLibraryCheck
