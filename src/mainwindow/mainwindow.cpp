@@ -1,7 +1,12 @@
 #include "mainwindow/mainwindow.h"
 
-MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent)
+#include "mainwindow/pagelistbox.h"
+
+#include <QAction>
+#include <QCloseEvent>
+
+MainWindow::MainWindow(const QString &commandLine, QWidget *parent)
+    : QMainWindow(parent), m_commandLine(commandLine)
 {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(QStringLiteral("Quillmarket - Untitled"));
@@ -9,3 +14,11 @@ MainWindow::MainWindow(QWidget *parent)
 }
 
 MainWindow::~MainWindow() = default;
+
+QComboBox *MainWindow::pageList() const { return m_pageList; }
+
+QAction *MainWindow::menuAction(const QString &objectName) const { return m_actions.value(objectName); }
+
+void MainWindow::closeEvent(QCloseEvent *event) { QMainWindow::closeEvent(event); }
+
+void MainWindow::resizeEvent(QResizeEvent *event) { QMainWindow::resizeEvent(event); }

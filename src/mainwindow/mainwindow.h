@@ -3,23 +3,183 @@
 #include "model/page.h"
 #include "model/programstate.h"
 
+#include <QHash>
 #include <QMainWindow>
+#include <functional>
 
+class QAction;
 class QComboBox;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class DeferredWork;
+class DesignWindow;
+class PageListBox;
+class ProgressDisplay;
+class TextMeasurer;
+struct PageLoadHooks;
+
+// What the view button shows (its caption): the design, the preview or the
+// update page.
+enum class ViewMode { DesignShown, PreviewShown, UpdatePageShown };
+
+// What later parts of the program plug into the main window. Every member may
+// be left empty; the main window then behaves as if the part did nothing
+// (no editor open, no text selected, no preview).
+struct MainWindowHooks
+{
+    std::function<void()> pastePendingSection;   // the deferred paste of a section
+    std::function<bool()> textEditorOpen;        // one of the paragraph text editors is shown
+    std::function<void()> syncToolbar;           // B, I, U and alignment follow the open editor
+    std::function<int()> selectedTextLength;     // of the focused control; < 0 when unreadable
+    std::function<void()> hideEditor;            // hides the in-place editor in use
+    std::function<void()> parkEditor;            // opens slot 100's paragraph 1 (the parking slot)
+    std::function<bool()> showPreview;           // writes the page shown and shows it in the browser
+    std::function<void()> hideBrowser;           // hides the embedded browser
+    std::function<bool()> browserVisible;        // the preview or the update page is shown
+};
 
 // The main window (objectName "MDIForm1"): menus, the top strip with the page
-// list and the view button, the design window, and the program-wide state.
+// list and the view button, the design window in a scroll area, the deferred
+// work and the program-wide state.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    // commandLine: the project file named on the command line ("" for none).
+    // Start-up runs in the constructor.
+    explicit MainWindow(const QString &commandLine = QString(), QWidget *parent = nullptr);
     ~MainWindow() override;
 
     Page &page() { return m_page; }
     ProgramState &state() { return m_state; }
 
+    // --- widgets other parts reach ---
+    QComboBox *pageList() const;                 // "pagename"
+    QPushButton *viewButton() const { return m_viewButton; } // "Command1"
+    DesignWindow *designWindow() const { return m_designWindow; }
+    QScrollArea *designScrollArea() const { return m_scrollArea; }
+    ProgressDisplay *progressDisplay() const { return m_progress; }
+    QWidget *strip() const { return m_strip; }                 // "Picture1"
+    QWidget *toolbarHost() const { return m_toolbarHost; }     // "Picture4", the formatting toolbar's place
+    QWidget *paragraphCountGroup() const { return m_paragraphCount; } // "Picture5"
+    // Any menu entry by its objectName ("savemenu", "pageopsmenu", ...); nullptr when unknown.
+    QAction *menuAction(const QString &objectName) const;
+    // The text measurer the layout uses.
+    const TextMeasurer &measurer() const;
+
+    // --- derived values ---
+    QString siteName() const { return m_state.work.siteName(); }
+    QString workRoot() const { return m_state.work.workRoot(); }
+    QString templateFolder() const { return m_templateFolder; }
+    QString commandLine() const { return m_commandLine; }
+    ViewMode viewMode() const;
+    // The page-type holder ("pagetype"), kept up to date by SetPageType.
+    QByteArray &pageType() { return m_pageType; }
+
+    // --- the main window's procedures ---
+    void ListSubDirs(const QString &folder);  // adds one entry per page store in folder
+    void pagename_Click();                    // page switch to the page list's text
+    void pagename_GotFocus();                 // queues the save of the page shown
+    // Selects a page-list entry from code and runs the page switch (-1: none).
+    void selectPage(int index);
+    void selectPage(const QString &pageName);
+    // Adds a page name to the page list in its sorted place; returns its index.
+    int addPageEntry(const QString &pageName);
+    void removePageEntry(const QString &pageName);
+
+    bool savemenu_Click();                    // Save; true when the project file was written
+    bool menusaveas_Click();                  // Save As
+    void openmenu_Click();                    // Open
+    void newmenu_Click();                     // New site
+    void newpagemenu_Click();                 // Add New Page
+    void templatemenu_Click();                // Save Page As Template
+    void deletepagemenu_Click();              // Delete This Page
+    void pageopsmenu_Click();                 // Page Options
+    void Command1_Click();                    // the view button
+    // Opens a project file (the command line's road: no question, no dialog).
+    bool openProject(const QString &path);
+
+    // Writes the page shown to its page store (PageToSave = the page list's
+    // text, SavePageStore, PageToSave = ""). True when nothing failed.
+    bool saveShownPage();
+    // SavePageStore for state().pageToSave; a failure is shown in a message box.
+    bool savePageStore();
+    // LoadPage for the page list's text, with the load warnings shown.
+    void loadShownPage();
+    // Lays out every visible slot from 99 down, then the whole page.
+    void layoutWholePage();
+    // LayoutSections for state().currentSection.
+    void layoutSections();
+    // The hooks the main window gives LoadPage.
+    PageLoadHooks loadHooks();
+
+    // --- menus and deferred work ---
+    void refreshMenus();                      // brings menus, toolbar and frame in step now
+    void requestDeferred();                   // schedules one pass of the deferred work
+    void runDeferredNow();                    // one pass of the deferred work now
+    DeferredWork *deferredWork() const { return m_deferred; }
+    MainWindowHooks &hooks() { return m_hooks; }
+    // Gives a menu entry of a later part its command; the entry then follows
+    // its enabling rule instead of staying disabled.
+    void setCommand(const QString &menuName, std::function<void()> handler);
+    bool hasCommand(const QString &menuName) const { return m_commands.contains(menuName); }
+
+    // Both window captions: "Quillmarket - " + text.
+    void setSiteCaption(const QString &text);
+    // The site's New, Save and Save As commands become usable (a page switch,
+    // Open and deleting a page do so; start-up and New site undo it).
+    void setSiteCommandsEnabled(bool on);
+    bool siteCommandsEnabled() const { return m_siteCommandsEnabled; }
+    // Covers the design window until a page is chosen.
+    void coverDesignWindow();
+    // Recreates the design window with the page model in its fresh state.
+    void recreateDesignWindow();
+    // Places the design window for the view shown.
+    void positionPageForm();
+
+Q_SIGNALS:
+    void pageSwitched();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void startUp();
+    void buildMenus();
+    void buildStrip();
+    void placeWindow();
+    void shutDown();
+    bool askToSaveChanges();   // false: the caller stops (Cancel, or a Yes whose Save failed)
+    bool setUpWorkRoot();
+    void runCommand(const QString &menuName);
+    QAction *addEntry(QMenu *menu, const QString &name, const QString &caption);
+    void pageListActivated(int index);
+    void pageListIndexChanged(int index);
+
     Page m_page;
     ProgramState m_state;
+    QString m_commandLine;
+    QString m_templateFolder;
+    QString m_dialogFileName;   // what the shared file dialog last proposed or returned
+    QByteArray m_pageType;
+    bool m_siteCommandsEnabled = false;
+    bool m_indexChangeRanSwitch = false;
+    bool m_shutDown = false;
+
+    MainWindowHooks m_hooks;
+    QHash<QString, QAction *> m_actions;
+    QHash<QString, std::function<void()>> m_commands;
+
+    QWidget *m_strip = nullptr;
+    QWidget *m_toolbarHost = nullptr;
+    QWidget *m_paragraphCount = nullptr;
+    QPushButton *m_viewButton = nullptr;
+    PageListBox *m_pageList = nullptr;
+    ProgressDisplay *m_progress = nullptr;
+    QScrollArea *m_scrollArea = nullptr;
+    DesignWindow *m_designWindow = nullptr;
+    DeferredWork *m_deferred = nullptr;
+    TextMeasurer *m_measurer = nullptr;
 };

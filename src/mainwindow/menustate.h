@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+// What the enabled state of the main window's menus, view button, page list,
+// formatting toolbar and paragraph-count group depends on.
+struct MenuInputs
+{
+    enum View { Design, Preview, UpdatePage };
+
+    bool pageShown = false;          // the page list's text is not empty
+    bool siteCommands = false;       // New, Save and Save As usable (see MainWindow::setSiteCommandsEnabled)
+    View view = Design;
+    int currentSection = 0;          // CurrentSection
+    bool secondSlotInUse = false;    // the box of slot 1 is visible
+    bool sectionHasImage = false;    // slot CurrentSection has an image file name
+    bool textEditorOpen = false;     // one of the paragraph text editors is shown
+    bool undoSetByEditor = false;    // what the editors last set Undo to
+    int selectedTextLength = -1;     // of the focused control; < 0 when unreadable
+    // Menu entries whose commands exist (entries of later parts of the
+    // program stay disabled until they are given their command).
+    QSet<QString> available;
+};
+
+// The enabled state of every menu entry, by objectName, and of the strip's
+// controls, as one function of the program state.
+struct MenuState
+{
+    QSet<QString> enabled;           // menu entries enabled; every other entry is disabled
+    bool viewButtonEnabled = false;  // "Command1"
+    bool pageListEnabled = true;     // "pagename"
+    bool toolbarVisible = false;     // "Picture4", the formatting toolbar
+    bool hideParagraphCount = true;  // "Picture5" is hidden (otherwise left as it is)
+    bool sectionSelected = false;    // the selection frame is drawn on CurrentSection
+
+    bool isEnabled(const QString &entry) const { return enabled.contains(entry); }
+
+    static MenuState compute(const MenuInputs &in);
+
+    // Every menu entry's objectName, in menu order.
+    static const QStringList &allEntries();
+    // The entries of the program's own commands, always given their command.
+    static const QStringList &builtInEntries();
+};

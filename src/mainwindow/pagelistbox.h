@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QComboBox>
+
+// The page list (objectName "pagename"): a drop-down list without typing whose
+// entries stay sorted (letter case ignored, as the list of the original did).
+// It reports when it takes the focus and whether the user has opened it since
+// the chosen entry last changed, so that choosing the same entry again still
+// switches pages.
+class PageListBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit PageListBox(QWidget *parent = nullptr);
+
+    // Inserts a name in its sorted place; returns its index.
+    int addSorted(const QString &name);
+    // The index of a name (exact match), or -1.
+    int indexOfName(const QString &name) const;
+    QStringList names() const;
+
+    static bool lessThan(const QString &a, const QString &b);
+
+    void showPopup() override;
+
+Q_SIGNALS:
+    void gotFocus();
+    void popupShown();
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+};
