@@ -1,0 +1,214 @@
+#include "output/outputrun.h"
+
+#include "model/programstate.h"
+#include "model/sectionfiles.h"
+#include "model/win1252.h"
+#include "output/outputfolders.h"
+
+#include <QDir>
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+// Puts the program back as it was before the run, on every way out.
+class RunScope
+{
+public:
+    RunScope(ProgramState &state, OutputRunHost &host) : m_state(state), m_host(host) {}
+    ~RunScope()
+    {
+        if (m_progress)
+            m_host.endProgress();
+        if (m_cursor)
+            m_host.setBusyCursor(false);
+        if (m_pagesVisited)
+            m_host.setPageListEnabled(true);
+        m_state.timerRequest = NoRequest;
+        m_state.outputSingleFlag = 0;
+        if (m_state.busyState == OutputCancelled)
+            m_state.busyState = Idle;
+    }
+
+    void progressShown() { m_progress = true; }
+    void cursorShown() { m_cursor = true; }
+    void pagesVisited() { m_pagesVisited = true; }
+
+    // The normal end hands the display back itself, before its messages.
+    void restoreDisplay()
+    {
+        if (m_pagesVisited)
+            m_host.setPageListEnabled(true);
+        if (m_progress)
+            m_host.endProgress();
+        if (m_cursor)
+            m_host.setBusyCursor(false);
+        m_progress = m_cursor = false;
+    }
+
+private:
+    ProgramState &m_state;
+    OutputRunHost &m_host;
+    bool m_progress = false;
+    bool m_cursor = false;
+    bool m_pagesVisited = false;
+};
+
+} // namespace
+
+OutputRun::OutputRun(ProgramState &state, OutputRunHost &host)
+    : m_state(state), m_host(host)
+{
+}
+
+QString OutputRun::statusText(const QByteArray &pageName)
+{
+    return QStringLiteral("Writing ") + Win1252::toUnicode(pageName) + QStringLiteral(" ....");
+}
+
+QString OutputRun::duplicateWarning(const QByteArray &duplicateCodePages)
+{
+    return QStringLiteral("WARNING: These pages have shopping items with duplicate or blank item codes.") + CrLf
+        + Win1252::toUnicode(duplicateCodePages) + CrLf + CrLf
+        + QStringLiteral("Please correct this as it will cause problems when operating the shopping cart.");
+}
+
+QString OutputRun::previewQuestion(bool singlePage)
+{
+    return singlePage
+        ? QStringLiteral("Your Quillmarket page has been created. Do you want to preview it now?")
+        : QStringLiteral("Your Quillmarket Website has been created. Do you want to preview it now?");
+}
+
+QString OutputRun::failureMessage(const QString &folder, const QStringList &pages, const QString &error)
+{
+    QString text = QStringLiteral("These pages could not be written completely to the folder ") + folder
+        + QLatin1Char(':') + CrLf;
+    for (const QString &page : pages)
+        text += CrLf + page;
+    if (!error.isEmpty())
+        text += CrLf + CrLf + error;
+    return text;
+}
+
+bool OutputRun::copyBackground(const QByteArray &imageName, QString *error) const
+{
+    if (!FileNames::isSafeName(imageName)) {
+        *error = QStringLiteral("The background picture name ") + Win1252::toUnicode(imageName)
+            + QStringLiteral(" is not a valid file name.");
+        return false;
+    }
+    const QString imagesFolder = m_state.outputFolder + QStringLiteral("/images");
+    if (!QDir().mkpath(imagesFolder)) {
+        *error = QStringLiteral("Cannot create the directory ") + imagesFolder;
+        return false;
+    }
+    const QString source = m_state.work.imagePath(imageName);
+    QByteArray bytes;
+    QString why;
+    if (!Files::readAll(source, &bytes, &why)) {
+        *error = QStringLiteral("Cannot read the picture ") + source + QStringLiteral(": ") + why;
+        return false;
+    }
+    const QString target = imagesFolder + QLatin1Char('/') + FileNames::fromBytes(imageName);
+    if (!Files::writeAtomic(target, bytes, &why)) {
+        *error = QStringLiteral("Cannot write the picture ") + target + QStringLiteral(": ") + why;
+        return false;
+    }
+    return true;
+}
+
+OutputRun::Outcome OutputRun::run(bool singlePage)
+{
+    m_failedPages.clear();
+    RunScope scope(m_state, m_host);
+    m_state.outputSingleFlag = singlePage ? 1 : 0;
+    m_state.duplicateCodePages.clear();
+    m_host.hideEditor();
+
+    const int count = m_host.pageCount();
+    const int selected = m_host.selectedPage();
+    if (count <= 0 || (singlePage && (selected < 0 || selected >= count)))
+        return Outcome::Cancelled;
+
+    // The folder.
+    const std::optional<QString> chosen = m_host.chooseFolder();
+    if (!chosen)
+        return Outcome::Cancelled;
+    const QString folder = QDir::cleanPath(*chosen);
+    if (OutputFolders::isInsideWorkFolder(folder, m_state.work.path())) {
+        m_host.message(OutputFolders::workFolderRefusal(folder), true);
+        return Outcome::Refused;
+    }
+    m_state.outputFolder = folder;
+    const OutputFolders::MakeOutcome made = OutputFolders::makeOutputFolder(folder);
+    if (made.result == OutputFolders::MakeResult::Failed) {
+        m_host.message(made.error, true);
+        return Outcome::Refused;
+    }
+    if (made.result == OutputFolders::MakeResult::AlreadyExists
+        && !m_host.confirm(OutputFolders::alreadyExistsQuestion(folder))) {
+        m_state.busyState = OutputCancelled;
+        return Outcome::Cancelled;
+    }
+    const QString imagesFolder = folder + QStringLiteral("/images");
+    if (!QDir().mkpath(imagesFolder)) {
+        m_host.message(QStringLiteral("Cannot create the directory ") + imagesFolder, true);
+        return Outcome::Refused;
+    }
+
+    // Progress display, then the page being edited is saved.
+    m_host.beginProgress();
+    scope.progressShown();
+    m_host.setPercent(1);
+    m_host.setBusyCursor(true);
+    scope.cursorShown();
+    QString error;
+    if (!m_host.saveShownPage(&error)) {
+        m_host.message(error, true);
+        return Outcome::Refused;
+    }
+
+    m_state.timerRequest = OutputRunning;
+    scope.pagesVisited();
+    const int first = singlePage ? selected : 0;
+    const int last = singlePage ? selected : count - 1;
+    QString firstError;
+    for (int k = first; k <= last; ++k) {
+        const QString name = Win1252::toUnicode(m_host.pageName(k));
+        bool ok = m_host.selectPage(k, &error);
+        if (ok) {
+            m_host.setStatus(statusText(m_host.pageName(k)));
+            ok = m_host.writeShownPage(&error);
+            const QByteArray background = m_host.shownBackgroundImage();
+            if (ok && !background.isEmpty())
+                ok = copyBackground(background, &error);
+        }
+        if (!ok) {
+            m_failedPages << name;
+            if (firstError.isEmpty())
+                firstError = error;
+        }
+        m_host.setPercent(100.0f / float(count) * float(k + 1));
+    }
+
+    // The page shown before the run comes back.
+    if (!m_host.selectPage(selected, &error) && firstError.isEmpty())
+        firstError = error;
+    scope.restoreDisplay();
+
+    m_state.timerRequest = OutputDone;
+    if (m_state.duplicateCodesFound == 1) {
+        m_host.message(duplicateWarning(m_state.duplicateCodePages), true);
+        m_state.duplicateCodesFound = 0;
+        m_state.duplicateCodePages.clear();
+    }
+
+    if (!m_failedPages.isEmpty()) {
+        m_host.message(failureMessage(folder, m_failedPages, firstError), true);
+        return Outcome::Incomplete;
+    }
+
+    m_host.finish(m_host.askYesNo(previewQuestion(singlePage)));
+    return Outcome::Created;
+}

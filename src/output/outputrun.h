@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct ProgramState;
+
+// What an output run needs from the program around it: the dialogs, the page
+// list with its page switch, the view button's page writing and the progress
+// display. The program binds it to its windows; tests put doubles in place.
+class OutputRunHost
+{
+public:
+    virtual ~OutputRunHost() = default;
+
+    // The output folder dialog; nullopt when it was cancelled.
+    virtual std::optional<QString> chooseFolder() = 0;
+    // A message box with an OK button (warning: the exclamation icon).
+    virtual void message(const QString &text, bool warning) = 0;
+    // OK and Cancel, exclamation icon; true for OK.
+    virtual bool confirm(const QString &text) = 0;
+    // Yes and No, question icon; true for Yes.
+    virtual bool askYesNo(const QString &text) = 0;
+
+    // Hides the in-place editor and the paragraph-count buttons.
+    virtual void hideEditor() = 0;
+
+    // The page list (sorted) and its page switch, which loads the page into the
+    // design view. selectPage fails when the page could not be loaded.
+    virtual int pageCount() const = 0;
+    virtual int selectedPage() const = 0;
+    virtual QByteArray pageName(int index) const = 0;
+    virtual bool selectPage(int index, QString *error) = 0;
+    virtual void setPageListEnabled(bool enabled) = 0;
+
+    // Saves the page shown to its page store.
+    virtual bool saveShownPage(QString *error) = 0;
+    // Writes the page shown into the output folder (the view button's Preview
+    // while the run is going on: nothing is shown). A page with shopping items
+    // with duplicate or blank codes is noted in the program state.
+    virtual bool writeShownPage(QString *error) = 0;
+    // The background picture of the page shown ("" for none).
+    virtual QByteArray shownBackgroundImage() const = 0;
+
+    virtual void beginProgress() = 0;
+    virtual void setStatus(const QString &text) = 0;
+    virtual void setPercent(float percent) = 0;
+    virtual void endProgress() = 0;
+    virtual void setBusyCursor(bool busy) = 0;
+
+    // The end of a run: preview the page shown from the output folder, or go
+    // back to the design view.
+    virtual void finish(bool preview) = 0;
+};
+
+// Output Website and Output Single Page: asks for the folder, makes it, writes
+// every page (or the page selected) with its pictures and tells how it went.
+class OutputRun
+{
+public:
+    enum class Outcome {
+        Cancelled, // nothing written: the dialog or the folder question was cancelled
+        Refused,   // nothing written: the folder could not be used or the page not saved
+        Incomplete, // some pages or pictures could not be written; said so
+        Created,   // every page written; the preview question was asked
+    };
+
+    OutputRun(ProgramState &state, OutputRunHost &host);
+
+    Outcome run(bool singlePage);
+
+    // Pages (in list order) that could not be written completely by the last run.
+    const QStringList &failedPages() const { return m_failedPages; }
+
+    static QString statusText(const QByteArray &pageName);
+    static QString duplicateWarning(const QByteArray &duplicateCodePages);
+    static QString previewQuestion(bool singlePage);
+    static QString failureMessage(const QString &folder, const QStringList &pages, const QString &error);
+
+private:
+    bool copyBackground(const QByteArray &imageName, QString *error) const;
+
+    ProgramState &m_state;
+    OutputRunHost &m_host;
+    QStringList m_failedPages;
+};

@@ -1,0 +1,359 @@
+#include "model/programstate.h"
+#include "output/outputrun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// A program around the run: three pages in a list, a log of what was done,
+// and answers and failures to order.
+class FakeHost : public OutputRunHost
+{
+public:
+    explicit FakeHost(ProgramState &state) : m_state(state) {}
+
+    // Set up by the tests.
+    std::optional<QString> folder;
+    bool confirmAnswer = true;
+    bool previewAnswer = true;
+    QList<QByteArray> pages{"alpha.html", "beta.html", "gamma.html"};
+    QList<QByteArray> backgrounds{"", "", ""};
+    int selected = 1;
+    int failWriting = -1;  // page index whose writing fails
+    int failLoading = -1;  // page index whose page switch fails
+    bool failSaving = false;
+    QList<int> badCodePages; // pages the writer notes for duplicate codes
+
+    // What happened.
+    QStringList log;
+    QStringList messages;
+    QStringList questions;
+    QList<int> written;
+    QList<float> percents;
+    QList<qint16> timerWhileWriting;
+    int shown = -1;
+    int progressDepth = 0;
+    bool busyCursor = false;
+    bool pageListEnabled = true;
+    std::optional<bool> finished;
+    qint16 timerAtFinish = -1;
+    QString folderAtFinish;
+
+    std::optional<QString> chooseFolder() override { log << "choose"; return folder; }
+    void message(const QString &text, bool) override { messages << text; }
+    bool confirm(const QString &text) override { questions << text; return confirmAnswer; }
+    bool askYesNo(const QString &text) override { questions << text; return previewAnswer; }
+    void hideEditor() override { log << "hideEditor"; }
+    int pageCount() const override { return int(pages.size()); }
+    int selectedPage() const override { return selected; }
+    QByteArray pageName(int index) const override { return pages.value(index); }
+    bool selectPage(int index, QString *error) override
+    {
+        log << QStringLiteral("select %1").arg(index);
+        if (index == failLoading) {
+            *error = QStringLiteral("cannot load");
+            return false;
+        }
+        selected = shown = index;
+        return true;
+    }
+    void setPageListEnabled(bool enabled) override { pageListEnabled = enabled; }
+    bool saveShownPage(QString *error) override
+    {
+        log << "save";
+        if (failSaving) {
+            *error = QStringLiteral("The page store cannot be written.");
+            return false;
+        }
+        return true;
+    }
+    bool writeShownPage(QString *error) override
+    {
+        log << QStringLiteral("write %1").arg(shown);
+        timerWhileWriting << m_state.timerRequest;
+        pageListEnabled = false; // as the view button does
+        if (shown == failWriting) {
+            *error = QStringLiteral("Disk full");
+            return false;
+        }
+        QFile f(m_state.outputFolder + QLatin1Char('/') + QString::fromLatin1(pages[shown]));
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        f.write(pages[shown]);
+        if (badCodePages.contains(shown)) {
+            m_state.duplicateCodesFound = 1;
+            m_state.duplicateCodePages += "\r\n" + pages[shown];
+        }
+        written << shown;
+        return true;
+    }
+    QByteArray shownBackgroundImage() const override { return backgrounds.value(shown); }
+    void beginProgress() override { ++progressDepth; log << "begin"; }
+    void setStatus(const QString &text) override { log << text; }
+    void setPercent(float percent) override { percents << percent; }
+    void endProgress() override { --progressDepth; log << "end"; }
+    void setBusyCursor(bool busy) override { busyCursor = busy; }
+    void finish(bool preview) override
+    {
+        finished = preview;
+        timerAtFinish = m_state.timerRequest;
+        folderAtFinish = m_state.outputFolder;
+    }
+
+private:
+    ProgramState &m_state;
+};
+
+} // namespace
+
+class TestOutputRun : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_tmp;
+    ProgramState m_state;
+
+    QString outFolder() const { return m_tmp.path() + QStringLiteral("/site"); }
+
+    // The program is back as it was: no progress, normal pointer, page list
+    // usable, no run going on.
+    void checkRestored(const FakeHost &host)
+    {
+        QCOMPARE(host.progressDepth, 0);
+        QVERIFY(!host.busyCursor);
+        QVERIFY(host.pageListEnabled);
+        QCOMPARE(m_state.timerRequest, qint16(NoRequest));
+        QCOMPARE(m_state.outputSingleFlag, qint16(0));
+        QCOMPARE(m_state.busyState, qint16(Idle));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_tmp.isValid());
+        QDir(outFolder()).removeRecursively();
+        m_state = ProgramState();
+        m_state.work = WorkFolder(m_tmp.path() + QStringLiteral("/bin"), QStringLiteral("untitled.1234"));
+        QVERIFY(QDir().mkpath(m_state.work.imagesPath()));
+    }
+
+    void wholeSiteWritesEveryPageAndAsks()
+    {
+        FakeHost host(m_state);
+        host.folder = outFolder();
+        QCOMPARE(OutputRun(m_state, host).run(false), OutputRun::Outcome::Created);
+
+        QCOMPARE(host.written, (QList<int>{0, 1, 2}));
+        for (const QByteArray &page : host.pages)
+            QVERIFY(QFile::exists(outFolder() + QLatin1Char('/') + QString::fromLatin1(page)));
+        QVERIFY(QFileInfo(outFolder() + QStringLiteral("/images")).isDir());
+        // Saved before the first page; each page loaded, named, written; the
+        // page shown before the run is shown again at the end.
+        QCOMPARE(host.log, (QStringList{"hideEditor", "choose", "begin", "save",
+                                        "select 0", "Writing alpha.html ....", "write 0",
+                                        "select 1", "Writing beta.html ....", "write 1",
+                                        "select 2", "Writing gamma.html ....", "write 2",
+                                        "select 1", "end"}));
+        QCOMPARE(host.shown, 1);
+        QCOMPARE(host.timerWhileWriting, (QList<qint16>{OutputRunning, OutputRunning, OutputRunning}));
+        QCOMPARE(host.percents.size(), 4);
+        QCOMPARE(host.percents.first(), 1.0f);
+        QCOMPARE(host.percents.last(), 100.0f);
+        QCOMPARE(host.questions,
+                 QStringList{"Your Quillmarket Website has been created. Do you want to preview it now?"});
+        QVERIFY(host.messages.isEmpty());
+        // The final preview runs with the chosen folder and OutputDone.
+        QCOMPARE(host.finished, std::optional<bool>(true));
+        QCOMPARE(host.timerAtFinish, qint16(OutputDone));
+        QCOMPARE(host.folderAtFinish, outFolder());
+        QCOMPARE(m_state.outputFolder, outFolder());
+        checkRestored(host);
+    }
+
+    void singlePageWritesOnlyTheSelectedOne()
+    {
+        FakeHost host(m_state);
+        host.folder = outFolder();
+        host.selected = 1;
+        host.previewAnswer = false;
+        QCOMPARE(OutputRun(m_state, host).run(true), OutputRun::Outcome::Created);
+        QCOMPARE(host.written, QList<int>{1});
+        QCOMPARE(host.percents.last(), 100.0f / 3.0f * 2.0f); // not 100%
+        QCOMPARE(host.questions,
+                 QStringList{"Your Quillmarket page has been created. Do you want to preview it now?"});
+        QCOMPARE(host.finished, std::optional<bool>(false));
+        checkRestored(host);
+    }
+
+    void cancelledDialogDoesNothing()
+    {
+        FakeHost host(m_state);
+        host.folder.reset();
+        QCOMPARE(OutputRun(m_state, host).run(false), OutputRun::Outcome::Cancelled);
+        QCOMPARE(host.log, (QStringList{"hideEditor", "choose"}));
+        QVERIFY(host.questions.isEmpty());
+        QVERIFY(!host.finished);
+        checkRestored(host);
+    }
+
+    // An existing folder is written into only after OK; Cancel writes nothing.
+    void existingFolderAsksFirst_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("ok") << true;
+        QTest::newRow("cancel") << false;
+    }
+    void existingFolderAsksFirst()
+    {
+        QFETCH(bool, ok);
+        QVERIFY(QDir().mkpath(outFolder()));
+        FakeHost host(m_state);
+        host.folder = outFolder();
+        host.confirmAnswer = ok;
+        const OutputRun::Outcome outcome = OutputRun(m_state, host).run(false);
+        QCOMPARE(host.questions.value(0),
+                 QStringLiteral("The folder ") + outFolder()
+                     + QStringLiteral(" already exists.\r\n\r\nAny files with the same name will be overwritten."));
+        QCOMPARE(outcome, ok ? OutputRun::Outcome::Created : OutputRun::Outcome::Cancelled);
+        QCOMPARE(host.written.size(), ok ? 3 : 0);
+        QCOMPARE(host.log.contains("save"), ok);
+        checkRestored(host);
+    }
+
+    // Folders that cannot be used end the run with a message naming them,
+    // before anything is saved or written and without the preview question.
+    void unusableFolderIsRefused_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing parent") << "%T/none/site" << "Cannot create the directory %T/none/site";
+        QTest::newRow("working folder") << "%T/bin/untitled.1234"
+                                        << "The folder %T/bin/untitled.1234 is the working folder";
+        QTest::newRow("inside working folder") << "%T/bin/untitled.1234/images"
+                                               << "The folder %T/bin/untitled.1234/images is the working folder";
+        QTest::newRow("cannot be written") << "/proc" << "The folder /proc cannot be written to.";
+    }
+    void unusableFolderIsRefused()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, message);
+        const auto fill = [this](QString s) { return s.replace(QStringLiteral("%T"), m_tmp.path()); };
+        FakeHost host(m_state);
+        host.folder = fill(folder);
+        QVERIFY(QFile::exists(m_state.work.imagesPath()));
+        QCOMPARE(OutputRun(m_state, host).run(false), OutputRun::Outcome::Refused);
+        QCOMPARE(host.messages.size(), 1);
+        QVERIFY2(host.messages[0].startsWith(fill(message)), qPrintable(host.messages[0]));
+        QVERIFY(host.questions.isEmpty());
+        QVERIFY(!host.log.contains("save"));
+        QVERIFY(host.written.isEmpty());
+        QVERIFY(!host.finished);
+        checkRestored(host);
+    }
+
+    // A page that cannot be written, or loaded, is named, and the site is not
+    // said to be created; the other pages are still written.
+    void failedPageIsReported_data()
+    {
+        QTest::addColumn<bool>("loading");
+        QTest::newRow("writing") << false;
+        QTest::newRow("loading") << true;
+    }
+    void failedPageIsReported()
+    {
+        QFETCH(bool, loading);
+        FakeHost host(m_state);
+        host.folder = outFolder();
+        (loading ? host.failLoading : host.failWriting) = 2;
+        OutputRun run(m_state, host);
+        QCOMPARE(run.run(false), OutputRun::Outcome::Incomplete);
+        QCOMPARE(run.failedPages(), QStringList{"gamma.html"});
+        QCOMPARE(host.written, (QList<int>{0, 1}));
+        QVERIFY(host.questions.isEmpty());
+        QCOMPARE(host.messages.size(), 1);
+        QCOMPARE(host.messages[0], QStringLiteral("These pages could not be written completely to the folder ")
+                     + outFolder() + QStringLiteral(":\r\n\r\ngamma.html\r\n\r\n")
+                     + (loading ? QStringLiteral("cannot load") : QStringLiteral("Disk full")));
+        QVERIFY(!host.messages[0].contains(QLatin1String("has been created")));
+        QCOMPARE(host.shown, 1);
+        checkRestored(host);
+    }
+
+    void failedSaveEndsTheRun()
+    {
+        FakeHost host(m_state);
+        host.folder = outFolder();
+        host.failSaving = true;
+        QCOMPARE(OutputRun(m_state, host).run(false), OutputRun::Outcome::Refused);
+        QCOMPARE(host.messages, QStringList{"The page store cannot be written."});
+        QVERIFY(host.written.isEmpty());
+        QVERIFY(host.questions.isEmpty());
+        checkRestored(host);
+    }
+
+    void duplicateCodesAreListedOnceAtTheEnd()
+    {
+        FakeHost host(m_state);
+        host.folder = outFolder();
+        host.badCodePages = {0, 2};
+        QCOMPARE(OutputRun(m_state, host).run(false), OutputRun::Outcome::Created);
+        QCOMPARE(host.messages,
+                 QStringList{"WARNING: These pages have shopping items with duplicate or blank item codes.\r\n"
+                             "\r\nalpha.html\r\ngamma.html\r\n\r\n"
+                             "Please correct this as it will cause problems when operating the shopping cart."});
+        QCOMPARE(m_state.duplicateCodesFound, qint16(0));
+        QVERIFY(m_state.duplicateCodePages.isEmpty());
+        QCOMPARE(host.questions.size(), 1); // the preview question still follows
+    }
+
+    void backgroundPicturesAreCopied()
+    {
+        const auto put = [this](const QByteArray &name, const QByteArray &bytes) {
+            QFile f(m_state.work.imagePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        // The page switch of the real program loads each page's own pictures:
+        // here page 2 brings a different paper.gif, which must win.
+        put("paper.gif", "first");
+        struct SwitchingHost : FakeHost {
+            using FakeHost::FakeHost;
+            std::function<void(int)> onSelect;
+            bool selectPage(int index, QString *error) override
+            {
+                if (onSelect)
+                    onSelect(index);
+                return FakeHost::selectPage(index, error);
+            }
+        } switching(m_state);
+        switching.folder = outFolder();
+        switching.backgrounds = {"paper.gif", "", "paper.gif"};
+        switching.onSelect = [&](int index) { put("paper.gif", index == 2 ? "second" : "first"); };
+        switching.selected = 0;
+        switching.previewAnswer = false;
+        QCOMPARE(OutputRun(m_state, switching).run(false), OutputRun::Outcome::Created);
+        QFile copy(outFolder() + QStringLiteral("/images/paper.gif"));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), QByteArray("second"));
+    }
+
+    void missingBackgroundPictureIsReported()
+    {
+        FakeHost host(m_state);
+        host.folder = outFolder();
+        host.backgrounds = {"", "gone.gif", ""};
+        OutputRun run(m_state, host);
+        QCOMPARE(run.run(false), OutputRun::Outcome::Incomplete);
+        QCOMPARE(run.failedPages(), QStringList{"beta.html"});
+        QVERIFY(host.messages.value(0).contains(QLatin1String("gone.gif")));
+        checkRestored(host);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOutputRun)
+#include "test_outputrun.moc"
