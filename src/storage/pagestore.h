@@ -1,0 +1,80 @@
+#pragma once
+
+#include "model/page.h"
+#include "model/programstate.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// The page store: one file per page in the working folder ("<page name>.qmt"),
+// the 16 page-settings fields followed by one 59-field record per section, every
+// field ended by a BEL (see PageStoreReader for the reading rules).
+
+// What the program plugs into a page load. Every member may be left empty.
+struct PageLoadHooks
+{
+    // Whether a font is installed. Empty: every font exists. The page keeps the
+    // stored font name either way (so a load and save never rewrites it); a
+    // missing font only adds the warning.
+    std::function<bool(const QByteArray &fontName)> fontExists;
+    // The change handling of a paragraph caption the load set to a new text
+    // (paragraph 1..3); state.currentSection and state.currentParagraph name it.
+    std::function<void(Page &, ProgramState &, int slot, int paragraph)> captionChanged;
+    // The layout run that follows the shop-item preset of a section.
+    std::function<void(Page &, ProgramState &, int slot)> layoutSection;
+    // Folder of the stock pictures ("litem.gif", "sitem.gif", ...). Empty: the work root.
+    QString stockPictureFolder;
+};
+
+// The page store bytes of a page: field 1 is `pageName`, the texts and pictures
+// come from the section files and the images folder of `files` (none are read
+// when `files` is not valid). A BEL is never written inside a plain field; a
+// text or picture that begins with BEL bytes is stored without them (a block
+// cannot begin with a BEL).
+QByteArray ComposePageStore(const Page &page, const QByteArray &pageName, const WorkFolder &files);
+
+// Writes the page store of the page shown: the file is named by state.pageToSave,
+// field 1 is state.loadedPageName, texts and pictures are read from state.work.
+// Does nothing and returns true when state.pageToSave is empty. The file is
+// replaced atomically: a failure leaves the old store whole and returns false
+// with a message. Changes no state.
+bool SavePageStore(const Page &page, const ProgramState &state, QString *error = nullptr);
+
+// The state of one page load, handed to ApplyPageField.
+struct PageLoadContext
+{
+    Page &page;
+    ProgramState &state;
+    const PageLoadHooks &hooks;
+    QStringList warnings;
+    // The section number the messages of header fields carry.
+    int headerSectionNumber = 1;
+};
+
+// Applies one field of a page store: header fields (-16..-1) to the page
+// settings, record fields (1..59) to slot state.currentSection, its section
+// files and its pictures in state.work. Failures add their message to
+// context.warnings and change nothing more than the message says.
+void ApplyPageField(PageLoadContext &context, int fieldIndex, const QByteArray &text);
+
+// Loads the page store of `pageName` from state.work into a fresh page:
+// deletes the section files and images of the working folder, applies every
+// field, writes the section files and pictures, and grows the window height
+// from the last section. Returns the warnings in the order they arose. A store
+// that cannot be read leaves a fresh page and no warning. Afterwards
+// state.currentSection holds the number of records read and state.pageToSave
+// is empty.
+QStringList LoadPage(Page &page, ProgramState &state, const QByteArray &pageName, const PageLoadHooks &hooks = {});
+
+// The same over page store bytes already in memory (the section files and
+// pictures still go to state.work).
+QStringList LoadPageFromBytes(Page &page, ProgramState &state, const QByteArray &store, const PageLoadHooks &hooks = {});
+
+namespace PageStoreMessages {
+QString fontNotFound(int section, int paragraph, const QByteArray &fontName);
+QString imageProblem(int section);
+QString backgroundImageProblem();
+QString problemInSection(const QString &description, int section, int field);
+} // namespace PageStoreMessages

@@ -1,0 +1,762 @@
+#include "storagetestutil.h"
+
+#include "model/numbers.h"
+#include "model/sectionfiles.h"
+#include "storage/pagestore.h"
+#include "storage/pagestorereader.h"
+
+using namespace StorageTest;
+
+namespace {
+
+const QByteArray Bel(1, char(7));
+
+// The fixed geometry the layout gives a shop item (what a program-written store holds).
+void layOutShopItem(Page &page, ProgramState &, int slotIndex)
+{
+    SectionSlot &s = page.slot(slotIndex);
+    const bool full = s.boxWidth == Geometry::FullBoxWidth;
+    const float lefts[3] = {75, full ? 1215.f : 915.f, full ? 7770.f : 3520.f};
+    const float widths[3] = {full ? 1155.f : 860.f, full ? 6575.f : 2620.f, full ? 1320.f : 1035.f};
+    for (int n = 0; n < 3; ++n) {
+        s.paragraphs[n].left = lefts[n];
+        s.paragraphs[n].width = widths[n];
+        s.paragraphs[n].top = 590;
+        s.paragraphs[n].height = 390;
+        s.paragraphs[n].visible = true;
+        s.paragraphs[n].alignment = 0;
+    }
+    s.boxHeight = Geometry::FixedBoxHeight;
+}
+
+// A page as the program leaves it, with its section files and pictures in the
+// working folder of `site`: a design section with image, links and a hidden
+// paragraph that still has its file, a shop item, and a row of two halves.
+Page richPage(Site &site)
+{
+    Page page;
+    PageSettings &s = page.settings;
+    s.pageTitle = "Caf\xe9 shop";
+    s.pageDescription = "Line one\r\nLine two";
+    s.metaNames = "coffee, tea";
+    s.mailSubject = "Order";
+    s.showQtyBox = 1;
+    s.backgroundImage = "bg.png";
+    page.spreadBackgroundColor(0x00EEDDCC);
+    s.linkColor = 255;
+    s.visitedLinkColor = -2147483643; // a system colour
+    s.currency = "\x80 : Euro : EUR";
+    s.pageWidth = "95%";
+    s.responseEmail = "orders@example.com";
+    s.scriptPath = "/cgi-bin/form.pl";
+    writeFile(site.state.work.imagePath("bg.png"), pictureBytes(8, 8));
+
+    SectionSlot &d = page.slot(0);
+    d.boxVisible = true;
+    d.boxTop = 0;
+    d.boxHeight = 2345.5f;
+    d.bar.caption = "pic one.png";
+    d.bar.visible = true;
+    d.bar.top = 2275.5f;
+    d.image.left = 75;
+    d.paragraph(1).visible = true;
+    d.paragraph(1).left = 1200;
+    d.paragraph(1).width = 7920;
+    d.paragraph(1).fontName = "Times New Roman";
+    d.paragraph(1).fontSize = 13.5f;
+    d.paragraph(1).bold = true;
+    d.paragraph(1).alignment = AlignCentre;
+    d.paragraph(1).caption = "Hello\r\nworld";
+    d.paragraph(2).visible = false;
+    d.paragraph(2).caption = "kept while hidden";
+    writeFile(site.state.work.imagePath("pic one.png"), pictureBytes(20, 10));
+    writeFile(site.file("01.tmp"), "Hello\r\nworld");
+    writeFile(site.file("02.tmp"), "kept while hidden");
+    writeFile(site.file("alt0.tmp"), "A cup");
+    writeFile(site.file("sid0.tmp"), "top");
+    writeFile(site.file("img0.tmp"), "http://example.com/\" target=\"_blank");
+    writeFile(site.file("url0.tmp"), QByteArray("world\x01http://example.com\x02", 25));
+
+    SectionSlot &shop = page.slot(1);
+    shop.boxVisible = true;
+    shop.boxTop = 2395.5f;
+    shop.button.caption = Marks::ShopItemCaption;
+    layOutShopItem(page, site.state, 1);
+    for (int n = 1; n <= 3; ++n)
+        shop.paragraph(n).caption = QByteArray("item") + QByteArray::number(n);
+    writeFile(site.file("11.tmp"), "item1");
+    writeFile(site.file("12.tmp"), "item2");
+    writeFile(site.file("13.tmp"), "item3");
+
+    for (int i = 2; i <= 3; ++i) {
+        SectionSlot &half = page.slot(i);
+        half.boxVisible = true;
+        half.boxTop = 3565.5f;
+        half.boxWidth = Geometry::HalfBoxWidth;
+        half.boxLeft = i == 2 ? 0 : Geometry::HalfBoxWidth;
+        half.paragraph(1).width = 4420;
+        half.paragraph(1).foreColor = 0x000000FF;
+        half.paragraph(1).fontSize = 7.5f;
+        half.paragraph(1).italic = true;
+        half.paragraph(1).underline = true;
+        half.paragraph(1).caption = i == 2 ? "TEXTBOX" : "Right half";
+        writeFile(site.file(SectionFiles::paragraphFile(i, 1)), half.paragraph(1).caption);
+    }
+    return page;
+}
+
+QList<PageStoreReader::Field> readAllFields(const QByteArray &store)
+{
+    QList<PageStoreReader::Field> out;
+    PageStoreReader reader(store);
+    PageStoreReader::Field f;
+    while (reader.next(f))
+        out << f;
+    return out;
+}
+
+QByteArray field(const QByteArray &store, int record, int index)
+{
+    for (const auto &f : readAllFields(store))
+        if (f.index == index && (index < 0 || f.record == record))
+            return f.text;
+    return "<none>";
+}
+
+QByteArray saveToBytes(const Page &page, Site &site, const QByteArray &name = "index.html")
+{
+    site.state.pageToSave = name;
+    site.state.loadedPageName = name;
+    QString error;
+    if (!SavePageStore(page, site.state, &error))
+        qWarning() << error;
+    return readFile(site.state.work.pageStorePath(name));
+}
+
+// A header for hand-made stores, with the given background colour text.
+QByteArray header(const QByteArray &color = "16777215")
+{
+    return fields({"p.html", "T", "", "", "", "0", "0", "", "", color, "255", "0", "$", "595", "", ""});
+}
+
+// One section record: the defaults of a fresh slot, with fields replaced.
+QByteArray record(const QMap<int, QByteArray> &changes = {})
+{
+    QList<QByteArray> f = {"", "", "0", "0", "9240", "1560", "16777215", "", "0", "", "", "75", ""};
+    const QList<QByteArray> para = {"True", "390", "75", "9045", "0", "16777215", "0", "Arial", "9",
+                                    "False", "False", "False", "0", ""};
+    for (int n = 0; n < 3; ++n)
+        f += para;
+    f += {"1530", "75", "False", "False"};
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        f[it.key() - 1] = it.value();
+    QByteArray out;
+    for (const QByteArray &x : f)
+        out += x + Bel;
+    return out;
+}
+
+} // namespace
+
+class TestPageStore : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void headerOnlyStoreIsExact()
+    {
+        Site site;
+        Page page;
+        page.slot(0).boxVisible = false;
+        page.settings.pageTitle = "T";
+        page.settings.showQtyBox = 0;
+        page.settings.backgroundColor = 16777215;
+        page.settings.linkColor = 255;
+        page.settings.visitedLinkColor = 0;
+        page.settings.currency = "$ : US Dollar : USD";
+        page.settings.pageWidth = "595";
+        QCOMPARE(saveToBytes(page, site),
+                 QByteArray("index.html\aT\a\a\a\a0\a0\a\a\a16777215\a255\a0\a$ : US Dollar : USD\a595\a\a\a"));
+    }
+
+    void savedFieldsFollowTheFormat()
+    {
+        Site site;
+        Page page = richPage(site);
+        const QByteArray store = saveToBytes(page, site);
+        const QList<PageStoreReader::Field> all = readAllFields(store);
+        QCOMPARE(all.size(), 16 + 4 * 59);
+
+        QCOMPARE(field(store, 0, -11), QByteArray("1"));
+        QCOMPARE(field(store, 0, -10), QByteArray::number(pictureBytes(8, 8).size()));
+        QCOMPARE(field(store, 0, -8), pictureBytes(8, 8));
+        QCOMPARE(field(store, 0, -5), QByteArray("-2147483643"));
+        // Section 1: files, picture, links, paragraphs.
+        QCOMPARE(field(store, 0, 1), QByteArray("A cup"));
+        QCOMPARE(field(store, 0, 6), QByteArray("2345") + Numbers::systemDecimalSeparator().toLatin1() + "5");
+        QCOMPARE(field(store, 0, 7), QByteArray("15654348"));
+        QCOMPARE(field(store, 0, 9), QByteArray::number(pictureBytes(20, 10).size()));
+        QCOMPARE(field(store, 0, 13), QByteArray("world\x01http://example.com\x02", 25));
+        QCOMPARE(field(store, 0, 22), QByteArray("13") + Numbers::systemDecimalSeparator().toLatin1() + "5");
+        QCOMPARE(field(store, 0, 23), QByteArray("True"));
+        QCOMPARE(field(store, 0, 26), QByteArray("2"));
+        QCOMPARE(field(store, 0, 27), QByteArray("Hello\r\nworld"));
+        // A hidden paragraph whose file exists: its length, no text.
+        QCOMPARE(field(store, 0, 28), QByteArray("False"));
+        QCOMPARE(field(store, 0, 32), QByteArray("17"));
+        QCOMPARE(field(store, 0, 41), QByteArray());
+        // A hidden paragraph without a file: "0".
+        QCOMPARE(field(store, 0, 46), QByteArray("0"));
+        QCOMPARE(field(store, 0, 58), QByteArray("True"));
+        QCOMPARE(field(store, 0, 59), QByteArray("False"));
+        // Section 2 is the shop item; its missing link files give empty fields.
+        QCOMPARE(field(store, 1, 59), QByteArray("True"));
+        QCOMPARE(field(store, 1, 1), QByteArray());
+        QCOMPARE(field(store, 1, 13), QByteArray());
+        QCOMPARE(field(store, 1, 9), QByteArray("0"));
+        QCOMPARE(field(store, 1, 10), QByteArray());
+        QCOMPARE(field(store, 3, 4), QByteArray("4620"));
+        QCOMPARE(field(store, 3, 25), QByteArray("True"));
+    }
+
+    void storedSectionsEndAtFirstHiddenSlot_data()
+    {
+        QTest::addColumn<int>("visible");  // slots 0..visible-1 shown
+        QTest::addColumn<int>("hideSlot"); // then this one hidden (-1: none)
+        QTest::addColumn<int>("records");
+        QTest::newRow("slot 3 hidden") << 10 << 3 << 3;
+        QTest::newRow("slot 0 hidden") << 5 << 0 << 0;
+        QTest::newRow("all 102 shown") << 102 << -1 << 100;
+    }
+    void storedSectionsEndAtFirstHiddenSlot()
+    {
+        QFETCH(int, visible);
+        QFETCH(int, hideSlot);
+        QFETCH(int, records);
+        Site site;
+        Page page;
+        for (int i = 0; i < visible; ++i)
+            page.slot(i).boxVisible = true;
+        if (hideSlot >= 0)
+            page.slot(hideSlot).boxVisible = false;
+        const QByteArray store = saveToBytes(page, site);
+        PageStoreReader reader(store);
+        PageStoreReader::Field f;
+        int count = 0;
+        while (reader.next(f))
+            ++count;
+        QCOMPARE(reader.completeRecords(), records);
+        QCOMPARE(count, 16 + 59 * records);
+        QVERIFY(!reader.endedInsideField());
+    }
+
+    void nothingIsWrittenWithoutPageToSave()
+    {
+        Site site;
+        Page page;
+        writeFile(site.file("index.html.qmt"), "old");
+        site.state.pageToSave.clear();
+        site.state.loadedPageName = "index.html";
+        QVERIFY(SavePageStore(page, site.state));
+        QCOMPARE(QDir(site.state.work.path()).entryList(QDir::Files), QStringList{"index.html.qmt"});
+        QCOMPARE(readFile(site.file("index.html.qmt")), QByteArray("old"));
+    }
+
+    void pageNameComesFromLoadedPageName()
+    {
+        Site site;
+        Page page;
+        site.state.pageToSave = "file.html";
+        site.state.loadedPageName = "shown.html";
+        QVERIFY(SavePageStore(page, site.state));
+        QVERIFY(readFile(site.file("file.html.qmt")).startsWith("shown.html\a"));
+    }
+
+    void unsafeOrUnwritableStoreIsRefused()
+    {
+        Site site;
+        Page page;
+        site.state.pageToSave = "../escape.html";
+        QString error;
+        QVERIFY(!SavePageStore(page, site.state, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!QFile::exists(site.root.path() + "/escape.html.qmt"));
+
+        // A write that fails part-way keeps the old store whole.
+        site.state.pageToSave = "index.html";
+        site.state.loadedPageName = "index.html";
+        const QByteArray old = QByteArray("old store") + Bel;
+        writeFile(site.file("index.html.qmt"), old);
+        page.settings.pageTitle = QByteArray(20000, 'x');
+        {
+            FileSizeLimit limit(4096);
+            QVERIFY(!SavePageStore(page, site.state, &error));
+        }
+        QVERIFY(error.contains("index.html"));
+        QCOMPARE(readFile(site.file("index.html.qmt")), old);
+        QCOMPARE(QDir(site.state.work.path()).entryList(QDir::Files), QStringList{"index.html.qmt"});
+    }
+
+    void belNeverEntersPlainFieldsOrStartsABlock()
+    {
+        Site site;
+        Page page;
+        page.settings.pageTitle = "Ti\atle";
+        page.slot(0).paragraph(1).fontName = "Ar\aial";
+        writeFile(site.file("alt0.tmp"), "al\at");
+        writeFile(site.file("01.tmp"), "\a\aText");
+        const QByteArray store = saveToBytes(page, site);
+        QCOMPARE(readAllFields(store).size(), 16 + 59);
+        QCOMPARE(field(store, 0, -15), QByteArray("Title"));
+        QCOMPARE(field(store, 0, 1), QByteArray("alt"));
+        QCOMPARE(field(store, 0, 21), QByteArray("Arial"));
+        QCOMPARE(field(store, 0, 18), QByteArray("4"));
+        QCOMPARE(field(store, 0, 27), QByteArray("Text"));
+    }
+
+    void blocksRoundTrip_data()
+    {
+        QTest::addColumn<int>("size");
+        for (int size : {0, 1, 1023, 1024, 1025, 2048})
+            QTest::newRow(qPrintable(QString::number(size))) << size;
+    }
+    void blocksRoundTrip()
+    {
+        QFETCH(int, size);
+        const QByteArray block = blockWithBells(size);
+        Site site;
+        Page page;
+        page.settings.backgroundImage = "bg.gif";
+        page.settings.currency = "after background";
+        page.slot(0).bar.caption = "pic.gif";
+        page.slot(0).image.left = 1234;
+        page.slot(0).paragraph(1).visible = true;
+        page.slot(0).paragraph(2).visible = true;
+        page.slot(0).paragraph(2).fontName = "after text";
+        page.slot(1).boxVisible = true;
+        page.slot(1).boxTop = 4321;
+        writeFile(site.state.work.imagePath("bg.gif"), block);
+        writeFile(site.state.work.imagePath("pic.gif"), block);
+        writeFile(site.file("01.tmp"), block);
+        writeFile(site.file("11.tmp"), "next section");
+        const QByteArray store = saveToBytes(page, site);
+        QCOMPARE(field(store, 0, 18), QByteArray::number(size));
+
+        Page loaded;
+        LoadPage(loaded, site.state, "index.html");
+        QCOMPARE(readFile(site.state.work.imagePath("bg.gif")), block);
+        QCOMPARE(readFile(site.state.work.imagePath("pic.gif")), block);
+        QCOMPARE(readFile(site.file("01.tmp")), size ? block : QByteArray("<missing>"));
+        QCOMPARE(loaded.slot(0).paragraph(1).caption, block);
+        QCOMPARE(loaded.settings.currency, QByteArray("after background"));
+        QCOMPARE(loaded.slot(0).image.left, 1234.f);
+        QCOMPARE(loaded.slot(0).paragraph(2).fontName, QByteArray("after text"));
+        QCOMPARE(loaded.slot(1).boxTop, 4321.f);
+        QCOMPARE(loaded.slot(1).paragraph(1).caption, QByteArray("next section"));
+        QVERIFY(!loaded.slot(2).boxVisible);
+    }
+
+    void readerRules_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QList<QByteArray>>("texts");
+        QTest::addColumn<bool>("cutShort");
+        const QByteArray h = fields({"n", "t", "d", "m", "s", "0"});
+        QTest::newRow("empty block despite length") << (h + fields({"5133", "bg.gif", "", "1"}))
+            << QList<QByteArray>{"n", "t", "d", "m", "s", "0", "5133", "bg.gif", "", "1"} << false;
+        QTest::newRow("block holds BELs") << (h + fields({"4", "x", "a\a\ab", "1"}))
+            << QList<QByteArray>{"n", "t", "d", "m", "s", "0", "4", "x", "a\a\ab", "1"} << false;
+        QTest::newRow("length too large is clamped") << (h + "99999\a" + "x\a" + "abc")
+            << QList<QByteArray>{"n", "t", "d", "m", "s", "0", "99999", "x"} << true;
+        QTest::newRow("length too small runs again") << (h + fields({"2", "x", "abc\a", "1"}))
+            << QList<QByteArray>{"n", "t", "d", "m", "s", "0", "2", "x", "abc\a", "1"} << false;
+        QTest::newRow("length not a number keeps 0") << (h + fields({"abc", "x", "ab", "\a1"}))
+            << QList<QByteArray>{"n", "t", "d", "m", "s", "0", "abc", "x", "ab", "", "1"} << false;
+        QTest::newRow("field without terminator") << QByteArray("n\at")
+            << QList<QByteArray>{"n"} << true;
+        QTest::newRow("nothing") << QByteArray() << QList<QByteArray>{} << false;
+    }
+    void readerRules()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QList<QByteArray>, texts);
+        QFETCH(bool, cutShort);
+        PageStoreReader reader(bytes);
+        PageStoreReader::Field f;
+        QList<QByteArray> got;
+        int expectedIndex = -16;
+        while (reader.next(f)) {
+            QCOMPARE(f.index, expectedIndex++);
+            got << f.text;
+        }
+        QCOMPARE(got, texts);
+        QCOMPARE(reader.endedInsideField(), cutShort);
+    }
+
+    void readerNumbersRecordsAndClipboardRecords()
+    {
+        const QByteArray twoRecords = header() + record() + record({{3, "777"}});
+        PageStoreReader reader(twoRecords);
+        PageStoreReader::Field f;
+        QList<QPair<int, int>> seen;
+        while (reader.next(f))
+            if (f.index == 1 || f.index == 59 || f.index == 3)
+                seen << qMakePair(f.record, f.index);
+        QCOMPARE(seen, (QList<QPair<int, int>>{{0, 1}, {0, 3}, {0, 59}, {1, 1}, {1, 3}, {1, 59}}));
+        QCOMPARE(reader.completeRecords(), 2);
+
+        // Headerless records (the section clipboard) count from field 1.
+        PageStoreReader clip(record({{9, "3"}, {10, "a.gif"}, {11, "x\ay"}}), PageStoreReader::Start::Records);
+        QList<QByteArray> texts;
+        while (clip.next(f)) {
+            QCOMPARE(f.record, 0);
+            texts << f.text;
+        }
+        QCOMPARE(texts.size(), 59);
+        QCOMPARE(texts[10], QByteArray("x\ay"));
+    }
+
+    void commaTextReadsUnderAnyLocale()
+    {
+        Site site;
+        writeFile(site.file("p.html.qmt"), header() + record({{22, "7,5"}, {3, "12.5"}}));
+        Page page;
+        const QStringList warnings = LoadPage(page, site.state, "p.html");
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+        QCOMPARE(page.slot(0).paragraph(1).fontSize, 7.5f);
+        QCOMPARE(page.slot(0).boxTop, 12.5f);
+    }
+
+    // Run a second time by CTest under a comma locale (QM_EXPECT_DECIMAL=",").
+    void singlesUseTheSystemSeparator()
+    {
+        const QByteArray expected = qgetenv("QM_EXPECT_DECIMAL");
+        if (!expected.isEmpty())
+            QCOMPARE(QString(Numbers::systemDecimalSeparator()), QString::fromLatin1(expected));
+        const QByteArray sep = QString(Numbers::systemDecimalSeparator()).toLatin1();
+        Site site;
+        Page page;
+        page.slot(0).paragraph(1).fontSize = 7.5f;
+        page.slot(0).boxTop = -15;
+        const QByteArray store = saveToBytes(page, site);
+        QCOMPARE(field(store, 0, 22), QByteArray("7") + sep + "5");
+        QCOMPARE(field(store, 0, 3), QByteArray("-15"));
+        Page loaded;
+        LoadPage(loaded, site.state, "index.html");
+        QCOMPARE(loaded.slot(0).paragraph(1).fontSize, 7.5f);
+    }
+
+    void loadRoundTripIsByteIdentical()
+    {
+        Site site;
+        const QByteArray first = saveToBytes(richPage(site), site);
+        PageLoadHooks hooks;
+        hooks.layoutSection = layOutShopItem;
+        Page loaded;
+        site.state.loadedPageName = "index.html";
+        const QStringList warnings = LoadPage(loaded, site.state, "index.html", hooks);
+        // Only the stock picture of the shop item is missing in this work root.
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY(warnings[0].endsWith("section 2. (59)"));
+        QCOMPARE(site.state.currentSection, qint16(4));
+        QVERIFY(site.state.pageToSave.isEmpty());
+        QCOMPARE(saveToBytes(loaded, site), first);
+    }
+
+    void loadWritesSectionFilesOnlyForContent()
+    {
+        Site site;
+        Page page = richPage(site);
+        saveToBytes(page, site);
+        writeFile(site.file("99.tmp"), "stale");
+        writeFile(site.state.work.imagePath("stale.gif"), "stale");
+        Page loaded;
+        LoadPage(loaded, site.state, "index.html");
+        QStringList files = QDir(site.state.work.path()).entryList({"*.tmp"}, QDir::Files);
+        files.sort();
+        QCOMPARE(files, (QStringList{"01.tmp", "11.tmp", "12.tmp", "13.tmp", "21.tmp", "31.tmp",
+                                     "alt0.tmp", "img0.tmp", "sid0.tmp", "url0.tmp"}));
+        QStringList images = QDir(site.state.work.imagesPath()).entryList(QDir::Files);
+        images.sort();
+        QCOMPARE(images, (QStringList{"bg.png", "pic one.png"}));
+        QCOMPARE(readFile(site.file("url0.tmp")), QByteArray("world\x01http://example.com\x02", 25));
+        // The hidden paragraph's text was not stored: no caption, no file.
+        QVERIFY(loaded.slot(0).paragraph(2).caption.isEmpty());
+        QCOMPARE(loaded.slot(0).paragraph(1).caption, QByteArray("Hello\r\nworld"));
+        QCOMPARE(loaded.slot(0).image.width, 20.f * 15);
+        QCOMPARE(loaded.settings, page.settings);
+    }
+
+    void backgroundColourReachesEverySlot()
+    {
+        Site site;
+        writeFile(site.file("p.html.qmt"), header("12345") + record({{7, "999"}, {19, "888"}, {20, "777"}}));
+        Page page;
+        page.slot(50).paragraph(2).foreColor = 42;
+        LoadPage(page, site.state, "p.html");
+        QCOMPARE(page.settings.backgroundColor, 12345);
+        QCOMPARE(page.slot(0).boxColor, 999);
+        QCOMPARE(page.slot(0).paragraph(1).backColor, 888);
+        QCOMPARE(page.slot(0).paragraph(1).foreColor, 777);
+        QCOMPARE(page.slot(0).paragraph(2).backColor, 16777215);
+        for (int i = 1; i < Slots::Count; ++i) {
+            QCOMPARE(page.slot(i).boxColor, 12345);
+            for (const Paragraph &p : page.slot(i).paragraphs) {
+                QCOMPARE(p.backColor, 12345);
+                QCOMPARE(p.foreColor, 0);
+            }
+        }
+    }
+
+    void headerOnlyStoreKeepsFreshSlotZero()
+    {
+        Site site;
+        writeFile(site.file("p.html.qmt"), header("255"));
+        Page page;
+        QVERIFY(LoadPage(page, site.state, "p.html").isEmpty());
+        Page fresh;
+        fresh.spreadBackgroundColor(255);
+        fresh.settings = page.settings;
+        QCOMPARE(page, fresh);
+        QCOMPARE(page.windowHeight, Geometry::InitialWindowHeight);
+        QCOMPARE(site.state.currentSection, qint16(0));
+    }
+
+    void loadWarnings_data()
+    {
+        QTest::addColumn<QByteArray>("store");
+        QTest::addColumn<QStringList>("warnings");
+        QTest::newRow("colour not a number")
+            << (header() + record({{7, "blue"}}))
+            << QStringList{"Type mismatch - There seems to be a problem in section 1. (7)"};
+        QTest::newRow("header colour not a number")
+            << header("white")
+            << QStringList{"Type mismatch - There seems to be a problem in section 1. (-7)"};
+        QTest::newRow("flag not a flag in section 2")
+            << (header() + record() + record({{58, "maybe"}}))
+            << QStringList{"Type mismatch - There seems to be a problem in section 2. (58)"};
+        QTest::newRow("alignment out of range")
+            << (header() + record({{26, "7"}}))
+            << QStringList{"Invalid property value - There seems to be a problem in section 1. (26)"};
+        QTest::newRow("damaged picture")
+            << (header() + record({{9, "5"}, {10, "broken.gif"}, {11, "GIF89"}}))
+            << QStringList{"There seems to be a problem with the image in section 1. Please re-save & re-import the image."};
+        QTest::newRow("picture named but not stored")
+            << (header() + record({{10, "gone.gif"}}))
+            << QStringList{"There seems to be a problem with the image in section 1. Please re-save & re-import the image."};
+        for (const char *bad : {"..\\x.gif", "../x.gif", "C:x.gif", "a/b.gif", "..", "x\x01.gif"}) {
+            QTest::newRow(qPrintable(QStringLiteral("image name %1").arg(QString::fromLatin1(bad).toHtmlEscaped())))
+                << (header() + record({{9, "3"}, {10, bad}, {11, "abc"}}))
+                << QStringList{"There seems to be a problem with the image in section 1. Please re-save & re-import the image."};
+        }
+        QByteArray unsafeBackground = fields({"p", "", "", "", "", "0", "3", "../bg.gif", "abc", "0", "0", "0", "", "", "", ""});
+        QTest::newRow("background name leaves the folder")
+            << unsafeBackground
+            << QStringList{"There seems to be a problem with the background image on this page. Please re-save & re-import the image."};
+    }
+    void loadWarnings()
+    {
+        QFETCH(QByteArray, store);
+        QFETCH(QStringList, warnings);
+        Site site;
+        writeFile(site.file("p.html.qmt"), store);
+        Page page;
+        QCOMPARE(LoadPage(page, site.state, "p.html"), warnings);
+        // Nothing was written outside the images folder.
+        QVERIFY(!QFile::exists(site.state.work.path() + "/x.gif"));
+        QVERIFY(!QFile::exists(site.root.path() + "/x.gif"));
+        QVERIFY(!QFile::exists(site.root.path() + "/bg.gif"));
+        QVERIFY(!QFile::exists(site.state.work.imagesPath() + "/a"));
+    }
+
+    void damagedPictureStaysWithItsName()
+    {
+        Site site;
+        writeFile(site.file("p.html.qmt"), header() + record({{9, "5"}, {10, "broken.gif"}, {11, "GIF89"}, {12, "300"}}));
+        Page page;
+        LoadPage(page, site.state, "p.html");
+        QCOMPARE(page.slot(0).bar.caption, QByteArray("broken.gif"));
+        QCOMPARE(readFile(site.state.work.imagePath("broken.gif")), QByteArray("GIF89"));
+        QCOMPARE(page.slot(0).image.left, 300.f);
+    }
+
+    void fontWarningKeepsTheStoredName()
+    {
+        Site site;
+        writeFile(site.file("p.html.qmt"), header() + record() + record() + record({{35, "Gone Sans"}}));
+        PageLoadHooks hooks;
+        QList<QByteArray> asked;
+        hooks.fontExists = [&](const QByteArray &name) {
+            asked << name;
+            return name != "Gone Sans";
+        };
+        Page page;
+        QCOMPARE(LoadPage(page, site.state, "p.html", hooks), QStringList{"Font not found in section 3 paragraph 2 - Gone Sans"});
+        QCOMPARE(page.slot(2).paragraph(2).fontName, QByteArray("Gone Sans"));
+        QCOMPARE(asked.size(), 9);
+    }
+
+    void shopItemPreset_data()
+    {
+        QTest::addColumn<QByteArray>("flag");
+        QTest::addColumn<QByteArray>("width");
+        QTest::addColumn<QByteArray>("caption");
+        QTest::addColumn<QString>("stock");
+        QTest::addColumn<float>("p2width");
+        QTest::addColumn<float>("boxHeight");
+        QTest::newRow("full") << QByteArray("True") << QByteArray("9240") << Marks::ShopItemCaption << "litem" << 6600.f << 1120.f;
+        QTest::newRow("nearly full") << QByteArray("True") << QByteArray("9239.5") << Marks::ShopItemCaption << "sitem" << 2620.f << 1420.f;
+        QTest::newRow("half") << QByteArray("True") << QByteArray("4620") << Marks::ShopItemCaption << "sitem" << 2620.f << 1420.f;
+        QTest::newRow("lower case is no shop item") << QByteArray("true") << QByteArray("9240") << Marks::NormalCaption << "" << 9045.f << 1560.f;
+    }
+    void shopItemPreset()
+    {
+        QFETCH(QByteArray, flag);
+        QFETCH(QByteArray, width);
+        QFETCH(QByteArray, caption);
+        QFETCH(QString, stock);
+        QFETCH(float, p2width);
+        QFETCH(float, boxHeight);
+        Site site;
+        QTemporaryDir pictures;
+        writeFile(pictures.path() + "/litem.gif", pictureBytes(601, 13));
+        writeFile(pictures.path() + "/sitem.gif", pictureBytes(300, 13));
+        writeFile(site.file("p.html.qmt"), header() + record({{5, width}, {59, flag}}));
+        PageLoadHooks hooks;
+        hooks.stockPictureFolder = pictures.path();
+        QList<int> laidOut;
+        hooks.layoutSection = [&](Page &, ProgramState &state, int slot) {
+            QCOMPARE(int(state.currentSection), slot);
+            laidOut << slot;
+        };
+        Page page;
+        QVERIFY(LoadPage(page, site.state, "p.html", hooks).isEmpty());
+        const SectionSlot &s = page.slot(0);
+        QCOMPARE(s.button.caption, caption);
+        QCOMPARE(s.paragraph(2).width, p2width);
+        QCOMPARE(s.boxHeight, boxHeight);
+        if (stock.isEmpty()) {
+            QVERIFY(laidOut.isEmpty());
+            QVERIFY(s.image.picturePath.isEmpty());
+        } else {
+            QCOMPARE(laidOut, QList<int>{0});
+            QCOMPARE(s.image.picturePath, pictures.path() + "/" + stock + ".gif");
+            QCOMPARE(s.paragraph(1).left, 75.f);
+            QCOMPARE(s.paragraph(3).top, 390.f);
+        }
+    }
+
+    void missingStockPictureStillRunsTheLayout()
+    {
+        Site site;
+        writeFile(site.file("p.html.qmt"), header() + record({{59, "True"}}));
+        PageLoadHooks hooks;
+        bool laidOut = false;
+        hooks.layoutSection = [&](Page &, ProgramState &, int) { laidOut = true; };
+        Page page;
+        QCOMPARE(LoadPage(page, site.state, "p.html", hooks),
+                 QStringList{"File not found - There seems to be a problem in section 1. (59)"});
+        QVERIFY(laidOut);
+    }
+
+    void captionChangesRunTheirHandling()
+    {
+        Site site;
+        writeFile(site.file("p.html.qmt"), header() + record() + record({{27, "one"}, {41, "two"}}));
+        PageLoadHooks hooks;
+        QList<QPair<int, int>> calls;
+        hooks.captionChanged = [&](Page &page, ProgramState &state, int slot, int paragraph) {
+            QCOMPARE(int(state.currentSection), slot);
+            QCOMPARE(int(state.currentParagraph), paragraph);
+            QVERIFY(!page.slot(slot).paragraph(paragraph).caption.isEmpty());
+            state.currentSection = 77; // the handling may move it; the load puts it back
+            calls << qMakePair(slot, paragraph);
+        };
+        Page page;
+        LoadPage(page, site.state, "p.html", hooks);
+        QCOMPARE(calls, (QList<QPair<int, int>>{{1, 1}, {1, 2}}));
+        QCOMPARE(site.state.currentSection, qint16(2));
+    }
+
+    void windowGrowsFromTheLastSection_data()
+    {
+        QTest::addColumn<QByteArray>("store");
+        QTest::addColumn<float>("height");
+        QTest::newRow("short page") << (header() + record({{3, "100"}})) << Geometry::InitialWindowHeight;
+        QTest::newRow("long page") << (header() + record({{3, "18000"}, {6, "1000"}})) << 39000.f;
+        QTest::newRow("right half, taller left")
+            << (header() + record({{3, "18000"}, {5, "4620"}, {6, "3000"}})
+                + record({{3, "18000"}, {4, "4620"}, {5, "4620"}, {6, "1000"}}))
+            << 41000.f;
+        QTest::newRow("right half, shorter left")
+            << (header() + record({{3, "18000"}, {5, "4620"}, {6, "500"}})
+                + record({{3, "18000"}, {4, "4620"}, {5, "4620"}, {6, "1000"}}))
+            << 39000.f;
+    }
+    void windowGrowsFromTheLastSection()
+    {
+        QFETCH(QByteArray, store);
+        QFETCH(float, height);
+        Site site;
+        writeFile(site.file("p.html.qmt"), store);
+        Page page;
+        LoadPage(page, site.state, "p.html");
+        QCOMPARE(page.windowHeight, height);
+    }
+
+    void damagedStoresLoadInPart()
+    {
+        Site site;
+        Page rich = richPage(site);
+        const QByteArray store = saveToBytes(rich, site);
+        // Every cut of the store loads without a hang; what was there is applied.
+        for (int cut = 0; cut <= store.size(); cut += std::max<int>(1, store.size() / 400)) {
+            writeFile(site.file("cut.qmt"), store.left(cut));
+            Page page;
+            LoadPage(page, site.state, "cut");
+            QVERIFY(page.slot(0).boxVisible);
+        }
+        // A cut inside the second record keeps the first whole and the second in part.
+        const QList<PageStoreReader::Field> all = readAllFields(store);
+        Q_UNUSED(all);
+        PageStoreReader r(store);
+        PageStoreReader::Field f;
+        qsizetype cutAt = 0;
+        while (r.next(f))
+            if (f.record == 1 && f.index == 10) {
+                cutAt = r.position();
+                break;
+            }
+        writeFile(site.file("cut.qmt"), store.left(cutAt + 3));
+        Page page;
+        LoadPage(page, site.state, "cut");
+        QCOMPARE(page.slot(0).paragraph(1).caption, QByteArray("Hello\r\nworld"));
+        QVERIFY(page.slot(1).boxVisible);
+        QCOMPARE(page.slot(1).boxTop, 2395.5f);
+        QVERIFY(page.slot(1).paragraph(1).caption.isEmpty());
+        QCOMPARE(site.state.currentSection, qint16(1));
+
+        // A missing store leaves a fresh page and says nothing.
+        Page missing;
+        missing.settings.pageTitle = "x";
+        QVERIFY(LoadPage(missing, site.state, "nothere.html").isEmpty());
+        QCOMPARE(missing, Page());
+    }
+
+    void recordsWithoutASlotAreReportedOnce()
+    {
+        Site site;
+        QByteArray store = header();
+        for (int i = 0; i < 110; ++i)
+            store += record({{27, QByteArray::number(i)}});
+        writeFile(site.file("p.html.qmt"), store);
+        Page page;
+        const QStringList warnings = LoadPage(page, site.state, "p.html");
+        QCOMPARE(warnings, QStringList{"Subscript out of range - There seems to be a problem in section 103. (1)"});
+        QVERIFY(page.slot(101).boxVisible);
+        QCOMPARE(page.slot(101).paragraph(1).caption, QByteArray("101"));
+        QVERIFY(!QFile::exists(site.file("1021.tmp")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPageStore)
+#include "test_pagestore.moc"
