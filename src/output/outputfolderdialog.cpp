@@ -1,0 +1,232 @@
+#include "output/outputfolderdialog.h"
+
+#include "mainwindow/userdialogs.h"
+#include "output/outputfolders.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStorageInfo>
+#include <QStyle>
+#include <QTreeView>
+
+namespace {
+
+// Design sizes are in twips; the dialog draws at 15 twips a pixel.
+QRect twips(int left, int top, int width, int height)
+{
+    return QRect(left / 15, top / 15, width / 15, height / 15);
+}
+
+// The nearest folder that exists, going up from path; empty when none.
+QString existingFolder(const QString &path)
+{
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return QString();
+    QString folder = QDir::cleanPath(path);
+    while (!QFileInfo(folder).isDir()) {
+        const QString up = QFileInfo(folder).path();
+        if (up == folder)
+            return QString();
+        folder = up;
+    }
+    return folder;
+}
+
+// The places offered instead of drives: the home folder, the root of the file
+// system and the media mounted by the user.
+QStringList placeList()
+{
+    QStringList places{QDir::homePath(), QStringLiteral("/")};
+    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
+        const QString root = volume.rootPath();
+        const bool media = root.startsWith(QLatin1String("/media/")) || root.startsWith(QLatin1String("/mnt/"))
+            || root.startsWith(QLatin1String("/run/media/"));
+        if (volume.isValid() && volume.isReady() && media && !places.contains(root))
+            places << root;
+    }
+    return places;
+}
+
+} // namespace
+
+OutputFolderDialog::OutputFolderDialog(QString &lastFolder, const QString &workFolder, QWidget *parent)
+    : QDialog(parent), m_lastFolder(lastFolder), m_workFolder(workFolder)
+{
+    setObjectName(QStringLiteral("outloc"));
+    setWindowTitle(QStringLiteral("Output Folder"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    setModal(true);
+    setFixedSize(5625 / 15, 4755 / 15);
+
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPointSizeF(9.75);
+
+    m_text = new QLineEdit(this);
+    m_text->setObjectName(QStringLiteral("Text1"));
+    m_text->setFont(arial);
+    m_text->setGeometry(twips(120, 120, 4185, 375));
+
+    m_ok = new QPushButton(QStringLiteral("O K"), this);
+    m_ok->setObjectName(QStringLiteral("okbut"));
+    m_ok->setFont(arial);
+    m_ok->setGeometry(twips(4440, 120, 1050, 360));
+    m_ok->setEnabled(false);
+    m_ok->setDefault(true);
+    m_ok->setAutoDefault(true);
+
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("Cancelbut"));
+    m_cancel->setFont(arial);
+    m_cancel->setGeometry(twips(4440, 600, 1050, 360));
+    m_cancel->setAutoDefault(false);
+
+    m_model = new QFileSystemModel(this);
+    m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    m_model->setReadOnly(true);
+    m_model->setRootPath(QStringLiteral("/"));
+
+    m_tree = new QTreeView(this);
+    m_tree->setObjectName(QStringLiteral("Dir1"));
+    m_tree->setModel(m_model);
+    for (int column = 1; column < m_model->columnCount(); ++column)
+        m_tree->hideColumn(column);
+    m_tree->header()->hide();
+    m_tree->setStyleSheet(QStringLiteral("QTreeView { background: white; }"));
+    m_tree->setGeometry(twips(120, 600, 4185, 3600));
+
+    m_drives = new QComboBox(this);
+    m_drives->setObjectName(QStringLiteral("Drive1"));
+    m_drives->addItems(placeList());
+    m_drives->setGeometry(twips(2160, 4320, 2140, 360));
+
+    m_icon = new QLabel(this);
+    m_icon->setObjectName(QStringLiteral("picIcon"));
+    m_icon->setPixmap(style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(32, 32));
+    m_icon->setGeometry(twips(5040, 4200, 480, 480));
+
+    connect(m_text, &QLineEdit::textChanged, this, [this] { Text1_Change(); });
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { Dir1_Change(); });
+    connect(m_drives, &QComboBox::activated, this, [this](int index) { Drive1_Change(index); });
+    connect(m_ok, &QPushButton::clicked, this, [this] { okbut_Click(); });
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    // Opening: at the folder accepted last (or the nearest folder of it that
+    // still exists), else at the home folder.
+    QString start = existingFolder(m_lastFolder);
+    if (start.isEmpty())
+        start = QDir::homePath();
+    // A folder the tree does not show (a hidden one) opens at its nearest
+    // shown parent.
+    while (!setTreeFolder(start) && start != QLatin1String("/"))
+        start = QFileInfo(start).path();
+    // The place shown is the longest one that holds the start folder.
+    int longest = -1;
+    for (int i = 0; i < m_drives->count(); ++i) {
+        const QString place = m_drives->itemText(i);
+        const QString prefix = place.endsWith(QLatin1Char('/')) ? place : place + QLatin1Char('/');
+        const bool holds = start == place || start.startsWith(prefix);
+        if (holds && (longest < 0 || place.size() > m_drives->itemText(longest).size()))
+            longest = i;
+    }
+    m_lastDrive = longest < 0 ? 0 : longest;
+    m_drives->setCurrentIndex(m_lastDrive);
+    m_text->setText(treeFolder());
+}
+
+OutputFolderDialog::~OutputFolderDialog() = default;
+
+std::optional<QString> OutputFolderDialog::choose()
+{
+    m_chosen.reset();
+    exec();
+    return m_chosen;
+}
+
+QString OutputFolderDialog::treeFolder() const
+{
+    const QModelIndex current = m_tree->currentIndex();
+    return current.isValid() ? m_model->filePath(current) : QString();
+}
+
+bool OutputFolderDialog::setTreeFolder(const QString &folder)
+{
+    const QModelIndex index = m_model->index(QDir::cleanPath(folder));
+    if (!index.isValid() || !m_model->isDir(index))
+        return false;
+    m_tree->setCurrentIndex(index);
+    m_tree->scrollTo(index);
+    m_tree->expand(index);
+    return true;
+}
+
+QString OutputFolderDialog::typedText() const
+{
+    return m_text->text();
+}
+
+QStringList OutputFolderDialog::places() const
+{
+    QStringList list;
+    for (int i = 0; i < m_drives->count(); ++i)
+        list << m_drives->itemText(i);
+    return list;
+}
+
+void OutputFolderDialog::choosePlace(int index)
+{
+    m_drives->setCurrentIndex(index);
+    Drive1_Change(index);
+}
+
+void OutputFolderDialog::Text1_Change()
+{
+    m_ok->setEnabled(OutputFolders::okEnabled(m_text->text()));
+}
+
+void OutputFolderDialog::Dir1_Change()
+{
+    m_text->setText(treeFolder());
+}
+
+void OutputFolderDialog::Drive1_Change(int index)
+{
+    if (index < 0 || index >= m_drives->count())
+        return;
+    m_text->clear();
+    const QString place = m_drives->itemText(index);
+    if (!QFileInfo(place).isDir() || !QFileInfo(place).isReadable() || !setTreeFolder(place)) {
+        // A place that cannot be read: back to the one before.
+        m_drives->setCurrentIndex(m_lastDrive);
+        m_text->setText(treeFolder());
+        return;
+    }
+    m_lastDrive = index;
+    m_text->setText(treeFolder());
+}
+
+void OutputFolderDialog::okbut_Click()
+{
+    const QString typed = m_text->text();
+    const OutputFolders::Choice choice = OutputFolders::checkTyped(treeFolder(), typed, m_workFolder);
+    if (choice.verdict == OutputFolders::Verdict::Refuse) {
+        UserDialogs::instance().message(this, choice.message);
+        return;
+    }
+    m_chosen = choice.folder;
+    m_lastFolder = choice.folder;
+    accept();
+}
+
+void OutputFolderDialog::done(int result)
+{
+    if (result != QDialog::Accepted)
+        m_chosen.reset();
+    QDialog::done(result);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "mainwindow/userdialogs.h"
+
+#include <QList>
+#include <QStringList>
+
+// A stand-in for the program's message boxes and file dialogs: it notes every
+// text and gives the answers queued by the test (Yes when none is queued).
+class RecordingDialogs : public UserDialogs
+{
+public:
+    RecordingDialogs() { UserDialogs::setInstance(this); }
+    ~RecordingDialogs() override { UserDialogs::setInstance(nullptr); }
+
+    QStringList messages;
+    QStringList questions;
+    QList<Answer> answers;
+    QString fileToOpen;
+
+    void message(QWidget *, const QString &text, Icon, const QString &) override { messages << text; }
+    Answer question(QWidget *, const QString &text, bool, Icon, const QString &) override
+    {
+        questions << text;
+        return answers.isEmpty() ? Yes : answers.takeFirst();
+    }
+    QString openFile(QWidget *, const FileDialogRequest &) override { return fileToOpen; }
+    QString saveFile(QWidget *, const FileDialogRequest &) override { return QString(); }
+};
