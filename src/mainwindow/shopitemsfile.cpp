@@ -1,0 +1,208 @@
+#include "mainwindow/shopitemsfile.h"
+
+#include "mainwindow/shopitemfilters.h"
+#include "model/page.h"
+#include "model/sectionkind.h"
+
+#include <QDir>
+
+namespace ShopItemsFile {
+
+// --- Export ---
+
+bool isExportable(const SectionSlot &slot)
+{
+    return SectionKinds::hasShopItemMark(slot) && !slot.paragraph(1).caption.isEmpty()
+        && !slot.paragraph(3).caption.endsWith('%');
+}
+
+QByteArray exportPrice(const QByteArray &price)
+{
+    QByteArray out = price;
+    out.replace(',', '.');
+    return out;
+}
+
+QByteArray record(const QByteArray &code, const QByteArray &description, const QByteArray &price)
+{
+    QByteArray line;
+    line.reserve(code.size() + description.size() + price.size() + 8);
+    line.append('"').append(code).append("\",\"").append(description).append("\",");
+    line.append(exportPrice(price)).append("\r\n");
+    return line;
+}
+
+QByteArray pageRecords(const Page &page, int *count)
+{
+    QByteArray out;
+    const int used = page.sectionCount();
+    for (int i = 0; i < used; ++i) {
+        const SectionSlot &slot = page.slot(i);
+        if (!isExportable(slot))
+            continue;
+        out.append(record(slot.paragraph(1).caption, slot.paragraph(2).caption, slot.paragraph(3).caption));
+        if (count)
+            ++*count;
+    }
+    return out;
+}
+
+// --- Import ---
+
+namespace {
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+} // namespace
+
+void Tokenizer::skipBlanks()
+{
+    while (m_pos < m_bytes.size() && isBlank(m_bytes.at(m_pos)))
+        ++m_pos;
+}
+
+void Tokenizer::skipBlankLines()
+{
+    while (m_pos < m_bytes.size() && (isBlank(m_bytes.at(m_pos)) || isLineEnd(m_bytes.at(m_pos))))
+        ++m_pos;
+}
+
+// Consumes one separator: a comma, CR LF, CR or LF.
+void Tokenizer::skipSeparator()
+{
+    if (m_pos >= m_bytes.size())
+        return;
+    const char c = m_bytes.at(m_pos++);
+    if (c == '\r' && m_pos < m_bytes.size() && m_bytes.at(m_pos) == '\n')
+        ++m_pos;
+}
+
+Tokenizer::Status Tokenizer::next(QByteArray *value, bool *quoted)
+{
+    skipBlanks();
+    if (m_pos >= m_bytes.size())
+        return End;
+    if (m_bytes.at(m_pos) == '"') {
+        const qsizetype close = m_bytes.indexOf('"', m_pos + 1);
+        if (close < 0) {
+            m_pos = m_bytes.size();
+            return Malformed;
+        }
+        *value = m_bytes.mid(m_pos + 1, close - m_pos - 1);
+        if (quoted)
+            *quoted = true;
+        m_pos = close + 1;
+        // Stray text after the closing quote up to the separator is ignored.
+        while (m_pos < m_bytes.size() && m_bytes.at(m_pos) != ',' && !isLineEnd(m_bytes.at(m_pos)))
+            ++m_pos;
+        skipSeparator();
+        return Value;
+    }
+    qsizetype end = m_pos;
+    while (end < m_bytes.size() && m_bytes.at(end) != ',' && !isLineEnd(m_bytes.at(end)))
+        ++end;
+    qsizetype last = end;
+    while (last > m_pos && isBlank(m_bytes.at(last - 1)))
+        --last;
+    *value = m_bytes.mid(m_pos, last - m_pos);
+    if (quoted)
+        *quoted = false;
+    m_pos = end;
+    skipSeparator();
+    return Value;
+}
+
+std::optional<QByteArray> formatPrice(const QByteArray &value)
+{
+    const QByteArray t = value.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t.at(i) == '+' || t.at(i) == '-'))
+        negative = t.at(i++) == '-';
+    QByteArray whole;
+    QByteArray fraction;
+    while (i < t.size() && t.at(i) >= '0' && t.at(i) <= '9')
+        whole.append(t.at(i++));
+    if (i < t.size() && t.at(i) == '.') {
+        ++i;
+        while (i < t.size() && t.at(i) >= '0' && t.at(i) <= '9')
+            fraction.append(t.at(i++));
+    }
+    if (i != t.size() || (whole.isEmpty() && fraction.isEmpty()))
+        return std::nullopt;
+
+    // Exact decimal rounding to two places, half away from zero.
+    while (whole.size() > 1 && whole.at(0) == '0')
+        whole.remove(0, 1);
+    if (whole.isEmpty())
+        whole = "0";
+    const bool roundUp = fraction.size() > 2 && fraction.at(2) >= '5';
+    fraction = fraction.left(2);
+    while (fraction.size() < 2)
+        fraction.append('0');
+    QByteArray digits = whole + fraction;
+    if (roundUp) {
+        qsizetype k = digits.size() - 1;
+        while (k >= 0 && digits.at(k) == '9')
+            digits[k--] = '0';
+        if (k >= 0)
+            digits[k] = char(digits.at(k) + 1);
+        else
+            digits.prepend('1');
+    }
+    QByteArray out = digits.left(digits.size() - 2) + '.' + digits.right(2);
+    const bool zero = digits.count('0') == digits.size();
+    if (negative && !zero)
+        out.prepend('-');
+    return out;
+}
+
+Records read(const QByteArray &bytes)
+{
+    Records result;
+    Tokenizer tokens(bytes);
+    for (;;) {
+        tokens.skipBlankLines();
+        if (tokens.atEnd())
+            return result;
+        QByteArray values[3];
+        for (QByteArray &v : values) {
+            if (tokens.next(&v) != Tokenizer::Value) {
+                result.invalid = true;
+                return result;
+            }
+        }
+        const auto price = formatPrice(values[2]);
+        if (!price) {
+            result.invalid = true;
+            return result;
+        }
+        result.records.push_back({ShopItemFilters::code(values[0]), ShopItemFilters::description(values[1]), *price});
+    }
+}
+
+// --- Messages ---
+
+QString exportedMessage(int count, const QString &path)
+{
+    return QString::number(count) + QStringLiteral(" shop items were found in this Quillmarket file.\r\n")
+        + QStringLiteral("These items have been exported to ") + QDir::toNativeSeparators(path);
+}
+
+QString nothingExportedMessage()
+{
+    return QStringLiteral("There were no shop items with found in this Quillmarket file.");
+}
+
+QString importedMessage(int count, const QString &path)
+{
+    return QString::number(count) + QStringLiteral(" shop items with matching codes were found in ")
+        + QDir::toNativeSeparators(path) + QStringLiteral("\r\nThese items have been imported");
+}
+
+QString nothingImportedMessage(const QString &path)
+{
+    return QStringLiteral("There were no shop items with matching codes found in ")
+        + QDir::toNativeSeparators(path) + QStringLiteral("\r\nNo data has been imported");
+}
+
+} // namespace ShopItemsFile

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <vector>
+
+class Page;
+struct SectionSlot;
+
+// The shop-items text file: one record per shop item, a line of the quoted item
+// code, the quoted description and the unquoted price, ended by CR LF. Nothing
+// is escaped; the editor keeps double quotes out of codes and descriptions.
+namespace ShopItemsFile {
+
+inline const QString DialogFilter =
+    QStringLiteral("Text Databases *.csv *.txt *.asc (*.csv *.txt *.asc);;All files *.* (*)");
+inline const QString InvalidDataFormat = QStringLiteral("Invalid data format.");
+
+// --- Export ---
+
+// A slot gets a record when it is a shop item, its code is not empty and its
+// price does not end in "%" (a percentage of the order total).
+bool isExportable(const SectionSlot &slot);
+// The price as the file holds it: the label's text, with a decimal comma (left
+// by an older import on a comma locale) written as a full stop so that the
+// record still reads back as three values.
+QByteArray exportPrice(const QByteArray &price);
+// "\"" code "\",\"" description "\"," price CR LF.
+QByteArray record(const QByteArray &code, const QByteArray &description, const QByteArray &price);
+// The records of every exportable slot of a page, in slot order, from slot 0 up
+// to the first slot whose box is hidden. Adds the number written to *count.
+QByteArray pageRecords(const Page &page, int *count = nullptr);
+
+// --- Import ---
+
+// The values of the file, separated by commas and line ends whatever the line
+// breaks: blanks before a value are skipped; a value that begins with a double
+// quote runs to the next double quote (commas and line ends included) and text
+// after the closing quote up to the next separator is ignored; an unquoted value
+// runs to the next comma or line end, without its trailing blanks.
+class Tokenizer
+{
+public:
+    enum Status { Value, End, Malformed };
+
+    explicit Tokenizer(const QByteArray &bytes) : m_bytes(bytes) {}
+
+    // The next value into *value. End when no value begins before the end of the
+    // data; Malformed for a quote that is never closed.
+    Status next(QByteArray *value, bool *quoted = nullptr);
+    // Skips blanks and line ends (blank lines between records).
+    void skipBlankLines();
+    bool atEnd() const { return m_pos >= m_bytes.size(); }
+
+private:
+    void skipBlanks();
+    void skipSeparator();
+
+    QByteArray m_bytes;
+    qsizetype m_pos = 0;
+};
+
+// A price value read as a decimal number (an optional sign, digits, an optional
+// "." and digits) written with two decimals, rounded half away from zero, and a
+// full stop whatever the locale: "5" gives "5.00". Nothing when it is not such a
+// number.
+std::optional<QByteArray> formatPrice(const QByteArray &value);
+
+// One record with its code and description filtered and its price formatted.
+struct Record
+{
+    QByteArray code;
+    QByteArray description;
+    QByteArray price;
+
+    bool operator==(const Record &) const = default;
+};
+
+// The records of a file in file order. When the file ends in the middle of a
+// record or a price is not a number, the records before it are kept and
+// invalid is set; nothing after it is read.
+struct Records
+{
+    std::vector<Record> records;
+    bool invalid = false;
+};
+Records read(const QByteArray &bytes);
+
+// --- Messages ---
+
+QString exportedMessage(int count, const QString &path);
+QString nothingExportedMessage();
+QString importedMessage(int count, const QString &path);
+QString nothingImportedMessage(const QString &path);
+
+} // namespace ShopItemsFile
