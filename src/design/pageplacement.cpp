@@ -1,0 +1,16 @@
+#include "design/pageplacement.h"
+
+PagePlacement PositionPageForm(bool browserVisible, const QSizeF &mainWindow, const QRectF &current)
+{
+    PagePlacement out;
+    out.window = current;
+    if (!browserVisible) {
+        out.window.moveLeft(mainWindow.width() / 2 - 4830);
+        return out;
+    }
+    out.preview = true;
+    out.window = QRectF(0, current.top(), mainWindow.width() - 173, mainWindow.height() - 1738);
+    out.browser = QRectF(-50, -50, out.window.width() + 50, out.window.height() + 50);
+    out.greyMainBackground = true;
+    return out;
+}

@@ -1,0 +1,73 @@
+#include "design/qttextmeasurer.h"
+
+#include "model/constants.h"
+#include "model/win1252.h"
+
+#include <QFontMetrics>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+void installSubstitutes()
+{
+    static const bool done = [] {
+        QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+        QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
+        QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+        return true;
+    }();
+    (void)done;
+}
+} // namespace
+
+QtTextMeasurer::QtTextMeasurer()
+{
+    installSubstitutes();
+}
+
+QFont QtTextMeasurer::fontFor(const TextStyle &style)
+{
+    installSubstitutes();
+    QFont font(Win1252::toUnicode(style.fontName));
+    // Points to whole pixels at 96 dots per inch; sizes from files are clamped.
+    float points = style.pointSize;
+    if (!std::isfinite(points))
+        points = 9;
+    points = std::clamp(points, 1.0f, 1000.0f);
+    font.setPixelSize(std::max(1, int(std::lround(points * 96.0f / 72.0f))));
+    font.setBold(style.bold);
+    font.setItalic(style.italic);
+    font.setUnderline(style.underline);
+    font.setStyleStrategy(QFont::PreferDefault);
+    return font;
+}
+
+QString QtTextMeasurer::displayText(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return out;
+}
+
+float QtTextMeasurer::textHeight(const QString &text, const TextStyle &style, float widthTwips) const
+{
+    const QString key = QString::fromLatin1(style.fontName) + QLatin1Char('|') + QString::number(style.pointSize)
+        + QLatin1Char(style.bold ? 'b' : '-') + QLatin1Char(style.italic ? 'i' : '-')
+        + QLatin1Char(style.underline ? 'u' : '-');
+    auto it = m_fonts.constFind(key);
+    if (it == m_fonts.constEnd())
+        it = m_fonts.insert(key, fontFor(style));
+    const QFontMetrics metrics(*it);
+
+    float widthPx = std::isfinite(widthTwips) ? widthTwips / float(Geometry::TwipsPerPixel) : 0;
+    widthPx = std::clamp(widthPx, 0.0f, 100000.0f);
+    const int inner = std::max(1, int(std::lround(widthPx)) - 2 * BorderPixels);
+    const QString shown = displayText(text);
+    int height = metrics.lineSpacing();
+    if (!shown.isEmpty()) {
+        const QRect r = metrics.boundingRect(QRect(0, 0, inner, 1 << 24), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, shown);
+        height = std::max(height, r.height());
+    }
+    return float((height + 2 * BorderPixels) * Geometry::TwipsPerPixel);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "design/textmeasurer.h"
+
+#include <QFont>
+#include <QHash>
+
+// Measures texts with Qt's own font metrics, as the design window draws them:
+// at 15 twips per pixel (96 dots per inch), the font at a whole number of
+// pixels, a one-pixel border on each side of the label. "Arial", "Times New
+// Roman" and "Courier New" fall back to their metric twins when missing.
+// Needs a QGuiApplication.
+class QtTextMeasurer : public TextMeasurer
+{
+public:
+    QtTextMeasurer();
+    float textHeight(const QString &text, const TextStyle &style, float widthTwips) const override;
+
+    // The font a paragraph is drawn and measured in (shared with the design window).
+    static QFont fontFor(const TextStyle &style);
+    // The text as the label shows it: every CR LF, CR or LF a line break.
+    static QString displayText(const QString &text);
+    static constexpr int BorderPixels = 1;
+
+private:
+    mutable QHash<QString, QFont> m_fonts;
+};

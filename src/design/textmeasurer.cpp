@@ -1,0 +1,3 @@
+#include "design/textmeasurer.h"
+
+TextMeasurer::~TextMeasurer() = default;
