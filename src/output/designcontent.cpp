@@ -1,0 +1,163 @@
+#include "output/designcontent.h"
+
+#include "model/constants.h"
+#include "model/htmlcolor.h"
+#include "model/page.h"
+#include "model/sectionfiles.h"
+#include "model/workfolder.h"
+#include "output/htmlfontsize.h"
+#include "output/imagesize.h"
+#include "output/linkrecords.h"
+#include "output/outputcontext.h"
+#include "output/outputimages.h"
+#include "output/texttransforms.h"
+
+namespace {
+
+const QByteArray CRLF = QByteArrayLiteral("\r\n");
+
+enum class ImagePlace { None, Left, Centre, Right };
+
+QByteArray paragraphText(OutputContext &ctx, int slot, int n, const QList<LinkRecord> &links)
+{
+    QByteArray text;
+    if (!ctx.readWorkFile(SectionFiles::paragraphFile(slot, n), &text))
+        return text;
+    return EscapeHtmlText(InsertAllLinks(text, links));
+}
+
+void writeParagraphTable(OutputContext &ctx, int slot, int n, const QList<LinkRecord> &links)
+{
+    const Paragraph &p = ctx.page.slot(slot).paragraph(n);
+    QByteArray &out = ctx.out;
+    out += n == 1 ? "<table border=0" : "   <table border=0";
+    if (p.backColor != ctx.page.settings.backgroundColor && (n != 1 || p.visible))
+        out += " bgcolor=" + HtmlColor(p.backColor);
+    out += " cellpadding=3 cellspacing=0 align=top width=";
+    out += "100%><tr><td>" + CRLF;
+    out += "   <font face=\"" + p.fontName + "\" size=" + HtmlFontSizeText(p.fontSize) + " color="
+        + HtmlColor(p.foreColor) + ">" + CRLF + "    ";
+    switch (p.alignment) {
+    case AlignLeft:
+        out += "<p align=left>";
+        break;
+    case AlignRight:
+        out += "<p align=right>";
+        break;
+    case AlignCentre:
+        out += n == 1 ? "<center>&nbsp;" : "<p align=center>";
+        break;
+    default:
+        break;
+    }
+    if (p.bold)
+        out += "<b>";
+    if (p.italic)
+        out += "<i>";
+    if (p.underline)
+        out += "<u>";
+    out += paragraphText(ctx, slot, n, links);
+    if (p.underline)
+        out += "</u>";
+    if (p.italic)
+        out += "</i>";
+    if (p.bold)
+        out += "</b>";
+    out += CRLF;
+    out += n == 1 && !p.visible ? "    </td></tr></table>" : "    &nbsp;</td></tr></table>";
+}
+
+} // namespace
+
+void WriteDesignContent(OutputContext &ctx, int slot)
+{
+    const SectionSlot &s = ctx.page.slot(slot);
+    const Paragraph &p1 = s.paragraph(1);
+    const Paragraph &p2 = s.paragraph(2);
+    const Paragraph &p3 = s.paragraph(3);
+    QByteArray &out = ctx.out;
+
+    const QByteArray &imageName = s.imageFile();
+    ImagePlace place = ImagePlace::None;
+    QByteArray imageCell;
+    QByteArray centredBlock;
+    if (!imageName.isEmpty()) {
+        QByteArray size;
+        if (FileNames::isSafeName(imageName)) {
+            const ImageSize measured = ReadImageSize(ctx.work.imagePath(imageName));
+            if (!measured.error.isEmpty())
+                ctx.report(measured.error, ImageFileErrorTitle);
+            size = measured.attribute;
+            if (ctx.outputRun) {
+                QString error;
+                if (!OutputImages::copyImage(ctx.work, imageName, ctx.outputFolder, &error))
+                    ctx.report(error);
+            }
+        } else {
+            ctx.report(QStringLiteral("The picture name \"%1\" of section %2 cannot be used as a file name.")
+                           .arg(FileNames::fromBytes(imageName))
+                           .arg(slot));
+        }
+
+        const float left = s.image.left;
+        if (left == 75)
+            place = ImagePlace::Left;
+        else if (left > 75 && left < p1.width + 200)
+            place = ImagePlace::Centre;
+        else
+            place = ImagePlace::Right;
+
+        const QByteArray link = ctx.workFile(SectionFiles::imageLinkFile(slot));
+        const QByteArray alt = ctx.workFile(SectionFiles::altTextFile(slot));
+        const QByteArray linkOpen = link.isEmpty() ? QByteArray() : "<a href=\"" + link + "\">";
+        const QByteArray linkClose = link.isEmpty() ? QByteArray() : QByteArrayLiteral("</a>");
+        const QByteArray altAttribute = alt.isEmpty() ? QByteArray() : " alt=\"" + alt + "\"";
+        const QByteArray img = "<img src=\"images/" + imageName + "\"";
+        if (place == ImagePlace::Centre) {
+            centredBlock = "<center>" + CRLF + linkOpen + img + altAttribute + size + " border=0>" + linkClose + CRLF
+                + "</center>" + CRLF;
+        } else {
+            const bool isLeft = place == ImagePlace::Left;
+            imageCell = CRLF + (isLeft ? "<td width=1% valign=top>" : "</td><td width=1% valign=top>") + linkOpen + img
+                + (isLeft ? " border=0 align=left hspace=5 vspace=3" : " border=0 align=right hspace=5 vspace=3")
+                + altAttribute + size + ">" + linkClose + (isLeft ? "</td>" : "") + CRLF;
+        }
+    }
+
+    const QList<LinkRecord> links = ParseLinkRecords(ctx.workFile(SectionFiles::linkFile(slot)));
+    const bool rightHalf = s.boxWidth == Geometry::HalfBoxWidth && s.boxLeft > 0;
+    const QByteArray spanRow = rightHalf ? QByteArrayLiteral("</td></tr><tr><td valign=top colspan=2 align=right width=100%>")
+                                         : QByteArrayLiteral("</td></tr><tr><td valign=top colspan=2 width=100%>");
+    bool rightPending = place == ImagePlace::Right;
+
+    if (place == ImagePlace::Left)
+        out += imageCell;
+    out += "   <td valign=top>" + CRLF;
+    if (place == ImagePlace::Centre)
+        out += centredBlock;
+    writeParagraphTable(ctx, slot, 1, links);
+    if (rightPending && (!p2.visible || p2.width > p1.width)) {
+        out += imageCell;
+        rightPending = false;
+    }
+    if (p2.visible && p2.width > p1.width)
+        out += CRLF + spanRow;
+    out += CRLF;
+    if (p2.visible) {
+        writeParagraphTable(ctx, slot, 2, links);
+        if (rightPending && (!p3.visible || p3.width > p2.width)) {
+            out += imageCell;
+            rightPending = false;
+        }
+        if (p3.visible && p3.width > p2.width)
+            out += CRLF + spanRow;
+        out += CRLF;
+    }
+    if (p3.visible) {
+        writeParagraphTable(ctx, slot, 3, links);
+        if (rightPending) {
+            out += imageCell;
+            rightPending = false;
+        }
+    }
+}

@@ -1,0 +1,30 @@
+#include "output/linkrecords.h"
+
+#include "output/texttransforms.h"
+
+QList<LinkRecord> ParseLinkRecords(const QByteArray &linkFile)
+{
+    QList<LinkRecord> records;
+    qsizetype pos = 0;
+    while (pos < linkFile.size()) {
+        const qsizetype wordsEnd = linkFile.indexOf('\x01', pos);
+        if (wordsEnd < 0)
+            break;
+        qsizetype addressEnd = linkFile.indexOf('\x02', wordsEnd + 1);
+        if (addressEnd < 0)
+            addressEnd = linkFile.size();
+        LinkRecord r{linkFile.mid(pos, wordsEnd - pos), linkFile.mid(wordsEnd + 1, addressEnd - wordsEnd - 1)};
+        if (!r.words.isEmpty())
+            records.append(r);
+        pos = addressEnd + 1;
+    }
+    return records;
+}
+
+QByteArray InsertAllLinks(const QByteArray &text, const QList<LinkRecord> &links)
+{
+    QByteArray t = text;
+    for (const LinkRecord &r : links)
+        t = InsertWordLinks(t, r.address, r.words);
+    return t;
+}

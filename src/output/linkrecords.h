@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+// One link of a section's link file: the link words and the address, which may
+// carry a frame target (placeholder bytes standing for its quotes).
+struct LinkRecord
+{
+    QByteArray words;
+    QByteArray address;
+};
+
+// The records of a link file in file order: the words up to byte 1, the address
+// after it up to byte 2. A last record without its byte 2 takes the address to
+// the end of the file; bytes without a byte 1 (no address) and records with
+// empty words are left out, since they link nothing.
+QList<LinkRecord> ParseLinkRecords(const QByteArray &linkFile);
+
+// The text with every record's words linked, in file order (InsertWordLinks).
+QByteArray InsertAllLinks(const QByteArray &text, const QList<LinkRecord> &links);

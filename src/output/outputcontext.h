@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class Page;
+class WorkFolder;
+struct SectionSlot;
+
+// A message the program shows after writing (an OK box with this title; an
+// empty title is the program's own).
+struct OutputMessage
+{
+    QString title;
+    QString text;
+    bool operator==(const OutputMessage &) const = default;
+};
+
+// What the section writers share while one page is written: the page, where
+// its texts and pictures are, where it goes, the bytes written so far and the
+// page-wide field lists.
+struct OutputContext
+{
+    OutputContext(const Page &page, const WorkFolder &work);
+
+    const Page &page;
+    const WorkFolder &work;
+    QString outputFolder;  // the folder that receives the page
+    bool outputRun = false; // an output run is going on: section images are copied
+    QByteArray currencySymbol;
+
+    QByteArray out; // the page's bytes
+    QByteArray requiredFieldList;
+    QByteArray sortFieldList;
+    QList<OutputMessage> messages;
+
+    // The page width text W and half of it (see HalfPageWidth).
+    const QByteArray &pageWidth() const;
+
+    // A working file of the section; a missing one reads as empty. An
+    // unreadable one adds a message and gives nullopt-like false.
+    bool readWorkFile(const QString &fileName, QByteArray *bytes);
+    QByteArray workFile(const QString &fileName); // empty on any failure (reported)
+
+    void report(const QString &text, const QString &title = QString());
+};
+
+// Half the page width for a rule inside a half-width section, always written
+// with "." as the decimal separator: "595" gives "297.5", "600" gives "300",
+// "95%" gives "47.5%". A width that holds no number is returned unchanged.
+QByteArray HalfPageWidth(const QByteArray &pageWidth);

@@ -1,0 +1,103 @@
+#include "output/outputimages.h"
+
+#include "model/page.h"
+#include "model/sectionfiles.h"
+#include "model/sectionkind.h"
+#include "model/workfolder.h"
+#include "output/cartlibrary.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace OutputImages {
+
+QString imagesFolder(const QString &outputFolder)
+{
+    return outputFolder + QStringLiteral("/images");
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+bool copyFile(const QString &source, const QString &target, QString *error)
+{
+    if (sameFile(source, target))
+        return true;
+    QByteArray bytes;
+    QString why;
+    if (!Files::readAll(source, &bytes, &why)) {
+        if (error)
+            *error = QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(source), why);
+        return false;
+    }
+    if (!Files::writeAtomic(target, bytes, &why)) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(target), why);
+        return false;
+    }
+    return true;
+}
+
+QStringList copyCartPictures(const QString &workRoot, const QString &outputFolder)
+{
+    QStringList messages;
+    const QString folder = imagesFolder(outputFolder);
+    QDir().mkpath(folder);
+    for (const QString &name : {CartLibrary::CartPicture, CartLibrary::DeletePicture}) {
+        const QString source = workRoot + QLatin1Char('/') + name;
+        const QString target = folder + QLatin1Char('/') + name;
+        if (sameFile(source, target))
+            continue;
+        QByteArray bytes;
+        Files::readAll(source, &bytes); // a missing picture reads as empty
+        QString why;
+        if (!Files::writeAtomic(target, bytes, &why))
+            messages << QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(target), why);
+    }
+    return messages;
+}
+
+bool copyImage(const WorkFolder &work, const QByteArray &imageName, const QString &outputFolder, QString *error)
+{
+    if (!FileNames::isSafeName(imageName)) {
+        if (error)
+            *error = QStringLiteral("The picture name \"%1\" cannot be used as a file name.")
+                         .arg(FileNames::fromBytes(imageName));
+        return false;
+    }
+    const QString folder = imagesFolder(outputFolder);
+    QDir().mkpath(folder);
+    return copyFile(work.imagePath(imageName), folder + QLatin1Char('/') + FileNames::fromBytes(imageName), error);
+}
+
+QStringList CopyPageImages(const Page &page, const WorkFolder &work, const QString &outputFolder)
+{
+    QStringList messages;
+    QString error;
+    if (!page.settings.backgroundImage.isEmpty()
+        && !copyImage(work, page.settings.backgroundImage, outputFolder, &error))
+        messages << error;
+    bool cart = false;
+    const int count = page.storedSectionCount();
+    for (int i = 0; i < count; ++i) {
+        const SectionSlot &slot = page.slot(i);
+        const SectionKind kind = SectionKinds::writerKind(slot);
+        if (kind == SectionKind::CartSection) {
+            cart = true;
+            continue;
+        }
+        if (kind != SectionKind::DesignSection || slot.imageFile().isEmpty())
+            continue;
+        if (!copyImage(work, slot.imageFile(), outputFolder, &error))
+            messages << error;
+    }
+    if (cart)
+        messages << copyCartPictures(work.workRoot(), outputFolder);
+    return messages;
+}
+
+} // namespace OutputImages

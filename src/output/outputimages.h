@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class Page;
+class WorkFolder;
+
+// The pictures a written page needs in the "images" folder beside it.
+namespace OutputImages {
+
+// OutputFolder + "/images".
+QString imagesFolder(const QString &outputFolder);
+
+// Whether two paths name one existing file.
+bool sameFile(const QString &a, const QString &b);
+
+// Copies a file whole and atomically. A copy whose source and target are the
+// same file is skipped and succeeds, so nothing is lost when a page is written
+// into its own working folder. A missing source copies nothing and fails.
+bool copyFile(const QString &source, const QString &target, QString *error = nullptr);
+
+// Refreshes "cart.gif" and "del.gif" in the output images folder from the
+// work root, creating the folder. A picture missing in the work root gives an
+// empty picture. Returns the messages of the steps that failed.
+QStringList copyCartPictures(const QString &workRoot, const QString &outputFolder);
+
+// Copies a picture of the working folder's images folder into the output
+// images folder under the same name, creating the folder. A name that is not
+// safe as a file name is refused.
+bool copyImage(const WorkFolder &work, const QByteArray &imageName, const QString &outputFolder,
+               QString *error = nullptr);
+
+// Everything an output run copies for one page: its background picture, the
+// image of every section that has one (the cart display's stand-in excepted),
+// and the cart pictures when the page has a cart display. Returns the messages
+// of the copies that failed (a missing picture included).
+QStringList CopyPageImages(const Page &page, const WorkFolder &work, const QString &outputFolder);
+
+} // namespace OutputImages

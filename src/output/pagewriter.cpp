@@ -1,0 +1,237 @@
+#include "output/pagewriter.h"
+
+#include "model/constants.h"
+#include "model/htmlcolor.h"
+#include "model/page.h"
+#include "model/programstate.h"
+#include "model/sectionfiles.h"
+#include "model/sectionkind.h"
+#include "model/workfolder.h"
+#include "output/cartlibrary.h"
+#include "output/outputimages.h"
+#include "output/sectionwriter.h"
+#include "output/texttransforms.h"
+
+#include <QDir>
+#include <QSet>
+
+namespace PageTypes {
+QByteArray of(const Page &page)
+{
+    bool shop = false;
+    bool order = false;
+    for (int c = 0; c <= Slots::ParkingSlot; ++c) {
+        const SectionSlot &s = page.slot(c);
+        shop = shop || SectionKinds::hasShopItemMark(s);
+        order = order || SectionKinds::hasInputFieldMark(s);
+        if (!page.slot(c + 1).boxVisible)
+            break;
+    }
+    if (shop && order)
+        return Both;
+    if (order)
+        return OrderPage;
+    if (shop)
+        return ShoppingPage;
+    return PlainPage;
+}
+} // namespace PageTypes
+
+namespace {
+
+const QByteArray CRLF = QByteArrayLiteral("\r\n");
+
+bool sameText(const QByteArray &a, const QByteArray &b)
+{
+    return a.size() == b.size() && TextTransforms::foldCase(a) == TextTransforms::foldCase(b);
+}
+
+QByteArray readLibraryHalf(const WorkFolder &work, const QString &name, OutputContext &ctx)
+{
+    QByteArray bytes;
+    QString error;
+    if (!Files::readAll(work.workRoot() + QLatin1Char('/') + name, &bytes, &error))
+        ctx.report(QStringLiteral("Cannot read the cart script %1: %2").arg(name, error));
+    return bytes;
+}
+
+QByteArray dropLastChar(const QByteArray &list)
+{
+    return list.left(list.size() - 1);
+}
+
+QByteArray buildPage(const Page &page, ProgramState &state, const PageWriteOptions &options, OutputContext &ctx,
+                     bool *badCode)
+{
+    const PageSettings &settings = page.settings;
+    const QByteArray &pageName = state.loadedPageName;
+    const QByteArray pageType = options.pageType.isEmpty() ? PageTypes::of(page) : options.pageType;
+    const bool plain = sameText(pageType, PageTypes::PlainPage);
+    const bool shopping = sameText(pageType, PageTypes::ShoppingPage);
+    const bool orderPage = sameText(pageType, PageTypes::OrderPage);
+    const bool both = sameText(pageType, PageTypes::Both);
+    const bool orderForm = orderPage || both;
+    const bool merchant = sameText(settings.responseEmail, QByteArrayLiteral(" Merchant Configured"))
+        || sameText(settings.responseEmail, QByteArrayLiteral(" Worldpay Configured"));
+    const bool hosted = TextTransforms::foldCase(settings.scriptPath).endsWith("qmart.pl");
+    const QByteArray &W = settings.pageWidth;
+    const bool widthTable = !W.endsWith('%');
+
+    // 1 empty the field lists
+    state.requiredFieldList.clear();
+    state.sortFieldList.clear();
+    ctx.requiredFieldList.clear();
+    ctx.sortFieldList.clear();
+
+    // 3 a cart display among the slots in use
+    bool cartDisplay = false;
+    for (int i = 0; i < Slots::MaxStored && page.slot(i).boxVisible; ++i) {
+        if (sameText(page.slot(i).imageFile(), Marks::CartImageName)) {
+            cartDisplay = true;
+            break;
+        }
+    }
+
+    QByteArray &out = ctx.out;
+    out += "<html>" + CRLF;
+    // 2 the order-form opener
+    bool opener = false;
+    if (shopping || (plain && cartDisplay)) {
+        out += "<form name=qmorder>" + CRLF;
+        opener = true;
+    } else if (orderForm) {
+        out += "<FORM name=qmorder method=post action=" + settings.scriptPath + ">" + CRLF;
+        opener = true;
+    }
+    // 3 the cart script block
+    if (shopping || both || cartDisplay) {
+        out += "<script language=JavaScript>" + CRLF + "//<!--" + CRLF;
+        out += "thispage=\"" + EscapeJavaScriptText(pageName) + "\";" + CRLF;
+        out += "qmval1=\"\";" + CRLF;
+        out += "qmval2=\"" + (merchant ? EscapeJavaScriptText(settings.mailSubject) : QByteArray()) + "\";" + CRLF;
+        out += "qmval3=\"" + (merchant ? EscapeJavaScriptText(CurrencyCode(settings.currency)) : QByteArray()) + "\";"
+            + CRLF;
+        out += "//-->" + CRLF + "</script>" + CRLF;
+        out += readLibraryHalf(state.work, CartLibrary::ScriptFile1, ctx);
+        out += EscapeJavaScriptText(ctx.currencySymbol);
+        out += readLibraryHalf(state.work, CartLibrary::ScriptFile2, ctx);
+    }
+    // 4 the head
+    out += "<head>" + CRLF;
+    if (!settings.pageTitle.isEmpty())
+        out += "<TITLE>" + settings.pageTitle + "</TITLE>" + CRLF;
+    if (!settings.pageDescription.isEmpty())
+        out += "<META NAME=\"Description\" CONTENT=\"" + settings.pageDescription + "\">" + CRLF;
+    if (!settings.metaNames.isEmpty())
+        out += "<META NAME=\"Keywords\" CONTENT=\"" + settings.metaNames + "\">" + CRLF;
+    out += "<META NAME=\"Generator\" CONTENT=\"" + GeneratorTag + "\">" + CRLF;
+    out += "</head>" + CRLF;
+    // 5 the body start
+    out += "<body";
+    if (!settings.backgroundImage.isEmpty())
+        out += " background=\"images/" + settings.backgroundImage + "\"";
+    else
+        out += " bgcolor=" + HtmlColor(settings.backgroundColor);
+    out += " link=" + HtmlColor(settings.linkColor) + " vlink=" + HtmlColor(settings.visitedLinkColor)
+        + " topmargin=0>" + CRLF + "<center>" + CRLF;
+    // 6 the width table
+    if (widthTable)
+        out += "<table width=" + W + ">" + CRLF;
+    // 7 the sections
+    QSet<QByteArray> seenCodes;
+    int i = 0;
+    for (; i < Slots::MaxStored && page.slot(i).boxVisible; ++i) {
+        state.currentSection = qint16(i);
+        const SectionSlot &s = page.slot(i);
+        const QByteArray code = TextTransforms::foldCase(s.paragraph(1).caption);
+        if (SectionKinds::hasShopItemMark(s) && (code.isEmpty() || seenCodes.contains(code)))
+            *badCode = true;
+        seenCodes.insert(code);
+        WriteSectionHtml(ctx, i);
+        out += CRLF + CRLF;
+    }
+    state.currentSection = qint16(i);
+    state.requiredFieldList = ctx.requiredFieldList;
+    state.sortFieldList = ctx.sortFieldList;
+    // 8 the hidden fields and the form closer
+    if (opener) {
+        if (orderForm) {
+            out += "<input type=hidden name=qmuname value=\"" + options.hostedAccountName + "\">";
+            out += CRLF + "<input type=hidden name=recipient value=" + settings.responseEmail + ">" + CRLF;
+            out += "<input type=hidden name=subject value=\"" + settings.mailSubject + "\">" + CRLF;
+            if (!ctx.requiredFieldList.isEmpty())
+                out += "<input type=hidden name=required value=" + dropLastChar(ctx.requiredFieldList) + ">" + CRLF;
+            if (hosted || orderPage) {
+                if (!ctx.sortFieldList.isEmpty())
+                    out += "<input type=hidden name=sort value=order:" + dropLastChar(ctx.sortFieldList) + ">" + CRLF;
+            } else if (!merchant) {
+                out += "<script language=JavaScript>" + CRLF;
+                out += "document.writeln('<input type=hidden name=sort value=\"order:'+qmval1+'"
+                    + EscapeJavaScriptText(dropLastChar(ctx.sortFieldList)) + "\">');" + CRLF;
+                out += "</script>" + CRLF;
+            }
+        }
+        out += CRLF + "</form>";
+    }
+    // 9, 10 the closing tags
+    if (widthTable)
+        out += CRLF + "</table>";
+    out += CRLF + "</center>" + CRLF + "</body>" + CRLF + "</html>";
+    return out;
+}
+
+bool pageNameUsable(const QByteArray &pageName, PageWriteResult *result)
+{
+    if (FileNames::isSafeName(pageName))
+        return true;
+    result->error = QStringLiteral("The page name \"%1\" cannot be used as a file name; the page was not written.")
+                        .arg(FileNames::fromBytes(pageName));
+    return false;
+}
+
+} // namespace
+
+QByteArray PageHtml(const Page &page, ProgramState &state, const PageWriteOptions &options, PageWriteResult *result)
+{
+    PageWriteResult local;
+    PageWriteResult *r = result ? result : &local;
+    *r = PageWriteResult();
+    OutputContext ctx(page, state.work);
+    ctx.outputFolder = state.outputFolder;
+    ctx.outputRun = state.timerRequest == OutputRunning;
+    ctx.currencySymbol = CurrencySymbol(page.settings.currency);
+    bool badCode = false;
+    QByteArray html = buildPage(page, state, options, ctx, &badCode);
+    r->messages = ctx.messages;
+    r->badItemCode = badCode;
+    if (badCode) {
+        state.duplicateCodesFound = 1;
+        if (state.timerRequest == OutputRunning)
+            state.duplicateCodePages += CRLF + state.loadedPageName;
+    }
+    return html;
+}
+
+bool WritePageHtml(const Page &page, ProgramState &state, const PageWriteOptions &options, PageWriteResult *result)
+{
+    PageWriteResult local;
+    PageWriteResult *r = result ? result : &local;
+    *r = PageWriteResult();
+    if (!pageNameUsable(state.loadedPageName, r))
+        return false;
+    const QByteArray html = PageHtml(page, state, options, r);
+    r->filePath = state.outputFolder + QLatin1Char('/') + FileNames::fromBytes(state.loadedPageName);
+    QString error;
+    if (!Files::writeAtomic(r->filePath, html, &error)) {
+        r->error = QStringLiteral("Cannot write the page %1: %2").arg(QDir::toNativeSeparators(r->filePath), error);
+        return false;
+    }
+    r->written = true;
+    return true;
+}
+
+QByteArray DuplicateCodeWarning(const QByteArray &pageName)
+{
+    return "WARNING: " + pageName + " has shopping items with duplicate or blank item codes." + CRLF + CRLF
+        + "Please correct this as it will cause problems when operating the shopping cart.";
+}

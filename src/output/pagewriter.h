@@ -1,0 +1,69 @@
+#pragma once
+
+#include "output/outputcontext.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class Page;
+struct ProgramState;
+
+// The page types a page writer chooses its form and script blocks by.
+namespace PageTypes {
+inline const QByteArray PlainPage = QByteArrayLiteral("Plain Page");
+inline const QByteArray ShoppingPage = QByteArrayLiteral("Shopping Page");
+inline const QByteArray OrderPage = QByteArrayLiteral("Order Page");
+inline const QByteArray Both = QByteArrayLiteral("Both");
+// The type of a page from its sections: a shop item makes a shopping page, an
+// input field an order page, both make "Both" (slot 0 and the slots in use).
+QByteArray of(const Page &page);
+} // namespace PageTypes
+
+// The generator tag of every written page.
+inline const QByteArray GeneratorTag = QByteArrayLiteral("Ember-Fen Quillmarket v1.2.4");
+
+struct PageWriteOptions
+{
+    // The user's account name at the hosted form script (qmuname field).
+    QByteArray hostedAccountName;
+    // The page type as the design view shows it; empty: taken from the page.
+    QByteArray pageType;
+};
+
+struct PageWriteResult
+{
+    bool written = false;   // the page file was written whole
+    QString filePath;       // the page file
+    QString error;          // why the page was not written
+    bool badItemCode = false; // a shop item had a blank or duplicate code
+    // Messages for the program to show, in order (section failures, picture
+    // errors under "Image File Error"); the page is written all the same.
+    QList<OutputMessage> messages;
+};
+
+// Writes the page shown (page, with the name state.loadedPageName) as one HTML
+// file named after it in state.outputFolder: the order-form opener, the cart
+// script block, the head, the body start, the page-width table, every section
+// in slot order (WriteSectionHtml), the hidden fields and the closing tags.
+// Texts come from the section files of state.work, the cart script library
+// from its work root. Fills state.requiredFieldList, state.sortFieldList and
+// state.currentSection (the first slot not in use); sets
+// state.duplicateCodesFound to 1 when a shop item has a blank or duplicate
+// code, and during an output run (state.timerRequest OutputRunning, which also
+// copies the section images) appends CR LF and the page name to
+// state.duplicateCodePages. The cart pictures are copied whenever a cart
+// display is written. A page whose name is not safe as a file name, or whose
+// file cannot be written, is not written: false, with the reason in
+// result->error.
+bool WritePageHtml(const Page &page, ProgramState &state, const PageWriteOptions &options,
+                   PageWriteResult *result = nullptr);
+
+// The page's HTML without writing anything but the pictures: what
+// WritePageHtml would write (for tests and tools).
+QByteArray PageHtml(const Page &page, ProgramState &state, const PageWriteOptions &options,
+                    PageWriteResult *result = nullptr);
+
+// The warning shown after a preview of a page with a blank or duplicate
+// shop-item code.
+QByteArray DuplicateCodeWarning(const QByteArray &pageName);

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+
+// The text transforms the section writers pass user texts through before they
+// go into a page. All work on Windows-1252 bytes and are pure: the text goes in,
+// the transformed text comes out.
+namespace TextTransforms {
+
+// The byte that stands for a double quote inside a link record until the text
+// is escaped for the page.
+constexpr char QuotePlaceholder = 4;
+// The byte that MaskNameText puts where a character is to be dropped.
+constexpr char DropMark = 7;
+
+// A byte that belongs to a word: "A" to "z" (the letters and the six signs
+// between "Z" and "a"). Every other byte separates words.
+bool isWordByte(char c);
+
+// The byte as compared when letter case is ignored (Windows-1252 letters fold
+// to lower case, accented ones included).
+char foldCase(char c);
+QByteArray foldCase(const QByteArray &text);
+
+} // namespace TextTransforms
+
+// Every occurrence of find (not empty), looked for from the start and ignoring
+// letter case, replaced by replacement. Occurrences never overlap and the
+// replacement is never searched again. An empty find gives the text unchanged.
+QByteArray ReplaceInFile(const QByteArray &text, const QByteArray &find, const QByteArray &replacement);
+
+// Every whole-word occurrence of words (case ignored) wrapped in a link tag:
+// "<a href=" placeholder address placeholder ">" occurrence "</a>". An
+// occurrence stands as a whole word when the byte before it (taken only from
+// the text since the previous occurrence) and the byte after it are no word
+// bytes. Empty words give the text unchanged.
+QByteArray InsertWordLinks(const QByteArray &text, const QByteArray &address, const QByteArray &words);
+
+// Makes a plain text show as typed in a page: two blanks, CR LF, double quote,
+// the quote placeholder (back to a real quote), the pound sign, "%" and "$".
+// "<", ">" and "&" pass unchanged so a text may carry HTML.
+QByteArray EscapeHtmlText(const QByteArray &text);
+
+// Makes a text usable as a form-field name: blanks and line feeds become "_",
+// and CR, ":", double quote, pound sign, "%", "$", ",", ".", ";", "(" and ")"
+// become DropMark bytes, which RemoveDropMarks then removes.
+QByteArray MaskNameText(const QByteArray &text);
+
+// The text without its DropMark (BEL) bytes.
+QByteArray RemoveDropMarks(const QByteArray &text);
+
+// The field name of a prompt: MaskNameText and then RemoveDropMarks.
+QByteArray FieldNameText(const QByteArray &text);
+
+// A text for the inside of a JavaScript string literal in a page's script
+// element: backslash, both quotes, CR and LF escaped, and "</" written "<\/" so
+// the text cannot end the script element. Every other byte stays as it is.
+QByteArray EscapeJavaScriptText(const QByteArray &text);
+
+// A text for an argument of the add-to-cart call in a shop item's onclick
+// attribute: each line break (CR LF, CR or LF) becomes one blank, and double
+// quotes, apostrophes and backslashes are dropped. Texts that the shop-item
+// input filter let through stay unchanged.
+QByteArray CartCallText(const QByteArray &text);

@@ -1,0 +1,308 @@
+// Text transforms, link records, font sizes and image sizes of the page output.
+#include "output/htmlfontsize.h"
+#include "output/imagesize.h"
+#include "output/linkrecords.h"
+#include "output/texttransforms.h"
+
+#include <QImage>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+QByteArray bytes(std::initializer_list<int> list)
+{
+    QByteArray b;
+    for (int v : list)
+        b.append(char(v));
+    return b;
+}
+
+// A JFIF file head: SOI, APP0 "JFIF".
+QByteArray jfifHead()
+{
+    return bytes({0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10}) + "JFIF" + bytes({0, 1, 1, 0, 0, 1, 0, 1, 0, 0});
+}
+QByteArray dqt() { return bytes({0xFF, 0xDB, 0x00, 0x43, 0x00}) + QByteArray(64, char(1)); }
+QByteArray frame(int marker, int width, int height, int precision = 8)
+{
+    return bytes({0xFF, marker, 0x00, 0x11, precision, height >> 8, height & 0xFF, width >> 8, width & 0xFF, 3, 1, 0x22,
+                  0, 2, 0x11, 1, 3, 0x11, 1});
+}
+QByteArray scanAndEnd() { return bytes({0xFF, 0xDA, 0x00, 0x08, 1, 1, 0, 0, 0x3F, 0, 0x12, 0x34, 0xFF, 0xD9}); }
+} // namespace
+
+class TestOutputText : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void replaceInFile_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("find");
+        QTest::addColumn<QByteArray>("replacement");
+        QTest::addColumn<QByteArray>("result");
+        QTest::newRow("pairs") << QByteArray("aaaa") << QByteArray("aa") << QByteArray("x") << QByteArray("xx");
+        QTest::newRow("odd rest") << QByteArray("aaa") << QByteArray("aa") << QByteArray("x") << QByteArray("xa");
+        QTest::newRow("never searched again") << QByteArray("a") << QByteArray("a") << QByteArray("aa") << QByteArray("aa");
+        QTest::newRow("case ignored") << QByteArray("Eve") << QByteArray("e") << QByteArray("i") << QByteArray("ivi");
+        QTest::newRow("accented letters fold") << QByteArray("caf\xC9 caf\xE9") << QByteArray("\xE9") << QByteArray("e")
+                                               << QByteArray("cafe cafe");
+        QTest::newRow("no occurrence") << QByteArray("abc") << QByteArray("x") << QByteArray("y") << QByteArray("abc");
+        QTest::newRow("empty text") << QByteArray() << QByteArray("a") << QByteArray("b") << QByteArray();
+        QTest::newRow("bel removed") << QByteArray("a\x07" "b\x07") << QByteArray("\x07") << QByteArray() << QByteArray("ab");
+    }
+    void replaceInFile()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, find);
+        QFETCH(QByteArray, replacement);
+        QFETCH(QByteArray, result);
+        QCOMPARE(ReplaceInFile(text, find, replacement), result);
+    }
+
+    void insertWordLinks_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("words");
+        QTest::addColumn<QByteArray>("result");
+        const QByteArray open = QByteArray("<a href=\x04" "shop.html\x04>");
+        QTest::newRow("capital kept") << QByteArray("Shop now") << QByteArray("shop") << open + "Shop</a> now";
+        QTest::newRow("inside a word") << QByteArray("workshop") << QByteArray("shop") << QByteArray("workshop");
+        QTest::newRow("plural") << QByteArray("shops") << QByteArray("shop") << QByteArray("shops");
+        QTest::newRow("underscore is a word byte") << QByteArray("my_shop") << QByteArray("shop") << QByteArray("my_shop");
+        QTest::newRow("full stop after") << QByteArray("shop.") << QByteArray("shop") << open + "shop</a>.";
+        QTest::newRow("digit after") << QByteArray("shop1") << QByteArray("shop") << open + "shop</a>1";
+        QTest::newRow("brackets") << QByteArray("(shop)") << QByteArray("shop") << "(" + open + "shop</a>)";
+        QTest::newRow("twice") << QByteArray("shop shop") << QByteArray("shop") << open + "shop</a> " + open + "shop</a>";
+        QTest::newRow("run together") << QByteArray("shopshop") << QByteArray("shop") << "shop" + open + "shop</a>";
+        QTest::newRow("several words") << QByteArray("Big summer sale!") << QByteArray("Summer Sale")
+                                       << QByteArray("Big <a href=\x04shop.html\x04>summer sale</a>!");
+        QTest::newRow("high byte separates") << QByteArray("\xE9shop") << QByteArray("shop") << "\xE9" + open + "shop</a>";
+        QTest::newRow("empty text") << QByteArray() << QByteArray("shop") << QByteArray();
+    }
+    void insertWordLinks()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, words);
+        QFETCH(QByteArray, result);
+        QCOMPARE(InsertWordLinks(text, "shop.html", words), result);
+    }
+
+    void linksAreAppliedInOrderWithoutProtection()
+    {
+        // A later link whose words stand in an earlier link's address links there too.
+        const QList<LinkRecord> links = ParseLinkRecords(QByteArray("sale\x01" "sale.html\x02" "html\x01" "x.html\x02"));
+        QCOMPARE(links.size(), 2);
+        QCOMPARE(InsertAllLinks("sale", links),
+                 QByteArray("<a href=\x04sale.<a href=\x04x.html\x04>html</a>\x04>sale</a>"));
+    }
+
+    void linkRecords_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArrayList>("expected"); // words, address pairs
+        QTest::newRow("two") << QByteArray("shop\x01shop.html\x02more\x01m.html\x04 target=\x04_top\x02")
+                             << QByteArrayList{"shop", "shop.html", "more", "m.html\x04 target=\x04_top"};
+        QTest::newRow("last without end") << QByteArray("shop\x01shop.html") << QByteArrayList{"shop", "shop.html"};
+        QTest::newRow("tail without address") << QByteArray("a\x01" "b\x02junk") << QByteArrayList{"a", "b"};
+        QTest::newRow("empty words skipped") << QByteArray("\x01x\x02" "a\x01" "b\x02") << QByteArrayList{"a", "b"};
+        QTest::newRow("empty") << QByteArray() << QByteArrayList{};
+    }
+    void linkRecords()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArrayList, expected);
+        QByteArrayList got;
+        for (const LinkRecord &r : ParseLinkRecords(file))
+            got << r.words << r.address;
+        QCOMPARE(got, expected);
+    }
+
+    void escapeHtmlText_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("result");
+        QTest::newRow("three blanks") << QByteArray("a   b") << QByteArray("a&nbsp;&nbsp; b");
+        QTest::newRow("line breaks") << QByteArray(" \r\n\r\n") << QByteArray(" &nbsp;<br>&nbsp;<br>");
+        QTest::newRow("percent") << QByteArray("50%") << QByteArray("50&#037;");
+        QTest::newRow("html passes") << QByteArray("<b>Tom & Jerry</b>") << QByteArray("<b>Tom & Jerry</b>");
+        QTest::newRow("quotes and placeholders") << QByteArray("say \"hi\" <a href=\x04x\x04>")
+                                                 << QByteArray("say &quot;hi&quot; <a href=\"x\">");
+        QTest::newRow("pound and dollar") << QByteArray("\xA3" "5 $6") << QByteArray("&#163;5 &#036;6");
+        QTest::newRow("lone CR and LF stay") << QByteArray("a\rb\nc") << QByteArray("a\rb\nc");
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+    }
+    void escapeHtmlText()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, result);
+        QCOMPARE(EscapeHtmlText(text), result);
+    }
+
+    void fieldNames_data()
+    {
+        QTest::addColumn<QByteArray>("prompt");
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("colon") << QByteArray("Your name:") << QByteArray("Your_name");
+        QTest::newRow("brackets") << QByteArray("E-mail (work)") << QByteArray("E-mail_work");
+        QTest::newRow("two lines") << QByteArray("Name\r\nplease") << QByteArray("Name_please");
+        QTest::newRow("question mark stays") << QByteArray("Age?") << QByteArray("Age?");
+        QTest::newRow("dropped signs") << QByteArray("a\"\xA3%$,.;b") << QByteArray("ab");
+        QTest::newRow("kept signs") << QByteArray("-'?!/&#\t9") << QByteArray("-'?!/&#\t9");
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+    }
+    void fieldNames()
+    {
+        QFETCH(QByteArray, prompt);
+        QFETCH(QByteArray, name);
+        QCOMPARE(FieldNameText(prompt), name);
+        QCOMPARE(RemoveDropMarks(MaskNameText(prompt)), name);
+    }
+
+    void javaScriptText_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("escaped");
+        QTest::newRow("ordinary") << QByteArray("index.html &#036; caf\xE9") << QByteArray("index.html &#036; caf\xE9");
+        QTest::newRow("quotes") << QByteArray("Bob's \"best\"") << QByteArray("Bob\\'s \\\"best\\\"");
+        QTest::newRow("backslash") << QByteArray("a\\b") << QByteArray("a\\\\b");
+        QTest::newRow("line break") << QByteArray("a\r\nb") << QByteArray("a\\r\\nb");
+        QTest::newRow("script end") << QByteArray("</script><b>") << QByteArray("<\\/script><b>");
+    }
+    void javaScriptText()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, escaped);
+        QCOMPARE(EscapeJavaScriptText(text), escaped);
+    }
+
+    void cartCallText_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("result");
+        QTest::newRow("filtered item unchanged") << QByteArray("Blue mug & co. 4.50 10%") << QByteArray("Blue mug & co. 4.50 10%");
+        QTest::newRow("line breaks") << QByteArray("Blue\r\nmug\nlarge\rjug") << QByteArray("Blue mug large jug");
+        QTest::newRow("quotes dropped") << QByteArray("Bob's \"mug\" \\") << QByteArray("Bobs mug ");
+    }
+    void cartCallText()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, result);
+        QCOMPARE(CartCallText(text), result);
+    }
+
+    void htmlFontSize_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<int>("size"); // 0: none
+        const int table[][2] = {{6, 0}, {7, 0}, {8, 1}, {9, 2}, {11, 2}, {12, 3}, {13, 4}, {16, 4}, {17, 5},
+                                {23, 5}, {24, 6}, {35, 6}, {36, 7}, {72, 7}, {-3, 0}};
+        for (const auto &row : table)
+            QTest::addRow("%d points", row[0]) << row[0] << row[1];
+    }
+    void htmlFontSize()
+    {
+        QFETCH(int, points);
+        QFETCH(int, size);
+        QCOMPARE(GetHtmlFontSize(points).value_or(0), size);
+    }
+
+    void editorSizesMapBack()
+    {
+        const float points[] = {7.5f, 9, 12, 13.5f, 18, 24, 36};
+        for (int i = 0; i < 7; ++i)
+            QCOMPARE(HtmlFontSizeText(points[i]), QByteArray::number(i + 1));
+        QCOMPARE(RoundPoints(12.5f), 12);
+        QCOMPARE(RoundPoints(13.5f), 14);
+        QCOMPARE(RoundPoints(7.5f), 8);
+        QCOMPARE(HtmlFontSizeText(6.5f), QByteArray());
+    }
+
+    void imageSize_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("attribute");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("gif") << QByteArray("GIF89a") + bytes({0x2C, 0x01, 0xC8, 0x00, 0, 0, 0}) << QByteArray(" width=300 height=200")
+                             << QString();
+        QTest::newRow("gif zero") << QByteArray("GIF87a") + bytes({0, 0, 0, 0}) << QByteArray(" width=0 height=0") << QString();
+        QTest::newRow("baseline") << jfifHead() + dqt() + frame(0xC0, 640, 480) + scanAndEnd()
+                                  << QByteArray(" width=640 height=480") << QString();
+        QTest::newRow("progressive") << jfifHead() + dqt() + frame(0xC2, 640, 480) + scanAndEnd()
+                                     << QByteArray(" width=640 height=480") << QString();
+        QTest::newRow("large") << jfifHead() + dqt() + frame(0xC0, 40000, 300) + scanAndEnd()
+                               << QByteArray(" width=40000 height=300") << QString();
+        // A thumbnail with its own table and frame stands before the main image.
+        QTest::newRow("thumbnail") << jfifHead() + dqt() + frame(0xC0, 16, 12) + scanAndEnd() + dqt() + frame(0xC0, 800, 600)
+                                          + scanAndEnd()
+                                   << QByteArray(" width=800 height=600") << QString();
+        QTest::newRow("zero frame") << jfifHead() + dqt() + frame(0xC0, 0, 0) + scanAndEnd() << QByteArray() << QString();
+        QTest::newRow("extended sequential") << jfifHead() + dqt() + frame(0xC1, 640, 480) + scanAndEnd() << QByteArray()
+                                             << QStringLiteral("Not a valid JPG file");
+        QTest::newRow("twelve bit") << jfifHead() + dqt() + frame(0xC0, 640, 480, 12) + scanAndEnd() << QByteArray()
+                                    << QStringLiteral("Not a valid JPG file");
+        QTest::newRow("table after frame") << jfifHead() + frame(0xC0, 640, 480) + dqt() + scanAndEnd() << QByteArray()
+                                           << QStringLiteral("Not a valid JPG file");
+        QTest::newRow("frame cut short") << jfifHead() + dqt() + frame(0xC0, 640, 480).left(6) << QByteArray()
+                                         << QStringLiteral("Not a valid JPG file");
+        QTest::newRow("no table") << jfifHead() + frame(0xC0, 640, 480) << QByteArray() << QStringLiteral("quantisation");
+        QTest::newRow("exif jpeg") << bytes({0xFF, 0xD8, 0xFF, 0xE1, 0, 0x10}) + "Exif" + dqt() + frame(0xC0, 64, 64)
+                                   << QByteArray() << QString();
+        QTest::newRow("png") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << QByteArray() << QString();
+        QTest::newRow("short gif") << QByteArray("GIF89a") << QByteArray() << QString();
+        QTest::newRow("empty") << QByteArray() << QByteArray() << QString();
+    }
+    void imageSize()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, attribute);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        // The content decides, not the ending.
+        const QString path = dir.filePath(QStringLiteral("picture.jpg"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+        f.close();
+        const ImageSize size = ReadImageSize(path);
+        QCOMPARE(size.attribute, attribute);
+        if (error.isEmpty())
+            QVERIFY2(size.error.isEmpty(), qPrintable(size.error));
+        else
+            QVERIFY2(size.error.contains(error), qPrintable(size.error));
+    }
+
+    void imageSizeOfRealEncoderOutput_data()
+    {
+        QTest::addColumn<bool>("progressive");
+        QTest::newRow("baseline") << false;
+        QTest::newRow("progressive") << true;
+    }
+    void imageSizeOfRealEncoderOutput()
+    {
+        QFETCH(bool, progressive);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+        QImage image(321, 123, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QImageWriter writer(path, "jpeg");
+        writer.setProgressiveScanWrite(progressive);
+        QVERIFY2(writer.write(image), qPrintable(writer.errorString()));
+        const ImageSize size = ReadImageSize(path);
+        QCOMPARE(size.attribute, QByteArray(" width=321 height=123"));
+        QVERIFY(size.known);
+        QCOMPARE(size.width, 321);
+    }
+
+    void unreadableImageGivesMessage()
+    {
+        const ImageSize size = ReadImageSize(QStringLiteral("/nonexistent/folder/x.gif"));
+        QVERIFY(size.attribute.isEmpty());
+        QVERIFY(!size.error.isEmpty());
+        QCOMPARE(ImageFileErrorTitle, QStringLiteral("Image File Error"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOutputText)
+#include "test_output_text.moc"
