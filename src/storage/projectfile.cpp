@@ -1,0 +1,284 @@
+#include "storage/projectfile.h"
+
+#include "model/constants.h"
+#include "model/numbers.h"
+#include "model/sectionfiles.h"
+#include "model/win1252.h"
+#include "storage/pagestore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+
+namespace {
+
+constexpr qint64 CopyChunk = 1 << 20;
+constexpr int MaxLengthDigits = 20;
+constexpr int MaxNameBytes = 4096;
+constexpr int MaxFileNameBytes = 255;
+
+// A page name as the user reads it (control bytes shown as "?").
+QString displayName(const QByteArray &name)
+{
+    QByteArray shown = name.left(200);
+    for (char &c : shown)
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = '?';
+    return Win1252::toUnicode(shown);
+}
+
+enum class ReadEnd { Terminator, EndOfData, TooLong };
+
+ReadEnd readUpToTerminator(QIODevice &in, QByteArray &out, int limit)
+{
+    char c;
+    while (in.getChar(&c)) {
+        if (c == FieldTerminator)
+            return ReadEnd::Terminator;
+        if (out.size() >= limit)
+            return ReadEnd::TooLong;
+        out.append(c);
+    }
+    return ReadEnd::EndOfData;
+}
+
+} // namespace
+
+bool IsProjectSignature(const QByteArray &head)
+{
+    return head.startsWith(Signatures::ProjectPrefix);
+}
+
+QStringList PageStoreFiles(const QString &folder)
+{
+    QStringList out;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &name : names)
+        if (name.size() >= 4 && name.right(4).compare(QLatin1String(".qmt"), Qt::CaseInsensitive) == 0)
+            out << name;
+    return out;
+}
+
+bool WriteProjectFile(const QString &folder, const QString &path, QString *error)
+{
+    auto failed = [&](const QString &why) {
+        if (error)
+            *error = QStringLiteral("The site could not be saved to %1: %2").arg(QDir::toNativeSeparators(path), why);
+        return false;
+    };
+    if (!QFileInfo(folder).isDir())
+        return failed(QStringLiteral("the working folder is missing."));
+    const QStringList stores = PageStoreFiles(folder);
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return failed(out.errorString());
+    QByteArray head = Signatures::Project;
+    head.append(FieldTerminator);
+    if (out.write(head) != head.size())
+        return failed(out.errorString());
+    for (const QString &name : stores) {
+        QByteArray bytes;
+        QString why;
+        if (!Files::readAll(folder + QLatin1Char('/') + name, &bytes, &why))
+            return failed(QStringLiteral("%1: %2").arg(name, why));
+        QByteArray length = Numbers::integerText(bytes.size());
+        length.append(FieldTerminator);
+        if (out.write(length) != length.size() || out.write(bytes) != bytes.size())
+            return failed(out.errorString());
+    }
+    if (!out.commit())
+        return failed(out.errorString());
+    return true;
+}
+
+bool UnpackProject(QIODevice &in, const QString &folder, QStringList *warnings, QString *error)
+{
+    auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    auto warn = [&](const QString &text) {
+        if (warnings)
+            *warnings << text;
+    };
+    const QString damaged = QStringLiteral("The project file is damaged: %1");
+
+    const QByteArray head = in.read(29);
+    if (head.size() < Signatures::ProjectPrefix.size() || !IsProjectSignature(head))
+        return fail(ProjectMessages::NotValid);
+
+    QHash<QString, QString> unpacked; // lower-case file name -> file name written
+    while (in.size() - in.pos() >= 2) {
+        QByteArray digits;
+        const ReadEnd lengthEnd = readUpToTerminator(in, digits, MaxLengthDigits);
+        if (lengthEnd == ReadEnd::EndOfData) {
+            warn(QStringLiteral("The project file ends early: its last page could not be read."));
+            break;
+        }
+        const std::optional<qint64> length = lengthEnd == ReadEnd::Terminator ? Numbers::textToLength(digits) : std::nullopt;
+        if (!length)
+            return fail(damaged.arg(QStringLiteral("a page length is not a number.")));
+
+        QByteArray name;
+        const ReadEnd nameEnd = readUpToTerminator(in, name, MaxNameBytes);
+        if (nameEnd == ReadEnd::TooLong)
+            return fail(damaged.arg(QStringLiteral("a page name is too long.")));
+        if (nameEnd == ReadEnd::EndOfData) {
+            warn(QStringLiteral("The project file ends early: its last page could not be read."));
+            break;
+        }
+        qint64 remainder = std::max<qint64>(0, *length - name.size() - 1);
+
+        const QString fileName = FileNames::pageStoreFile(name);
+        if (!FileNames::isSafeName(name) || fileName.toUtf8().size() > MaxFileNameBytes) {
+            warn(QStringLiteral("The page \"%1\" was not opened: its name cannot be used as a file name.").arg(displayName(name)));
+            if (in.skip(remainder) < remainder) {
+                warn(QStringLiteral("The project file ends early: its last page could not be read."));
+                break;
+            }
+            continue;
+        }
+
+        const QString key = fileName.toLower();
+        const auto earlier = unpacked.constFind(key);
+        if (earlier != unpacked.constEnd()) {
+            warn(QStringLiteral("The project holds two pages called \"%1\": the later one replaced the earlier.").arg(displayName(name)));
+            if (*earlier != fileName)
+                QFile::remove(folder + QLatin1Char('/') + *earlier);
+        }
+
+        QSaveFile out(folder + QLatin1Char('/') + fileName);
+        const QString cannotWrite = QStringLiteral("The page \"%1\" could not be unpacked: %2");
+        if (!out.open(QIODevice::WriteOnly))
+            return fail(cannotWrite.arg(displayName(name), out.errorString()));
+        QByteArray first = name;
+        first.append(FieldTerminator);
+        bool ok = out.write(first) == first.size();
+        bool cutShort = false;
+        while (ok && remainder > 0) {
+            const QByteArray chunk = in.read(std::min(remainder, CopyChunk));
+            if (chunk.isEmpty()) {
+                cutShort = true;
+                break;
+            }
+            ok = out.write(chunk) == chunk.size();
+            remainder -= chunk.size();
+        }
+        if (!ok || !out.commit())
+            return fail(cannotWrite.arg(displayName(name), out.errorString()));
+        unpacked.insert(key, fileName);
+        if (cutShort) {
+            warn(QStringLiteral("The project file ends early: the page \"%1\" is incomplete.").arg(displayName(name)));
+            break;
+        }
+    }
+    return true;
+}
+
+bool UnpackProjectFile(const QString &projectPath, const QString &folder, QStringList *warnings, QString *error)
+{
+    QFile in(projectPath);
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("%1 could not be opened: %2").arg(QDir::toNativeSeparators(projectPath), in.errorString());
+        return false;
+    }
+    return UnpackProject(in, folder, warnings, error);
+}
+
+QString ProjectBaseName(const QString &projectPath)
+{
+    QString name = QFileInfo(projectPath).fileName();
+    if (name.endsWith(QLatin1String(".qmp"), Qt::CaseInsensitive))
+        name.chop(4);
+    while (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
+    while (name.toUtf8().size() > 200)
+        name.chop(1);
+    if (name.isEmpty())
+        name = QStringLiteral("untitled");
+    return name;
+}
+
+bool SaveSite(const Page &page, ProgramState &state, const QByteArray &pageShown, QString *error)
+{
+    struct ClearSaveAs
+    {
+        ProgramState &s;
+        ~ClearSaveAs() { s.saveAsFlag = 0; }
+    } clearSaveAs{state};
+    auto failed = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (state.savePath.isEmpty())
+        return failed(QStringLiteral("No file name was chosen for the site."));
+    if (!state.work.isValid())
+        return failed(QStringLiteral("The site has no working folder."));
+
+    if (!pageShown.isEmpty()) {
+        state.pageToSave = pageShown;
+        QString why;
+        const bool saved = SavePageStore(page, state, &why);
+        state.pageToSave.clear();
+        if (!saved)
+            return failed(why);
+    }
+
+    const QString root = state.work.workRoot();
+    const QString oldName = state.work.workName();
+    const QString newName = WorkFolder::freshWorkName(root, ProjectBaseName(state.savePath));
+    if (newName.isEmpty() || !QDir(root).rename(oldName, newName))
+        return failed(QStringLiteral("The working folder %1 could not be renamed.").arg(QDir::toNativeSeparators(state.work.path())));
+    state.work.setWorkName(newName);
+
+    QString why;
+    if (!WriteProjectFile(state.work, state.savePath, &why))
+        return failed(why);
+    state.modified = NotModified;
+    return true;
+}
+
+bool OpenSite(ProgramState &state, const QString &path, QStringList *warnings, QString *error)
+{
+    auto failed = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return failed(QStringLiteral("%1 could not be opened: %2").arg(QDir::toNativeSeparators(path), in.errorString()));
+    if (!IsProjectSignature(in.peek(29)))
+        return failed(ProjectMessages::NotValid);
+
+    const QString root = state.work.workRoot();
+    if (root.isEmpty())
+        return failed(QStringLiteral("There is no folder for the working files."));
+    const QString name = WorkFolder::freshWorkName(root, ProjectBaseName(path));
+    const WorkFolder fresh(root, name);
+    QString why;
+    if (name.isEmpty() || !fresh.create(&why))
+        return failed(why.isEmpty() ? QStringLiteral("No working folder could be created.") : why);
+
+    QStringList found;
+    if (!UnpackProject(in, fresh.path(), &found, &why)) {
+        fresh.removeAll();
+        return failed(why);
+    }
+
+    if (state.work.isValid())
+        state.work.removeAll();
+    state.work.setWorkName(name);
+    state.savePath = path;
+    state.modified = JustOpened;
+    state.loadedPageName.clear();
+    state.pageToSave.clear();
+    if (warnings)
+        *warnings += found;
+    return true;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "model/page.h"
+#include "model/programstate.h"
+
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
+
+// The project file (".qmp"): the signature "Ember-Fen Quill Market V1.24" and a
+// BEL, then for every page store of the working folder its decimal length, a
+// BEL and its bytes. An empty site is the 29 bytes of signature and BEL.
+
+namespace ProjectMessages {
+inline const QString NotValid = QStringLiteral("Not A Valid Quill Market File");
+} // namespace ProjectMessages
+
+// True when the first 26 bytes are "Ember-Fen Quill Market V1." (letter case counts).
+bool IsProjectSignature(const QByteArray &head);
+
+// The page stores of a folder: its files whose names end in ".qmt" in any
+// letter case (hidden files and folders are not), sorted by name.
+QStringList PageStoreFiles(const QString &folder);
+
+// Packs every page store of `folder` into the project file at `path`, written
+// atomically: a failure leaves an existing file whole and returns false.
+bool WriteProjectFile(const QString &folder, const QString &path, QString *error = nullptr);
+inline bool WriteProjectFile(const WorkFolder &work, const QString &path, QString *error = nullptr)
+{
+    return WriteProjectFile(work.path(), path, error);
+}
+
+// Unpacks a project from `in` (read from its start) into the existing folder
+// `folder`: each page store becomes "<name>.qmt", the name taken from the
+// store's first field. Refuses a wrong signature with ProjectMessages::NotValid
+// and a damaged entry (a length that is not a number, a page that cannot be
+// written) with a message; the caller then throws the folder away. Reads in
+// part, with a warning, a file that ends inside a page. A page whose name
+// cannot be a file name is skipped with a warning; of two pages of one name
+// (letter case ignored) the later replaces the earlier, with a warning. A stated
+// length is never trusted: copying stops at the end of the data.
+bool UnpackProject(QIODevice &in, const QString &folder, QStringList *warnings, QString *error);
+bool UnpackProjectFile(const QString &projectPath, const QString &folder, QStringList *warnings, QString *error);
+
+// The working-folder base name of a project file: its file name less a ".qmp"
+// extension (any letter case), never hidden or empty ("untitled" then).
+QString ProjectBaseName(const QString &projectPath);
+
+// The Save command's work once the caller has chosen state.savePath: saves the
+// page shown (`pageShown`, the page list's text; empty when no page is shown)
+// to its page store, renames the working folder to the project's base name and
+// a fresh number 1000..9999, and packs the site into state.savePath. On success
+// state.modified becomes NotModified. On failure returns false with a message
+// and leaves state.modified as it was. state.saveAsFlag is 0 afterwards either way.
+bool SaveSite(const Page &page, ProgramState &state, const QByteArray &pageShown, QString *error = nullptr);
+
+// Opens a project file: checks the signature, unpacks into a fresh working
+// folder named after the project, and only when all of it worked throws the old
+// working folder away and points state.work to the new one; state.savePath
+// becomes `path`, state.modified JustOpened, and no page is shown
+// (state.loadedPageName and state.pageToSave empty). On failure (the message is
+// ProjectMessages::NotValid for a wrong signature) the open site, its folder and
+// state stay exactly as they were. Warnings of a successful open are appended.
+bool OpenSite(ProgramState &state, const QString &path, QStringList *warnings, QString *error = nullptr);

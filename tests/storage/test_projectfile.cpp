@@ -1,0 +1,363 @@
+#include "storagetestutil.h"
+
+#include "model/sectionfiles.h"
+#include "storage/pagestore.h"
+#include "storage/projectfile.h"
+
+#include <QRegularExpression>
+
+using namespace StorageTest;
+
+namespace {
+
+const QByteArray Signature = "Ember-Fen Quill Market V1.24\a";
+
+QByteArray entry(const QByteArray &store)
+{
+    return QByteArray::number(store.size()) + '\a' + store;
+}
+
+QByteArray store(const QByteArray &name, int size)
+{
+    QByteArray s = name + '\a';
+    while (s.size() < size)
+        s.append(char(s.size() % 7 == 0 ? 7 : 'a' + s.size() % 26));
+    return s.left(size);
+}
+
+QStringList entries(const QString &folder)
+{
+    QStringList list = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    list.sort();
+    return list;
+}
+
+// Everything a folder holds, names and bytes.
+QMap<QString, QByteArray> contents(const QString &folder)
+{
+    QMap<QString, QByteArray> out;
+    for (const QString &name : entries(folder))
+        out.insert(name, QFileInfo(folder + "/" + name).isDir() ? QByteArray("<dir>") : readFile(folder + "/" + name));
+    return out;
+}
+
+bool unpack(const QByteArray &project, const QString &folder, QStringList *warnings, QString *error = nullptr)
+{
+    QByteArray data = project;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    return UnpackProject(buffer, folder, warnings, error);
+}
+
+} // namespace
+
+class TestProjectFile : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void emptySitePacksToTheSignature()
+    {
+        Site site;
+        writeFile(site.file("01.tmp"), "section file");
+        writeFile(site.state.work.imagePath("a.gif"), "picture");
+        const QString out = site.root.path() + "/empty.qmp";
+        QVERIFY(WriteProjectFile(site.state.work, out));
+        QCOMPARE(readFile(out), Signature);
+        QCOMPARE(readFile(out).size(), 29);
+    }
+
+    void packThenUnpackGivesEveryStoreBack()
+    {
+        Site site;
+        const QMap<QString, QByteArray> stores = {
+            {"index.html.qmt", store("index.html", 1024)},
+            {"two.html.qmt", store("two.html", 2048)},
+            {"small.html.qmt", store("small.html", 11)},
+            {"A.QMT", store("A", 300)},
+        };
+        for (auto it = stores.begin(); it != stores.end(); ++it)
+            writeFile(site.file(it.key()), it.value());
+        writeFile(site.file("a.qmt.bak"), "not a store");
+        writeFile(site.file(".hidden.qmt"), "hidden");
+        QDir().mkpath(site.file("folder.qmt"));
+        writeFile(site.state.work.imagePath("x.gif"), "picture");
+
+        const QString project = site.root.path() + "/site.qmp";
+        QVERIFY(WriteProjectFile(site.state.work, project));
+        const QByteArray bytes = readFile(project);
+        QByteArray expected = Signature;
+        for (const QString &name : PageStoreFiles(site.state.work.path()))
+            expected += entry(stores.value(name));
+        QCOMPARE(bytes, expected);
+        QCOMPARE(PageStoreFiles(site.state.work.path()).size(), 4);
+
+        QTemporaryDir target;
+        QStringList warnings;
+        QVERIFY(UnpackProjectFile(project, target.path(), &warnings, nullptr));
+        QVERIFY(warnings.isEmpty());
+        // Each store comes back under the name its first field holds.
+        QMap<QString, QByteArray> expectedBack;
+        for (const QByteArray &bytes : stores)
+            expectedBack.insert(QString::fromLatin1(bytes.left(bytes.indexOf('\a'))) + ".qmt", bytes);
+        QCOMPARE(contents(target.path()), expectedBack);
+
+        const QString again = target.path() + "/../again.qmp";
+        QVERIFY(WriteProjectFile(target.path(), again));
+        QCOMPARE(readFile(again), bytes);
+        QFile::remove(again);
+    }
+
+    void signatureTest_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("this version") << QByteArray("Ember-Fen Quill Market V1.24\a") << true;
+        QTest::newRow("other version") << QByteArray("Ember-Fen Quill Market V1.99\a") << true;
+        QTest::newRow("only the prefix") << QByteArray("Ember-Fen Quill Market V1.") << true;
+        QTest::newRow("letter case") << QByteArray("ember-fen quill market v1.24\a") << false;
+        QTest::newRow("version 2") << QByteArray("Ember-Fen Quill Market V2.00\a") << false;
+        QTest::newRow("short") << QByteArray("Ember-Fen Quill") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+    void signatureTest()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(bool, accepted);
+        QTemporaryDir target;
+        QStringList warnings;
+        QString error;
+        const bool withPage = head.size() == 29;
+        QCOMPARE(unpack(head + (withPage ? entry(store("p.html", 40)) : QByteArray()), target.path(), &warnings, &error),
+                 accepted);
+        QCOMPARE(entries(target.path()).size(), accepted && withPage ? 1 : 0);
+        if (!accepted)
+            QCOMPARE(error, QString("Not A Valid Quill Market File"));
+    }
+
+    void entriesFromTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("project");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<int>("warnings");
+        QTest::newRow("signature only") << Signature << QStringList{} << 0;
+        QTest::newRow("name from the store") << (Signature + entry(store("inner.html", 30))) << QStringList{"inner.html.qmt"} << 0;
+        QTest::newRow("one stray byte at the end") << (Signature + entry(store("p", 5)) + "9") << QStringList{"p.qmt"} << 0;
+        QTest::newRow("length shorter than the name") << (Signature + "2\along.html\a" + entry(store("q", 9)))
+                                                      << QStringList{"long.html.qmt", "q.qmt"} << 0;
+        QTest::newRow("cut inside a store") << (Signature + entry(store("a", 50)) + entry(store("b", 500)).left(100))
+                                            << QStringList{"a.qmt", "b.qmt"} << 1;
+        QTest::newRow("cut inside a length") << (Signature + entry(store("a", 50)) + "12") << QStringList{"a.qmt"} << 1;
+        QTest::newRow("cut inside a name") << (Signature + entry(store("a", 50)) + "12\abbb") << QStringList{"a.qmt"} << 1;
+        QTest::newRow("length far too large") << (Signature + "99999999999999\ap\aabc") << QStringList{"p.qmt"} << 1;
+    }
+    void entriesFromTheFile()
+    {
+        QFETCH(QByteArray, project);
+        QFETCH(QStringList, files);
+        QFETCH(int, warnings);
+        QTemporaryDir target;
+        QStringList found;
+        QString error;
+        QVERIFY2(unpack(project, target.path(), &found, &error), qPrintable(error));
+        QCOMPARE(entries(target.path()), files);
+        QCOMPARE(found.size(), warnings);
+        if (project.contains("\ab\a"))
+            QCOMPARE(readFile(target.path() + "/b.qmt"), entry(store("b", 500)).left(100).mid(4));
+        if (project.endsWith("\ap\aabc"))
+            QCOMPARE(readFile(target.path() + "/p.qmt"), QByteArray("p\aabc"));
+    }
+
+    void damagedEntriesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("project");
+        QTest::newRow("length not a number") << (Signature + entry(store("a", 20)) + "12x\ab\a0123456789");
+        QTest::newRow("empty length") << (Signature + "\aname\a");
+        QTest::newRow("negative length") << (Signature + "-5\aname\a");
+        QTest::newRow("endless length") << (Signature + QByteArray(100, '9') + "\a");
+        QTest::newRow("endless name") << (Signature + "10\a" + QByteArray(10000, 'n'));
+    }
+    void damagedEntriesAreRefused()
+    {
+        QFETCH(QByteArray, project);
+        QTemporaryDir target;
+        QStringList warnings;
+        QString error;
+        QVERIFY(!unpack(project, target.path(), &warnings, &error));
+        QVERIFY(error.startsWith("The project file is damaged"));
+    }
+
+    void unsafeNamesAreSkipped_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        for (const char *name : {"../up", "..\\up", "c:up", "a/b", ".", "..", "tab\there", ""})
+            QTest::newRow(name[0] ? name : "empty") << QByteArray(name);
+        QTest::newRow("nul") << QByteArray("a\0b", 3);
+        QTest::newRow("too long") << QByteArray(300, 'x');
+    }
+    void unsafeNamesAreSkipped()
+    {
+        QFETCH(QByteArray, name);
+        QTemporaryDir root;
+        const QString target = root.path() + "/work";
+        QDir().mkpath(target);
+        QStringList warnings;
+        QVERIFY(unpack(Signature + entry(name + "\a" + "body") + entry(store("ok.html", 20)), target, &warnings));
+        QCOMPARE(entries(target), QStringList{"ok.html.qmt"});
+        QCOMPARE(entries(root.path()), QStringList{"work"});
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY(warnings[0].contains("cannot be used as a file name"));
+    }
+
+    void laterPageOfOneNameWins()
+    {
+        QTemporaryDir target;
+        QStringList warnings;
+        const QByteArray first = store("a.html", 40);
+        const QByteArray second = store("A.HTML", 20);
+        QVERIFY(unpack(Signature + entry(first) + entry(store("b.html", 30)) + entry(second), target.path(), &warnings));
+        QCOMPARE(entries(target.path()), (QStringList{"A.HTML.qmt", "b.html.qmt"}));
+        QCOMPARE(readFile(target.path() + "/A.HTML.qmt"), second);
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY(warnings[0].contains("A.HTML"));
+    }
+
+    void everyCutOfAProjectEndsCleanly()
+    {
+        QByteArray project = Signature + entry(store("one.html", 1500)) + entry(store("two.html", 700));
+        for (int cut = 0; cut <= project.size(); cut += 7) {
+            QTemporaryDir target;
+            QStringList warnings;
+            QString error;
+            const bool ok = unpack(project.left(cut), target.path(), &warnings, &error);
+            QCOMPARE(ok, cut >= 26);
+            if (ok && cut < project.size() - 1 && cut > 29)
+                QVERIFY2(!warnings.isEmpty(), qPrintable(QString::number(cut)));
+        }
+    }
+
+    void baseName_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("base");
+        QTest::newRow("plain") << "/home/u/Sites/shop.qmp" << "shop";
+        QTest::newRow("upper case") << "/x/SHOP.QMP" << "SHOP";
+        QTest::newRow("no extension") << "/x/shop" << "shop";
+        QTest::newRow("other extension") << "/x/shop.qmt" << "shop.qmt";
+        QTest::newRow("two dots") << "/x/my.shop.qmp" << "my.shop";
+        QTest::newRow("only the extension") << "/x/.qmp" << "untitled";
+        QTest::newRow("hidden") << "/x/.shop" << "shop";
+        QTest::newRow("short") << "ab" << "ab";
+    }
+    void baseName()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, base);
+        QCOMPARE(ProjectBaseName(path), base);
+    }
+
+    void saveRenamesTheFolderAndPacksThePageShown()
+    {
+        Site site;
+        QTemporaryDir out;
+        Page page;
+        page.settings.pageTitle = "Unsaved title";
+        writeFile(site.file("other.html.qmt"), store("other.html", 100));
+        site.state.savePath = out.path() + "/shop.qmp";
+        site.state.modified = UnsavedChanges;
+        site.state.saveAsFlag = 1;
+        site.state.loadedPageName = "index.html";
+        const QString oldPath = site.state.work.path();
+        QString error;
+        QVERIFY2(SaveSite(page, site.state, "index.html", &error), qPrintable(error));
+        QVERIFY(QRegularExpression("^shop\\.[1-9][0-9]{3}$").match(site.state.work.workName()).hasMatch());
+        QCOMPARE(site.state.work.siteName(), QString("shop"));
+        QVERIFY(!QFileInfo::exists(oldPath));
+        QVERIFY(QFileInfo(site.state.work.path()).isDir());
+        QCOMPARE(site.state.modified, qint16(NotModified));
+        QCOMPARE(site.state.saveAsFlag, qint16(0));
+        QVERIFY(site.state.pageToSave.isEmpty());
+        const QByteArray project = readFile(site.state.savePath);
+        QVERIFY(project.startsWith(Signature));
+        QVERIFY(project.contains("index.html\aUnsaved title\a"));
+        QVERIFY(project.contains(entry(store("other.html", 100))));
+
+        // Every save draws a fresh name; a failed pack keeps Modified.
+        site.state.modified = UnsavedChanges;
+        site.state.savePath = out.path() + "/missing folder/shop.qmp";
+        QVERIFY(!SaveSite(page, site.state, "index.html", &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(site.state.modified, qint16(UnsavedChanges));
+        QCOMPARE(site.state.saveAsFlag, qint16(0));
+    }
+
+    void failedSaveKeepsTheOldProjectWhole()
+    {
+        Site site;
+        QTemporaryDir out;
+        writeFile(site.file("big.html.qmt"), store("big.html", 200000));
+        site.state.savePath = out.path() + "/shop.qmp";
+        writeFile(site.state.savePath, Signature);
+        site.state.modified = UnsavedChanges;
+        Page page;
+        QString error;
+        {
+            FileSizeLimit limit(50000);
+            QVERIFY(!SaveSite(page, site.state, QByteArray(), &error));
+        }
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(readFile(site.state.savePath), Signature);
+        QCOMPARE(site.state.modified, qint16(UnsavedChanges));
+        QCOMPARE(entries(out.path()), QStringList{"shop.qmp"});
+        // The page store itself was not cut either.
+        QCOMPARE(readFile(site.file("big.html.qmt")), store("big.html", 200000));
+    }
+
+    void openReplacesTheSiteOnlyWhenAllUnpacked()
+    {
+        Site site;
+        writeFile(site.file("old.html.qmt"), store("old.html", 60));
+        site.state.savePath = "/somewhere/old.qmp";
+        site.state.modified = UnsavedChanges;
+        site.state.loadedPageName = "old.html";
+        const QString oldFolder = site.state.work.path();
+        const QMap<QString, QByteArray> before = contents(oldFolder);
+
+        const QList<QPair<QByteArray, QString>> refused = {
+            {QByteArray("ember-fen quill market v1.24\a") + entry(store("p", 9)), "Not A Valid Quill Market File"},
+            {QByteArray("GIF89a"), "Not A Valid Quill Market File"},
+            {Signature + entry(store("p", 9)) + "1x\aq\a", "The project file is damaged"},
+        };
+        for (const auto &[bytes, message] : refused) {
+            const QString path = site.root.path() + "/bad.qmp";
+            writeFile(path, bytes);
+            QStringList warnings;
+            QString error;
+            QVERIFY(!OpenSite(site.state, path, &warnings, &error));
+            QVERIFY2(error.startsWith(message), qPrintable(error));
+            QCOMPARE(site.state.work.path(), oldFolder);
+            QCOMPARE(contents(oldFolder), before);
+            QCOMPARE(site.state.savePath, QString("/somewhere/old.qmp"));
+            QCOMPARE(site.state.modified, qint16(UnsavedChanges));
+            QCOMPARE(site.state.loadedPageName, QByteArray("old.html"));
+            QCOMPARE(entries(site.root.path()), (QStringList{"bad.qmp", "untitled.1234"}));
+        }
+        QString error;
+        QStringList warnings;
+        QVERIFY(!OpenSite(site.state, site.root.path() + "/none.qmp", &warnings, &error));
+        QVERIFY(!error.isEmpty());
+
+        const QString good = site.root.path() + "/My Shop.QMP";
+        writeFile(good, Signature + entry(store("a.html", 30)) + entry(store("b.html", 2048)).left(1000));
+        QVERIFY2(OpenSite(site.state, good, &warnings, &error), qPrintable(error));
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY(QRegularExpression("^My Shop\\.[1-9][0-9]{3}$").match(site.state.work.workName()).hasMatch());
+        QVERIFY(!QFileInfo::exists(oldFolder));
+        QCOMPARE(entries(site.state.work.path()), (QStringList{"a.html.qmt", "b.html.qmt"}));
+        QCOMPARE(site.state.savePath, good);
+        QCOMPARE(site.state.modified, qint16(JustOpened));
+        QVERIFY(site.state.loadedPageName.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProjectFile)
+#include "test_projectfile.moc"
