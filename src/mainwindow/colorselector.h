@@ -3,14 +3,48 @@
 #include <QDialog>
 #include <optional>
 
-// The colour selector (objectName "vcolor"): a 36 x 6 grid of colours with a hex
-// text. Returns the chosen Windows colour value, or nothing when cancelled.
+class QLabel;
+class QPushButton;
+class ColorGridWidget;
+
+// The colour selector (objectName "vcolor"): a 36 x 6 grid of colours, a swatch
+// with the picked colour's hex text, OK and Cancel, and where the caller offers
+// it a "Transparent" button that picks the page's own background colour.
+// Colours are Windows colour values.
 class ColorSelector : public QDialog
 {
     Q_OBJECT
 public:
     explicit ColorSelector(QWidget *parent = nullptr);
 
-    // offerTransparent: show the "Transparent" choice (returns -1 for it... see implementation).
+    // The heading above the grid ("Page Background Color", "Link Text Color", ...).
+    void setHeading(const QString &heading);
+    // The swatch's colour and its hex text.
+    void setColor(qint32 color);
+    qint32 color() const { return m_color; }
+    // Shows "Transparent", which picks pageColor.
+    void offerTransparent(qint32 pageColor);
+
+    // Shows the dialog modally: the colour chosen with OK, nothing when
+    // cancelled or closed any other way.
+    std::optional<qint32> choose();
+
+    static std::optional<qint32> pick(QWidget *parent, const QString &heading, qint32 initial,
+                                      std::optional<qint32> transparentColor = std::nullopt);
+    // The same without a heading; offerTransparent picks the background colour
+    // of the page shown in the main window that parent belongs to (white when
+    // there is none).
     static std::optional<qint32> pick(QWidget *parent, qint32 initial, bool offerTransparent = false);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    qint32 m_color = 0;
+    qint32 m_transparentColor = 0;
+    QLabel *m_heading = nullptr;
+    QLabel *m_swatch = nullptr;
+    QLabel *m_hex = nullptr;
+    QPushButton *m_transparent = nullptr;
+    ColorGridWidget *m_grid = nullptr;
 };

@@ -1,12 +1,175 @@
 #include "mainwindow/progressdisplay.h"
 
-ProgressDisplay::ProgressDisplay(QWidget *strip)
-    : QWidget(strip)
+#include "mainwindow/drawprogress.h"
+
+#include <QPainter>
+#include <algorithm>
+
+namespace {
+int px(int twips) { return twips / 15; }
+const QColor StripGrey(0xC0, 0xC0, 0xC0);
+} // namespace
+
+// --- the bar box ---
+
+ProgressBarBox::ProgressBarBox(QWidget *parent)
+    : QFrame(parent)
 {
-    hide();
+    setObjectName(QStringLiteral("Picture2"));
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(2);
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void ProgressDisplay::begin() {}
-void ProgressDisplay::setStatus(const QString &) {}
-void ProgressDisplay::setPercent(int) {}
-void ProgressDisplay::end() {}
+void ProgressBarBox::draw(double percent)
+{
+    const QSize inner = contentsRect().size().expandedTo(QSize(1, 1));
+    if (m_image.size() != inner)
+        m_image = QImage(inner, QImage::Format_RGB32);
+    DrawProgress(m_image, percent, palette().color(QPalette::Window), m_foreground, font());
+    repaint();
+}
+
+void ProgressBarBox::clear()
+{
+    m_image = QImage();
+    repaint();
+}
+
+void ProgressBarBox::paintEvent(QPaintEvent *event)
+{
+    {
+        QPainter p(this);
+        const QRect inner = contentsRect();
+        p.fillRect(inner, palette().color(QPalette::Window));
+        if (!m_image.isNull())
+            p.drawImage(inner.topLeft(), m_image);
+    }
+    QFrame::paintEvent(event);
+}
+
+void ProgressBarBox::resizeEvent(QResizeEvent *event)
+{
+    m_image = QImage();
+    QFrame::resizeEvent(event);
+}
+
+// --- the status line ---
+
+ProgressStatusLine::ProgressStatusLine(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Picture3"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, StripGrey);
+    pal.setColor(QPalette::WindowText, QColor(0, 0, 0xC0));
+    setPalette(pal);
+}
+
+void ProgressStatusLine::print(const QString &text)
+{
+    m_text = text;
+    repaint();
+}
+
+void ProgressStatusLine::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(QPoint(0, fontMetrics().ascent()), m_text);
+}
+
+// --- the display ---
+
+ProgressDisplay::ProgressDisplay(QWidget *strip)
+    : QWidget(strip)
+    , m_strip(strip)
+{
+    setObjectName(QStringLiteral("progress"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, StripGrey);
+    setPalette(pal);
+    setGeometry(0, 0, px(255), px(135));
+    hide();
+
+    m_status = new ProgressStatusLine(strip);
+    m_status->setGeometry(px(75), px(180), px(4140), px(255));
+    m_status->hide();
+
+    m_bar = new ProgressBarBox(strip);
+    m_bar->setGeometry(px(45), px(450), px(3615), px(255));
+    m_bar->hide();
+}
+
+void ProgressDisplay::repaintNow()
+{
+    if (QWidget *w = m_strip ? m_strip->window() : nullptr)
+        w->repaint();
+}
+
+void ProgressDisplay::begin()
+{
+    m_running = true;
+    if (m_strip) {
+        for (const char *name : {"Picture4", "Picture5"})
+            if (QWidget *w = m_strip->findChild<QWidget *>(QLatin1String(name), Qt::FindDirectChildrenOnly))
+                w->hide();
+    }
+    m_bar->show();
+    m_status->show();
+    m_bar->setForeground(QColor(0, 0, 255));
+    m_bar->draw(1);
+    if (m_strip) {
+        setGeometry(0, 0, m_strip->width(), m_strip->height());
+        show();
+        raise();
+        m_bar->raise();
+        m_status->raise();
+        QWidget *window = m_strip->window();
+        if (window != m_strip) {
+            if (!m_sheet) {
+                m_sheet = new QWidget(window);
+                m_sheet->setObjectName(QStringLiteral("progressSheet"));
+                m_sheet->setAutoFillBackground(true);
+                m_sheet->setPalette(palette());
+            }
+            const int top = m_strip->mapTo(window, QPoint(0, m_strip->height())).y();
+            m_sheet->setGeometry(0, top, window->width(), std::max(0, window->height() - top));
+            m_sheet->show();
+            m_sheet->raise();
+        }
+    }
+    repaintNow();
+}
+
+void ProgressDisplay::setStatus(const QString &text)
+{
+    m_status->print(text);
+}
+
+void ProgressDisplay::setPercent(double percent)
+{
+    m_bar->draw(percent);
+}
+
+void ProgressDisplay::end()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    setGeometry(0, 0, 0, 0);
+    hide();
+    if (m_sheet)
+        m_sheet->hide();
+    if (m_strip) {
+        if (QWidget *w = m_strip->findChild<QWidget *>(QStringLiteral("Picture5"), Qt::FindDirectChildrenOnly))
+            w->hide();
+    }
+    m_status->clear();
+    m_status->hide();
+    m_bar->clear();
+    m_bar->hide();
+    repaintNow();
+}

@@ -1,0 +1,170 @@
+#include "mainwindow/colorgridwidget.h"
+#include "mainwindow/colorselector.h"
+#include "mainwindow/progressdisplay.h"
+#include "model/htmlcolor.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// Runs action on the modal dialog the next call opens.
+void whenModal(std::function<void(ColorSelector *)> action)
+{
+    QTimer::singleShot(0, [action] {
+        auto *dialog = qobject_cast<ColorSelector *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        action(dialog);
+    });
+}
+
+QPoint cellCentre(QWidget *grid, int column, int row)
+{
+    return QPoint(int((column + 0.5) * grid->width() / 36), int((row + 0.5) * grid->height() / 6));
+}
+
+void clickCell(ColorSelector *d, int column, int row)
+{
+    auto *grid = d->findChild<ColorGridWidget *>(QStringLiteral("allcolors"));
+    QTest::mouseMove(grid, cellCentre(grid, column, row));
+    QTest::mouseClick(grid, Qt::LeftButton, {}, cellCentre(grid, column, row));
+}
+
+void press(ColorSelector *d, const char *button)
+{
+    d->findChild<QPushButton *>(QLatin1String(button))->click();
+}
+
+QString hexText(ColorSelector *d)
+{
+    return d->findChild<QLabel *>(QStringLiteral("Label1"))->text();
+}
+
+} // namespace
+
+class TestExtrasGui : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void colourSelectorPicksGridCells()
+    {
+        QStringList hex;
+        whenModal([&](ColorSelector *d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("Color Selector"));
+            QCOMPARE(d->findChild<QLabel *>(QStringLiteral("Label3"))->text(), QStringLiteral("Link Text Color"));
+            QVERIFY(!d->findChild<QPushButton *>(QStringLiteral("Command1"))->isVisible());
+            hex << hexText(d);
+            clickCell(d, 35, 0);
+            hex << hexText(d);
+            clickCell(d, 0, 5);
+            hex << hexText(d);
+            press(d, "okbut");
+        });
+        const auto chosen = ColorSelector::pick(nullptr, QStringLiteral("Link Text Color"), Colors::fromRgb(0x12, 0x34, 0x56));
+        QCOMPARE(hex, QStringList({"123456", "FF00FF", "00FF00"}));
+        QCOMPARE(chosen.value(), Colors::fromRgb(0, 255, 0));
+    }
+
+    void clickBeforeMovingPicksBlack()
+    {
+        whenModal([](ColorSelector *d) {
+            auto *grid = d->findChild<ColorGridWidget *>(QStringLiteral("allcolors"));
+            QTest::mouseClick(grid, Qt::LeftButton, {}, cellCentre(grid, 20, 3));
+            press(d, "okbut");
+        });
+        QCOMPARE(ColorSelector::pick(nullptr, QStringLiteral("x"), Colors::White).value(), Colors::Black);
+    }
+
+    void okCancelAndTransparent()
+    {
+        // OK without a click: the caller's colour.
+        whenModal([](ColorSelector *d) { press(d, "okbut"); });
+        QCOMPARE(ColorSelector::pick(nullptr, QString(), 0x00336699).value(), 0x00336699);
+
+        // Cancel, whatever was picked.
+        whenModal([](ColorSelector *d) {
+            clickCell(d, 10, 1);
+            press(d, "cancelit");
+        });
+        QVERIFY(!ColorSelector::pick(nullptr, QString(), 0x00336699));
+
+        // Esc cancels too.
+        whenModal([](ColorSelector *d) { QTest::keyClick(d, Qt::Key_Escape); });
+        QVERIFY(!ColorSelector::pick(nullptr, QString(), 0x00336699));
+
+        // Transparent picks the page colour, also after another pick.
+        whenModal([](ColorSelector *d) {
+            auto *transparent = d->findChild<QPushButton *>(QStringLiteral("Command1"));
+            QVERIFY(transparent->isVisible());
+            clickCell(d, 35, 5);
+            transparent->click();
+            QCOMPARE(hexText(d), QStringLiteral("CCDDEE"));
+            press(d, "okbut");
+        });
+        const qint32 page = Colors::fromRgb(0xCC, 0xDD, 0xEE);
+        QCOMPARE(ColorSelector::pick(nullptr, QStringLiteral("Paragraph Background Color"), 0, page).value(), page);
+    }
+
+    void progressDisplayCoversTheStripWhileItRuns()
+    {
+        QWidget window;
+        window.resize(700, 400);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *strip = new QWidget;
+        strip->setObjectName(QStringLiteral("Picture1"));
+        strip->setFixedHeight(57);
+        layout->addWidget(strip);
+        layout->addWidget(new QWidget, 1); // the design window's place
+        auto *toolbar = new QWidget(strip);
+        toolbar->setObjectName(QStringLiteral("Picture4"));
+        auto *counts = new QWidget(strip);
+        counts->setObjectName(QStringLiteral("Picture5"));
+        auto *display = new ProgressDisplay(strip);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(toolbar->isVisible() && counts->isVisible());
+        QVERIFY(!display->isVisible() && !display->barBox()->isVisible() && !display->statusLine()->isVisible());
+
+        display->begin();
+        QVERIFY(!toolbar->isVisible() && !counts->isVisible());
+        QVERIFY(display->isVisible() && display->barBox()->isVisible() && display->statusLine()->isVisible());
+        QCOMPARE(display->geometry(), QRect(0, 0, strip->width(), 57));
+        // Grey from the strip down to the window's bottom, the window unchanged.
+        QCOMPARE(display->sheet()->geometry(), QRect(0, 57, 700, 400 - 57));
+        QVERIFY(display->sheet()->isVisible());
+        QCOMPARE(window.size(), QSize(700, 400));
+        // The bar at 1 percent, drawn blue through the NOT-XOR pen on the box's colour.
+        const QImage &bar = display->barBox()->image();
+        const QColor back = display->barBox()->palette().color(QPalette::Window);
+        const QRgb inverted = qRgb(255 - back.red(), 255 - back.green(), back.blue());
+        QCOMPARE(bar.pixel(0, 0), inverted);
+        QCOMPARE(bar.pixel(bar.width() - 1, 0), back.rgb());
+
+        display->setStatus(QStringLiteral("Exporting shop items on index.html ...."));
+        QCOMPARE(display->statusLine()->text(), QStringLiteral("Exporting shop items on index.html ...."));
+        display->setPercent(50);
+        QCOMPARE(display->barBox()->image().pixel(bar.width() / 4, 0), inverted);
+        QCOMPARE(display->barBox()->image().pixel(bar.width() * 3 / 4, 0), back.rgb());
+
+        counts->show();
+        display->end();
+        QCOMPARE(strip->height(), 57);
+        QVERIFY(!display->sheet()->isVisible());
+        QVERIFY(!display->isVisible() && !display->barBox()->isVisible() && !display->statusLine()->isVisible());
+        QVERIFY(!counts->isVisible());
+        QVERIFY(!toolbar->isVisible()); // left to the main window
+        QCOMPARE(display->size(), QSize(0, 0));
+        QVERIFY(display->statusLine()->text().isEmpty());
+        QVERIFY(display->barBox()->image().isNull());
+    }
+};
+
+QTEST_MAIN(TestExtrasGui)
+#include "test_extrasgui.moc"
