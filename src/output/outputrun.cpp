@@ -165,7 +165,8 @@ OutputRun::Outcome OutputRun::run(bool singlePage)
     scope.cursorShown();
     QString error;
     if (!m_host.saveShownPage(&error)) {
-        m_host.message(error, true);
+        if (!error.isEmpty()) // otherwise the host has said why
+            m_host.message(error, true);
         return Outcome::Refused;
     }
 

@@ -36,7 +36,8 @@ public:
     virtual bool selectPage(int index, QString *error) = 0;
     virtual void setPageListEnabled(bool enabled) = 0;
 
-    // Saves the page shown to its page store.
+    // Saves the page shown to its page store. A host that has shown the
+    // reason itself leaves error empty.
     virtual bool saveShownPage(QString *error) = 0;
     // Writes the page shown into the output folder (the view button's Preview
     // while the run is going on: nothing is shown). A page with shopping items

@@ -7,6 +7,7 @@
 #include "model/sectionfiles.h"
 #include "model/sectionkind.h"
 #include "model/workfolder.h"
+#include "design/pagetype.h"
 #include "output/cartlibrary.h"
 #include "output/outputimages.h"
 #include "output/sectionwriter.h"
@@ -15,27 +16,6 @@
 #include <QDir>
 #include <QSet>
 
-namespace PageTypes {
-QByteArray of(const Page &page)
-{
-    bool shop = false;
-    bool order = false;
-    for (int c = 0; c <= Slots::ParkingSlot; ++c) {
-        const SectionSlot &s = page.slot(c);
-        shop = shop || SectionKinds::hasShopItemMark(s);
-        order = order || SectionKinds::hasInputFieldMark(s);
-        if (!page.slot(c + 1).boxVisible)
-            break;
-    }
-    if (shop && order)
-        return Both;
-    if (order)
-        return OrderPage;
-    if (shop)
-        return ShoppingPage;
-    return PlainPage;
-}
-} // namespace PageTypes
 
 namespace {
 
@@ -65,11 +45,11 @@ QByteArray buildPage(const Page &page, ProgramState &state, const PageWriteOptio
 {
     const PageSettings &settings = page.settings;
     const QByteArray &pageName = state.loadedPageName;
-    const QByteArray pageType = options.pageType.isEmpty() ? PageTypes::of(page) : options.pageType;
-    const bool plain = sameText(pageType, PageTypes::PlainPage);
-    const bool shopping = sameText(pageType, PageTypes::ShoppingPage);
-    const bool orderPage = sameText(pageType, PageTypes::OrderPage);
-    const bool both = sameText(pageType, PageTypes::Both);
+    const QByteArray pageType = options.pageType.isEmpty() ? SetPageType(page) : options.pageType;
+    const bool plain = sameText(pageType, QByteArrayLiteral("Plain Page"));
+    const bool shopping = sameText(pageType, QByteArrayLiteral("Shopping Page"));
+    const bool orderPage = sameText(pageType, QByteArrayLiteral("Order Page"));
+    const bool both = sameText(pageType, QByteArrayLiteral("Both"));
     const bool orderForm = orderPage || both;
     const bool merchant = sameText(settings.responseEmail, QByteArrayLiteral(" Merchant Configured"))
         || sameText(settings.responseEmail, QByteArrayLiteral(" Worldpay Configured"));

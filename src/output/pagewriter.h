@@ -9,16 +9,6 @@
 class Page;
 struct ProgramState;
 
-// The page types a page writer chooses its form and script blocks by.
-namespace PageTypes {
-inline const QByteArray PlainPage = QByteArrayLiteral("Plain Page");
-inline const QByteArray ShoppingPage = QByteArrayLiteral("Shopping Page");
-inline const QByteArray OrderPage = QByteArrayLiteral("Order Page");
-inline const QByteArray Both = QByteArrayLiteral("Both");
-// The type of a page from its sections: a shop item makes a shopping page, an
-// input field an order page, both make "Both" (slot 0 and the slots in use).
-QByteArray of(const Page &page);
-} // namespace PageTypes
 
 // The generator tag of every written page.
 inline const QByteArray GeneratorTag = QByteArrayLiteral("Ember-Fen Quillmarket v1.2.4");
@@ -27,7 +17,8 @@ struct PageWriteOptions
 {
     // The user's account name at the hosted form script (qmuname field).
     QByteArray hostedAccountName;
-    // The page type as the design view shows it; empty: taken from the page.
+    // The page type as the design view shows it ("Plain Page", "Shopping Page",
+    // "Order Page" or "Both"); empty: SetPageType of the page.
     QByteArray pageType;
 };
 

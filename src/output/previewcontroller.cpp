@@ -1,0 +1,181 @@
+#include "output/previewcontroller.h"
+
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/programsettings.h"
+#include "mainwindow/userdialogs.h"
+#include "model/sectionfiles.h"
+#include "model/win1252.h"
+#include "output/outputfolderdialog.h"
+#include "output/outputrun.h"
+#include "output/outputrunwindowhost.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QWebEngineView>
+
+namespace {
+const char *const ControllerName = "previewController";
+}
+
+PreviewController *PreviewController::install(MainWindow *window)
+{
+    if (PreviewController *existing = of(window))
+        return existing;
+    auto *controller = new PreviewController(window);
+    MainWindowHooks &hooks = window->hooks();
+    hooks.showPreview = [controller] { return controller->showPreview(); };
+    hooks.hideBrowser = [controller] { controller->hideBrowser(); };
+    hooks.browserVisible = [controller] { return controller->browserShown(); };
+    window->setCommand(QStringLiteral("outputmenu"), [controller] { controller->outputWebsite(false); });
+    window->setCommand(QStringLiteral("outputpagemenu"), [controller] { controller->outputWebsite(true); });
+    window->refreshMenus();
+    return controller;
+}
+
+PreviewController *PreviewController::of(const MainWindow *window)
+{
+    return window ? window->findChild<PreviewController *>(QLatin1String(ControllerName), Qt::FindDirectChildrenOnly)
+                  : nullptr;
+}
+
+PreviewController::PreviewController(MainWindow *window)
+    : QObject(window), m_window(window)
+{
+    setObjectName(QLatin1String(ControllerName));
+}
+
+// ---------------------------------------------------------------------------
+// The browser over the design window.
+
+void PreviewController::ensureBrowser()
+{
+    if (m_browser)
+        return;
+    QScrollArea *area = m_window->designScrollArea();
+    m_browser = new QWebEngineView(area);
+    m_browser->setObjectName(QStringLiteral("WebBrowser1"));
+    m_browser->hide();
+    area->installEventFilter(this);
+    placeBrowser();
+    // The end of a load shows the browser (the update page included).
+    connect(m_browser, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        if (!m_browser->url().isEmpty())
+            m_browser->show();
+        Q_EMIT pageLoaded(m_browser->url(), ok);
+    });
+}
+
+void PreviewController::placeBrowser()
+{
+    // The browser covers the whole design area while it is shown.
+    if (m_browser)
+        m_browser->setGeometry(m_window->designScrollArea()->rect());
+}
+
+bool PreviewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window->designScrollArea() && event->type() == QEvent::Resize)
+        placeBrowser();
+    return QObject::eventFilter(watched, event);
+}
+
+bool PreviewController::browserShown() const
+{
+    return m_browser && !m_browser->isHidden();
+}
+
+void PreviewController::hideBrowser()
+{
+    if (m_browser)
+        m_browser->hide();
+}
+
+void PreviewController::showFile(const QString &path)
+{
+    ensureBrowser();
+    placeBrowser();
+    m_browser->show();
+    m_browser->raise();
+    m_browser->load(QUrl::fromLocalFile(path));
+}
+
+void PreviewController::showUpdatePage(const QString &path)
+{
+    QPushButton *button = m_window->viewButton();
+    button->setText(QStringLiteral("Cancel"));
+    button->setEnabled(true);
+    showFile(path);
+    m_window->refreshMenus();
+}
+
+// ---------------------------------------------------------------------------
+// Preview.
+
+bool PreviewController::showPreview()
+{
+    ProgramState &state = m_window->state();
+    const bool running = state.timerRequest == OutputRunning;
+    m_lastWrite = PageWriteResult();
+    ++m_writeCount;
+
+    QDir().mkpath(state.outputFolder + QStringLiteral("/images"));
+    state.loadedPageName = FileNames::toBytes(m_window->pageList()->currentText());
+
+    PageWriteOptions options;
+    options.hostedAccountName = Win1252::fromUnicode(ProgramSettings::hostedAccountName());
+    options.pageType = m_window->pageType();
+    const bool written = WritePageHtml(m_window->page(), state, options, &m_lastWrite);
+    if (running)
+        return written; // the output run reports what went wrong, once
+
+    UserDialogs &boxes = UserDialogs::instance();
+    for (const OutputMessage &message : m_lastWrite.messages)
+        boxes.message(m_window, message.text, UserDialogs::NoIcon, message.title);
+    if (!written) {
+        boxes.message(m_window, m_lastWrite.error, UserDialogs::WarningIcon);
+        state.duplicateCodesFound = 0;
+        state.duplicateCodePages.clear();
+        return false;
+    }
+
+    const QString file = m_lastWrite.filePath.isEmpty()
+        ? QDir::cleanPath(state.outputFolder) + QLatin1Char('/') + FileNames::fromBytes(state.loadedPageName)
+        : m_lastWrite.filePath;
+    showFile(file);
+    if (state.duplicateCodesFound == 1)
+        boxes.message(m_window, Win1252::toUnicode(DuplicateCodeWarning(state.loadedPageName)),
+                      UserDialogs::WarningIcon);
+    state.duplicateCodesFound = 0;
+    state.duplicateCodePages.clear();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Output Website and Output Single Page.
+
+std::optional<QString> PreviewController::chooseOutputFolder()
+{
+    if (m_chooser)
+        return m_chooser();
+    ProgramState &state = m_window->state();
+    OutputFolderDialog dialog(state.lastFolder, state.work.path(), m_window);
+    return dialog.choose();
+}
+
+bool PreviewController::confirmOverwrite(const QString &text)
+{
+    if (m_confirm)
+        return m_confirm(text);
+    return UserDialogs::instance().question(m_window, text, false, UserDialogs::WarningIcon) == UserDialogs::Yes;
+}
+
+void PreviewController::outputWebsite(bool singlePage)
+{
+    OutputRunWindowHost host(*m_window, *this);
+    OutputRun(m_window->state(), host).run(singlePage);
+    m_window->refreshMenus();
+}

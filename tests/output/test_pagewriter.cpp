@@ -1,0 +1,394 @@
+// The page writer: the blocks of a page by its type, the head and body, the
+// hidden fields of the order form, the item-code check and the failures.
+#include "outputfixture.h"
+
+#include "output/cartlibrary.h"
+
+#include "model/numbers.h"
+
+#include <QtTest>
+
+class TestPageWriter : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void emptyPlainPage()
+    {
+        SiteFixture site;
+        const QByteArray expected = "<html>\r\n<head>\r\n<TITLE>Home</TITLE>\r\n"
+                                    "<META NAME=\"Generator\" CONTENT=\"Ember-Fen Quillmarket v1.2.4\">\r\n</head>\r\n"
+                                    "<body bgcolor=#FFFFFF link=#0000FF vlink=#800080 topmargin=0>\r\n<center>\r\n"
+                                    "<table width=595>\r\n\r\n</table>\r\n</center>\r\n</body>\r\n</html>";
+        QCOMPARE(site.html(), expected);
+        QVERIFY(site.lastResult.written);
+        QCOMPARE(site.lastResult.filePath, site.state.work.filePath("index.html"));
+        QCOMPARE(site.state.currentSection, qint16(0));
+    }
+
+    // Which blocks each kind of page gets.
+    void blocksByPageType_data()
+    {
+        QTest::addColumn<QByteArray>("sections"); // S shop item, I input field, C cart display
+        QTest::addColumn<QByteArray>("opener");
+        QTest::addColumn<bool>("script");
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<bool>("closer");
+        const QByteArray post = "<FORM name=qmorder method=post action=/cgi-bin/form/FormMail.pl>\r\n";
+        QTest::newRow("plain") << QByteArray("") << QByteArray() << false << false << false;
+        QTest::newRow("plain with cart") << QByteArray("C") << QByteArray("<form name=qmorder>\r\n") << true << false << true;
+        QTest::newRow("shopping") << QByteArray("S") << QByteArray("<form name=qmorder>\r\n") << true << false << true;
+        QTest::newRow("order") << QByteArray("I") << post << false << true << true;
+        QTest::newRow("order with cart") << QByteArray("IC") << post << true << true << true;
+        QTest::newRow("both") << QByteArray("SI") << post << true << true << true;
+    }
+    void blocksByPageType()
+    {
+        QFETCH(QByteArray, sections);
+        QFETCH(QByteArray, opener);
+        QFETCH(bool, script);
+        QFETCH(bool, hidden);
+        QFETCH(bool, closer);
+        SiteFixture site;
+        site.page.settings.scriptPath = "/cgi-bin/form/FormMail.pl";
+        for (int i = 0; i < sections.size(); ++i) {
+            site.full(i);
+            if (sections[i] == 'S')
+                site.shopItem(i, "A" + QByteArray::number(i), "Mug", "1.00");
+            else if (sections[i] == 'I')
+                site.inputField(i, "TEXTBOX", "Name", "NO");
+            else
+                site.cartDisplay(i);
+        }
+        const QByteArray html = site.html();
+        QVERIFY(html.startsWith("<html>\r\n" + opener + (script ? "<script" : "<head>")));
+        QCOMPARE(html.contains("[library part 1:\"&#163;\";library part 2]"), script);
+        QCOMPARE(html.contains("name=qmuname"), hidden);
+        QCOMPARE(html.contains("\r\n</form>\r\n</table>\r\n</center>"), closer);
+        QVERIFY(html.endsWith("</body>\r\n</html>"));
+    }
+
+    void cartScriptElement()
+    {
+        SiteFixture site;
+        site.state.loadedPageName = "shop.html";
+        site.full(0);
+        site.shopItem(0, "A1", "Mug", "1.00");
+        const QByteArray html = site.html();
+        const QByteArray expected = "<html>\r\n<form name=qmorder>\r\n<script language=JavaScript>\r\n//<!--\r\n"
+                                    "thispage=\"shop.html\";\r\nqmval1=\"\";\r\nqmval2=\"\";\r\nqmval3=\"\";\r\n//-->\r\n"
+                                    "</script>\r\n[library part 1:\"&#163;\";library part 2]<head>\r\n";
+        QVERIFY2(html.startsWith(expected), html.left(400).constData());
+    }
+
+    void currency_data()
+    {
+        QTest::addColumn<QByteArray>("currency");
+        QTest::addColumn<QByteArray>("symbol");
+        QTest::addColumn<QByteArray>("code");
+        QTest::newRow("dollar") << QByteArray("$ : US Dollar : USD") << QByteArray("&#036;") << QByteArray("USD");
+        QTest::newRow("pound") << QByteArray("\xA3 : Sterling : GBP") << QByteArray("&#163;") << QByteArray("GBP");
+        QTest::newRow("only exact dollar") << QByteArray("E$ : Euro : EUR") << QByteArray("E$") << QByteArray("EUR");
+        QTest::newRow("pound and letter") << QByteArray("\xA3" "C : Cyprus Pound : CYP") << QByteArray("\xA3" "C")
+                                          << QByteArray("CYP");
+        QTest::newRow("no separator") << QByteArray("Kr") << QByteArray("Kr") << QByteArray("Kr");
+        QTest::newRow("empty") << QByteArray() << QByteArray() << QByteArray();
+    }
+    void currency()
+    {
+        QFETCH(QByteArray, currency);
+        QFETCH(QByteArray, symbol);
+        QFETCH(QByteArray, code);
+        QCOMPARE(CurrencySymbol(currency), symbol);
+        QCOMPARE(CurrencyCode(currency), code);
+    }
+
+    void merchantAccountFillsScriptValues()
+    {
+        SiteFixture site;
+        site.page.settings.currency = "$ : US Dollar : USD";
+        site.page.settings.responseEmail = " worldpay configured";
+        site.page.settings.mailSubject = "12345";
+        site.page.settings.scriptPath = "https://pay.example/purchase";
+        site.full(0);
+        site.shopItem(0, "A1", "Mug", "1.00");
+        site.full(1);
+        site.inputField(1, "TEXTBOX", "Name", "YES");
+        const QByteArray html = site.html("acct");
+        QVERIFY(html.contains("qmval2=\"12345\";\r\nqmval3=\"USD\";\r\n"));
+        QVERIFY(html.contains("[library part 1:\"&#036;\";library part 2]"));
+        // The marker goes unquoted into recipient; a merchant "Both" page has no sort field.
+        QVERIFY(html.contains("<input type=hidden name=qmuname value=\"acct\">\r\n"
+                              "<input type=hidden name=recipient value= worldpay configured>\r\n"
+                              "<input type=hidden name=subject value=\"12345\">\r\n"
+                              "<input type=hidden name=required value=Name>\r\n\r\n</form>"));
+        QVERIFY(!html.contains("name=sort"));
+    }
+
+    void headAndBody()
+    {
+        SiteFixture site;
+        site.page.settings.pageTitle.clear();
+        site.page.settings.pageDescription = "Fine \"mugs\"";
+        site.page.settings.metaNames = "mugs, jugs";
+        site.page.settings.backgroundImage = "paper.gif";
+        site.page.settings.pageWidth = "95%";
+        const QByteArray html = site.html();
+        const QByteArray expected = "<html>\r\n<head>\r\n<META NAME=\"Description\" CONTENT=\"Fine \"mugs\"\">\r\n"
+                                    "<META NAME=\"Keywords\" CONTENT=\"mugs, jugs\">\r\n"
+                                    "<META NAME=\"Generator\" CONTENT=\"Ember-Fen Quillmarket v1.2.4\">\r\n</head>\r\n"
+                                    "<body background=\"images/paper.gif\" link=#0000FF vlink=#800080 topmargin=0>\r\n"
+                                    "<center>\r\n\r\n</center>\r\n</body>\r\n</html>";
+        QCOMPARE(html, expected);
+    }
+
+    // The hidden fields of an order form, by the form action.
+    void hiddenFields_data()
+    {
+        QTest::addColumn<QByteArray>("pageType");
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QByteArray>("email");
+        QTest::addColumn<bool>("withFields");
+        QTest::addColumn<QByteArray>("sort");
+        const QByteArray scripted = "<script language=JavaScript>\r\ndocument.writeln('<input type=hidden name=sort "
+                                    "value=\"order:'+qmval1+'";
+        QTest::newRow("order page") << QByteArray("Order Page") << QByteArray("/cgi-bin/form/FormMail.pl")
+                                    << QByteArray("me@example.com") << true
+                                    << QByteArray("<input type=hidden name=sort value=order:Your_name,E-Mail,Bob\\'s>\r\n");
+        QTest::newRow("order page without fields") << QByteArray("Order Page") << QByteArray("/x.pl") << QByteArray("m") << false
+                                                   << QByteArray();
+        QTest::newRow("both, hosted") << QByteArray("Both") << QByteArray("http://host/cgi-bin/form/QMART.PL")
+                                      << QByteArray("m") << true
+                                      << QByteArray("<input type=hidden name=sort value=order:Your_name,E-Mail,Bob\\'s>\r\n");
+        QTest::newRow("both, other script") << QByteArray("both") << QByteArray("/cgi-bin/form/FormMail.pl") << QByteArray("m")
+                                            << true << scripted + "Your_name,E-Mail,Bob\\\\\\'s\">');\r\n</script>\r\n";
+        QTest::newRow("both, other script, no fields") << QByteArray("Both") << QByteArray("/f.pl") << QByteArray("m") << false
+                                                       << scripted + "\">');\r\n</script>\r\n";
+        QTest::newRow("both, merchant") << QByteArray("Both") << QByteArray("/f.pl") << QByteArray(" Merchant Configured")
+                                        << true << QByteArray();
+    }
+    void hiddenFields()
+    {
+        QFETCH(QByteArray, pageType);
+        QFETCH(QByteArray, script);
+        QFETCH(QByteArray, email);
+        QFETCH(bool, withFields);
+        QFETCH(QByteArray, sort);
+        SiteFixture site;
+        site.page.settings.scriptPath = script;
+        site.page.settings.responseEmail = email;
+        site.page.settings.mailSubject = "Order";
+        site.full(0);
+        site.shopItem(0, "A1", "Mug", "1.00");
+        if (withFields) {
+            site.full(1);
+            site.inputField(1, "TEXTBOX", "Your name:", "YES");
+            site.full(2);
+            site.inputField(2, "E-MAIL", "Mail", "YES");
+            site.full(3);
+            site.inputField(3, "CHECKBOX", "Bob\\'s", "YES");
+        }
+        PageWriteOptions options;
+        options.pageType = pageType;
+        options.hostedAccountName = "me";
+        PageWriteResult result;
+        QVERIFY(WritePageHtml(site.page, site.state, options, &result));
+        QByteArray html;
+        QVERIFY(Files::readAll(result.filePath, &html));
+        const QByteArray fields = "<input type=hidden name=qmuname value=\"me\">\r\n<input type=hidden name=recipient value="
+            + email + ">\r\n<input type=hidden name=subject value=\"Order\">\r\n"
+            + (withFields ? QByteArray("<input type=hidden name=required value=Your_name,E-Mail>\r\n") : QByteArray()) + sort
+            + "\r\n</form>\r\n</table>";
+        QVERIFY2(html.contains("\r\n\r\n" + fields), html.mid(html.indexOf("name=qmuname") - 20).constData());
+        QCOMPARE(site.state.requiredFieldList, withFields ? QByteArray("Your_name,E-Mail,") : QByteArray());
+    }
+
+    void duplicateCodes_data()
+    {
+        QTest::addColumn<QByteArrayList>("slots"); // "S:code" shop item, "D:text" design, "I:TEXTBOX" input field
+        QTest::addColumn<bool>("bad");
+        QTest::newRow("distinct") << QByteArrayList{"S:A1", "S:A2", "D:Hello"} << false;
+        QTest::newRow("case differs") << QByteArrayList{"S:ab1", "S:AB1"} << true;
+        QTest::newRow("equals a design caption") << QByteArrayList{"D:Mugs", "S:MUGS"} << true;
+        QTest::newRow("equals an input keyword") << QByteArrayList{"I:TEXTBOX", "S:textbox"} << true;
+        QTest::newRow("blank code in slot 0") << QByteArrayList{"S:"} << true;
+        QTest::newRow("design after item is not checked") << QByteArrayList{"S:A1", "D:a1"} << false;
+    }
+    void duplicateCodes()
+    {
+        QFETCH(QByteArrayList, slots);
+        QFETCH(bool, bad);
+        SiteFixture site;
+        site.state.loadedPageName = "shop.html";
+        for (int i = 0; i < slots.size(); ++i) {
+            site.full(i);
+            const QByteArray text = slots[i].mid(2);
+            switch (slots[i][0]) {
+            case 'S':
+                site.shopItem(i, text, "Mug", "1.00");
+                break;
+            case 'I':
+                site.inputField(i, text, "Name", "NO");
+                break;
+            default:
+                site.designSection(i, text);
+            }
+        }
+        site.html();
+        QCOMPARE(site.lastResult.badItemCode, bad);
+        QCOMPARE(site.state.duplicateCodesFound, qint16(bad ? 1 : 0));
+        QVERIFY(site.state.duplicateCodePages.isEmpty()); // a preview lists no pages
+        // During an output run the page is listed; the flag stays until cleared.
+        site.state.timerRequest = OutputRunning;
+        site.html();
+        site.html();
+        QCOMPARE(site.state.duplicateCodePages, bad ? QByteArray("\r\nshop.html\r\nshop.html") : QByteArray());
+    }
+
+    void warningText()
+    {
+        QCOMPARE(DuplicateCodeWarning("shop.html"),
+                 QByteArray("WARNING: shop.html has shopping items with duplicate or blank item codes.\r\n\r\n"
+                            "Please correct this as it will cause problems when operating the shopping cart."));
+    }
+
+    void slotScan()
+    {
+        SiteFixture site;
+        for (int i = 0; i < 101; ++i)
+            site.full(i).bar.visible = false;
+        const QByteArray html = site.html();
+        QCOMPARE(site.state.currentSection, qint16(100));
+        QCOMPARE(html.count("<table border=0 width=595 cellpadding=0 cellspacing=0><tr>\r\n"), 100);
+        // A hidden slot ends the page.
+        site.page.slot(3).boxVisible = false;
+        QCOMPARE(site.html().count("<table border=0 width=595 cellpadding=0 cellspacing=0><tr>\r\n"), 3);
+        QCOMPARE(site.state.currentSection, qint16(3));
+    }
+
+    void writerChosenByBox_data()
+    {
+        QTest::addColumn<float>("left");
+        QTest::addColumn<float>("width");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("full") << 0.0f << 9240.0f << QByteArray("<table border=0 width=595 cellpadding=0 cellspacing=0><tr>\r\n");
+        QTest::newRow("left") << 0.0f << 4620.0f
+                              << QByteArray("<table border=0 width=595 cellpadding=0 cellspacing=0><tr><td width=50% valign=top>\r\n");
+        QTest::newRow("right") << 4620.0f << 4620.0f << QByteArray("</td><td width=50% valign=top>\r\n");
+        QTest::newRow("other width") << 0.0f << 4000.0f << QByteArray("\r\n\r\n");
+    }
+    void writerChosenByBox()
+    {
+        QFETCH(float, left);
+        QFETCH(float, width);
+        QFETCH(QByteArray, start);
+        SiteFixture site;
+        SectionSlot &s = site.full(0);
+        s.boxLeft = left;
+        s.boxWidth = width;
+        site.writeWork("sid0.tmp", "top");
+        const QByteArray html = site.html();
+        QVERIFY2(site.sections(html).startsWith("<a name=top></a>" + start), html.constData());
+        if (width == 4000.0f)
+            QCOMPARE(site.sections(html), QByteArray("<a name=top></a>\r\n\r\n"));
+    }
+
+    void scriptTextsAreEscaped()
+    {
+        SiteFixture site;
+        site.state.loadedPageName = "Bob's \"best\".html";
+        site.page.settings.currency = "\\ : Odd : ODD";
+        site.page.settings.responseEmail = " Merchant Configured";
+        site.page.settings.mailSubject = "id'1</script>\r\n";
+        site.full(0);
+        site.shopItem(0, "A1", "Mug", "1.00");
+        const QByteArray html = site.html();
+        QVERIFY(html.contains("thispage=\"Bob\\'s \\\"best\\\".html\";\r\n"));
+        QVERIFY(html.contains("qmval2=\"id\\'1<\\/script>\\r\\n\";\r\n"));
+        QVERIFY(html.contains("[library part 1:\"\\\\\";library part 2]"));
+    }
+
+    void shopItemCallNeverBreaksTheScript()
+    {
+        SiteFixture site;
+        site.full(0);
+        site.shopItem(0, "A1", "Blue mug", "4.50");
+        site.full(1);
+        site.shopItem(1, "B2", "Bob's \"big\"\r\njug", "10%");
+        const QByteArray html = site.html();
+        QVERIFY(html.contains("onclick=\"addToCart('Item A1: Blue mug','4.50', document.qmorder.CodeamountA1.value)\">"));
+        QVERIFY(html.contains("onclick=\"addToCart('Item B2: Bobs big jug','10%', document.qmorder.CodeamountB2.value)\">"));
+    }
+
+    void halfWidthIsWrittenWithPointWhateverTheLocale_data()
+    {
+        QTest::addColumn<QByteArray>("width");
+        QTest::addColumn<QByteArray>("half");
+        QTest::newRow("pixels") << QByteArray("595") << QByteArray("297.5");
+        QTest::newRow("even") << QByteArray("600") << QByteArray("300");
+        QTest::newRow("percentage") << QByteArray("95%") << QByteArray("47.5%");
+        QTest::newRow("no number") << QByteArray("wide") << QByteArray("wide");
+    }
+    void halfWidthIsWrittenWithPointWhateverTheLocale()
+    {
+        QFETCH(QByteArray, width);
+        QFETCH(QByteArray, half);
+        // Run once more by CTest with LC_ALL=de_DE.UTF-8, where the system
+        // writes numbers with a decimal comma.
+        if (qgetenv("LC_ALL").startsWith("de_"))
+            QCOMPARE(Numbers::systemDecimalSeparator(), QChar(','));
+        SiteFixture site;
+        site.page.settings.pageWidth = width;
+        site.half(0, false).bar.visible = true;
+        site.plainHtml(0, "x");
+        const QByteArray html = site.html();
+        QVERIFY2(html.contains("<hr width=" + half + ">\r\n"), html.constData());
+        QCOMPARE(HalfPageWidth(width), half);
+    }
+
+    void unsafePageNameIsNotWritten_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("slash") << QByteArray("../evil.html");
+        QTest::newRow("backslash") << QByteArray("a\\b.html");
+        QTest::newRow("dot dot") << QByteArray("..");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("control byte") << QByteArray("a\nb.html");
+    }
+    void unsafePageNameIsNotWritten()
+    {
+        QFETCH(QByteArray, name);
+        SiteFixture site;
+        site.state.loadedPageName = name;
+        PageWriteResult result;
+        QVERIFY(!WritePageHtml(site.page, site.state, {}, &result));
+        QVERIFY(!result.written);
+        QVERIFY(result.error.contains("cannot be used as a file name"));
+        QCOMPARE(QDir(site.root.path()).entryList(QDir::Files).size(), 0);
+    }
+
+    void unwritableFolderIsReported()
+    {
+        SiteFixture site;
+        site.state.outputFolder = site.root.path() + "/missing/folder";
+        PageWriteResult result;
+        QVERIFY(!WritePageHtml(site.page, site.state, {}, &result));
+        QVERIFY(!result.written);
+        QVERIFY(result.error.contains("index.html"));
+    }
+
+    void missingLibraryIsReportedAndTheRestWritten()
+    {
+        SiteFixture site;
+        QFile::remove(site.state.work.workRoot() + "/qmdat2.qmj");
+        site.full(0);
+        site.shopItem(0, "A1", "Mug", "1.00");
+        const QByteArray html = site.html();
+        QVERIFY(site.lastResult.written);
+        QVERIFY(html.contains("[library part 1:\"&#163;<head>"));
+        QCOMPARE(site.lastResult.messages.size(), 1);
+        QVERIFY(site.lastResult.messages[0].text.contains("qmdat2.qmj"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPageWriter)
+#include "test_pagewriter.moc"
