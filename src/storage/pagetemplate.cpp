@@ -1,0 +1,108 @@
+#include "storage/pagetemplate.h"
+
+#include "model/constants.h"
+#include "model/win1252.h"
+#include "storage/pagestore.h"
+
+#include <QDir>
+#include <QFile>
+
+bool IsTemplateHeader(const QByteArray &bytes)
+{
+    if (bytes.size() < TemplateHeaderSize)
+        return false;
+    static const QByteArray tail = QByteArrayLiteral("Template") + char(FieldTerminator);
+    const QByteArray &prefix = Signatures::ProjectPrefix; // characters 1 to 26
+    return qstrnicmp(bytes.constData(), prefix.constData(), prefix.size()) == 0
+        && qstrnicmp(bytes.constData() + 29, tail.constData(), tail.size()) == 0;
+}
+
+bool CheckTemplateFile(const QString &path, QString *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("%1 could not be opened: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+        return false;
+    }
+    if (!IsTemplateHeader(f.read(TemplateHeaderSize))) {
+        if (error)
+            *error = TemplateMessages::NotValid;
+        return false;
+    }
+    return true;
+}
+
+std::optional<QByteArray> TemplateFromPageStore(const QByteArray &store)
+{
+    const qsizetype end = store.indexOf(FieldTerminator);
+    if (end < 0)
+        return std::nullopt;
+    QByteArray out;
+    out.reserve(TemplateHeaderSize + store.size() - end - 1);
+    out.append(Signatures::Template);
+    out.append(FieldTerminator);
+    out.append(QByteArrayView(store).sliced(end + 1));
+    return out;
+}
+
+bool WritePageTemplate(const QString &storePath, const QString &templatePath, QString *error)
+{
+    auto failed = [&](const QString &why) {
+        if (error)
+            *error = QStringLiteral("The template %1 could not be written: %2").arg(QDir::toNativeSeparators(templatePath), why);
+        return false;
+    };
+    QByteArray store;
+    QString why;
+    if (!Files::readAll(storePath, &store, &why))
+        return failed(why);
+    const std::optional<QByteArray> bytes = TemplateFromPageStore(store);
+    if (!bytes)
+        return failed(QStringLiteral("the page store is damaged."));
+    if (!Files::writeAtomic(templatePath, *bytes, &why))
+        return failed(why);
+    return true;
+}
+
+bool SavePageAsTemplate(const Page &page, ProgramState &state, const QByteArray &pageShown, const QString &templatePath,
+                        QString *error)
+{
+    if (pageShown.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("No page is shown.");
+        return false;
+    }
+    state.pageToSave = pageShown;
+    const bool saved = SavePageStore(page, state, error);
+    state.pageToSave.clear();
+    if (!saved)
+        return false;
+    state.templatePath = templatePath;
+    return WritePageTemplate(state.work.pageStorePath(pageShown), templatePath, error);
+}
+
+QString NewPageSourcePath(const QString &workRoot) { return workRoot + QStringLiteral("/blank1.tem"); }
+QString BlankPageStorePath(const QString &workRoot) { return workRoot + QStringLiteral("/blank1.dat"); }
+
+bool UseTemplateAsNewPageSource(const QString &templatePath, const QString &newPageSource, QString *error)
+{
+    QByteArray bytes;
+    QString why;
+    if (!Files::readAll(templatePath, &bytes, &why)) {
+        if (error)
+            *error = QStringLiteral("%1 could not be opened: %2").arg(QDir::toNativeSeparators(templatePath), why);
+        return false;
+    }
+    if (!IsTemplateHeader(bytes)) {
+        if (error)
+            *error = TemplateMessages::NotValid;
+        return false;
+    }
+    if (!Files::writeAtomic(newPageSource, bytes, &why)) {
+        if (error)
+            *error = QStringLiteral("%1 could not be written: %2").arg(QDir::toNativeSeparators(newPageSource), why);
+        return false;
+    }
+    return true;
+}
