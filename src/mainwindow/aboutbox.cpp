@@ -1,0 +1,127 @@
+#include "mainwindow/aboutbox.h"
+
+#include "mainwindow/helpcommands.h"
+#include "mainwindow/programsettings.h"
+#include "mainwindow/userdialogs.h"
+#include "model/constants.h"
+
+#include <QDesktopServices>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QUrl>
+#include <QWindow>
+
+namespace {
+
+int px(int twips) { return twips / 15; }
+
+QLabel *label(QWidget *parent, const char *name, int x, int y, int w, int h, const QString &text)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(px(x), px(y), px(w), px(h));
+    return l;
+}
+
+// A label drawn as a web link: dark blue, underlined, with a hand pointer.
+QLabel *linkLabel(QWidget *parent, const char *name, int x, int y, int w, int h, const QString &text,
+                  const QString &address)
+{
+    QLabel *l = label(parent, name, x, y, w, h, QString());
+    l->setTextFormat(Qt::RichText);
+    l->setText(QStringLiteral("<a href=\"%1\" style=\"color:#0000C0; text-decoration:underline\">%2</a>")
+                   .arg(address.toHtmlEscaped(), text.toHtmlEscaped()));
+    l->setCursor(Qt::PointingHandCursor);
+    l->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    QObject::connect(l, &QLabel::linkActivated, l, [address](const QString &) { AboutBox::openLink(address); });
+    return l;
+}
+
+} // namespace
+
+AboutBox::AboutBox(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmAbout"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    setWindowTitle(QStringLiteral("About ") + UserDialogs::programTitle());
+    setFixedSize(px(5730), px(4020));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    setPalette(pal);
+
+    QLabel *icon = label(this, "picIcon", 4980, 240, 480, 480, QString());
+    icon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(px(480), px(480)));
+
+    label(this, "lblTitle", 1050, 240, 1215, 270, UserDialogs::programTitle() + QStringLiteral(" by"));
+    linkLabel(this, "Label1", 2160, 240, 2145, 285, ProgramSettings::makerName(), ProgramSettings::makerAddress());
+    label(this, "lblVersion", 1050, 660, 3885, 225, QStringLiteral("Version ") + QString::fromLatin1(ProgramVersion));
+    QLabel *description = label(this, "lblDescription", 1050, 1005, 3885, 1620,
+                                QStringLiteral("Complete Web Designer for creating sites with shopping cart and "
+                                               "secure online ordering. Zero configuration required!\n\n"
+                                               "For updates and ordering information visit:"));
+    description->setWordWrap(true);
+    description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const QString product = ProgramSettings::productPageAddress();
+    QLabel *productLink = linkLabel(this, "Label4", 1050, 2580, 1665, 195, product, product);
+    productLink->adjustSize();
+
+    // The etched separator.
+    auto *line = new QFrame(this);
+    line->setObjectName(QStringLiteral("Line1"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(px(90), px(3030), px(5550), 4);
+
+    QLabel *notice = label(this, "lblDisclaimer", 255, 3195, 3870, 765,
+                           QStringLiteral("This program is protected by copyright law. Copying or passing on "
+                                          "the program, or any part of it, without the maker's permission is "
+                                          "not allowed."));
+    notice->setWordWrap(true);
+    notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    ok->setGeometry(px(4245), px(3165), px(1260), px(345));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::close);
+
+    auto *sysInfo = new QPushButton(QStringLiteral("&System Info..."), this);
+    sysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
+    sysInfo->setGeometry(px(4260), px(3615), px(1245), px(345));
+    sysInfo->setAutoDefault(false);
+    connect(sysInfo, &QPushButton::clicked, this, &AboutBox::startSystemInfo);
+
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &AboutBox::focusWindowChanged);
+}
+
+void AboutBox::openLink(const QString &address)
+{
+    const QUrl url(address);
+    if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
+        QDesktopServices::openUrl(url); // a failure is of no consequence
+}
+
+void AboutBox::focusWindowChanged(QWindow *window)
+{
+    // Another window of the program became active (not a box of our own, and not
+    // another program: then no window of ours has the focus).
+    if (!window || m_showingMessage || !isVisible())
+        return;
+    for (QWindow *w = window; w; w = w->transientParent())
+        if (w == windowHandle())
+            return;
+    close();
+}
+
+void AboutBox::startSystemInfo()
+{
+    m_showingMessage = true;
+    HelpCommands::systemInfo(this);
+    m_showingMessage = false;
+}

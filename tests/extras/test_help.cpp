@@ -1,0 +1,173 @@
+#include "dialogsdouble.h"
+#include "mainwindow/aboutbox.h"
+#include "mainwindow/helpcommands.h"
+#include "mainwindow/helpwindow.h"
+#include "mainwindow/programsettings.h"
+#include "model/workfolder.h"
+#include "platform/systeminfo.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QtTest>
+
+// Catches what the program hands to the desktop to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+    UrlCatcher()
+    {
+        for (const char *scheme : {"http", "https", "file"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
+    }
+    ~UrlCatcher() override
+    {
+        for (const char *scheme : {"http", "https", "file"})
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    }
+public Q_SLOTS:
+    void open(const QUrl &url) { urls << url; }
+};
+
+class TestHelp : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_settings;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
+        QCoreApplication::setOrganizationName(QStringLiteral("QuillmarketHelpTest"));
+    }
+
+    void helpContentsAndIndexReachEveryPage()
+    {
+        QWidget main;
+        HelpWindow *help = HelpWindow::of(&main);
+        QCOMPARE(HelpWindow::of(&main), help); // one window per main window
+        for (const bool index : {false, true}) {
+            if (index)
+                help->showIndex();
+            else
+                help->showContents();
+            QVERIFY(help->isVisible());
+            QTextBrowser *b = help->browser();
+            QCOMPARE(b->documentTitle(), index ? QStringLiteral("Index") : QStringLiteral("Contents"));
+            // Every link of the page leads to a help page that exists.
+            static const QRegularExpression href(QStringLiteral("href=\"([a-z]+\\.html)[#\"]"));
+            const QString html = b->toHtml();
+            QStringList targets;
+            for (auto it = href.globalMatch(html); it.hasNext();)
+                targets << it.next().captured(1);
+            QVERIFY(targets.size() >= (index ? 30 : 7));
+            for (const QString &t : targets)
+                QVERIFY2(QFile::exists(QStringLiteral(":/help/") + t), qPrintable(t));
+        }
+    }
+
+    void aboutBoxTextsAndLinks()
+    {
+        UrlCatcher catcher;
+        QSettings().setValue(QStringLiteral("web/productPageAddress"), QStringLiteral("https://shop.example.org/qm"));
+        QPointer<AboutBox> box = new AboutBox;
+        box->show();
+        QCOMPARE(box->windowTitle(), QStringLiteral("About Quillmarket"));
+        QCOMPARE(box->objectName(), QStringLiteral("frmAbout"));
+        QCOMPARE(box->findChild<QLabel *>("lblTitle")->text(), QStringLiteral("Quillmarket by"));
+        QCOMPARE(box->findChild<QLabel *>("lblVersion")->text(), QStringLiteral("Version 1.2.4"));
+        QCOMPARE(box->findChild<QLabel *>("lblDescription")->text(),
+                 QStringLiteral("Complete Web Designer for creating sites with shopping cart and secure online "
+                                "ordering. Zero configuration required!\n\nFor updates and ordering information visit:"));
+        QVERIFY(box->findChild<QPushButton *>("cmdSysInfo"));
+        Q_EMIT box->findChild<QLabel *>("Label4")->linkActivated(QString());
+        Q_EMIT box->findChild<QLabel *>("Label1")->linkActivated(QString());
+        QCOMPARE(catcher.urls, (QList<QUrl>{QUrl("https://shop.example.org/qm"), QUrl(ProgramSettings::makerAddress())}));
+        box->findChild<QPushButton *>("cmdOK")->click();
+        QTRY_VERIFY(box.isNull());
+        QSettings().remove(QStringLiteral("web/productPageAddress"));
+    }
+
+    void aboutBoxClosesWhenAnotherWindowIsActivated()
+    {
+        QWidget other;
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QPointer<AboutBox> box = new AboutBox;
+        box->show();
+        box->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(box));
+        other.activateWindow();
+        QTRY_VERIFY(box.isNull());
+    }
+
+    void linksOnlyOpenWebAddresses()
+    {
+        UrlCatcher catcher;
+        AboutBox::openLink(QStringLiteral("file:///etc/passwd"));
+        AboutBox::openLink(QStringLiteral("javascript:alert(1)"));
+        AboutBox::openLink(QStringLiteral("https://www.example.com/x"));
+        QCOMPARE(catcher.urls, QList<QUrl>{QUrl("https://www.example.com/x")});
+    }
+
+    void manualOpensFromTheWorkRoot()
+    {
+        UrlCatcher catcher;
+        QTemporaryDir root;
+        QVERIFY(HelpCommands::openManual(root.path()));
+        const QString path = root.filePath(QStringLiteral("manual.html"));
+        QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(path)});
+        QByteArray manual;
+        QVERIFY(Files::readAll(path, &manual));
+        QVERIFY(manual.contains("<title>Quillmarket Manual</title>"));
+        // A manual that cannot be written: nothing is opened.
+        QVERIFY(!HelpCommands::openManual(root.filePath(QStringLiteral("missing/folder"))));
+        QCOMPARE(catcher.urls.size(), 1);
+    }
+
+    void salesReportStartsTheProgramBesideTheExecutable()
+    {
+        DialogsDouble dialogs;
+        QTemporaryDir folder;
+        QVERIFY(!HelpCommands::startSalesReport(nullptr, folder.path()));
+        QCOMPARE(dialogs.messages, QStringList{HelpCommands::salesReportMissingMessage()});
+        QCOMPARE(dialogs.icons, QList<UserDialogs::Icon>{UserDialogs::InformationIcon});
+        QVERIFY(dialogs.messages[0].startsWith(
+            QStringLiteral("The sales report component is missing from this setup of Quillmarket. Please run setup again.\n\n"
+                           "If you do not have this component, it can be downloaded free from https://")));
+
+        // A program named "sales" is started, with no shell in between.
+        const QString marker = folder.filePath(QStringLiteral("ran"));
+        const QString program = folder.filePath(QStringLiteral("sales"));
+        QVERIFY(Files::writeAtomic(program, "#!/bin/sh\ntouch ran\n"));
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(HelpCommands::startSalesReport(nullptr, folder.path()));
+        QCOMPARE(dialogs.messages.size(), 1);
+        QTRY_VERIFY(QFile::exists(marker));
+    }
+
+    void systemInfoUnavailable()
+    {
+        DialogsDouble dialogs;
+        QTemporaryDir empty;
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", empty.path().toLocal8Bit());
+        HelpCommands::systemInfo(nullptr);
+        qputenv("PATH", oldPath);
+        QCOMPARE(dialogs.messages, QStringList{QStringLiteral("System Information Is Unavailable At This Time")});
+        QCOMPARE(dialogs.icons, QList<UserDialogs::Icon>{UserDialogs::NoIcon});
+    }
+};
+
+QTEST_MAIN(TestHelp)
+#include "test_help.moc"
