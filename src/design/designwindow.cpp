@@ -1,0 +1,462 @@
+#include "design/designwindow.h"
+
+#include "design/backgroundtiles.h"
+#include "design/imagetoopen.h"
+#include "design/paragraphcountgroup.h"
+#include "design/parame.h"
+#include "design/qttextmeasurer.h"
+#include "model/page.h"
+#include "model/programstate.h"
+#include "model/sectionfiles.h"
+#include "model/win1252.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionButton>
+#include <cmath>
+
+static void initDesignResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace {
+constexpr qint32 UnderlineGrey = 0x00808080;
+// The link area over the cover picture, in twips of the cover.
+constexpr float CoverLinkLeft = 5250, CoverLinkTop = 3690, CoverLinkWidth = 2415, CoverLinkHeight = 255;
+
+// Each of the four measures converts on its own, as the window system of
+// the design places controls.
+QRect twipsRect(float left, float top, float width, float height)
+{
+    return QRect(DesignWindow::toPixels(left), DesignWindow::toPixels(top), std::max(0, DesignWindow::toPixels(width)),
+                 std::max(0, DesignWindow::toPixels(height)));
+}
+
+TextStyle styleOf(const Paragraph &p)
+{
+    TextStyle s;
+    s.fontName = p.fontName;
+    s.pointSize = p.fontSize;
+    s.bold = p.bold;
+    s.italic = p.italic;
+    s.underline = p.underline;
+    return s;
+}
+} // namespace
+
+DesignWindow::DesignWindow(QWidget *parent)
+    : QWidget(parent)
+{
+    initDesignResources();
+    setObjectName(QStringLiteral("Form1"));
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_cover.load(QStringLiteral(":/data/cover.png"));
+    m_opener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    resize(toPixels(Geometry::FullBoxWidth), toPixels(Geometry::InitialWindowHeight));
+}
+
+int DesignWindow::toPixels(float twips)
+{
+    if (!std::isfinite(twips))
+        return 0;
+    return int(std::lround(std::clamp(twips, -1.0e8f, 1.0e8f) / float(Geometry::TwipsPerPixel)));
+}
+
+void DesignWindow::setPage(Page *page)
+{
+    m_page = page;
+    refresh();
+}
+
+void DesignWindow::setWorkFolder(const WorkFolder &work)
+{
+    m_work = work;
+    update();
+}
+
+void DesignWindow::refresh()
+{
+    if (m_page) {
+        const QSize size(BackgroundTiles::pixelsFromTwips(m_page->windowWidth),
+                         BackgroundTiles::pixelsFromTwips(m_page->windowHeight));
+        if (size != this->size())
+            resize(size);
+    }
+    update();
+}
+
+QSize DesignWindow::sizeHint() const
+{
+    return size();
+}
+
+void DesignWindow::setSelection(int slot)
+{
+    if (m_selection == slot)
+        return;
+    m_selection = slot;
+    update();
+}
+
+void DesignWindow::setCoverVisible(bool visible)
+{
+    m_coverVisible = visible;
+    update();
+}
+
+void DesignWindow::setBrowser(QWidget *browser)
+{
+    m_browser = browser;
+    if (browser)
+        browser->setParent(this);
+}
+
+PagePlacement DesignWindow::positionPageForm(const QSizeF &mainWindowTwips)
+{
+    const bool browserShown = m_browser && !m_browser->isHidden();
+    const QRectF current(x() * Geometry::TwipsPerPixel, y() * Geometry::TwipsPerPixel,
+                         m_page ? m_page->windowWidth : width() * Geometry::TwipsPerPixel,
+                         m_page ? m_page->windowHeight : height() * Geometry::TwipsPerPixel);
+    const PagePlacement placement = PositionPageForm(browserShown, mainWindowTwips, current);
+    move(toPixels(float(placement.window.left())), y());
+    if (placement.preview) {
+        if (m_page) {
+            m_page->windowWidth = float(placement.window.width());
+            m_page->windowHeight = float(placement.window.height());
+        }
+        resize(toPixels(float(placement.window.width())), toPixels(float(placement.window.height())));
+        const QRectF b = placement.browser;
+        m_browser->setGeometry(twipsRect(float(b.left()), float(b.top()), float(b.width()), float(b.height())));
+        m_browser->raise();
+    }
+    return placement;
+}
+
+void DesignWindow::setUrlOpener(std::function<bool(const QUrl &)> opener)
+{
+    m_opener = std::move(opener);
+}
+
+bool DesignWindow::openImage(int slot)
+{
+    if (!m_page || !Page::isSlot(slot) || m_page->slot(slot).imageFile().isEmpty())
+        return false;
+    const std::optional<QString> path = ImageToOpen(m_work, m_page->slot(slot).imageFile());
+    if (!path)
+        return false;
+    // The hourglass until the mouse next moves over the window.
+    setCursor(Qt::WaitCursor);
+    return m_opener && m_opener(QUrl::fromLocalFile(*path));
+}
+
+void DesignWindow::parame(ProgramState &state, ParagraphCountGroup *group)
+{
+    const int s = state.currentSection;
+    if (!m_page || !Parame::paragraphCountChoosable(*m_page, s)) {
+        if (group)
+            group->hide();
+    } else {
+        if (group)
+            group->show();
+        state.busyState = Busy;
+        if (group)
+            group->selectCount(Parame::paragraphCountButton(m_page->slot(s)));
+    }
+    state.busyState = Idle;
+    setSelection(m_page && Page::isSlot(s) && m_page->slot(s).boxVisible ? s : Slots::NoSection);
+}
+
+LayoutHooks DesignWindow::layoutHooks()
+{
+    LayoutHooks hooks;
+    hooks.focusHeight = []() -> std::optional<float> {
+        const QWidget *w = QApplication::focusWidget();
+        if (!w)
+            return std::nullopt;
+        return float(w->height() * Geometry::TwipsPerPixel);
+    };
+    QPointer<DesignWindow> self(this);
+    hooks.boxRepainted = [self](int slot) {
+        if (self && self->m_selection == slot)
+            self->setSelection(Slots::NoSection);
+    };
+    return hooks;
+}
+
+QRect DesignWindow::boxRect(int slot) const
+{
+    if (!m_page || !Page::isSlot(slot))
+        return QRect();
+    const SectionSlot &s = m_page->slot(slot);
+    return twipsRect(s.boxLeft, s.boxTop, s.boxWidth, s.boxHeight);
+}
+
+QRect DesignWindow::paragraphRect(int slot, int paragraph) const
+{
+    if (!m_page || !Page::isSlot(slot) || paragraph < 1 || paragraph > 3)
+        return QRect();
+    const SectionSlot &s = m_page->slot(slot);
+    const Paragraph &p = s.paragraph(paragraph);
+    return twipsRect(s.boxLeft + p.left, s.boxTop + p.top, p.width, p.height);
+}
+
+QRect DesignWindow::imageRect(int slot) const
+{
+    if (!m_page || !Page::isSlot(slot))
+        return QRect();
+    const SectionSlot &s = m_page->slot(slot);
+    return twipsRect(s.boxLeft + s.image.left, s.boxTop + s.image.top, s.image.width, s.image.height);
+}
+
+QRect DesignWindow::optionsButtonRect(int slot) const
+{
+    if (!m_page || !Page::isSlot(slot))
+        return QRect();
+    const SectionSlot &s = m_page->slot(slot);
+    return twipsRect(s.boxLeft + s.button.left, s.boxTop + s.button.top, s.button.width, s.button.height);
+}
+
+QRect DesignWindow::underlineRect(int slot) const
+{
+    if (!m_page || !Page::isSlot(slot))
+        return QRect();
+    const SectionSlot &s = m_page->slot(slot);
+    return twipsRect(s.boxLeft + s.bar.left, s.boxTop + s.bar.top, s.bar.width, s.bar.height);
+}
+
+QRect DesignWindow::coverLinkRect() const
+{
+    return twipsRect(CoverLinkLeft, CoverLinkTop, CoverLinkWidth, CoverLinkHeight);
+}
+
+const QImage &DesignWindow::picture(const QString &path)
+{
+    static const QImage none;
+    if (path.isEmpty())
+        return none;
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return none;
+    CachedPicture &cached = m_pictures[path];
+    if (cached.modified != info.lastModified() || cached.size != info.size()) {
+        cached.modified = info.lastModified();
+        cached.size = info.size();
+        cached.image = QImage(path);
+    }
+    return cached.image;
+}
+
+void DesignWindow::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    if (m_coverVisible) {
+        paintCover(painter);
+        return;
+    }
+    paintBackground(painter, event->rect());
+    if (!m_page)
+        return;
+    for (int i = 0; i < Slots::Count; ++i) {
+        if (!m_page->slot(i).boxVisible)
+            continue;
+        if (boxRect(i).intersects(event->rect()))
+            paintSlot(painter, i);
+    }
+}
+
+void DesignWindow::paintBackground(QPainter &painter, const QRect &exposed)
+{
+    const QColor pageColor = Colors::toQColor(m_page ? m_page->settings.backgroundColor : Colors::White);
+    painter.fillRect(exposed, pageColor);
+    if (!m_page || !m_work.isValid())
+        return;
+    const QByteArray &name = m_page->settings.backgroundImage;
+    if (name.isEmpty() || !FileNames::isSafeName(name))
+        return;
+    const QImage &tile = picture(m_work.imagePath(name));
+    const QSize grid = BackgroundTiles::grid(tile.size(), size());
+    if (grid.isEmpty())
+        return;
+    // Transparent parts of the picture show the page colour.
+    QPixmap pixmap(tile.size());
+    pixmap.fill(pageColor);
+    {
+        QPainter p(&pixmap);
+        p.drawImage(0, 0, tile);
+    }
+    // Tiles at x = 0, w, 2w, ... and y = 0, h, 2h, ...: one tiled fill of the
+    // grid's area, anchored at the window's top left.
+    const QRect area(0, 0, grid.width() * tile.width(), grid.height() * tile.height());
+    painter.drawTiledPixmap(area.intersected(exposed), pixmap,
+                            QPoint(area.intersected(exposed).left() % tile.width(),
+                                   area.intersected(exposed).top() % tile.height()));
+}
+
+void DesignWindow::paintSlot(QPainter &painter, int i)
+{
+    const SectionSlot &s = m_page->slot(i);
+    const QRect box = boxRect(i);
+    painter.save();
+    painter.setClipRect(box);
+    painter.fillRect(box, Colors::toQColor(s.boxColor));
+
+    if (s.image.visible && !s.image.picturePath.isEmpty()) {
+        const QImage &img = picture(s.image.picturePath);
+        if (!img.isNull())
+            painter.drawImage(imageRect(i).topLeft(), img);
+    }
+    if (s.bar.visible)
+        painter.fillRect(underlineRect(i), Colors::toQColor(UnderlineGrey));
+
+    for (int n = 1; n <= 3; ++n) {
+        const Paragraph &p = s.paragraph(n);
+        if (!p.visible)
+            continue;
+        const QRect r = paragraphRect(i, n);
+        if (r.isEmpty())
+            continue;
+        painter.save();
+        painter.setClipRect(r.intersected(box));
+        painter.fillRect(r, Colors::toQColor(p.backColor));
+        painter.setPen(QColor(96, 96, 96));
+        painter.drawRect(r.adjusted(0, 0, -1, -1));
+        painter.setFont(QtTextMeasurer::fontFor(styleOf(p)));
+        painter.setPen(Colors::toQColor(p.foreColor));
+        Qt::Alignment align = Qt::AlignLeft;
+        if (p.alignment == AlignRight)
+            align = Qt::AlignRight;
+        else if (p.alignment == AlignCentre)
+            align = Qt::AlignHCenter;
+        const int b = QtTextMeasurer::BorderPixels;
+        painter.drawText(r.adjusted(b, b, -b, -b), int(align | Qt::AlignTop | Qt::TextWordWrap),
+                         QtTextMeasurer::displayText(Win1252::toUnicode(p.caption)));
+        painter.restore();
+    }
+
+    QStyleOptionButton button;
+    button.initFrom(this);
+    button.state = QStyle::State_Enabled | QStyle::State_Raised;
+    button.rect = optionsButtonRect(i);
+    button.text = Win1252::toUnicode(s.button.caption);
+    QFont buttonFont(QStringLiteral("Arial"));
+    buttonFont.setPixelSize(13); // 9.75 points
+    painter.setFont(buttonFont);
+    button.fontMetrics = QFontMetrics(buttonFont);
+    style()->drawControl(QStyle::CE_PushButton, &button, &painter, this);
+
+    if (i == m_selection) {
+        const QRectF f = Parame::selectionFrame(s);
+        QPen pen(Colors::toQColor(Parame::FrameColor));
+        pen.setWidth(2);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(QPoint(toPixels(s.boxLeft + float(f.left())), toPixels(s.boxTop + float(f.top()))),
+                               QPoint(toPixels(s.boxLeft + float(f.right())), toPixels(s.boxTop + float(f.bottom())))));
+    }
+    painter.restore();
+}
+
+void DesignWindow::paintCover(QPainter &painter)
+{
+    painter.fillRect(rect(), Qt::white);
+    if (!m_cover.isNull())
+        painter.drawImage(0, 0, m_cover);
+}
+
+DesignWindow::Hit DesignWindow::hitTest(const QPoint &pos) const
+{
+    if (m_coverVisible)
+        return {coverLinkRect().contains(pos) ? Target::CoverLink : Target::Cover, -1, 0};
+    if (!rect().contains(pos))
+        return {};
+    if (m_page) {
+        for (int i = Slots::Count - 1; i >= 0; --i) {
+            const SectionSlot &s = m_page->slot(i);
+            const QRect box = boxRect(i);
+            if (!s.boxVisible || !box.contains(pos))
+                continue;
+            if (optionsButtonRect(i).intersected(box).contains(pos))
+                return {Target::Options, i, 0};
+            for (int n = 3; n >= 1; --n)
+                if (s.paragraph(n).visible && paragraphRect(i, n).intersected(box).contains(pos))
+                    return {Target::Label, i, n};
+            if (s.bar.visible && underlineRect(i).intersected(box).contains(pos))
+                return {Target::Underline, i, 0};
+            if (s.image.visible && imageRect(i).intersected(box).contains(pos))
+                return {Target::Image, i, 0};
+            return {Target::Box, i, 0};
+        }
+    }
+    return {Target::Background, -1, 0};
+}
+
+void DesignWindow::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = event->button() == Qt::LeftButton ? hitTest(event->position().toPoint()) : Hit{};
+}
+
+void DesignWindow::mouseReleaseEvent(QMouseEvent *event)
+{
+    const Hit pressed = m_pressed;
+    m_pressed = {};
+    if (event->button() != Qt::LeftButton || pressed.target == Target::None
+        || !(hitTest(event->position().toPoint()) == pressed))
+        return;
+    switch (pressed.target) {
+    case Target::Background:
+        Q_EMIT backgroundClicked();
+        break;
+    case Target::Box:
+        Q_EMIT boxClicked(pressed.slot);
+        break;
+    case Target::Options:
+        Q_EMIT optionsClicked(pressed.slot);
+        break;
+    case Target::Label:
+        Q_EMIT labelClicked(pressed.slot, pressed.paragraph);
+        break;
+    case Target::Image:
+        Q_EMIT imageClicked(pressed.slot);
+        break;
+    case Target::Underline:
+        Q_EMIT underlineClicked(pressed.slot);
+        break;
+    case Target::CoverLink:
+        Q_EMIT coverLinkClicked();
+        break;
+    case Target::Cover:
+    case Target::None:
+        break;
+    }
+}
+
+void DesignWindow::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // A double click is one click and then this: no second click.
+    m_pressed = {};
+    if (event->button() != Qt::LeftButton)
+        return;
+    const Hit hit = hitTest(event->position().toPoint());
+    if (hit.target == Target::Image) {
+        Q_EMIT imageDoubleClicked(hit.slot);
+        openImage(hit.slot);
+    }
+}
+
+void DesignWindow::mouseMoveEvent(QMouseEvent *event)
+{
+    const Hit hit = hitTest(event->position().toPoint());
+    const bool hand = hit.target == Target::CoverLink
+        || (hit.target == Target::Image && !m_page->slot(hit.slot).imageFile().isEmpty());
+    if (hand)
+        setCursor(Qt::PointingHandCursor);
+    else if (hit.target != Target::Image)
+        unsetCursor();
+    else if (cursor().shape() == Qt::WaitCursor)
+        unsetCursor();
+}
