@@ -1,6 +1,7 @@
 #include "mainwindow/cartlibrarycheck.h"
 
 #include "model/workfolder.h"
+#include "output/cartlibrary.h"
 
 #include <QDir>
 
@@ -8,19 +9,17 @@ namespace CartLibraryCheck {
 
 QString fileName()
 {
-    return QStringLiteral("qmdat1.qmj");
+    return CartLibrary::ScriptFile1;
 }
 
 QByteArray currentMarker()
 {
-    return QByteArrayLiteral("// Quillmarket shopping cart library for all form scripts.");
+    return CartLibrary::Marker;
 }
 
 QByteArray oldMarker()
 {
-    QByteArray m = currentMarker();
-    m.chop(1);
-    return m;
+    return CartLibrary::OldMarker;
 }
 
 QList<QByteArray> items(const QByteArray &text)

@@ -324,6 +324,13 @@ private Q_SLOTS:
         QCOMPARE(CartLibraryCheck::check(library) == LibraryCheck::Passes, passes);
     }
 
+    void markerForms()
+    {
+        // The old form is the current one without its final full stop.
+        QVERIFY(CartLibraryCheck::currentMarker().endsWith('.'));
+        QCOMPARE(CartLibraryCheck::oldMarker() + '.', CartLibraryCheck::currentMarker());
+    }
+
     void installedLibrary()
     {
         QTemporaryDir root;
