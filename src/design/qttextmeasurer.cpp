@@ -55,6 +55,9 @@ float QtTextMeasurer::textHeight(const QString &text, const TextStyle &style, fl
     const QString key = QString::fromLatin1(style.fontName) + QLatin1Char('|') + QString::number(style.pointSize)
         + QLatin1Char(style.bold ? 'b' : '-') + QLatin1Char(style.italic ? 'i' : '-')
         + QLatin1Char(style.underline ? 'u' : '-');
+    const QString heightKey = key + QLatin1Char('|') + QString::number(widthTwips) + QLatin1Char('|') + text;
+    if (const auto known = m_heights.constFind(heightKey); known != m_heights.constEnd())
+        return *known;
     auto it = m_fonts.constFind(key);
     if (it == m_fonts.constEnd())
         it = m_fonts.insert(key, fontFor(style));
@@ -69,5 +72,9 @@ float QtTextMeasurer::textHeight(const QString &text, const TextStyle &style, fl
         const QRect r = metrics.boundingRect(QRect(0, 0, inner, 1 << 24), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, shown);
         height = std::max(height, r.height());
     }
-    return float((height + 2 * BorderPixels) * Geometry::TwipsPerPixel);
+    const float result = float((height + 2 * BorderPixels) * Geometry::TwipsPerPixel);
+    if (m_heights.size() >= 4096)
+        m_heights.clear();
+    m_heights.insert(heightKey, result);
+    return result;
 }

@@ -24,4 +24,7 @@ public:
 
 private:
     mutable QHash<QString, QFont> m_fonts;
+    // Heights already measured (the whole-page layout measures every
+    // paragraph several times); dropped whole when it grows large.
+    mutable QHash<QString, float> m_heights;
 };
