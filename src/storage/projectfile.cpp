@@ -5,6 +5,7 @@
 #include "model/sectionfiles.h"
 #include "model/win1252.h"
 #include "storage/pagestore.h"
+#include "storage/workfolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -231,7 +232,7 @@ bool SaveSite(const Page &page, ProgramState &state, const QByteArray &pageShown
 
     const QString root = state.work.workRoot();
     const QString oldName = state.work.workName();
-    const QString newName = WorkFolder::freshWorkName(root, ProjectBaseName(state.savePath));
+    const QString newName = FreeWorkName(root, ProjectBaseName(state.savePath));
     if (newName.isEmpty() || !QDir(root).rename(oldName, newName))
         return failed(QStringLiteral("The working folder %1 could not be renamed.").arg(QDir::toNativeSeparators(state.work.path())));
     state.work.setWorkName(newName);
@@ -259,7 +260,7 @@ bool OpenSite(ProgramState &state, const QString &path, QStringList *warnings, Q
     const QString root = state.work.workRoot();
     if (root.isEmpty())
         return failed(QStringLiteral("There is no folder for the working files."));
-    const QString name = WorkFolder::freshWorkName(root, ProjectBaseName(path));
+    const QString name = FreeWorkName(root, ProjectBaseName(path));
     const WorkFolder fresh(root, name);
     QString why;
     if (name.isEmpty() || !fresh.create(&why))

@@ -1,0 +1,237 @@
+// The storage commands of qmtool, the installed blank page store and the
+// working folders of a work root.
+
+#include "storagetestutil.h"
+
+#include "storage/blankpagestore.h"
+#include "storage/pagestore.h"
+#include "storage/workfolders.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+using namespace StorageTest;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run qmtool(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(QM_BIN_DIR "/qmtool"), args);
+    Run r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = "timed out";
+        return r;
+    }
+    r.exitCode = p.exitCode();
+    r.status = p.exitStatus();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+// A failed command: exit code 1 and exactly one line on stderr.
+void verifyRefused(const Run &r)
+{
+    QCOMPARE(r.status, QProcess::NormalExit);
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err.count('\n'), 1);
+    QVERIFY(r.err.startsWith("qmtool: "));
+}
+
+} // namespace
+
+class TestStorageTools : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void roundTripOfProgramStoresIsByteIdentical_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::newRow("rich page") << "rich";
+        QTest::newRow("blank page") << "blank";
+    }
+    void roundTripOfProgramStoresIsByteIdentical()
+    {
+        QFETCH(QString, which);
+        Site site;
+        QByteArray store;
+        if (which == "rich") {
+            site.state.pageToSave = site.state.loadedPageName = "index.html";
+            QVERIFY(SavePageStore(richPage(site), site.state));
+            store = readFile(site.file("index.html.qmt"));
+        } else if (which == "blank") {
+            store = BlankPageStore::bytes();
+        }
+        const QString in = site.root.path() + "/in.qmt";
+        const QString out = site.root.path() + "/out.qmt";
+        writeFile(in, store);
+        const Run r = qmtool({"page-roundtrip", in, out});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(readFile(out), store);
+    }
+
+    void projectCommands()
+    {
+        QTemporaryDir dir;
+        const QString empty = dir.path() + "/empty";
+        QDir().mkpath(empty);
+        QCOMPARE(qmtool({"pack", empty, dir.path() + "/empty.qmp"}).exitCode, 0);
+        QCOMPARE(readFile(dir.path() + "/empty.qmp"), QByteArray("Ember-Fen Quill Market V1.24\a"));
+
+        const QByteArray a = "a.html\a" + QByteArray(2000, 'x') + "\a";
+        const QByteArray b = "b.html\aTitle\a\a";
+        const QByteArray project = "Ember-Fen Quill Market V1.24\a" + QByteArray::number(a.size()) + "\a" + a
+            + QByteArray::number(b.size()) + "\a" + b;
+        writeFile(dir.path() + "/site.qmp", project);
+        const Run unpacked = qmtool({"unpack", dir.path() + "/site.qmp", dir.path() + "/pages"});
+        QCOMPARE(unpacked.exitCode, 0);
+        QCOMPARE(readFile(dir.path() + "/pages/a.html.qmt"), a);
+        QCOMPARE(readFile(dir.path() + "/pages/b.html.qmt"), b);
+        QCOMPARE(qmtool({"pack", dir.path() + "/pages", dir.path() + "/again.qmp"}).exitCode, 0);
+        QCOMPARE(readFile(dir.path() + "/again.qmp"), project);
+
+        writeFile(dir.path() + "/bad.qmp", "Ember-Fen Quill Market v1.24\a");
+        const Run refused = qmtool({"unpack", dir.path() + "/bad.qmp", dir.path() + "/bad"});
+        verifyRefused(refused);
+        QVERIFY(refused.err.contains("Not A Valid Quill Market File"));
+        verifyRefused(qmtool({"pack", dir.path() + "/none", dir.path() + "/x.qmp"}));
+        verifyRefused(qmtool({"unpack", dir.path() + "/none.qmp", dir.path() + "/x"}));
+    }
+
+    void templateCommands()
+    {
+        QTemporaryDir dir;
+        Page page;
+        page.settings.pageTitle = "T";
+        const QByteArray store = ComposePageStore(page, "index.html", WorkFolder());
+        writeFile(dir.path() + "/index.html.qmt", store);
+        QCOMPARE(qmtool({"template", dir.path() + "/index.html.qmt", dir.path() + "/t.qtp"}).exitCode, 0);
+        const QByteArray tpl = readFile(dir.path() + "/t.qtp");
+        QCOMPARE(tpl.size(), store.size() + 27);
+        QVERIFY(tpl.startsWith("Ember-Fen Quill Market V1.24 Template\a"));
+        QCOMPARE(qmtool({"check-template", dir.path() + "/t.qtp"}).exitCode, 0);
+
+        writeFile(dir.path() + "/short.qtp", "Ember-Fen Quill Market V1.24 Template");
+        verifyRefused(qmtool({"check-template", dir.path() + "/short.qtp"}));
+        verifyRefused(qmtool({"check-template", dir.path() + "/none.qtp"}));
+        writeFile(dir.path() + "/nobel.qmt", "no terminator at all");
+        verifyRefused(qmtool({"template", dir.path() + "/nobel.qmt", dir.path() + "/n.qtp"}));
+        QVERIFY(!QFile::exists(dir.path() + "/n.qtp"));
+    }
+
+    // Damaged input never crashes or hangs a command.
+    void damagedInputEndsCleanly()
+    {
+        QTemporaryDir dir;
+        Site site;
+        site.state.pageToSave = site.state.loadedPageName = "index.html";
+        QVERIFY(SavePageStore(richPage(site), site.state));
+        const QByteArray store = readFile(site.file("index.html.qmt"));
+        QByteArray scrambled = store;
+        for (int i = 7; i < scrambled.size(); i += 13)
+            scrambled[i] = char(scrambled[i] ^ 0x5a);
+        const QList<QByteArray> inputs = {store.left(store.size() / 2), scrambled, QByteArray(5000, '\a'),
+                                          QByteArray("9999999999\a\a\a"), QByteArray()};
+        for (const QByteArray &input : inputs) {
+            writeFile(dir.path() + "/in", input);
+            const QStringList commands[] = {
+                {"page-roundtrip", dir.path() + "/in", dir.path() + "/out"},
+                {"unpack", dir.path() + "/in", dir.path() + "/unpacked"},
+                {"template", dir.path() + "/in", dir.path() + "/out.qtp"},
+                {"check-template", dir.path() + "/in"},
+            };
+            for (const QStringList &args : commands) {
+                const Run r = qmtool(args);
+                QCOMPARE(r.status, QProcess::NormalExit);
+                QVERIFY2(r.exitCode == 0 || r.exitCode == 1, qPrintable(args.join(' ')));
+            }
+            const QByteArray project = "Ember-Fen Quill Market V1.24\a" + input;
+            writeFile(dir.path() + "/in.qmp", project);
+            const Run r = qmtool({"unpack", dir.path() + "/in.qmp", dir.path() + "/p"});
+            QCOMPARE(r.status, QProcess::NormalExit);
+        }
+        verifyRefused(qmtool({"page-roundtrip", dir.path() + "/none", dir.path() + "/out"}));
+        verifyRefused(qmtool({"page-roundtrip"}));
+    }
+
+    void blankPageStoreIsInstalledAsGenerated()
+    {
+        Q_INIT_RESOURCE(resources);
+        const QByteArray committed = readFile(QStringLiteral(QM_SOURCE_DIR "/resources/data/blank1.dat"));
+        QCOMPARE(committed, BlankPageStore::bytes());
+        QFile resource(QStringLiteral(":/data/blank1.dat"));
+        QVERIFY(resource.open(QIODevice::ReadOnly));
+        QCOMPARE(resource.readAll(), committed);
+
+        Site site;
+        Page page;
+        QVERIFY(LoadPageFromBytes(page, site.state, committed).isEmpty());
+        QCOMPARE(page.settings.backgroundColor, 16777215);
+        QCOMPARE(page.settings.linkColor, 16711680);
+        QCOMPARE(page.settings.visitedLinkColor, 8388736);
+        QCOMPARE(page.settings.currency, QByteArray("$ : US Dollar : USD"));
+        QCOMPARE(page.settings.pageWidth, QByteArray("595"));
+        QCOMPARE(page.settings.showQtyBox, qint16(0));
+        QVERIFY(page.settings.backgroundImage.isEmpty());
+        QCOMPARE(page.sectionCount(), 1);
+        QVERIFY(page.slot(0).paragraph(1).visible);
+        QVERIFY(!page.slot(0).paragraph(2).visible);
+        QCOMPARE(page.slot(0).paragraph(1).fontName, QByteArray("Arial"));
+        QCOMPARE(page.slot(0).paragraph(1).fontSize, 12.f);
+        QCOMPARE(page.slot(0).button.caption, Marks::NormalCaption);
+        QCOMPARE(QDir(site.state.work.path()).entryList(QDir::Files), QStringList{});
+    }
+
+    void freshWorkFoldersNeverReuseAFolder()
+    {
+        QTemporaryDir root;
+        // Leave only one free number: every other name is taken.
+        for (int n = 1000; n <= 9999; ++n)
+            if (n != 4321)
+                QDir().mkpath(root.path() + "/untitled." + QString::number(n));
+        writeFile(root.path() + "/untitled.4321/keep", "x");
+        QDir(root.path() + "/untitled.4321").removeRecursively();
+        ProgramState state;
+        QString error;
+        QVERIFY(CreateFreshWorkFolder(state, root.path(), "untitled", &error));
+        QCOMPARE(state.work.workName(), QString("untitled.4321"));
+        QCOMPARE(state.work.siteName(), QString("untitled"));
+        QVERIFY(QFileInfo(state.work.path()).isDir());
+        // All taken now: refused, state kept.
+        ProgramState other;
+        QVERIFY(!CreateFreshWorkFolder(other, root.path(), "untitled", &error));
+        QVERIFY(!other.work.isValid());
+    }
+
+    void foldersAreRemovedOnlyInsideTheWorkRoot()
+    {
+        QTemporaryDir outer;
+        const QString root = outer.path() + "/bin";
+        QDir().mkpath(root + "/site.1234");
+        writeFile(outer.path() + "/precious/file", "keep");
+        writeFile(root + "/site.1234/page.qmt", "x");
+        QVERIFY(!WorkFolder(root, "").removeAll());
+        QVERIFY(!WorkFolder(root, "..").removeAll());
+        QVERIFY(!WorkFolder(root, "../precious").removeAll());
+        QVERIFY(!WorkFolder("", "precious").removeAll());
+        QVERIFY(QFile::exists(outer.path() + "/precious/file"));
+        QVERIFY(QFile::exists(root + "/site.1234/page.qmt"));
+        QVERIFY(WorkFolder(root, "site.1234").removeAll());
+        QVERIFY(!QFileInfo::exists(root + "/site.1234"));
+        QVERIFY(QFileInfo(root).isDir());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStorageTools)
+#include "test_storagetools.moc"

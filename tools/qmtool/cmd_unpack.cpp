@@ -1,0 +1,26 @@
+#include "command.h"
+
+#include "storage/projectfile.h"
+
+#include <QDir>
+
+namespace {
+
+int unpack(const QStringList &args)
+{
+    if (args.size() != 2)
+        return fail(QStringLiteral("usage: qmtool unpack IN.qmp DIR"));
+    if (!QDir().mkpath(args[1]))
+        return fail(QStringLiteral("cannot create %1").arg(args[1]));
+    QStringList warnings;
+    QString error;
+    if (!UnpackProjectFile(args[0], args[1], &warnings, &error))
+        return fail(error);
+    for (const QString &w : warnings)
+        printOut("warning: " + w.toLocal8Bit().replace('\n', ' ') + '\n');
+    return 0;
+}
+
+QmCommandRegistrar reg{{"unpack", "IN.qmp DIR", unpack}};
+
+} // namespace
