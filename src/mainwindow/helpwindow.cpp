@@ -6,9 +6,16 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+// The help pages are compiled into the core library.
+static void initResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
 HelpWindow::HelpWindow(QWidget *parent)
     : QDialog(parent)
 {
+    initResources();
     setObjectName(QStringLiteral("helpWindow"));
     setWindowTitle(QStringLiteral("Quillmarket Help"));
     setModal(false);

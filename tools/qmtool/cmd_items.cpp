@@ -1,0 +1,133 @@
+#include "command.h"
+
+#include "design/faketextmeasurer.h"
+#include "design/layoutengine.h"
+#include "mainwindow/shopitemsrun.h"
+#include "mainwindow/workrootsetup.h"
+#include "model/sectionfiles.h"
+#include "storage/pagestore.h"
+#include "storage/projectfile.h"
+
+#include <QTemporaryDir>
+#include <algorithm>
+#include <memory>
+
+// The installed data compiled into the core (the stock pictures).
+static void initResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace {
+
+// A project file unpacked into a scratch working folder, its pages in the page
+// list's order and switched by loading their page stores, as the program does.
+class ProjectSite final : public ShopItemsSite
+{
+public:
+    bool open(const QString &projectPath, QString *error)
+    {
+        if (!m_root.isValid()) {
+            *error = m_root.errorString();
+            return false;
+        }
+        // The stock pictures the shop items show.
+        initResources();
+        WorkRootSetup::installData(m_root.path());
+        m_state.work = WorkFolder(m_root.path(), QStringLiteral("items.1000"));
+        if (!m_state.work.create(error))
+            return false;
+        QStringList warnings;
+        if (!UnpackProjectFile(projectPath, m_state.work.path(), &warnings, error))
+            return false;
+        for (const QString &w : warnings)
+            printOut("warning: " + w.toLocal8Bit().replace('\n', ' ') + '\n');
+        for (QString file : PageStoreFiles(m_state.work.path())) {
+            file.chop(4); // ".qmt"
+            m_names << file;
+        }
+        // The page list's order: letter case ignored first.
+        std::sort(m_names.begin(), m_names.end(), [](const QString &a, const QString &b) {
+            const int c = QString::compare(a, b, Qt::CaseInsensitive);
+            return c != 0 ? c < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+        });
+        // Shop items get their fixed layout after loading; no text is measured.
+        m_hooks.layoutSection = makeLayoutSectionHook(m_measurer);
+        m_hooks.stockPictureFolder = m_root.path();
+        return true;
+    }
+
+    bool pack(const QString &projectPath, QString *error) const
+    {
+        return WriteProjectFile(m_state.work, projectPath, error);
+    }
+
+    int pageCount() const override { return int(m_names.size()); }
+    QByteArray pageName(int index) const override { return FileNames::toBytes(m_names.at(index)); }
+    int shownPageIndex() const override { return m_shown; }
+    bool showPage(int index, QString *) override
+    {
+        const QByteArray name = pageName(index);
+        m_page = Page();
+        LoadPage(m_page, m_state, name, m_hooks);
+        m_state.loadedPageName = name;
+        m_shown = index;
+        return true;
+    }
+    const Page &page() const override { return m_page; }
+    const WorkFolder &workFolder() const override { return m_state.work; }
+    bool savePage(QString *error) override
+    {
+        m_state.pageToSave = m_state.loadedPageName;
+        const bool ok = SavePageStore(m_page, m_state, error);
+        m_state.pageToSave.clear();
+        return ok;
+    }
+
+private:
+    QTemporaryDir m_root;
+    ProgramState m_state;
+    Page m_page;
+    QStringList m_names;
+    int m_shown = -1;
+    FakeTextMeasurer m_measurer;
+    PageLoadHooks m_hooks;
+};
+
+int report(const ShopItemsOutcome &outcome)
+{
+    printOut(outcome.message.toLocal8Bit() + '\n');
+    return outcome.failed ? 1 : 0;
+}
+
+int exportItems(const QStringList &args)
+{
+    if (args.size() != 2)
+        return fail(QStringLiteral("usage: qmtool export-items IN.qmp OUT.txt"));
+    ProjectSite site;
+    QString error;
+    if (!site.open(args[0], &error))
+        return fail(error);
+    return report(ShopItemsRun::exportItems(site, args[1]));
+}
+
+int importItems(const QStringList &args)
+{
+    if (args.size() != 3)
+        return fail(QStringLiteral("usage: qmtool import-items IN.qmp ITEMS.txt OUT.qmp"));
+    ProjectSite site;
+    QString error;
+    if (!site.open(args[0], &error))
+        return fail(error);
+    const ShopItemsOutcome outcome = ShopItemsRun::importItems(site, args[1]);
+    if (outcome.failed)
+        return report(outcome);
+    if (!site.pack(args[2], &error))
+        return fail(error);
+    return report(outcome);
+}
+
+QmCommandRegistrar exportReg{{"export-items", "IN.qmp OUT.txt", exportItems}};
+QmCommandRegistrar importReg{{"import-items", "IN.qmp ITEMS.txt OUT.qmp", importItems}};
+
+} // namespace
