@@ -4,6 +4,7 @@
 #include "model/win1252.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
 
@@ -58,19 +59,32 @@ float QtTextMeasurer::textHeight(const QString &text, const TextStyle &style, fl
     const QString heightKey = key + QLatin1Char('|') + QString::number(widthTwips) + QLatin1Char('|') + text;
     if (const auto known = m_heights.constFind(heightKey); known != m_heights.constEnd())
         return *known;
-    auto it = m_fonts.constFind(key);
-    if (it == m_fonts.constEnd())
-        it = m_fonts.insert(key, fontFor(style));
-    const QFontMetrics metrics(*it);
-
     float widthPx = std::isfinite(widthTwips) ? widthTwips / float(Geometry::TwipsPerPixel) : 0;
     widthPx = std::clamp(widthPx, 0.0f, 100000.0f);
     const int inner = std::max(1, int(std::lround(widthPx)) - 2 * BorderPixels);
     const QString shown = displayText(text);
-    int height = metrics.lineSpacing();
-    if (!shown.isEmpty()) {
-        const QRect r = metrics.boundingRect(QRect(0, 0, inner, 1 << 24), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, shown);
-        height = std::max(height, r.height());
+    int height = 0;
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        auto it = m_fonts.constFind(key);
+        if (it == m_fonts.constEnd())
+            it = m_fonts.insert(key, fontFor(style));
+        const QFontMetrics metrics(*it);
+        height = metrics.lineSpacing();
+        if (!shown.isEmpty()) {
+            const QRect r = metrics.boundingRect(QRect(0, 0, inner, 1 << 24),
+                                                 Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, shown);
+            height = std::max(height, r.height());
+        }
+    } else {
+        // Without a GUI application there are no fonts: estimate from the
+        // size (characters half as wide as the font is high).
+        const float points = std::isfinite(style.pointSize) ? std::clamp(style.pointSize, 1.0f, 1000.0f) : 9.0f;
+        const int pixels = std::max(1, int(std::lround(points * 96.0f / 72.0f)));
+        const int perLine = std::max(1, inner * 2 / pixels);
+        int lines = 0;
+        for (const QString &line : shown.split(QLatin1Char('\n')))
+            lines += std::max(1, int((line.size() + perLine - 1) / perLine));
+        height = lines * (pixels + pixels / 6 + 1);
     }
     const float result = float((height + 2 * BorderPixels) * Geometry::TwipsPerPixel);
     if (m_heights.size() >= 4096)

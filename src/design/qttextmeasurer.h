@@ -9,7 +9,8 @@
 // at 15 twips per pixel (96 dots per inch), the font at a whole number of
 // pixels, a one-pixel border on each side of the label. "Arial", "Times New
 // Roman" and "Courier New" fall back to their metric twins when missing.
-// Needs a QGuiApplication.
+// Needs a QGuiApplication for real fonts; without one (a console tool) it
+// estimates heights from the font size alone.
 class QtTextMeasurer : public TextMeasurer
 {
 public:

@@ -4,6 +4,7 @@
 #include "layoutfixture.h"
 
 #include "design/layoutengine.h"
+#include "design/qttextmeasurer.h"
 
 #include <QTest>
 
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void fitSectionToImage();
     void wholePageLayoutIsStable();
     void captionChangeHandling();
+    void qtMeasurerWithoutGui();
 };
 
 void TestLayout::freshPage()
@@ -790,6 +792,18 @@ void TestLayout::captionChangeHandling()
     f.state.activeControlHeight = ForceReflow;
     layoutSection(f.page, f.state, 0);
     QCOMPARE(f.page.slot(1).boxTop, 390.0f + 390 + 1090 + 100 + 50);
+}
+
+void TestLayout::qtMeasurerWithoutGui()
+{
+    // A console tool has no fonts: the Qt measurer estimates instead of failing.
+    const QtTextMeasurer m;
+    TextStyle style;
+    const float one = m.textHeight(QString(), style, 9045);
+    QVERIFY(one > 0);
+    QCOMPARE(m.textHeight("a\r\nb", style, 9045), m.textHeight("a\nb", style, 9045));
+    QVERIFY(m.textHeight("a\r\nb", style, 9045) > one);
+    QVERIFY(m.textHeight(QString(2000, 'w'), style, 4320) > m.textHeight(QString(2000, 'w'), style, 9045));
 }
 
 QTEST_GUILESS_MAIN(TestLayout)
