@@ -1,0 +1,300 @@
+// A written two-page site driven in a real browser: a shop page and an order
+// page with a cart display and input fields. The cart must last between the
+// pages opened from disk and served over http, price its lines (a share of
+// the total included), let lines be changed and removed, and travel with the
+// order form to the form script.
+#include "outputfixture.h"
+#include "testhttpserver.h"
+
+#include "output/cartlibrary.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QtTest>
+
+namespace {
+
+class RecordingPage : public QWebEnginePage
+{
+public:
+    using QWebEnginePage::QWebEnginePage;
+    QStringList alerts;
+
+protected:
+    void javaScriptAlert(const QUrl &, const QString &msg) override { alerts << msg; }
+};
+
+// A fresh browser tab with its own in-memory profile.
+struct Browser
+{
+    QWebEngineProfile profile;
+    RecordingPage page{&profile};
+
+    explicit Browser(bool localStorage = true)
+    {
+        page.settings()->setAttribute(QWebEngineSettings::LocalStorageEnabled, localStorage);
+        page.settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    }
+
+    bool load(const QUrl &url)
+    {
+        QEventLoop loop;
+        bool ok = false;
+        auto c = QObject::connect(&page, &QWebEnginePage::loadFinished, &loop, [&](bool done) {
+            ok = done;
+            loop.quit();
+        });
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        page.load(url);
+        loop.exec();
+        QObject::disconnect(c);
+        return ok;
+    }
+
+    QVariant js(const QString &script)
+    {
+        QEventLoop loop;
+        QVariant result;
+        bool done = false;
+        page.runJavaScript(script, [&](const QVariant &v) {
+            result = v;
+            done = true;
+            loop.quit();
+        });
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        if (!done)
+            loop.exec();
+        return result;
+    }
+
+    // The cart display's lines as "item|qty|unit|line" and its total.
+    QStringList cartLines()
+    {
+        return js(QStringLiteral(
+                      "var rows = document.querySelectorAll('#qmcart1 tr.qmline'); var out = [];"
+                      "for (var i = 0; i < rows.length; i++) out.push(rows[i].querySelector('.qmitem').textContent + '|'"
+                      " + rows[i].querySelector('.qmqty').value + '|' + rows[i].querySelector('.qmunit').textContent + '|'"
+                      " + rows[i].querySelector('.qmlineprice').textContent);"
+                      "out.push('total ' + document.querySelector('#qmcart1 .qmtotal').textContent); out;"))
+            .toStringList();
+    }
+
+    void setQuantity(const QString &field, const QString &value)
+    {
+        js(QStringLiteral("document.qmorder.%1.value = '%2';").arg(field, value));
+    }
+    void click(const QString &selector)
+    {
+        js(QStringLiteral("document.querySelector(\"%1\").click();").arg(selector));
+    }
+};
+
+bool waitFor(const std::function<bool()> &condition, int ms = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < ms)
+        QTest::qWait(20);
+    return condition();
+}
+
+} // namespace
+
+class TestCartBrowser : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_site;      // the written site
+    std::unique_ptr<TestHttpServer> m_server;
+
+    // Writes one page of the site from its own working folder, as an output run does.
+    void writePage(const QByteArray &name, const std::function<void(SiteFixture &)> &build)
+    {
+        SiteFixture site;
+        Q_INIT_RESOURCE(resources);
+        for (const QString &file : {CartLibrary::ScriptFile1, CartLibrary::ScriptFile2, CartLibrary::CartPicture,
+                                    CartLibrary::DeletePicture}) {
+            QFile resource(QStringLiteral(":/data/") + file);
+            QVERIFY(resource.open(QIODevice::ReadOnly));
+            site.writeRoot(file, resource.readAll());
+        }
+        site.state.loadedPageName = name;
+        site.state.outputFolder = m_site.path();
+        site.state.timerRequest = OutputRunning;
+        site.page.settings.currency = "$ : US Dollar : USD";
+        site.page.settings.showQtyBox = 1;
+        site.page.settings.scriptPath = m_server->url("cgi-bin/form/FormMail.pl").toLatin1();
+        site.page.settings.responseEmail = "orders@example.com";
+        site.page.settings.mailSubject = "Web order";
+        build(site);
+        PageWriteOptions options;
+        options.hostedAccountName = "shopkeeper";
+        PageWriteResult result;
+        QVERIFY2(WritePageHtml(site.page, site.state, options, &result), qPrintable(result.error));
+        QVERIFY(result.messages.isEmpty());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_server = std::make_unique<TestHttpServer>(m_site.path());
+        QVERIFY(m_server->port() != 0);
+        writePage("shop.html", [](SiteFixture &site) {
+            site.full(0);
+            site.designSection(0, "Our mugs");
+            site.full(1);
+            site.shopItem(1, "A1", "Blue mug", "4.50");
+            site.full(2);
+            site.shopItem(2, "B2", "Red jug", "12.00");
+        });
+        writePage("order.html", [](SiteFixture &site) {
+            site.full(0);
+            site.cartDisplay(0);
+            site.page.slot(0).image.left = 75;
+            site.half(1, false);
+            site.shopItem(1, "W1", "Gift wrap", "10%");
+            site.half(2, true);
+            site.designSection(2, "Wrapped with care");
+            site.full(3);
+            site.inputField(3, "TEXTBOX", "Your name:", "YES");
+            site.full(4);
+            site.inputField(4, "E-MAIL", "E-mail", "YES");
+            site.full(5);
+            site.inputField(5, "TEXT AREA", "Notes", "NO");
+            site.full(6);
+            site.inputField(6, "SUBMIT BUTTON", "Send", "");
+        });
+        QVERIFY(QFile::exists(m_site.filePath("images/cart.gif")));
+        QVERIFY(QFile::exists(m_site.filePath("images/del.gif")));
+    }
+
+    void cartAcrossPagesFromDisk()
+    {
+        Browser browser;
+        QVERIFY(browser.load(QUrl::fromLocalFile(m_site.filePath("shop.html"))));
+        QCOMPARE(browser.js("typeof addToCart + typeof displayCart").toString(), QStringLiteral("functionfunction"));
+
+        // Quantities that are no whole number above 0 are refused with a message.
+        for (const QString &bad : {"abc", "0", "1.5", "-2", ""}) {
+            browser.setQuantity("CodeamountA1", bad);
+            browser.click("input[name=CodeaddA1]");
+        }
+        QCOMPARE(browser.page.alerts.size(), 5);
+        QVERIFY(browser.page.alerts[0].contains("whole number"));
+        QVERIFY(browser.page.alerts[0].contains("Item A1: Blue mug"));
+
+        browser.setQuantity("CodeamountA1", "2");
+        browser.click("input[name=CodeaddA1]");
+        browser.click("input[name=CodeaddB2]");
+        browser.setQuantity("CodeamountA1", " 1 ");
+        browser.click("input[name=CodeaddA1]"); // adds to the line already there
+        QCOMPARE(browser.page.alerts.size(), 5);
+
+        QVERIFY(browser.load(QUrl::fromLocalFile(m_site.filePath("order.html"))));
+        QCOMPARE(browser.cartLines(), QStringList({"Item A1: Blue mug|3|$4.50|$13.50", "Item B2: Red jug|1|$12.00|$12.00",
+                                                   "total $25.50"}));
+
+        // A share of the total of the other lines.
+        browser.click("input[name=CodeaddW1]");
+        QCOMPARE(browser.cartLines(), QStringList({"Item A1: Blue mug|3|$4.50|$13.50", "Item B2: Red jug|1|$12.00|$12.00",
+                                                   "Item W1: Gift wrap|1|10%|$2.55", "total $28.05"}));
+
+        // Change a quantity in the display, refuse a bad one, remove a line.
+        browser.js("var q = document.querySelectorAll('#qmcart1 .qmqty')[1]; q.value = '2';"
+                   "q.dispatchEvent(new Event('change'));");
+        QCOMPARE(browser.cartLines().last(), QStringLiteral("total $41.25"));
+        browser.js("var q = document.querySelectorAll('#qmcart1 .qmqty')[1]; q.value = 'x';"
+                   "q.dispatchEvent(new Event('change'));");
+        QCOMPARE(browser.page.alerts.size(), 6);
+        QCOMPARE(browser.cartLines().at(1), QStringLiteral("Item B2: Red jug|2|$12.00|$24.00"));
+        browser.click("#qmcart1 tr.qmline .qmremove");
+        QCOMPARE(browser.cartLines(), QStringList({"Item B2: Red jug|2|$12.00|$24.00", "Item W1: Gift wrap|1|10%|$2.40",
+                                                   "total $26.40"}));
+
+        // The change lasts: back on the shop page and again on the order page.
+        QVERIFY(browser.load(QUrl::fromLocalFile(m_site.filePath("shop.html"))));
+        QVERIFY(browser.load(QUrl::fromLocalFile(m_site.filePath("order.html"))));
+        QCOMPARE(browser.cartLines().last(), QStringLiteral("total $26.40"));
+        // The last item was added on this page: no way back to another.
+        QVERIFY(!browser.js("!!document.querySelector('.qmcontinue')").toBool());
+
+        // The order goes to the form script with the fields, the cart and the lists.
+        browser.js("document.qmorder.Your_name.value = 'Ann Lee'; document.qmorder['E-Mail'].value = 'ann@example.com';"
+                   "document.qmorder.Notes.value = 'Ring twice';");
+        const qsizetype before = m_server->posts.size();
+        browser.click("input[type=submit]");
+        QVERIFY(waitFor([&] { return m_server->posts.size() > before; }));
+        QCOMPARE(m_server->postPaths.last(), QByteArray("/cgi-bin/form/FormMail.pl"));
+        QUrlQuery body(QString::fromLatin1(m_server->posts.last()).replace('+', ' '));
+        auto field = [&](const QString &name) { return body.queryItemValue(name, QUrl::FullyDecoded); };
+        QCOMPARE(field("Your_name"), QStringLiteral("Ann Lee"));
+        QCOMPARE(field("E-Mail"), QStringLiteral("ann@example.com"));
+        QCOMPARE(field("Notes"), QStringLiteral("Ring twice"));
+        QCOMPARE(field("Cart_Item_1"), QStringLiteral("2 x Item B2: Red jug at $12.00 = $24.00"));
+        QCOMPARE(field("Cart_Item_2"), QStringLiteral("1 x Item W1: Gift wrap at 10% = $2.40"));
+        QCOMPARE(field("Cart_Total"), QStringLiteral("$26.40"));
+        QVERIFY(!body.hasQueryItem("Cart_Item_3"));
+        QCOMPARE(field("required"), QStringLiteral("Your_name,E-Mail"));
+        QCOMPARE(field("sort"), QStringLiteral("order:Cart_Item_1,Cart_Item_2,Cart_Total,Your_name,E-Mail,Notes"));
+        QCOMPARE(field("qmuname"), QStringLiteral("shopkeeper"));
+        QCOMPARE(field("recipient"), QStringLiteral("orders@example.com"));
+        QCOMPARE(field("subject"), QStringLiteral("Web order"));
+        QCOMPARE(field("CodeamountW1"), QStringLiteral("1"));
+        QVERIFY(!body.hasQueryItem("instId")); // no merchant account here
+    }
+
+    void cartAcrossPagesOverHttp()
+    {
+        Browser browser;
+        QVERIFY(browser.load(QUrl(m_server->url("shop.html"))));
+        browser.setQuantity("CodeamountB2", "4");
+        browser.click("input[name=CodeaddB2]");
+        QVERIFY(browser.load(QUrl(m_server->url("order.html"))));
+        QCOMPARE(browser.cartLines(), QStringList({"Item B2: Red jug|4|$12.00|$48.00", "total $48.00"}));
+        QCOMPARE(browser.js("document.querySelector('#qmcart1 img').naturalWidth").toInt(), 24); // images/cart.gif served
+        QCOMPARE(browser.js("document.querySelector('.qmcontinue').getAttribute('href')").toString(), QStringLiteral("shop.html"));
+    }
+
+    // Where the browser keeps no local storage the window's name carries the cart.
+    void cartWithoutLocalStorage()
+    {
+        Browser browser(false);
+        QVERIFY(browser.load(QUrl::fromLocalFile(m_site.filePath("shop.html"))));
+        QCOMPARE(browser.js("(function(){try{return window.localStorage ? 'yes' : 'no';}catch(e){return 'no';}})()").toString(),
+                 QStringLiteral("no"));
+        browser.click("input[name=CodeaddA1]");
+        QVERIFY(browser.load(QUrl::fromLocalFile(m_site.filePath("order.html"))));
+        QCOMPARE(browser.cartLines(), QStringList({"Item A1: Blue mug|1|$4.50|$4.50", "total $4.50"}));
+    }
+
+    // On a merchant-account page the cart adds what the payment page needs.
+    void merchantAccountFields()
+    {
+        writePage("pay.html", [](SiteFixture &site) {
+            site.page.settings.responseEmail = " Merchant Configured";
+            site.page.settings.mailSubject = "98765";
+            site.full(0);
+            site.shopItem(0, "A1", "Blue mug", "4.50");
+            site.full(1);
+            site.cartDisplay(1);
+            site.full(2);
+            site.inputField(2, "TEXTBOX", "Name", "YES");
+        });
+        Browser browser;
+        QVERIFY(browser.load(QUrl::fromLocalFile(m_site.filePath("pay.html"))));
+        browser.setQuantity("CodeamountA1", "3");
+        browser.click("input[name=CodeaddA1]");
+        const QStringList fields = browser.js("var f = document.qmorder; [f.instId.value, f.amount.value, f.currency.value, "
+                                              "f.desc.value, qmval1]")
+                                       .toStringList();
+        QCOMPARE(fields, QStringList({"98765", "13.50", "USD", "3 x Item A1: Blue mug", "Cart_Item_1,Cart_Total,"}));
+        QVERIFY(!browser.js("!!document.qmorder.sort").toBool());
+    }
+};
+
+QTEST_MAIN(TestCartBrowser)
+#include "test_cartbrowser.moc"
