@@ -113,6 +113,12 @@ OutputFolderDialog::OutputFolderDialog(QString &lastFolder, const QString &workF
 
     connect(m_text, &QLineEdit::textChanged, this, [this] { Text1_Change(); });
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { Dir1_Change(); });
+    // The model reads folders in the background: once a folder has been read
+    // the selected one is brought into view again.
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this] {
+        if (m_tree->currentIndex().isValid())
+            m_tree->scrollTo(m_tree->currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
     connect(m_drives, &QComboBox::activated, this, [this](int index) { Drive1_Change(index); });
     connect(m_ok, &QPushButton::clicked, this, [this] { okbut_Click(); });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -47,7 +47,8 @@ void OutputRunWindowHost::hideEditor()
 {
     if (m_window.hooks().hideEditor)
         m_window.hooks().hideEditor();
-    m_window.paragraphCountGroup()->hide();
+    if (QWidget *group = m_window.findChild<QWidget *>(QStringLiteral("Picture5")))
+        group->hide();
 }
 
 int OutputRunWindowHost::pageCount() const

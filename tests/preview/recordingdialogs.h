@@ -14,11 +14,24 @@ public:
     ~RecordingDialogs() override { UserDialogs::setInstance(nullptr); }
 
     QStringList messages;
+    // Messages that start with one of these go to `ignored` instead (page
+    // load warnings about fonts this machine lacks, for instance).
+    QStringList ignorePrefixes;
+    QStringList ignored;
     QStringList questions;
     QList<Answer> answers;
     QString fileToOpen;
 
-    void message(QWidget *, const QString &text, Icon, const QString &) override { messages << text; }
+    void message(QWidget *, const QString &text, Icon, const QString &) override
+    {
+        for (const QString &prefix : ignorePrefixes) {
+            if (text.startsWith(prefix)) {
+                ignored << text;
+                return;
+            }
+        }
+        messages << text;
+    }
     Answer question(QWidget *, const QString &text, bool, Icon, const QString &) override
     {
         questions << text;

@@ -1,0 +1,78 @@
+#pragma once
+
+// The program as the preview tests drive it: the main window opened on the
+// fixture project, with the preview installed and the dialogs replaced.
+
+#include "fixtureproject.h"
+#include "recordingdialogs.h"
+
+#include "mainwindow/mainwindow.h"
+#include "output/previewcontroller.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace PreviewTest {
+
+// Points the program's folders and settings at a fresh temporary folder and
+// writes the fixture project there; call once before the first session.
+inline bool prepareEnvironment(QTemporaryDir &home, QString *projectPath)
+{
+    if (!home.isValid())
+        return false;
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    QCoreApplication::setOrganizationName(QStringLiteral("QuillmarketTests"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quillmarket"));
+    *projectPath = home.path() + QStringLiteral("/site.qmp");
+    return FixtureProject::write(*projectPath);
+}
+
+// The page commands the preview locks.
+inline const QStringList LockedCommands{"newpagemenu", "deletepagemenu", "pageopsmenu", "outputmenu",
+                                        "outputpagemenu", "savemenu", "menusaveas", "exportmenu",
+                                        "importmenu"};
+
+struct Session
+{
+    RecordingDialogs boxes;
+    std::unique_ptr<MainWindow> window;
+    PreviewController *preview = nullptr;
+
+    explicit Session(const QString &project = QString())
+        : window((boxes.ignorePrefixes = QStringList{QStringLiteral("Font not found in section ")},
+                  std::make_unique<MainWindow>(project)))
+    {
+        preview = PreviewController::install(window.get());
+        window->runDeferredNow();
+    }
+
+    QPushButton *viewButton() const { return window->viewButton(); }
+    QComboBox *pageList() const { return window->pageList(); }
+    QAction *entry(const QString &name) const { return window->menuAction(name); }
+    ProgramState &state() const { return window->state(); }
+
+    // Shows a page as the user's choice in the page list does.
+    void show(const QString &page)
+    {
+        window->selectPage(page);
+        window->runDeferredNow();
+    }
+    void clickView()
+    {
+        viewButton()->click();
+        window->runDeferredNow();
+    }
+    void trigger(const QString &name)
+    {
+        entry(name)->trigger();
+        window->runDeferredNow();
+    }
+};
+
+} // namespace PreviewTest

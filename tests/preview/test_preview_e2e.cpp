@@ -1,0 +1,72 @@
+// The program on a real display (run under Xvfb): opened on the fixture project
+// as its command line names it, a page is chosen, the view button is clicked,
+// and the embedded browser must finish loading the written page and show it.
+#include "previewtestsession.h"
+
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QtTest>
+
+class TestPreviewEndToEnd : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_home;
+    QString m_project;
+
+    static QVariant evaluate(QWebEngineView *view, const QString &script)
+    {
+        QVariant result;
+        bool done = false;
+        view->page()->runJavaScript(script, [&](const QVariant &value) {
+            result = value;
+            done = true;
+        });
+        QTest::qWaitFor([&] { return done; }, 30000);
+        return result;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(PreviewTest::prepareEnvironment(m_home, &m_project));
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    }
+
+    void previewShowsTheWrittenPage()
+    {
+        PreviewTest::Session s(m_project);
+        s.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+        s.show(QStringLiteral("home.html"));
+        QCOMPARE(s.pageList()->currentText(), QStringLiteral("home.html"));
+
+        QSignalSpy loaded(s.preview, &PreviewController::pageLoaded);
+        QTest::mouseClick(s.viewButton(), Qt::LeftButton);
+        QCOMPARE(s.viewButton()->text(), QStringLiteral("Design"));
+        QVERIFY(loaded.wait(120000));
+        const QString file = s.state().work.filePath(QStringLiteral("home.html"));
+        QCOMPARE(loaded.last().at(0).toUrl(), QUrl::fromLocalFile(file));
+        QVERIFY(loaded.last().at(1).toBool());
+
+        // The browser is on screen over the design area and shows the page.
+        QWebEngineView *browser = s.preview->browser();
+        QVERIFY(browser->isVisible());
+        QCOMPARE(browser->geometry(), s.window->designScrollArea()->rect());
+        QCOMPARE(evaluate(browser, QStringLiteral("document.title")).toString(), QStringLiteral("Home"));
+        QVERIFY(evaluate(browser, QStringLiteral("document.body.innerText")).toString()
+                    .contains(QLatin1String("Welcome to the shop")));
+        QVERIFY(evaluate(browser, QStringLiteral("document.images.length")).toInt() >= 1);
+
+        // Back to the design view.
+        QTest::mouseClick(s.viewButton(), Qt::LeftButton);
+        QCOMPARE(s.viewButton()->text(), QStringLiteral("Preview"));
+        QVERIFY(!browser->isVisible());
+        QVERIFY(s.pageList()->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestPreviewEndToEnd)
+#include "test_preview_e2e.moc"
