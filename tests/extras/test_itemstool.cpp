@@ -1,4 +1,4 @@
-#include "fakesite.h"
+#include "projectfixture.h"
 #include "model/win1252.h"
 #include "storage/pagestore.h"
 #include "storage/projectfile.h"
@@ -62,23 +62,11 @@ class TestItemsTool : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        // A site of two pages written through the page store and the project file.
-        const QString work = m_dir.filePath(QStringLiteral("work.1000"));
-        QVERIFY(QDir().mkpath(work));
-        FakeSite site(m_dir.path());
-        const std::pair<QByteArray, Page> pages[] = {
+        m_project = writeProject(m_dir.path(), {
             {"index.html", shopPage({{"A1", "Red hat", "5"}, {"", "blank code", "3"}, {"B2", "x", "10%"}})},
             {"caf\xe9.html", shopPage({{"C3", "Caf\xe9 cup", "12.50"}})},
-        };
-        for (const auto &[name, page] : pages) {
-            site.addPage(name, page);
-            site.showPage(int(site.names.size()) - 1, nullptr);
-            QVERIFY(Files::writeAtomic(QDir(work).filePath(FileNames::pageStoreFile(name)),
-                                       ComposePageStore(site.shown, name, site.work)));
-        }
-        m_project = m_dir.filePath(QStringLiteral("site.qmp"));
-        QString error;
-        QVERIFY2(WriteProjectFile(work, m_project, &error), qPrintable(error));
+        });
+        QVERIFY(!m_project.isEmpty());
     }
 
     void exportItems()
