@@ -1,9 +1,9 @@
 #include "output/outputrun.h"
 
 #include "model/programstate.h"
-#include "model/sectionfiles.h"
 #include "model/win1252.h"
 #include "output/outputfolders.h"
+#include "output/outputimages.h"
 
 #include <QDir>
 
@@ -91,33 +91,6 @@ QString OutputRun::failureMessage(const QString &folder, const QStringList &page
     return text;
 }
 
-bool OutputRun::copyBackground(const QByteArray &imageName, QString *error) const
-{
-    if (!FileNames::isSafeName(imageName)) {
-        *error = QStringLiteral("The background picture name ") + Win1252::toUnicode(imageName)
-            + QStringLiteral(" is not a valid file name.");
-        return false;
-    }
-    const QString imagesFolder = m_state.outputFolder + QStringLiteral("/images");
-    if (!QDir().mkpath(imagesFolder)) {
-        *error = QStringLiteral("Cannot create the directory ") + imagesFolder;
-        return false;
-    }
-    const QString source = m_state.work.imagePath(imageName);
-    QByteArray bytes;
-    QString why;
-    if (!Files::readAll(source, &bytes, &why)) {
-        *error = QStringLiteral("Cannot read the picture ") + source + QStringLiteral(": ") + why;
-        return false;
-    }
-    const QString target = imagesFolder + QLatin1Char('/') + FileNames::fromBytes(imageName);
-    if (!Files::writeAtomic(target, bytes, &why)) {
-        *error = QStringLiteral("Cannot write the picture ") + target + QStringLiteral(": ") + why;
-        return false;
-    }
-    return true;
-}
-
 OutputRun::Outcome OutputRun::run(bool singlePage)
 {
     m_failedPages.clear();
@@ -183,7 +156,7 @@ OutputRun::Outcome OutputRun::run(bool singlePage)
             ok = m_host.writeShownPage(&error);
             const QByteArray background = m_host.shownBackgroundImage();
             if (ok && !background.isEmpty())
-                ok = copyBackground(background, &error);
+                ok = OutputImages::copyImage(m_state.work, background, folder, &error);
         }
         if (!ok) {
             m_failedPages << name;
@@ -194,7 +167,7 @@ OutputRun::Outcome OutputRun::run(bool singlePage)
     }
 
     // The page shown before the run comes back.
-    if (!m_host.selectPage(selected, &error) && firstError.isEmpty())
+    if (selected >= 0 && !m_host.selectPage(selected, &error) && firstError.isEmpty())
         firstError = error;
     scope.restoreDisplay();
 

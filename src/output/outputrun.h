@@ -82,8 +82,6 @@ public:
     static QString failureMessage(const QString &folder, const QStringList &pages, const QString &error);
 
 private:
-    bool copyBackground(const QByteArray &imageName, QString *error) const;
-
     ProgramState &m_state;
     OutputRunHost &m_host;
     QStringList m_failedPages;

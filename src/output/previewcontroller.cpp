@@ -121,6 +121,8 @@ bool PreviewController::showPreview()
     const bool running = state.timerRequest == OutputRunning;
     m_lastWrite = PageWriteResult();
     ++m_writeCount;
+    if (m_window->hooks().hideEditor)
+        m_window->hooks().hideEditor();
 
     QDir().mkpath(state.outputFolder + QStringLiteral("/images"));
     state.loadedPageName = FileNames::toBytes(m_window->pageList()->currentText());
