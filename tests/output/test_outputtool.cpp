@@ -1,0 +1,151 @@
+// `qmtool output`: a project file written out as an output run writes it.
+#include "outputfixture.h"
+
+#include "mainwindow/workrootsetup.h"
+#include "storage/pagestore.h"
+#include "storage/projectfile.h"
+
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+struct ToolRun
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+ToolRun runTool(const QStringList &args)
+{
+    QProcess process;
+    process.start(QStringLiteral(QM_BIN_DIR "/qmtool"), QStringList{"output"} + args);
+    process.waitForFinished(60000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+            process.readAllStandardError()};
+}
+
+QByteArray gif(int width, int height)
+{
+    QByteArray b("GIF89a");
+    b.append(char(width)).append('\0').append(char(height)).append('\0');
+    return b + QByteArray(3, '\0');
+}
+
+} // namespace
+
+class TestOutputTool : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_project;
+    QMap<QByteArray, QByteArray> m_expected; // page name -> HTML written directly
+
+    // Builds a page in a fixture with the installed library, writes its HTML
+    // directly, and files its page store into the shared site folder.
+    void addPage(const QString &siteFolder, const QByteArray &name, const std::function<void(SiteFixture &)> &build)
+    {
+        SiteFixture site;
+        Q_INIT_RESOURCE(resources);
+        // The installed library and pictures in place of the fixture's stand-ins.
+        for (const char *file : {"qmdat1.qmj", "qmdat2.qmj", "cart.gif", "del.gif"})
+            QFile::remove(site.state.work.workRoot() + '/' + file);
+        QVERIFY(WorkRootSetup::installData(site.state.work.workRoot()).isEmpty());
+        site.state.loadedPageName = name;
+        build(site);
+        QTemporaryDir direct;
+        site.state.outputFolder = direct.path();
+        site.state.timerRequest = OutputRunning;
+        PageWriteOptions options;
+        options.hostedAccountName = "acct";
+        PageWriteResult result;
+        QVERIFY(WritePageHtml(site.page, site.state, options, &result));
+        QVERIFY(Files::readAll(result.filePath, &m_expected[name]));
+        site.state.pageToSave = name;
+        QString error;
+        QVERIFY2(SavePageStore(site.page, site.state, &error), qPrintable(error));
+        QVERIFY(QFile::copy(site.state.work.pageStorePath(name), siteFolder + '/' + FileNames::pageStoreFile(name)));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString siteFolder = m_dir.filePath("site");
+        QDir().mkpath(siteFolder);
+        addPage(siteFolder, "index.html", [](SiteFixture &site) {
+            site.page.settings.backgroundImage = "paper.gif";
+            site.writeImage("paper.gif", gif(8, 8));
+            site.full(0);
+            site.designSection(0, "Welcome to the shop");
+            site.page.slot(0).bar.caption = "logo.gif";
+            site.page.slot(0).image.left = 75;
+            site.writeImage("logo.gif", gif(40, 20));
+            site.writeWork("url0.tmp", "shop\x01shop.html\x02");
+        });
+        addPage(siteFolder, "Shop.html", [](SiteFixture &site) {
+            site.page.settings.scriptPath = "/cgi-bin/form/qmart.pl";
+            site.full(0);
+            site.shopItem(0, "A1", "Blue mug", "4.50");
+            site.full(1);
+            site.shopItem(1, "a1", "Red mug", "4.75");
+            site.full(2);
+            site.cartDisplay(2);
+            site.page.slot(2).image.left = 75;
+            site.full(3);
+            site.inputField(3, "TEXTBOX", "Your name:", "YES");
+        });
+        m_project = m_dir.filePath("site.qmp");
+        QString error;
+        QVERIFY2(WriteProjectFile(siteFolder, m_project, &error), qPrintable(error));
+    }
+
+    void writesEveryPageAsTheWriterDoes()
+    {
+        QTemporaryDir out;
+        const ToolRun run = runTool({m_project, out.path(), "--account", "acct"});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QVERIFY(run.out.contains("written: index.html\n"));
+        QVERIFY(run.out.contains("written: Shop.html\n"));
+        // The code "a1" repeats "A1": the warning is printed for that page.
+        QVERIFY(run.out.contains("WARNING: Shop.html has shopping items with duplicate or blank item codes.\n\n"
+                                 "Please correct this as it will cause problems when operating the shopping cart.\n"));
+        for (auto it = m_expected.cbegin(); it != m_expected.cend(); ++it) {
+            QByteArray html;
+            QVERIFY(Files::readAll(out.filePath(FileNames::fromBytes(it.key())), &html));
+            QCOMPARE(html, it.value());
+        }
+        QVERIFY(m_expected["Shop.html"].contains("name=qmuname value=\"acct\""));
+        QCOMPARE(QDir(out.filePath("images")).entryList(QDir::Files),
+                 QStringList({"cart.gif", "del.gif", "logo.gif", "paper.gif"}));
+        QByteArray logo;
+        QVERIFY(Files::readAll(out.filePath("images/logo.gif"), &logo));
+        QCOMPARE(logo, gif(40, 20));
+    }
+
+    void onePage()
+    {
+        QTemporaryDir out;
+        const ToolRun run = runTool({m_project, out.path(), "--page", "INDEX.HTML"});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList({"index.html"}));
+        QVERIFY(!run.out.contains("WARNING"));
+        QCOMPARE(runTool({m_project, out.path(), "--page", "missing.html"}).exitCode, 1);
+    }
+
+    void failuresExitNonZero()
+    {
+        QTemporaryDir out;
+        const QString file = out.filePath("a file");
+        SiteFixture::writeTo(file, "x");
+        const ToolRun blocked = runTool({m_project, file});
+        QCOMPARE(blocked.exitCode, 1);
+        QVERIFY(!blocked.err.isEmpty());
+        QCOMPARE(runTool({out.filePath("none.qmp"), out.path()}).exitCode, 1);
+        QCOMPARE(runTool({m_project}).exitCode, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOutputTool)
+#include "test_outputtool.moc"
