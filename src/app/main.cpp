@@ -1,12 +1,16 @@
 #include "mainwindow/mainwindow.h"
 
 #include <QApplication>
+#include <QStringList>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmarket"));
-    MainWindow window;
+    // The only argument is the path of a project file to open; the whole rest
+    // of the command line is taken as that path.
+    const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
+    MainWindow window(commandLine);
     window.show();
     return app.exec();
 }

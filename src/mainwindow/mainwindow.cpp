@@ -1,24 +1,1030 @@
 #include "mainwindow/mainwindow.h"
 
+#include "design/designwindow.h"
+#include "design/layoutengine.h"
+#include "design/paragraphcountgroup.h"
+#include "design/pagetype.h"
+#include "design/qttextmeasurer.h"
+#include "mainwindow/deferredwork.h"
+#include "mainwindow/helpcommands.h"
+#include "mainwindow/menustate.h"
 #include "mainwindow/pagelistbox.h"
+#include "mainwindow/pageoptionsdialog.h"
+#include "mainwindow/programsettings.h"
+#include "mainwindow/progressdisplay.h"
+#include "mainwindow/shopitemscommands.h"
+#include "mainwindow/userdialogs.h"
+#include "mainwindow/waitcursor.h"
+#include "mainwindow/workrootsetup.h"
+#include "model/sectionfiles.h"
+#include "model/win1252.h"
+#include "storage/pagestore.h"
+#include "storage/pagetemplate.h"
+#include "storage/projectfile.h"
+#include "storage/workfolders.h"
 
 #include <QAction>
+#include <algorithm>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QUrl>
 
-MainWindow::MainWindow(const QString &commandLine, QWidget *parent)
-    : QMainWindow(parent), m_commandLine(commandLine)
+namespace {
+
+constexpr int Px(double twips) { return int(twips / Geometry::TwipsPerPixel + 0.5); }
+
+const QString ProgramCaption = QStringLiteral("Quillmarket - ");
+
+QFont arial(double points)
 {
-    setObjectName(QStringLiteral("MDIForm1"));
-    setWindowTitle(QStringLiteral("Quillmarket - Untitled"));
-    resize(1000, 700);
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(points);
+    return f;
 }
 
-MainWindow::~MainWindow() = default;
+// The folder part of a path ("" when it has none).
+QString folderOf(const QString &path)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash);
+}
+
+// Sends a key press and release to the control that has the focus, as if typed.
+void sendKeyToFocus(int key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget *target = QApplication::focusWidget();
+    if (!target)
+        return;
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+}
+
+// Serves the deferred work after every user action, whatever widget it reached.
+class InputWatcher : public QObject
+{
+public:
+    InputWatcher(DeferredWork *work, QObject *parent)
+        : QObject(parent), m_work(work)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::FocusIn:
+            m_work->request();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    DeferredWork *m_work;
+};
+
+// The strip's grey (&H00C0C0C0), on the strip and on the bar that holds it.
+const QColor StripGrey(0xC0, 0xC0, 0xC0);
+
+class StripWidget : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), StripGrey);
+    }
+};
+
+class StripBar : public QToolBar
+{
+public:
+    using QToolBar::QToolBar;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), StripGrey);
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Construction: the window, its menus and its strip; then start-up.
+
+MainWindow::MainWindow(const QString &commandLine, QWidget *parent)
+    : QMainWindow(parent), m_commandLine(commandLine.trimmed())
+{
+    setObjectName(QStringLiteral("MDIForm1"));
+    setWindowTitle(QStringLiteral("Quill Market"));
+    setFont(arial(8.25));
+
+    m_measurer = new QtTextMeasurer;
+    m_deferred = new DeferredWork(m_state, this);
+    m_deferred->setJobs({
+        [this] { if (m_hooks.pastePendingSection) m_hooks.pastePendingSection(); },
+        [this] { layoutWholePage(); },
+        [this] { savePageStore(); },
+        [this] { refreshMenus(); },
+        [this] {
+            m_pageList->setFocus(Qt::OtherFocusReason);
+            m_pageList->showPopup();
+            unsetCursor();
+        },
+        [this] { if (m_hooks.syncToolbar) m_hooks.syncToolbar(); },
+    });
+    qApp->installEventFilter(new InputWatcher(m_deferred, this));
+
+    buildMenus();
+    buildStrip();
+
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setObjectName(QStringLiteral("designScrollArea"));
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_scrollArea->setWidgetResizable(false);
+    m_scrollArea->setBackgroundRole(QPalette::Base);
+    setCentralWidget(m_scrollArea);
+    recreateDesignWindow();
+
+    startUp();
+}
+
+MainWindow::~MainWindow()
+{
+    delete m_measurer;
+}
+
+QAction *MainWindow::addEntry(QMenu *menu, const QString &name, const QString &caption)
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(name);
+    m_actions.insert(name, action);
+    connect(action, &QAction::triggered, this, [this, name] { runCommand(name); });
+    return action;
+}
+
+void MainWindow::buildMenus()
+{
+    QMenuBar *bar = menuBar();
+    struct Entry { const char *name; const char *caption; };
+    auto addMenu = [&](const char *name, const char *caption, std::initializer_list<Entry> entries) {
+        QMenu *menu = bar->addMenu(QString::fromUtf8(caption));
+        menu->setObjectName(QLatin1String(name));
+        for (const Entry &e : entries) {
+            if (!e.name)
+                menu->addSeparator();
+            else
+                addEntry(menu, QLatin1String(e.name), QString::fromUtf8(e.caption));
+        }
+    };
+    const Entry sep{nullptr, nullptr};
+    addMenu("filemenu", "&File",
+            {{"newmenu", "&New Quill Market"}, {"openmenu", "&Open"}, {"savemenu", "&Save"},
+             {"menusaveas", "Save &As"}, sep, {"deletepagemenu", "&Delete This Page"},
+             {"newpagemenu", "Add New &Page"}, sep, {"templatemenu", "Save Page As &Template"}, sep,
+             {"previewmenu", "Pre&view Page"}, {"outputpagemenu", "Output Single P&age"},
+             {"outputmenu", "Output &Website"}, sep, {"importmenu", "&Import Shop Items"},
+             {"exportmenu", "&Export Shop Items"}, sep, {"exitmenu", "E&xit"}});
+    addMenu("mnuEdit", "&Edit",
+            {{"undomenu", "&Undo"}, sep, {"mnuEditCut", "Cu&t"}, {"mnuEditCopy", "&Copy"},
+             {"mnuEditPaste", "&Paste"}, {"mnuEditDelete", "De&lete"}, sep,
+             {"mnuEditSelectAll", "Select &All"}, sep, {"mnuCutSection", "Cut Sect&ion"},
+             {"mnuCopySection", "Copy &Section"}, {"mnuPasteSection", "Paste Secti&on"},
+             {"mnuDeleteSection", "&Delete Section"}, sep, {"mnuAddSection", "&Add Section"}});
+    addMenu("optionsmenu", "&Options",
+            {{"pageopsmenu", "&Page Options"}, {"sectionsmenu", "&Section Options"}, sep,
+             {"dloadmenu", "Download Update"}});
+    addMenu("toolsmenu", "&Tools",
+            {{"linkallmenu", "&Links In This Section"}, {"linkmenu", "Link &Selected Text"}, sep,
+             {"mnuInsertImage", "&Insert Image"}, {"mnuEditImage", "&Edit Current Image"},
+             {"mnuRemoveImage", "&Remove Current Image"}, {"mnuRefresh", "Re&fresh Images"}, sep,
+             {"salesmenu", "Sales &Report"}});
+    addMenu("helpmenu", "&Help",
+            {{"mnuHelpContents", "&Contents"}, {"mnuHelpIndex", "&Index"}, sep,
+             {"mnuPrintManual", "&Printable Manual"}, sep, {"mnuAbout", "&About"}});
+
+    for (const char *off : {"deletepagemenu", "templatemenu", "pageopsmenu", "sectionsmenu"})
+        m_actions.value(QLatin1String(off))->setEnabled(false);
+}
+
+void MainWindow::buildStrip()
+{
+    // The strip along the top edge (855 twips high, grey) in a fixed tool bar.
+    QToolBar *bar = new StripBar(this);
+    bar->setObjectName(QStringLiteral("stripBar"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setContextMenuPolicy(Qt::PreventContextMenu);
+    bar->toggleViewAction()->setVisible(false);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->layout()->setContentsMargins(0, 0, 0, 0);
+    bar->layout()->setSpacing(0);
+    addToolBar(Qt::TopToolBarArea, bar);
+
+    m_strip = new StripWidget;
+    m_strip->setObjectName(QStringLiteral("Picture1"));
+    m_strip->setFixedHeight(Px(855));
+    m_strip->setMinimumWidth(Px(9435) + 8);
+    m_strip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QPalette pal = m_strip->palette();
+    pal.setColor(QPalette::Window, StripGrey);
+    m_strip->setPalette(pal);
+    m_strip->setFont(arial(8.25));
+    bar->addWidget(m_strip);
+
+    // The formatting toolbar's place; the editors fill it and the deferred
+    // work shows it while a text editor is open.
+    m_toolbarHost = new QWidget(m_strip);
+    m_toolbarHost->setObjectName(QStringLiteral("Picture4"));
+    m_toolbarHost->setGeometry(Px(1740), Px(30), Px(7695), Px(345));
+    m_toolbarHost->hide();
+
+    // The paragraph-count group's place (hidden until a section is chosen).
+    m_paragraphCount = new ParagraphCountGroup(m_strip);
+    m_paragraphCount->setGeometry(Px(120), Px(0), Px(1575), Px(400));
+    m_paragraphCount->hide();
+
+    m_viewButton = new QPushButton(QStringLiteral("Preview"), m_strip);
+    m_viewButton->setObjectName(QStringLiteral("Command1"));
+    m_viewButton->setFont(arial(9));
+    m_viewButton->setGeometry(Px(3885), Px(450), Px(1455), Px(300));
+    m_viewButton->setEnabled(false);
+    connect(m_viewButton, &QPushButton::clicked, this, [this] { Command1_Click(); });
+
+    m_pageList = new PageListBox(m_strip);
+    m_pageList->setFont(arial(9.75));
+    m_pageList->setGeometry(Px(5700), Px(420), Px(3735), Px(360));
+    m_pageList->setToolTip(QStringLiteral("Choose the page to edit"));
+    connect(m_pageList, &PageListBox::gotFocus, this, [this] { pagename_GotFocus(); });
+    connect(m_pageList, &PageListBox::popupShown, this, [this] { m_indexChangeRanSwitch = false; });
+    connect(m_pageList, &QComboBox::currentIndexChanged, this, &MainWindow::pageListIndexChanged);
+    connect(m_pageList, &QComboBox::activated, this, &MainWindow::pageListActivated);
+
+    m_progress = new ProgressDisplay(m_strip);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and shut-down.
+
+bool MainWindow::setUpWorkRoot()
+{
+    const QString root = WorkRootSetup::defaultWorkRoot();
+    m_templateFolder = WorkRootSetup::defaultTemplateFolder();
+    QDir().mkpath(root);
+    QDir().mkpath(m_templateFolder);
+    m_state.work = WorkFolder(root, QString());
+    m_state.templatePath = m_templateFolder + QLatin1Char('/');
+    const QStringList failed = WorkRootSetup::installData(root);
+    return failed.isEmpty();
+}
+
+void MainWindow::startUp()
+{
+    m_state.busyState = Busy;
+    coverDesignWindow();
+    setUpWorkRoot();
+    placeWindow();
+
+    CreateFreshWorkFolder(m_state, workRoot());
+    setSiteCaption(QStringLiteral("Untitled"));
+    m_designWindow->setWorkFolder(m_state.work);
+
+    m_state.currentSection = 0;
+    layoutSections();
+    setSiteCommandsEnabled(false);
+    m_state.modified = NotModified;
+    WorkRootSetup::writeVersionFile(workRoot());
+
+    if (!m_commandLine.isEmpty()) {
+        m_state.openedFromCommandLine = 1;
+        m_state.saveAsFlag = 1;
+        openProject(m_commandLine);
+    }
+    refreshMenus();
+}
+
+void MainWindow::placeWindow()
+{
+    QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        resize(1000, 700);
+        return;
+    }
+    const QRect avail = screen->availableGeometry();
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const int width = qMin(1000, avail.width());
+    const int height = qMax(300, avail.height() - Px(400) - titleBar);
+    resize(width, height);
+    move(avail.right() + 1 - width, avail.top());
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_shutDown) {
+        event->accept();
+        return;
+    }
+    runDeferredNow(); // a deletion or an edit still waiting must count
+    if (viewMode() == ViewMode::PreviewShown)
+        Command1_Click();
+    if (!askToSaveChanges()) {
+        event->ignore();
+        return;
+    }
+    shutDown();
+    event->accept();
+}
+
+void MainWindow::shutDown()
+{
+    m_shutDown = true;
+    m_state.savePath.clear();
+    PageOptionsDialog::unloadIfOpen(this);
+    if (!m_state.work.workName().isEmpty())
+        m_state.work.removeAll();
+}
+
+bool MainWindow::askToSaveChanges()
+{
+    if (m_state.modified != UnsavedChanges)
+        return true;
+    const UserDialogs::Answer answer = UserDialogs::instance().question(
+        this, QStringLiteral("Save changes to ") + siteName() + QLatin1Char('?'), true, UserDialogs::QuestionIcon);
+    if (answer == UserDialogs::Cancel)
+        return false;
+    if (answer == UserDialogs::No)
+        return true;
+    // Yes: the page shown, then the project. When either is cancelled or
+    // fails, the caller stops and nothing is thrown away.
+    if (!saveShownPage())
+        return false;
+    return savemenu_Click();
+}
+
+// ---------------------------------------------------------------------------
+// Widgets and captions.
 
 QComboBox *MainWindow::pageList() const { return m_pageList; }
 
 QAction *MainWindow::menuAction(const QString &objectName) const { return m_actions.value(objectName); }
 
-void MainWindow::closeEvent(QCloseEvent *event) { QMainWindow::closeEvent(event); }
+const TextMeasurer &MainWindow::measurer() const { return *m_measurer; }
 
-void MainWindow::resizeEvent(QResizeEvent *event) { QMainWindow::resizeEvent(event); }
+ViewMode MainWindow::viewMode() const
+{
+    const QString caption = m_viewButton->text();
+    if (caption.compare(QLatin1String("Design"), Qt::CaseInsensitive) == 0)
+        return ViewMode::PreviewShown;
+    if (caption.compare(QLatin1String("Cancel"), Qt::CaseInsensitive) == 0)
+        return ViewMode::UpdatePageShown;
+    return ViewMode::DesignShown;
+}
+
+void MainWindow::setSiteCaption(const QString &text)
+{
+    setWindowTitle(ProgramCaption + text);
+}
+
+void MainWindow::setSiteCommandsEnabled(bool on)
+{
+    m_siteCommandsEnabled = on;
+    refreshMenus();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    positionPageForm();
+}
+
+// ---------------------------------------------------------------------------
+// Menus and the deferred work.
+
+void MainWindow::setCommand(const QString &menuName, std::function<void()> handler)
+{
+    if (handler)
+        m_commands.insert(menuName, std::move(handler));
+    else
+        m_commands.remove(menuName);
+    refreshMenus();
+}
+
+void MainWindow::requestDeferred() { m_deferred->request(); }
+
+void MainWindow::runDeferredNow() { m_deferred->runNow(); }
+
+void MainWindow::refreshMenus()
+{
+    if (!m_viewButton)
+        return;
+    MenuInputs in;
+    in.pageShown = !m_pageList->currentText().isEmpty();
+    in.siteCommands = m_siteCommandsEnabled;
+    switch (viewMode()) {
+    case ViewMode::DesignShown: in.view = MenuInputs::Design; break;
+    case ViewMode::PreviewShown: in.view = MenuInputs::Preview; break;
+    case ViewMode::UpdatePageShown: in.view = MenuInputs::UpdatePage; break;
+    }
+    if (m_hooks.browserVisible && m_hooks.browserVisible() && in.view == MenuInputs::Design)
+        in.view = MenuInputs::UpdatePage; // a browser shown without the preview caption
+    in.currentSection = m_state.currentSection;
+    in.secondSlotInUse = m_page.slot(1).boxVisible;
+    in.sectionHasImage = Page::isSlot(m_state.currentSection)
+                         && !m_page.slot(m_state.currentSection).imageFile().isEmpty();
+    in.textEditorOpen = m_hooks.textEditorOpen && m_hooks.textEditorOpen();
+    in.undoSetByEditor = m_actions.value(QStringLiteral("undomenu"))->isEnabled();
+    in.selectedTextLength = m_hooks.selectedTextLength ? m_hooks.selectedTextLength() : -1;
+    for (const QString &name : MenuState::builtInEntries())
+        in.available.insert(name);
+    for (auto it = m_commands.cbegin(); it != m_commands.cend(); ++it)
+        in.available.insert(it.key());
+    if (m_hooks.showPreview)
+        in.available.insert(QStringLiteral("previewmenu"));
+
+    const MenuState out = MenuState::compute(in);
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
+        it.value()->setEnabled(out.isEnabled(it.key()));
+    m_viewButton->setEnabled(out.viewButtonEnabled);
+    m_pageList->setEnabled(out.pageListEnabled);
+    m_toolbarHost->setVisible(out.toolbarVisible);
+    if (out.hideParagraphCount)
+        m_paragraphCount->hide();
+    if (m_designWindow)
+        m_designWindow->setSelection(out.sectionSelected ? m_state.currentSection : Slots::NoSection);
+}
+
+void MainWindow::runCommand(const QString &name)
+{
+    // Commands other parts of the program have given the main window.
+    if (const auto it = m_commands.constFind(name); it != m_commands.cend()) {
+        const auto handler = it.value(); // the handler may replace itself
+        handler();
+        requestDeferred();
+        return;
+    }
+    if (name == QLatin1String("newmenu")) newmenu_Click();
+    else if (name == QLatin1String("openmenu")) openmenu_Click();
+    else if (name == QLatin1String("savemenu")) savemenu_Click();
+    else if (name == QLatin1String("menusaveas")) menusaveas_Click();
+    else if (name == QLatin1String("deletepagemenu")) deletepagemenu_Click();
+    else if (name == QLatin1String("newpagemenu")) newpagemenu_Click();
+    else if (name == QLatin1String("templatemenu")) templatemenu_Click();
+    else if (name == QLatin1String("previewmenu")) Command1_Click();
+    else if (name == QLatin1String("exitmenu")) close();
+    else if (name == QLatin1String("pageopsmenu")) pageopsmenu_Click();
+    else if (name == QLatin1String("importmenu")) {
+        WaitCursor wait;
+        ShopItemsCommands::importItems(this);
+    } else if (name == QLatin1String("exportmenu")) {
+        WaitCursor wait;
+        ShopItemsCommands::exportItems(this);
+    } else if (name == QLatin1String("undomenu")) sendKeyToFocus(Qt::Key_Z, Qt::ControlModifier);
+    else if (name == QLatin1String("mnuEditCut")) sendKeyToFocus(Qt::Key_X, Qt::ControlModifier);
+    else if (name == QLatin1String("mnuEditCopy")) sendKeyToFocus(Qt::Key_C, Qt::ControlModifier);
+    else if (name == QLatin1String("mnuEditPaste")) sendKeyToFocus(Qt::Key_V, Qt::ControlModifier);
+    else if (name == QLatin1String("mnuEditDelete")) sendKeyToFocus(Qt::Key_Delete, Qt::NoModifier);
+    else if (name == QLatin1String("mnuEditSelectAll")) {
+        QWidget *w = QApplication::focusWidget();
+        if (auto *line = qobject_cast<QLineEdit *>(w))
+            line->selectAll();
+        else if (auto *text = qobject_cast<QTextEdit *>(w))
+            text->selectAll();
+        else if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
+            plain->selectAll();
+    } else if (name == QLatin1String("dloadmenu")) HelpCommands::downloadUpdate(this);
+    else if (name == QLatin1String("salesmenu")) HelpCommands::salesReport(this);
+    else if (name == QLatin1String("mnuHelpContents")) HelpCommands::contents(this);
+    else if (name == QLatin1String("mnuHelpIndex")) HelpCommands::index(this);
+    else if (name == QLatin1String("mnuPrintManual")) HelpCommands::printableManual(this);
+    else if (name == QLatin1String("mnuAbout")) HelpCommands::about(this);
+    requestDeferred();
+}
+
+// ---------------------------------------------------------------------------
+// The page list and the page switch.
+
+void MainWindow::ListSubDirs(const QString &folder)
+{
+    QDir dir(folder);
+    if (!dir.exists()) {
+        UserDialogs::instance().message(this, QStringLiteral("Cannot read the folder %1")
+                                                  .arg(QDir::toNativeSeparators(folder)));
+        return;
+    }
+    const QStringList entries = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QString &entry : entries) {
+        if (entry.size() > 4 && entry.right(4).compare(QLatin1String(".qmt"), Qt::CaseInsensitive) == 0)
+            addPageEntry(entry.left(entry.size() - 4));
+    }
+    refreshMenus();
+}
+
+int MainWindow::addPageEntry(const QString &pageName)
+{
+    const int at = m_pageList->addSorted(pageName);
+    refreshMenus();
+    return at;
+}
+
+void MainWindow::removePageEntry(const QString &pageName)
+{
+    const int at = m_pageList->indexOfName(pageName);
+    if (at < 0)
+        return;
+    const QSignalBlocker block(m_pageList);
+    const bool chosen = at == m_pageList->currentIndex();
+    m_pageList->removeItem(at);
+    if (chosen)
+        m_pageList->setCurrentIndex(-1);
+    refreshMenus();
+}
+
+void MainWindow::selectPage(int index)
+{
+    if (index == m_pageList->currentIndex()) {
+        pagename_Click(); // choosing the entry already chosen switches all the same
+        return;
+    }
+    m_pageList->setCurrentIndex(index); // runs the switch
+}
+
+void MainWindow::selectPage(const QString &pageName)
+{
+    selectPage(m_pageList->indexOfName(pageName));
+}
+
+void MainWindow::pageListIndexChanged(int)
+{
+    // A change of the chosen entry (by the user or by code) switches pages;
+    // the activation that follows a user's choice must not switch again.
+    m_indexChangeRanSwitch = true;
+    pagename_Click();
+}
+
+void MainWindow::pageListActivated(int)
+{
+    if (m_indexChangeRanSwitch) {
+        m_indexChangeRanSwitch = false;
+        return;
+    }
+    pagename_Click(); // the user chose the entry that was already chosen
+}
+
+void MainWindow::pagename_GotFocus()
+{
+    const QString text = m_pageList->currentText();
+    m_state.loadedPageName = FileNames::toBytes(text);
+    if (!text.isEmpty() && m_state.timerRequest != OutputRunning) {
+        m_state.pageToSave = FileNames::toBytes(text);
+        m_state.timerRequest = SavePage;
+        requestDeferred();
+    }
+    m_state.currentSection = Slots::NoSection;
+}
+
+void MainWindow::pagename_Click()
+{
+    // Back to the design view.
+    if (m_hooks.hideBrowser)
+        m_hooks.hideBrowser();
+    m_viewButton->setText(QStringLiteral("Preview"));
+    m_actions.value(QStringLiteral("previewmenu"))->setText(QStringLiteral("Preview"));
+    m_page.windowWidth = Geometry::FullBoxWidth;
+    if (m_hooks.hideEditor)
+        m_hooks.hideEditor();
+
+    m_state.busyState = Busy;
+    const bool outputRunning = m_state.timerRequest == OutputRunning;
+    WaitCursor wait(!outputRunning);
+
+    const QString name = m_pageList->currentText();
+    if (!name.isEmpty()) {
+        m_siteCommandsEnabled = true;
+        // A save of the page being left that is still waiting is written
+        // before its section files go.
+        if (m_state.timerRequest == SavePage) {
+            savePageStore();
+            m_state.pageToSave.clear();
+            m_state.timerRequest = NoRequest;
+        }
+        m_state.work.clearSectionFiles();
+        m_state.work.clearImages();
+        loadShownPage();
+        m_designWindow->setCoverVisible(false);
+        m_pageType = SetPageType(m_page);
+
+        // The design window's height from the next-to-last visible box.
+        for (int i = 0; i + 1 < Slots::Count && m_page.slot(i + 1).boxVisible; ++i) {
+            const SectionSlot &box = m_page.slot(i);
+            float bottom = box.boxBottom();
+            if (box.boxLeft > 0 && i > 0)
+                bottom = qMax(bottom, m_page.slot(i - 1).boxBottom());
+            m_page.windowHeight = bottom + 20000;
+        }
+    }
+
+    PageOptionsDialog::unloadIfOpen(this);
+
+    // Park the editor on the hidden slot 100.
+    if (m_hooks.parkEditor)
+        m_hooks.parkEditor();
+    if (m_hooks.hideEditor)
+        m_hooks.hideEditor();
+    m_page.slot(Slots::ParkingSlot).boxVisible = false;
+
+    m_state.busyState = Idle;
+    layoutWholePage();
+    m_state.currentSection = Slots::NoSection;
+    wait.release();
+    m_state.loadedPageName = FileNames::toBytes(name);
+
+    positionPageForm();
+    refreshMenus();
+    requestDeferred();
+    Q_EMIT pageSwitched();
+}
+
+// ---------------------------------------------------------------------------
+// The page shown and its store.
+
+bool MainWindow::savePageStore()
+{
+    if (m_state.pageToSave.isEmpty())
+        return true;
+    QString error;
+    if (!SavePageStore(m_page, m_state, &error)) {
+        UserDialogs::instance().message(this, error, UserDialogs::WarningIcon);
+        return false;
+    }
+    return true;
+}
+
+bool MainWindow::saveShownPage()
+{
+    m_state.pageToSave = FileNames::toBytes(m_pageList->currentText());
+    const bool ok = savePageStore();
+    m_state.pageToSave.clear();
+    return ok;
+}
+
+PageLoadHooks MainWindow::loadHooks()
+{
+    PageLoadHooks hooks;
+    hooks.fontExists = [](const QByteArray &fontName) {
+        // A font is there when it or the twin the measurer draws it with is.
+        const QString family = Win1252::toUnicode(fontName);
+        if (QFontDatabase::hasFamily(family))
+            return true;
+        const QStringList twins = QFont::substitutes(family);
+        return std::any_of(twins.cbegin(), twins.cend(), [](const QString &f) { return QFontDatabase::hasFamily(f); });
+    };
+    hooks.captionChanged = makeCaptionChangedHook(*m_measurer, m_designWindow->layoutHooks());
+    hooks.layoutSection = makeLayoutSectionHook(*m_measurer, m_designWindow->layoutHooks());
+    hooks.stockPictureFolder = workRoot();
+    return hooks;
+}
+
+void MainWindow::loadShownPage()
+{
+    const QByteArray name = FileNames::toBytes(m_pageList->currentText());
+    const QStringList warnings = LoadPage(m_page, m_state, name, loadHooks());
+    recreateDesignWindow();
+    for (const QString &warning : warnings)
+        UserDialogs::instance().message(this, warning, UserDialogs::WarningIcon);
+}
+
+void MainWindow::layoutSections()
+{
+    LayoutSections(m_page, m_state, *m_measurer, m_designWindow->layoutHooks());
+    m_designWindow->refresh();
+}
+
+void MainWindow::layoutWholePage()
+{
+    LayoutWholePage(m_page, m_state, *m_measurer, m_designWindow->layoutHooks());
+    m_designWindow->refresh();
+}
+
+// ---------------------------------------------------------------------------
+// The design window.
+
+void MainWindow::coverDesignWindow()
+{
+    m_designWindow->setCoverVisible(true);
+}
+
+void MainWindow::recreateDesignWindow()
+{
+    if (!m_designWindow) {
+        m_designWindow = new DesignWindow;
+        m_designWindow->setPage(&m_page);
+        m_scrollArea->setWidget(m_designWindow);
+        connect(m_designWindow, &DesignWindow::coverLinkClicked, this,
+                [] { QDesktopServices::openUrl(QUrl(ProgramSettings::productPageAddress())); });
+    }
+    m_designWindow->setWorkFolder(m_state.work);
+    m_designWindow->refresh();
+    positionPageForm();
+}
+
+void MainWindow::positionPageForm()
+{
+    if (!m_designWindow)
+        return;
+    const PagePlacement placement = m_designWindow->positionPageForm(
+        QSizeF(width() * Geometry::TwipsPerPixel, height() * Geometry::TwipsPerPixel));
+    // The frame around the design window shows the page colour, and light
+    // grey around the preview.
+    const qint32 color = placement.greyMainBackground ? PreviewBackgroundColor : m_page.settings.backgroundColor;
+    QPalette pal = m_scrollArea->viewport()->palette();
+    pal.setColor(QPalette::Window, QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
+    m_scrollArea->viewport()->setPalette(pal);
+    m_scrollArea->viewport()->setBackgroundRole(QPalette::Window);
+    m_scrollArea->viewport()->setAutoFillBackground(true);
+    m_scrollArea->setAlignment(m_scrollArea->alignment()); // the scroll area keeps the window's place
+}
+
+// ---------------------------------------------------------------------------
+// Site commands.
+
+bool MainWindow::savemenu_Click()
+{
+    const bool ask = m_state.savePath.isEmpty() || m_state.saveAsFlag == 1 || !m_commandLine.isEmpty();
+    QString path = m_state.savePath;
+    if (ask) {
+        FileDialogRequest request;
+        request.title = QStringLiteral("Save Quillmarket File");
+        request.filter = QStringLiteral("Quillmarket Files (*.qmp)");
+        request.confirmOverwrite = true;
+        const bool proposeLast = m_dialogFileName.endsWith(QLatin1String(".qmp"), Qt::CaseInsensitive);
+        request.startFolder = folderOf(m_dialogFileName);
+        request.fileName = proposeLast ? QFileInfo(m_dialogFileName).fileName() : QString();
+        path = UserDialogs::instance().saveFile(this, request);
+        if (path.isEmpty()) {
+            m_state.saveAsFlag = 0;
+            return false;
+        }
+        // A name typed without the extension gets it, so the working folder
+        // is named after the name as typed.
+        if (!path.endsWith(QLatin1String(".qmp"), Qt::CaseInsensitive)) {
+            path += QStringLiteral(".qmp");
+            if (QFileInfo::exists(path)
+                && UserDialogs::instance().question(this, QDir::toNativeSeparators(path)
+                                                              + QStringLiteral(" already exists.\nDo you want to replace it?"),
+                                                    false, UserDialogs::WarningIcon) != UserDialogs::Yes) {
+                m_state.saveAsFlag = 0;
+                return false;
+            }
+        }
+        m_dialogFileName = path;
+    }
+    const QString baseName = QFileInfo(path).fileName().chopped(4);
+    if (baseName.isEmpty() || baseName.startsWith(QLatin1Char('.'))
+        || !FileNames::isSafeName(FileNames::toBytes(baseName))) {
+        UserDialogs::instance().message(this, QStringLiteral("Please choose another file name."),
+                                        UserDialogs::WarningIcon);
+        m_state.saveAsFlag = 0;
+        return false;
+    }
+
+    WaitCursor wait;
+    const QString previousPath = m_state.savePath;
+    m_state.savePath = path;
+    QString error;
+    if (!SaveSite(m_page, m_state, FileNames::toBytes(m_pageList->currentText()), &error)) {
+        m_state.savePath = previousPath;
+        wait.release();
+        UserDialogs::instance().message(this, error, UserDialogs::WarningIcon);
+        return false;
+    }
+    m_designWindow->setWorkFolder(m_state.work);
+    setSiteCaption(siteName());
+    refreshMenus();
+    return true;
+}
+
+bool MainWindow::menusaveas_Click()
+{
+    m_state.saveAsFlag = 1;
+    return savemenu_Click();
+}
+
+void MainWindow::openmenu_Click()
+{
+    if (viewMode() == ViewMode::PreviewShown)
+        Command1_Click();
+    if (!askToSaveChanges())
+        return;
+    FileDialogRequest request;
+    request.title = QStringLiteral("Open Quillmarket File");
+    request.filter = QStringLiteral("Quillmarket Files (*.qmp)");
+    request.startFolder = folderOf(m_state.savePath);
+    const QString path = UserDialogs::instance().openFile(this, request);
+    if (path.isEmpty())
+        return;
+    m_dialogFileName = path;
+    openProject(path);
+}
+
+void MainWindow::newmenu_Click()
+{
+    if (viewMode() == ViewMode::PreviewShown)
+        Command1_Click();
+    if (!askToSaveChanges())
+        return;
+    m_state.savePath.clear();
+    layoutSections();
+
+    m_state.work.removeAll();
+    {
+        const QSignalBlocker block(m_pageList);
+        m_pageList->clear();
+    }
+    m_state.loadedPageName.clear();
+    if (!CreateFreshWorkFolder(m_state, workRoot()))
+        m_state.work.setWorkName(QString());
+    setSiteCaption(QStringLiteral("Untitled"));
+    m_designWindow->setWorkFolder(m_state.work);
+    coverDesignWindow();
+    m_state.modified = NotModified;
+    setSiteCommandsEnabled(false);
+    newpagemenu_Click();
+}
+
+void MainWindow::newpagemenu_Click()
+{
+    saveShownPage();
+    if (m_hooks.hideEditor)
+        m_hooks.hideEditor();
+    PageOptionsDialog::showNewPage(this);
+}
+
+void MainWindow::pageopsmenu_Click()
+{
+    if (m_hooks.hideEditor)
+        m_hooks.hideEditor();
+    PageOptionsDialog::showOptions(this);
+    requestDeferred();
+}
+
+void MainWindow::deletepagemenu_Click()
+{
+    m_paragraphCount->hide();
+    m_toolbarHost->hide();
+    deleteShownPage();
+    PageOptionsDialog::unloadIfOpen(this);
+    requestDeferred();
+}
+
+void MainWindow::templatemenu_Click()
+{
+    saveShownPage(); // the store is current even when the dialog is cancelled
+    FileDialogRequest request;
+    request.title = QStringLiteral("Save Quillmarket Template");
+    request.filter = QStringLiteral("Quillmarket Templates (*.qtp)");
+    request.confirmOverwrite = true;
+    request.startFolder = folderOf(m_state.templatePath);
+    const QString path = UserDialogs::instance().saveFile(this, request);
+    if (path.isEmpty())
+        return;
+    m_dialogFileName = path;
+    WaitCursor wait;
+    QString error;
+    if (!SavePageAsTemplate(m_page, m_state, FileNames::toBytes(m_pageList->currentText()), path, &error)) {
+        wait.release();
+        UserDialogs::instance().message(this, error, UserDialogs::WarningIcon);
+    }
+}
+
+void MainWindow::Command1_Click()
+{
+    const ViewMode mode = viewMode();
+    if (mode == ViewMode::UpdatePageShown) {
+        m_viewButton->setText(QStringLiteral("Preview"));
+        if (m_hooks.hideBrowser)
+            m_hooks.hideBrowser();
+        refreshMenus();
+        return;
+    }
+    if (m_state.timerRequest != OutputRunning && m_state.timerRequest != OutputDone) {
+        m_state.outputFolder = m_state.work.path();
+        m_state.work.create();
+        m_state.work.createImagesFolder();
+    }
+    if (mode == ViewMode::PreviewShown) {
+        if (m_hooks.parkEditor)
+            m_hooks.parkEditor();
+        if (m_hooks.hideEditor)
+            m_hooks.hideEditor();
+        m_page.windowWidth = Geometry::FullBoxWidth;
+        pagename_Click(); // reloads the page and shows the design view
+        positionPageForm();
+        return;
+    }
+    if (!m_hooks.showPreview)
+        return;
+    WaitCursor wait(m_state.timerRequest != OutputRunning);
+    if (!saveShownPage())
+        return;
+    if (m_hooks.showPreview()) {
+        m_viewButton->setText(QStringLiteral("Design"));
+        m_actions.value(QStringLiteral("previewmenu"))->setText(QStringLiteral("Design"));
+    }
+    positionPageForm();
+    refreshMenus();
+}
+
+bool MainWindow::deleteShownPage()
+{
+    const QString name = m_pageList->currentText();
+    if (name.isEmpty())
+        return false;
+    if (UserDialogs::instance().question(this, QStringLiteral("Are you sure you want to delete this page?"), false,
+                                         UserDialogs::QuestionIcon)
+        != UserDialogs::Yes)
+        return false;
+    coverDesignWindow();
+    m_state.work.clearSectionFiles();
+    QFile::remove(m_state.work.pageStorePath(FileNames::toBytes(name)));
+    removePageEntry(name);
+    // The deletion is a change of the site: it is marked at once (and again
+    // by the deferred work, which serves PageDeleted).
+    m_state.busyState = PageDeleted;
+    m_state.modified = UnsavedChanges;
+    m_siteCommandsEnabled = true;
+    if (m_hooks.hideEditor)
+        m_hooks.hideEditor();
+    for (int i = 0; i < Slots::MaxStored; ++i)
+        m_page.slot(i).boxVisible = false;
+    m_state.currentSection = Slots::NoSection;
+    m_paragraphCount->hide();
+    refreshMenus();
+    requestDeferred();
+    return true;
+}
+
+bool MainWindow::openProject(const QString &path)
+{
+    m_state.openedFromCommandLine = 0;
+    WaitCursor wait;
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable())
+        return false; // nothing to open: the site stays as it was
+    QStringList warnings;
+    QString error;
+    if (!OpenSite(m_state, path, &warnings, &error)) {
+        wait.release();
+        UserDialogs::instance().message(this, error, UserDialogs::WarningIcon);
+        return false;
+    }
+    setSiteCaption(siteName());
+    {
+        const QSignalBlocker block(m_pageList);
+        m_pageList->clear();
+        m_pageList->setCurrentIndex(-1);
+    }
+    ListSubDirs(m_state.work.path() + QLatin1Char('/'));
+    m_designWindow->setWorkFolder(m_state.work);
+    coverDesignWindow();
+    m_state.modified = JustOpened;
+    m_siteCommandsEnabled = true;
+    if (m_hooks.unloadSectionOptions)
+        m_hooks.unloadSectionOptions();
+    if (m_hooks.hideEditor)
+        m_hooks.hideEditor();
+    refreshMenus();
+    requestDeferred();
+    wait.release();
+    for (const QString &warning : warnings)
+        UserDialogs::instance().message(this, warning, UserDialogs::WarningIcon);
+    return true;
+}

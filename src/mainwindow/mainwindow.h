@@ -15,6 +15,7 @@ class QScrollArea;
 class DeferredWork;
 class DesignWindow;
 class PageListBox;
+class ParagraphCountGroup;
 class ProgressDisplay;
 class TextMeasurer;
 struct PageLoadHooks;
@@ -37,6 +38,7 @@ struct MainWindowHooks
     std::function<bool()> showPreview;           // writes the page shown and shows it in the browser
     std::function<void()> hideBrowser;           // hides the embedded browser
     std::function<bool()> browserVisible;        // the preview or the update page is shown
+    std::function<void()> unloadSectionOptions;  // unloads the section options dialog when loaded
 };
 
 // The main window (objectName "MDIForm1"): menus, the top strip with the page
@@ -62,7 +64,7 @@ public:
     ProgressDisplay *progressDisplay() const { return m_progress; }
     QWidget *strip() const { return m_strip; }                 // "Picture1"
     QWidget *toolbarHost() const { return m_toolbarHost; }     // "Picture4", the formatting toolbar's place
-    QWidget *paragraphCountGroup() const { return m_paragraphCount; } // "Picture5"
+    ParagraphCountGroup *paragraphCountGroup() const { return m_paragraphCount; } // "Picture5"
     // Any menu entry by its objectName ("savemenu", "pageopsmenu", ...); nullptr when unknown.
     QAction *menuAction(const QString &objectName) const;
     // The text measurer the layout uses.
@@ -95,6 +97,10 @@ public:
     void newpagemenu_Click();                 // Add New Page
     void templatemenu_Click();                // Save Page As Template
     void deletepagemenu_Click();              // Delete This Page
+    // Deletes the page shown after the question "Are you sure you want to
+    // delete this page?"; true when it was deleted. The Page Options dialog's
+    // "Delete This Page" runs it too.
+    bool deleteShownPage();
     void pageopsmenu_Click();                 // Page Options
     void Command1_Click();                    // the view button
     // Opens a project file (the command line's road: no question, no dialog).
@@ -174,7 +180,7 @@ private:
 
     QWidget *m_strip = nullptr;
     QWidget *m_toolbarHost = nullptr;
-    QWidget *m_paragraphCount = nullptr;
+    ParagraphCountGroup *m_paragraphCount = nullptr;
     QPushButton *m_viewButton = nullptr;
     PageListBox *m_pageList = nullptr;
     ProgressDisplay *m_progress = nullptr;

@@ -1,0 +1,596 @@
+// The main window: start-up, the command-line project, the page list and the
+// page switch, deleting a page, the save question, Save and Open, templates
+// and the view button.
+#include "mainwindowfixture.h"
+
+#include "design/designwindow.h"
+#include "mainwindow/deferredwork.h"
+#include "storage/pagetemplate.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDirIterator>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+
+using namespace MainWindowTest;
+
+namespace {
+
+const QStringList AlwaysEnabled = {"dloadmenu", "exitmenu",      "mnuAbout", "mnuHelpContents", "mnuHelpIndex",
+                                   "mnuPrintManual", "openmenu", "salesmenu"};
+
+QStringList plus(QStringList list, const QStringList &more)
+{
+    list += more;
+    list.sort();
+    return list;
+}
+
+void showAndActivate(MainWindow &w)
+{
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void startUp();
+    void installedDataKeepsTheUsersFiles();
+    void commandLineProjectIsListedAndFocused();
+    void commandLineThatIsNoProject();
+    void pageSwitchLoadsAndSavesThePageLeft();
+    void pendingSaveIsWrittenBeforeTheSwitch();
+    void deletePage();
+    void saveQuestionOnClose_data();
+    void saveQuestionOnClose();
+    void newAndOpenKeepTheSiteWhenTheSaveDoesNotHappen_data();
+    void newAndOpenKeepTheSiteWhenTheSaveDoesNotHappen();
+    void saveWritesAProjectThatOpensAgain();
+    void saveAsksOnlyWhenItMust();
+    void openRefusesAFileWithoutSignature();
+    void saveAsTemplate();
+    void viewButton();
+    void screenshot();
+};
+
+void TestMainWindow::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Quillmarket"));
+}
+
+void TestMainWindow::init()
+{
+    QApplication::setActiveWindow(nullptr);
+}
+
+void TestMainWindow::startUp()
+{
+    Fixture f;
+    MainWindow w;
+    const QString root = f.workRoot();
+    QCOMPARE(w.workRoot(), root);
+    QVERIFY(QFileInfo(w.templateFolder()).isDir());
+    QCOMPARE(w.templateFolder(), f.home.path() + QStringLiteral("/Quillmarket/templates"));
+
+    // The working folder "untitled." and four digits, 1000..9999.
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^untitled\\.(\\d{4})$")).match(w.state().work.workName());
+    QVERIFY2(m.hasMatch(), qPrintable(w.state().work.workName()));
+    QVERIFY(m.captured(1).toInt() >= 1000);
+    QVERIFY(QFileInfo(w.state().work.path()).isDir());
+    QCOMPARE(w.siteName(), QStringLiteral("untitled"));
+
+    QCOMPARE(readFile(root + QStringLiteral("/version.dat")), QByteArray("1.2.4"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Quillmarket - Untitled"));
+    QCOMPARE(w.objectName(), QStringLiteral("MDIForm1"));
+    QCOMPARE(w.state().modified, qint16(NotModified));
+    QCOMPARE(w.state().busyState, qint16(Busy)); // until a page is shown
+    QCOMPARE(w.state().templatePath, w.templateFolder() + QLatin1Char('/'));
+
+    w.runDeferredNow();
+    QCOMPARE(enabledEntries(w), plus(AlwaysEnabled, {"newpagemenu"}));
+    QCOMPARE(w.viewButton()->text(), QStringLiteral("Preview"));
+    QVERIFY(!w.viewButton()->isEnabled());
+    QCOMPARE(w.pageList()->count(), 0);
+    QVERIFY(w.designWindow()->isCoverVisible());
+    QCOMPARE(w.centralWidget(), static_cast<QWidget *>(w.designScrollArea()));
+
+    // Menu captions and accelerators, as the entries are reached by name.
+    QCOMPARE(w.menuAction("newmenu")->text(), QStringLiteral("&New Quill Market"));
+    QCOMPARE(w.menuAction("previewmenu")->text(), QStringLiteral("Pre&view Page"));
+    QCOMPARE(w.menuAction("mnuPasteSection")->text(), QStringLiteral("Paste Secti&on"));
+    QCOMPARE(w.menuAction("mnuRefresh")->text(), QStringLiteral("Re&fresh Images"));
+    QCOMPARE(w.menuAction("exitmenu")->text(), QStringLiteral("E&xit"));
+    QVERIFY(!w.menuAction("nosuchmenu"));
+
+    // Every installed file is in the work root.
+    QDirIterator it(QStringLiteral(":/data"), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        QVERIFY2(QFileInfo::exists(root + source.mid(6)), qPrintable(source));
+    }
+}
+
+void TestMainWindow::installedDataKeepsTheUsersFiles()
+{
+    Fixture f;
+    QDir().mkpath(f.workRoot());
+    writeFile(f.workRoot() + QStringLiteral("/version.dat"), "0.0.1\r\n");
+    writeFile(f.workRoot() + QStringLiteral("/litem.gif"), "the user's own picture");
+    MainWindow w;
+    QCOMPARE(readFile(f.workRoot() + QStringLiteral("/litem.gif")), QByteArray("the user's own picture"));
+    QCOMPARE(readFile(f.workRoot() + QStringLiteral("/version.dat")), QByteArray("1.2.4")); // rewritten every start
+}
+
+void TestMainWindow::commandLineProjectIsListedAndFocused()
+{
+    Fixture f;
+    const QString project = writeThreePageProject(f.path(QStringLiteral("some.qmp")));
+    MainWindow w(project);
+    QCOMPARE(pageNames(w), (QStringList{"About.html", "index.html", "shop.html"}));
+    QCOMPARE(w.pageList()->currentIndex(), -1);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Quillmarket - some"));
+    QVERIFY(w.state().work.workName().startsWith(QLatin1String("some.")));
+    QCOMPARE(w.state().savePath, project);
+    QCOMPARE(w.state().modified, qint16(JustOpened));
+    QVERIFY(f.dialogs.messages.isEmpty());
+
+    // The first pass, once the window is up, gives the list the focus and
+    // drops it down, once.
+    showAndActivate(w);
+    w.runDeferredNow();
+    QCOMPARE(w.state().modified, qint16(NotModified));
+    QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.pageList()));
+    QVERIFY(w.pageList()->view()->isVisible());
+    w.pageList()->hidePopup();
+    w.runDeferredNow();
+    QVERIFY(!w.pageList()->view()->isVisible());
+
+    QCOMPARE(enabledEntries(w), plus(AlwaysEnabled, {"newmenu", "savemenu", "menusaveas", "newpagemenu"}));
+    QVERIFY(!w.viewButton()->isEnabled());
+
+    // Started with a command line, every Save asks for the file.
+    w.state().modified = NotModified;
+    QVERIFY(!w.savemenu_Click());
+    QCOMPARE(f.dialogs.saveRequests.size(), 1);
+    QVERIFY(!w.savemenu_Click());
+    QCOMPARE(f.dialogs.saveRequests.size(), 2);
+}
+
+void TestMainWindow::commandLineThatIsNoProject()
+{
+    Fixture f;
+    writeFile(f.path(QStringLiteral("notes.qmp")), "ember-fen quill market v1.24\x07");
+    MainWindow w(f.path(QStringLiteral("notes.qmp")));
+    QCOMPARE(f.dialogs.messages, QStringList{QStringLiteral("Not A Valid Quill Market File")});
+    QCOMPARE(w.windowTitle(), QStringLiteral("Quillmarket - Untitled"));
+    QVERIFY(w.state().work.workName().startsWith(QLatin1String("untitled.")));
+    QVERIFY(QFileInfo(w.state().work.path()).isDir());
+    QCOMPARE(w.pageList()->count(), 0);
+    QCOMPARE(w.state().openedFromCommandLine, qint16(0));
+    QCOMPARE(w.state().saveAsFlag, qint16(1));
+
+    // A command line naming no file at all opens nothing and says nothing.
+    Fixture g;
+    MainWindow v(g.path(QStringLiteral("missing.qmp")));
+    QVERIFY(g.dialogs.messages.isEmpty());
+    QCOMPARE(v.windowTitle(), QStringLiteral("Quillmarket - Untitled"));
+}
+
+void TestMainWindow::pageSwitchLoadsAndSavesThePageLeft()
+{
+    Fixture f;
+    MainWindow w(writeThreePageProject(f.path(QStringLiteral("some.qmp"))));
+    w.runDeferredNow();
+
+    w.selectPage(QStringLiteral("index.html"));
+    QCOMPARE(w.pageList()->currentText(), QStringLiteral("index.html"));
+    QCOMPARE(w.state().loadedPageName, QByteArray("index.html"));
+    QCOMPARE(w.page().settings.pageTitle, QByteArray("Home"));
+    QCOMPARE(w.page().slot(2).paragraph(1).caption, QByteArray("Open Monday to Saturday."));
+    QVERIFY(!w.page().slot(3).boxVisible);
+    QCOMPARE(w.state().currentSection, qint16(Slots::NoSection));
+    QCOMPARE(w.state().busyState, qint16(Idle));
+    QVERIFY(!w.designWindow()->isCoverVisible());
+    QCOMPARE(w.viewButton()->text(), QStringLiteral("Preview"));
+    QCOMPARE(w.menuAction("previewmenu")->text(), QStringLiteral("Preview"));
+    QCOMPARE(w.pageType(), QByteArray("Plain Page"));
+    // Laid out: the sections stand one under the other.
+    QVERIFY(w.page().slot(1).boxTop >= w.page().slot(0).boxBottom());
+
+    w.runDeferredNow();
+    QCOMPARE(enabledEntries(w),
+             plus(AlwaysEnabled, {"newmenu", "savemenu", "menusaveas", "newpagemenu", "deletepagemenu",
+                                  "templatemenu", "importmenu", "exportmenu", "pageopsmenu"}));
+
+    // An edit of index.html, then the list takes the focus: the next pass
+    // writes the page store before another page is chosen.
+    const WorkFolder &work = w.state().work;
+    writeFile(work.filePath(QStringLiteral("01.tmp")), "Welcome, writers");
+    w.page().slot(0).paragraph(1).caption = "Welcome, writers";
+    w.page().settings.pageTitle = "Home page";
+    w.pagename_GotFocus();
+    QCOMPARE(w.state().timerRequest, qint16(SavePage));
+    QCOMPARE(w.state().currentSection, qint16(Slots::NoSection));
+    w.runDeferredNow();
+    QCOMPARE(w.state().timerRequest, qint16(NoRequest));
+    QVERIFY(readFile(work.pageStorePath("index.html")).contains("Welcome, writers"));
+    QVERIFY(readFile(work.pageStorePath("index.html")).contains("Home page"));
+
+    // Choosing another page leaves only its section files behind.
+    w.selectPage(QStringLiteral("About.html"));
+    QCOMPARE(readFile(work.filePath(QStringLiteral("01.tmp"))), QByteArray("About us"));
+    QVERIFY(!QFile::exists(work.filePath(QStringLiteral("11.tmp"))));
+    QCOMPARE(w.page().settings.pageTitle, QByteArray("About"));
+
+    // Back to index.html: the edit is there.
+    w.selectPage(QStringLiteral("index.html"));
+    QCOMPARE(w.page().slot(0).paragraph(1).caption, QByteArray("Welcome, writers"));
+    QCOMPARE(w.page().settings.pageTitle, QByteArray("Home page"));
+}
+
+void TestMainWindow::pendingSaveIsWrittenBeforeTheSwitch()
+{
+    Fixture f;
+    MainWindow w(writeThreePageProject(f.path(QStringLiteral("some.qmp"))));
+    w.runDeferredNow();
+    w.selectPage(QStringLiteral("shop.html"));
+    writeFile(w.state().work.filePath(QStringLiteral("11.tmp")), "Ink, by the litre.");
+    w.page().slot(1).paragraph(1).caption = "Ink, by the litre.";
+
+    // The focus and the choice arrive together (keys queued with the focus):
+    // the switch runs before any pass of the deferred work.
+    w.pagename_GotFocus();
+    QVERIFY(w.deferredWork()->isScheduled());
+    w.pageList()->setCurrentIndex(0); // About.html: the switch runs at once
+    QCOMPARE(w.state().loadedPageName, QByteArray("About.html"));
+    QVERIFY(readFile(w.state().work.pageStorePath("shop.html")).contains("Ink, by the litre."));
+    QCOMPARE(w.state().timerRequest, qint16(NoRequest));
+    QVERIFY(w.state().pageToSave.isEmpty());
+}
+
+void TestMainWindow::deletePage()
+{
+    Fixture f;
+    MainWindow w(writeThreePageProject(f.path(QStringLiteral("some.qmp"))));
+    w.runDeferredNow();
+    w.selectPage(QStringLiteral("shop.html"));
+    const QString store = w.state().work.pageStorePath("shop.html");
+
+    // No: nothing changes.
+    f.dialogs.answers = {UserDialogs::No};
+    w.deletepagemenu_Click();
+    QCOMPARE(f.dialogs.questions, QStringList{QStringLiteral("Are you sure you want to delete this page?")});
+    QVERIFY(QFile::exists(store));
+    QCOMPARE(w.pageList()->currentText(), QStringLiteral("shop.html"));
+
+    // Yes: the store and the entry go, no page is shown, the site is modified.
+    f.dialogs.answers = {UserDialogs::Yes};
+    w.deletepagemenu_Click();
+    QVERIFY(!QFile::exists(store));
+    QCOMPARE(pageNames(w), (QStringList{"About.html", "index.html"}));
+    QCOMPARE(w.pageList()->currentIndex(), -1);
+    QVERIFY(w.designWindow()->isCoverVisible());
+    QCOMPARE(w.state().modified, qint16(UnsavedChanges));
+    w.runDeferredNow();
+    QCOMPARE(w.state().busyState, qint16(Idle));
+    QCOMPARE(w.state().modified, qint16(UnsavedChanges));
+    QCOMPARE(enabledEntries(w), plus(AlwaysEnabled, {"newmenu", "savemenu", "menusaveas", "newpagemenu"}));
+    QVERIFY(!w.viewButton()->isEnabled());
+
+    // The deletion is not lost on close: the save question comes.
+    showAndActivate(w);
+    f.dialogs.questions.clear();
+    f.dialogs.answers = {UserDialogs::Cancel};
+    QVERIFY(!w.close());
+    QCOMPARE(f.dialogs.questions, QStringList{QStringLiteral("Save changes to some?")});
+    QVERIFY(QFileInfo(w.state().work.path()).isDir());
+}
+
+void TestMainWindow::saveQuestionOnClose_data()
+{
+    QTest::addColumn<int>("modified");
+    QTest::addColumn<QList<UserDialogs::Answer>>("answers");
+    QTest::addColumn<QString>("saveAs"); // "" cancels the file dialog
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("projectWritten");
+
+    using A = QList<UserDialogs::Answer>;
+    QTest::newRow("cancel") << int(UnsavedChanges) << A{UserDialogs::Cancel} << "" << true << false << false;
+    QTest::newRow("no") << int(UnsavedChanges) << A{UserDialogs::No} << "" << true << true << false;
+    QTest::newRow("yes, file dialog cancelled") << int(UnsavedChanges) << A{UserDialogs::Yes} << "" << true << false
+                                                << false;
+    QTest::newRow("yes, saved") << int(UnsavedChanges) << A{UserDialogs::Yes} << "closing.qmp" << true << true << true;
+    QTest::newRow("not modified") << int(NotModified) << A{} << "" << false << true << false;
+    QTest::newRow("just opened") << int(JustOpened) << A{} << "" << false << true << false;
+}
+
+void TestMainWindow::saveQuestionOnClose()
+{
+    QFETCH(int, modified);
+    QFETCH(QList<UserDialogs::Answer>, answers);
+    QFETCH(QString, saveAs);
+    QFETCH(bool, asked);
+    QFETCH(bool, closed);
+    QFETCH(bool, projectWritten);
+
+    Fixture f;
+    MainWindow w(writeThreePageProject(f.path(QStringLiteral("some.qmp"))));
+    showAndActivate(w);
+    w.runDeferredNow();
+    w.pageList()->hidePopup();
+    w.selectPage(QStringLiteral("index.html"));
+    w.state().modified = qint16(modified);
+    const QString folder = w.state().work.path();
+    f.dialogs.answers = answers;
+    if (!saveAs.isEmpty())
+        f.dialogs.saveAnswers = {f.path(saveAs)};
+
+    QCOMPARE(w.close(), closed);
+    QCOMPARE(f.dialogs.questions.isEmpty(), !asked);
+    if (asked)
+        QCOMPARE(f.dialogs.questions.first(), QStringLiteral("Save changes to some?"));
+    QCOMPARE(QFileInfo::exists(folder) || QFileInfo::exists(w.state().work.path()), !closed);
+    QCOMPARE(QFileInfo::exists(f.path(QStringLiteral("closing.qmp"))), projectWritten);
+    if (!closed) {
+        QCOMPARE(pageNames(w).size(), 3);
+        QCOMPARE(w.state().modified, qint16(modified));
+        QVERIFY(QFile::exists(w.state().work.pageStorePath("index.html")));
+    }
+    if (projectWritten)
+        QVERIFY(readFile(f.path(QStringLiteral("closing.qmp"))).startsWith(Signatures::Project + '\x07'));
+}
+
+void TestMainWindow::newAndOpenKeepTheSiteWhenTheSaveDoesNotHappen_data()
+{
+    QTest::addColumn<bool>("open"); // Open, else New site
+    QTest::addColumn<QList<UserDialogs::Answer>>("answers");
+    QTest::newRow("new, cancel") << false << QList<UserDialogs::Answer>{UserDialogs::Cancel};
+    QTest::newRow("new, yes, save cancelled") << false << QList<UserDialogs::Answer>{UserDialogs::Yes};
+    QTest::newRow("open, cancel") << true << QList<UserDialogs::Answer>{UserDialogs::Cancel};
+    QTest::newRow("open, yes, save cancelled") << true << QList<UserDialogs::Answer>{UserDialogs::Yes};
+}
+
+void TestMainWindow::newAndOpenKeepTheSiteWhenTheSaveDoesNotHappen()
+{
+    QFETCH(bool, open);
+    QFETCH(QList<UserDialogs::Answer>, answers);
+    Fixture f;
+    const QString other = writeThreePageProject(f.path(QStringLiteral("other.qmp")));
+    MainWindow w(writeThreePageProject(f.path(QStringLiteral("some.qmp"))));
+    w.runDeferredNow();
+    w.selectPage(QStringLiteral("shop.html"));
+    w.state().modified = UnsavedChanges;
+    const QString folder = w.state().work.path();
+    f.dialogs.answers = answers;
+    f.dialogs.openAnswers = {other};
+
+    if (open)
+        w.openmenu_Click();
+    else
+        w.newmenu_Click();
+
+    QCOMPARE(f.dialogs.questions, QStringList{QStringLiteral("Save changes to some?")});
+    QVERIFY(f.dialogs.openRequests.isEmpty()); // never got as far as the open dialog
+    QCOMPARE(w.state().work.path(), folder);
+    QVERIFY(QFile::exists(w.state().work.pageStorePath("shop.html")));
+    QCOMPARE(pageNames(w), (QStringList{"About.html", "index.html", "shop.html"}));
+    QCOMPARE(w.pageList()->currentText(), QStringLiteral("shop.html"));
+    QCOMPARE(w.state().modified, qint16(UnsavedChanges));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Quillmarket - some"));
+}
+
+void TestMainWindow::saveWritesAProjectThatOpensAgain()
+{
+    Fixture f;
+    MainWindow w(writeThreePageProject(f.path(QStringLiteral("some.qmp"))));
+    w.runDeferredNow();
+    w.selectPage(QStringLiteral("index.html"));
+    writeFile(w.state().work.filePath(QStringLiteral("21.tmp")), "Open every day.");
+    w.page().slot(2).paragraph(1).caption = "Open every day.";
+    w.state().modified = UnsavedChanges;
+
+    // A name typed without ".qmp" gets it: never a hidden working folder.
+    f.dialogs.saveAnswers = {f.path(QStringLiteral("copy"))};
+    QVERIFY(w.menusaveas_Click());
+    const QString saved = f.path(QStringLiteral("copy.qmp"));
+    QVERIFY(QFile::exists(saved));
+    QVERIFY(!QFile::exists(f.path(QStringLiteral("copy"))));
+    QCOMPARE(w.state().savePath, saved);
+    QVERIFY2(QRegularExpression(QStringLiteral("^copy\\.\\d{4}$")).match(w.state().work.workName()).hasMatch(),
+             qPrintable(w.state().work.workName()));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Quillmarket - copy"));
+    QCOMPARE(w.state().modified, qint16(NotModified));
+    QCOMPARE(w.state().saveAsFlag, qint16(0));
+    QCOMPARE(f.dialogs.saveRequests.last().title, QStringLiteral("Save Quillmarket File"));
+    QCOMPARE(f.dialogs.saveRequests.last().filter, QStringLiteral("Quillmarket Files (*.qmp)"));
+    QVERIFY(f.dialogs.saveRequests.last().confirmOverwrite);
+    QMap<QString, QByteArray> stores;
+    for (const QString &name : pageNames(w))
+        stores.insert(name, readFile(w.state().work.pageStorePath(FileNames::toBytes(name))));
+
+    // Open it again: the same pages, byte for byte, and the edit.
+    f.dialogs.openAnswers = {saved};
+    w.openmenu_Click();
+    QVERIFY(f.dialogs.questions.isEmpty());
+    QCOMPARE(f.dialogs.openRequests.last().title, QStringLiteral("Open Quillmarket File"));
+    QCOMPARE(f.dialogs.openRequests.last().startFolder, f.home.path());
+    QCOMPARE(pageNames(w), (QStringList{"About.html", "index.html", "shop.html"}));
+    for (auto it = stores.cbegin(); it != stores.cend(); ++it)
+        QCOMPARE(readFile(w.state().work.pageStorePath(FileNames::toBytes(it.key()))), it.value());
+    w.selectPage(QStringLiteral("index.html"));
+    QCOMPARE(w.page().slot(2).paragraph(1).caption, QByteArray("Open every day."));
+
+    // The next Save proposes the last project name.
+    f.dialogs.saveAnswers.clear();
+    w.savemenu_Click();
+    QCOMPARE(f.dialogs.saveRequests.last().fileName, QStringLiteral("copy.qmp"));
+}
+
+void TestMainWindow::saveAsksOnlyWhenItMust()
+{
+    Fixture f;
+    MainWindow w; // no command line
+    writeFile(w.state().work.pageStorePath("index.html"), pageStore("index.html", {"Hello"}));
+    w.ListSubDirs(w.state().work.path() + QLatin1Char('/'));
+    w.selectPage(QStringLiteral("index.html"));
+
+    f.dialogs.saveAnswers = {f.path(QStringLiteral("shop.qmp"))};
+    QVERIFY(w.savemenu_Click()); // a new site asks
+    QCOMPARE(f.dialogs.saveRequests.size(), 1);
+    QVERIFY(w.savemenu_Click()); // then writes without asking
+    QCOMPARE(f.dialogs.saveRequests.size(), 1);
+    QVERIFY(!w.menusaveas_Click()); // Save As always asks (cancelled here)
+    QCOMPARE(f.dialogs.saveRequests.size(), 2);
+    QCOMPARE(w.state().saveAsFlag, qint16(0));
+    QVERIFY(w.savemenu_Click());
+    QCOMPARE(f.dialogs.saveRequests.size(), 2);
+
+    // A file name that would give no site name is refused with a message.
+    f.dialogs.saveAnswers = {f.path(QStringLiteral(".qmp"))};
+    QVERIFY(!w.menusaveas_Click());
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    QCOMPARE(w.state().savePath, f.path(QStringLiteral("shop.qmp")));
+    QVERIFY(!QFile::exists(f.path(QStringLiteral(".qmp"))));
+}
+
+void TestMainWindow::openRefusesAFileWithoutSignature()
+{
+    Fixture f;
+    writeFile(f.path(QStringLiteral("bad.qmp")), "Ember-Fen Quill Market v1.24\x07" "3\x07" "a\x07" "b");
+    MainWindow w(writeThreePageProject(f.path(QStringLiteral("some.qmp"))));
+    w.runDeferredNow();
+    w.selectPage(QStringLiteral("About.html"));
+    const QString folder = w.state().work.path();
+
+    f.dialogs.openAnswers = {f.path(QStringLiteral("bad.qmp"))};
+    w.openmenu_Click();
+    QCOMPARE(f.dialogs.messages, QStringList{QStringLiteral("Not A Valid Quill Market File")});
+    QCOMPARE(w.state().work.path(), folder);
+    QCOMPARE(pageNames(w).size(), 3);
+    QCOMPARE(w.pageList()->currentText(), QStringLiteral("About.html"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Quillmarket - some"));
+    QCOMPARE(w.state().savePath, f.path(QStringLiteral("some.qmp")));
+
+    // A cancelled open dialog changes nothing either.
+    w.openmenu_Click();
+    QCOMPARE(w.state().work.path(), folder);
+}
+
+void TestMainWindow::saveAsTemplate()
+{
+    Fixture f;
+    MainWindow w(writeThreePageProject(f.path(QStringLiteral("some.qmp"))));
+    w.runDeferredNow();
+    w.selectPage(QStringLiteral("index.html"));
+
+    f.dialogs.saveAnswers = {f.path(QStringLiteral("home.qtp"))};
+    w.templatemenu_Click();
+    QCOMPARE(f.dialogs.saveRequests.size(), 1);
+    QCOMPARE(f.dialogs.saveRequests[0].title, QStringLiteral("Save Quillmarket Template"));
+    QCOMPARE(f.dialogs.saveRequests[0].filter, QStringLiteral("Quillmarket Templates (*.qtp)"));
+    QCOMPARE(f.dialogs.saveRequests[0].startFolder, w.templateFolder());
+    QVERIFY(f.dialogs.saveRequests[0].fileName.isEmpty());
+    const QByteArray store = readFile(w.state().work.pageStorePath("index.html"));
+    const QByteArray tpl = readFile(f.path(QStringLiteral("home.qtp")));
+    QVERIFY(IsTemplateHeader(tpl));
+    QCOMPARE(tpl.size(), store.size() - 11 + 38);
+    QCOMPARE(w.state().templatePath, f.path(QStringLiteral("home.qtp")));
+
+    // The next one starts in the folder of the last template; a cancel keeps it.
+    w.templatemenu_Click();
+    QCOMPARE(f.dialogs.saveRequests[1].startFolder, f.home.path());
+    QCOMPARE(w.state().templatePath, f.path(QStringLiteral("home.qtp")));
+    QVERIFY(f.dialogs.messages.isEmpty());
+}
+
+void TestMainWindow::viewButton()
+{
+    Fixture f;
+    MainWindow w(writeThreePageProject(f.path(QStringLiteral("some.qmp"))));
+    bool browser = false;
+    int previews = 0;
+    w.hooks().showPreview = [&] {
+        ++previews;
+        browser = true;
+        return true;
+    };
+    w.hooks().hideBrowser = [&] { browser = false; };
+    w.hooks().browserVisible = [&] { return browser; };
+    w.runDeferredNow();
+    QVERIFY(!w.viewButton()->isEnabled());
+    w.selectPage(QStringLiteral("shop.html"));
+    w.runDeferredNow();
+    QVERIFY(w.viewButton()->isEnabled());
+    QVERIFY(w.menuAction("previewmenu")->isEnabled());
+
+    // Preview: the page is saved first, menus of the page and the list go off.
+    QFile::remove(w.state().work.pageStorePath("shop.html"));
+    w.Command1_Click();
+    QCOMPARE(previews, 1);
+    QVERIFY(QFile::exists(w.state().work.pageStorePath("shop.html")));
+    QCOMPARE(w.state().outputFolder, w.state().work.path());
+    QCOMPARE(w.viewButton()->text(), QStringLiteral("Design"));
+    QCOMPARE(w.menuAction("previewmenu")->text(), QStringLiteral("Design"));
+    QVERIFY(w.viewButton()->isEnabled());
+    QVERIFY(!w.pageList()->isEnabled());
+    for (const char *off : {"pageopsmenu", "savemenu", "menusaveas", "newpagemenu", "deletepagemenu", "exportmenu"})
+        QVERIFY2(!w.menuAction(off)->isEnabled(), off);
+
+    // Closing while the preview is shown first returns to the design view.
+    showAndActivate(w);
+    w.state().modified = UnsavedChanges;
+    f.dialogs.answers = {UserDialogs::Cancel};
+    QVERIFY(!w.close());
+    QVERIFY(!browser);
+    QCOMPARE(w.viewButton()->text(), QStringLiteral("Preview"));
+    QVERIFY(w.pageList()->isEnabled());
+    QVERIFY(w.menuAction("pageopsmenu")->isEnabled());
+    QCOMPARE(w.pageList()->currentText(), QStringLiteral("shop.html"));
+
+    // The update page's "Cancel" only closes it.
+    browser = true;
+    w.viewButton()->setText(QStringLiteral("Cancel"));
+    w.Command1_Click();
+    QVERIFY(!browser);
+    QCOMPARE(w.viewButton()->text(), QStringLiteral("Preview"));
+    QVERIFY(w.viewButton()->isEnabled());
+}
+
+void TestMainWindow::screenshot()
+{
+    Fixture f;
+    MainWindow w(writeThreePageProject(f.path(QStringLiteral("some.qmp"))));
+    w.resize(1000, 700);
+    showAndActivate(w);
+    w.runDeferredNow();
+    w.pageList()->hidePopup();
+    w.selectPage(QStringLiteral("index.html"));
+    w.runDeferredNow();
+    QApplication::processEvents();
+
+    const QImage shot = w.grab().toImage();
+    const QString file = QStringLiteral(QM_BIN_DIR "/../mainwindow-three-pages.png");
+    QVERIFY(shot.save(file));
+    // The strip is grey and holds the page list with the page shown.
+    const QPoint strip = w.strip()->mapTo(&w, QPoint(w.strip()->width() - 5, 5));
+    QCOMPARE(shot.pixelColor(strip), QColor(0xC0, 0xC0, 0xC0));
+    QVERIFY(w.pageList()->isVisible());
+    QCOMPARE(w.pageList()->currentText(), QStringLiteral("index.html"));
+    QVERIFY(w.designWindow()->isVisible());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"
