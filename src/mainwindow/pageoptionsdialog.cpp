@@ -1,13 +1,898 @@
 #include "mainwindow/pageoptionsdialog.h"
 
+#include "design/designwindow.h"
+#include "mainwindow/cartlibrarycheck.h"
+#include "mainwindow/colorselector.h"
+#include "mainwindow/currencies.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/pagenaming.h"
+#include "mainwindow/userdialogs.h"
+#include "model/constants.h"
+#include "model/htmlcolor.h"
+#include "model/sectionfiles.h"
+#include "model/win1252.h"
+#include "model/workfolder.h"
+#include "storage/pagetemplate.h"
 
-PageOptionsDialog::PageOptionsDialog(MainWindow *main)
-    : QDialog(main)
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+QPointer<PageOptionsDialog> PageOptionsDialog::s_loaded;
+
+namespace {
+
+std::function<void(MainWindow *)> g_backgroundImageCommand;
+PageOptionsDialog::ColorPicker g_colorPicker;
+
+// The dialog is laid out in twips, 15 to the pixel.
+int px(int twips)
 {
-    setObjectName(QStringLiteral("inandout"));
+    return qRound(twips / double(Geometry::TwipsPerPixel));
 }
 
-void PageOptionsDialog::showOptions(MainWindow *) {}
-void PageOptionsDialog::showNewPage(MainWindow *) {}
-void PageOptionsDialog::unloadIfOpen(MainWindow *) {}
+void place(QWidget *w, int left, int top, int width, int height)
+{
+    w->setGeometry(px(left), px(top), px(width), px(height));
+}
+
+// Client sizes of the three modes (twips).
+constexpr int OptionsWidth = 9105, OptionsHeight = 4515;
+constexpr int NarrowWidth = 3810;
+constexpr int NewPageHeight = 1620;
+constexpr int RenameHeight = 1365;
+
+// Page-store texts keep CR LF line breaks; the boxes show plain line breaks.
+QString toBox(const QByteArray &bytes)
+{
+    QString text = Win1252::toUnicode(bytes);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text;
+}
+
+QByteArray fromMultiLineBox(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return Win1252::fromUnicode(t);
+}
+
+QString hexText(qint32 color)
+{
+    return QString::fromLatin1(HtmlColor(color).mid(1));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Entry points
+
+PageOptionsDialog *PageOptionsDialog::loaded()
+{
+    return s_loaded.data();
+}
+
+PageOptionsDialog *PageOptionsDialog::load(MainWindow *main)
+{
+    if (s_loaded && s_loaded->m_main == main && !s_loaded->m_unloaded)
+        return s_loaded.data();
+    if (s_loaded)
+        s_loaded->unload();
+    auto *dialog = new PageOptionsDialog(main);
+    s_loaded = dialog;
+    dialog->formLoad();
+    return dialog;
+}
+
+void PageOptionsDialog::showOptions(MainWindow *main)
+{
+    if (auto hide = main->hooks().hideEditor)
+        hide();
+    PageOptionsDialog *d = load(main);
+    d->setNameBox(Win1252::fromUnicode(main->pageList()->currentText()));
+    d->setMode(Mode::Options);
+    if (d->isVisible() && d->windowModality() != Qt::ApplicationModal)
+        d->hide();
+    d->setWindowModality(Qt::ApplicationModal);
+    d->show();
+    d->raise();
+    d->activateWindow();
+}
+
+void PageOptionsDialog::showNewPage(MainWindow *main)
+{
+    PageOptionsDialog *d = load(main);
+    d->setHelpTopic(3);
+    if (auto hide = main->hooks().hideEditor)
+        hide();
+    d->setMode(Mode::NewPage);
+    const QString site = main->siteName();
+    d->setWindowTitle(QStringLiteral("Add New Page to ") + site);
+    d->m_nameLabel->setText(QStringLiteral("New page in ") + site + QStringLiteral(" website"));
+    if (main->pageList()->count() == 0)
+        d->setNameBox("index.html");
+    d->showModeless();
+    d->m_nameBox->setFocus();
+}
+
+void PageOptionsDialog::unloadIfOpen(MainWindow *main)
+{
+    if (s_loaded && (!main || s_loaded->m_main == main))
+        s_loaded->unload();
+}
+
+void PageOptionsDialog::setBackgroundImageCommand(std::function<void(MainWindow *)> command)
+{
+    g_backgroundImageCommand = std::move(command);
+    if (s_loaded)
+        s_loaded->m_backImageButton->setEnabled(bool(g_backgroundImageCommand));
+}
+
+void PageOptionsDialog::setColorPicker(ColorPicker picker)
+{
+    g_colorPicker = std::move(picker);
+}
+
+// ---------------------------------------------------------------------------
+// Construction, load and unload
+
+PageOptionsDialog::PageOptionsDialog(MainWindow *main)
+    : QDialog(main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_main(main)
+    , m_scripts(FormScripts::fromSettings())
+{
+    setObjectName(QStringLiteral("inandout"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFont(QFont(QStringLiteral("Arial"), 8));
+    setWindowTitle(QStringLiteral("Page Options"));
+    buildControls();
+    setMode(Mode::Options);
+}
+
+PageOptionsDialog::~PageOptionsDialog()
+{
+    if (s_loaded == this)
+        s_loaded = nullptr;
+}
+
+void PageOptionsDialog::buildControls()
+{
+    auto button = [this](QWidget *parent, const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, parent);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    auto label = [](QWidget *parent, const QString &caption, int l, int t, int w, int h) {
+        auto *lab = new QLabel(caption, parent);
+        place(lab, l, t, w, h);
+        return lab;
+    };
+    auto textArea = [this](const char *name, int l, int t) {
+        auto *box = new QPlainTextEdit(m_panel);
+        box->setObjectName(QLatin1String(name));
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        box->setTabChangesFocus(true);
+        place(box, l, t, 3300, 615);
+        connect(box, &QPlainTextEdit::textChanged, this, &PageOptionsDialog::markModified);
+        return box;
+    };
+
+    m_nameLabel = label(this, QStringLiteral("Page Name"), 120, 120, 3615, 255);
+    m_nameLabel->setObjectName(QStringLiteral("Label4"));
+    m_nameBox = new QLineEdit(this);
+    m_nameBox->setObjectName(QStringLiteral("Text1"));
+    m_nameBox->setFont(QFont(QStringLiteral("Arial"), 9));
+    place(m_nameBox, 120, 360, 3615, 330);
+    m_nameBox->installEventFilter(this);
+
+    // Outside the settings panel (covered by it in options mode).
+    m_okButton = button(this, "Command3", QStringLiteral("OK"));
+    place(m_okButton, 2400, 840, 1335, 300);
+    m_cancelButton = button(this, "Command4", QStringLiteral("Cancel"));
+    place(m_cancelButton, 2400, 1200, 1335, 300);
+    m_templateButton = button(this, "Command7", QStringLiteral("Create From Template"));
+    place(m_templateButton, 120, 840, 2175, 660);
+    connect(m_okButton, &QPushButton::clicked, this, &PageOptionsDialog::Command3_Click);
+    connect(m_cancelButton, &QPushButton::clicked, this, &PageOptionsDialog::Command4_Click);
+    connect(m_templateButton, &QPushButton::clicked, this, &PageOptionsDialog::Command7_Click);
+
+    // The grey settings panel.
+    m_panel = new QFrame(this);
+    m_panel->setObjectName(QStringLiteral("Picture1"));
+    m_panel->setAutoFillBackground(true);
+    QPalette grey = m_panel->palette();
+    grey.setColor(QPalette::Window, Colors::toQColor(Colors::LightGrey));
+    m_panel->setPalette(grey);
+    place(m_panel, 120, 390, 8865, 4005);
+
+    m_deleteButton = button(m_panel, "Command6", QStringLiteral("Delete This Page"));
+    place(m_deleteButton, 0, 480, 1815, 375);
+    connect(m_deleteButton, &QPushButton::clicked, this, &PageOptionsDialog::Command6_Click);
+
+    m_renameCancel = button(m_panel, "Command8", QStringLiteral("Cancel"));
+    place(m_renameCancel, 90, 450, 1695, 495);
+    m_renameCancel->hide();
+    connect(m_renameCancel, &QPushButton::clicked, this, &PageOptionsDialog::Command8_Click);
+
+    // Left column: title, description, keywords.
+    label(m_panel, QStringLiteral("Page Title"), 120, 990, 3300, 225);
+    m_title = textArea("pagetit", 120, 1215);
+    label(m_panel, QStringLiteral("Page Description"), 120, 1905, 3300, 225);
+    m_description = textArea("dscribe", 120, 2130);
+    label(m_panel, QStringLiteral("Meta Names"), 120, 2820, 3300, 225);
+    m_metaNames = textArea("mnames", 120, 3045);
+
+    // Right column.
+    m_qtyBox = new QCheckBox(QStringLiteral("Show Qty Box On Shop Items"), m_panel);
+    m_qtyBox->setObjectName(QStringLiteral("qtybox"));
+    m_qtyBox->setChecked(true);
+    place(m_qtyBox, 3720, 120, 3300, 255);
+    connect(m_qtyBox, &QCheckBox::toggled, this, &PageOptionsDialog::markModified);
+
+    label(m_panel, QStringLiteral("Width"), 3720, 510, 540, 225);
+    m_width = new QLineEdit(QStringLiteral("95%"), m_panel);
+    m_width->setObjectName(QStringLiteral("wideness"));
+    place(m_width, 4260, 465, 855, 300);
+    connect(m_width, &QLineEdit::textChanged, this, &PageOptionsDialog::markModified);
+    m_fixed = new QCheckBox(QStringLiteral("Fixed"), m_panel);
+    m_fixed->setObjectName(QStringLiteral("wysiwyg"));
+    place(m_fixed, 5235, 495, 900, 255);
+    connect(m_fixed, &QCheckBox::toggled, this, &PageOptionsDialog::wysiwyg_Click);
+
+    label(m_panel, QStringLiteral("Link"), 3720, 915, 450, 225);
+    m_linkSwatch = button(m_panel, "linkcol", QString());
+    place(m_linkSwatch, 4260, 870, 480, 300);
+    connect(m_linkSwatch, &QPushButton::clicked, this, &PageOptionsDialog::linkcol_Click);
+    label(m_panel, QStringLiteral("Vlink"), 4920, 915, 510, 225);
+    m_vlinkSwatch = button(m_panel, "vlinkcol", QString());
+    place(m_vlinkSwatch, 5430, 870, 480, 300);
+    connect(m_vlinkSwatch, &QPushButton::clicked, this, &PageOptionsDialog::vlinkcol_Click);
+
+    m_backColorButton = button(m_panel, "Command1", QStringLiteral("Background  Color"));
+    place(m_backColorButton, 7080, 60, 1665, 375);
+    connect(m_backColorButton, &QPushButton::clicked, this, &PageOptionsDialog::Command1_Click);
+    m_backImageButton = button(m_panel, "Command2", QStringLiteral("Background  Image"));
+    place(m_backImageButton, 7080, 480, 1665, 375);
+    m_backImageButton->setEnabled(bool(g_backgroundImageCommand));
+    connect(m_backImageButton, &QPushButton::clicked, this, &PageOptionsDialog::Command2_Click);
+
+    m_formAction = new QGroupBox(QStringLiteral("Form Action"), m_panel);
+    m_formAction->setObjectName(QStringLiteral("formaction"));
+    place(m_formAction, 3720, 1260, 5025, 600);
+    m_hosted = new QRadioButton(QStringLiteral(" Quillmarket"), m_formAction);
+    m_hosted->setObjectName(QStringLiteral("qmpl"));
+    m_merchant = new QRadioButton(QStringLiteral("Merchant Account"), m_formAction);
+    m_merchant->setObjectName(QStringLiteral("wpay"));
+    m_formMail = new QRadioButton(QStringLiteral(" FormMail/Other"), m_formAction);
+    m_formMail->setObjectName(QStringLiteral("fmail"));
+    auto *row = new QHBoxLayout(m_formAction);
+    row->setContentsMargins(px(90), 0, px(90), 0);
+    row->addWidget(m_hosted);
+    row->addWidget(m_merchant);
+    row->addWidget(m_formMail);
+    connect(m_hosted, &QRadioButton::clicked, this, &PageOptionsDialog::qmpl_Click);
+    connect(m_merchant, &QRadioButton::clicked, this, &PageOptionsDialog::wpay_Click);
+    connect(m_formMail, &QRadioButton::clicked, this, &PageOptionsDialog::fmail_Click);
+
+    label(m_panel, QStringLiteral("E-mail address for responses"), 3720, 1965, 1980, 225);
+    m_email = new QLineEdit(m_panel);
+    m_email->setObjectName(QStringLiteral("emailadr"));
+    place(m_email, 5760, 1920, 2985, 300);
+    connect(m_email, &QLineEdit::textChanged, this, &PageOptionsDialog::markModified);
+
+    label(m_panel, QStringLiteral("Path to Mail-Back Script"), 3720, 2325, 2100, 225);
+    m_script = new QComboBox(m_panel);
+    m_script->setObjectName(QStringLiteral("script"));
+    m_script->setEditable(true);
+    m_script->setInsertPolicy(QComboBox::NoInsert);
+    m_script->addItems(m_scripts.list());
+    m_script->setEditText(QString());
+    place(m_script, 5760, 2280, 2985, 315);
+    connect(m_script, &QComboBox::editTextChanged, this, &PageOptionsDialog::markModified);
+
+    m_subjectLabel = label(m_panel, FormActionTexts::mailBackSubject(), 3720, 2685, 2100, 225);
+    m_subjectLabel->setObjectName(QStringLiteral("Label11"));
+    m_subject = new QLineEdit(m_panel);
+    m_subject->setObjectName(QStringLiteral("mailsubject"));
+    place(m_subject, 5760, 2640, 2985, 300);
+    connect(m_subject, &QLineEdit::textChanged, this, &PageOptionsDialog::markModified);
+
+    label(m_panel, QStringLiteral("Currency"), 3720, 3045, 2100, 225);
+    m_currency = new QComboBox(m_panel);
+    m_currency->setObjectName(QStringLiteral("qmcurr"));
+    m_currency->setEditable(true);
+    m_currency->setInsertPolicy(QComboBox::NoInsert);
+    for (const QByteArray &entry : Currencies::list())
+        m_currency->addItem(Win1252::toUnicode(entry));
+    m_currency->setEditText(QString());
+    place(m_currency, 5760, 3000, 2985, 315);
+    connect(m_currency, &QComboBox::editTextChanged, this, &PageOptionsDialog::markModified);
+
+    m_closeButton = button(m_panel, "Command5", QStringLiteral("Close"));
+    place(m_closeButton, 7050, 3510, 1695, 495);
+    connect(m_closeButton, &QPushButton::clicked, this, &PageOptionsDialog::Command5_Click);
+
+    // The name box and its label stand above the panel's top edge.
+    m_panel->raise();
+    m_nameLabel->raise();
+    m_nameBox->raise();
+}
+
+void PageOptionsDialog::formLoad()
+{
+    m_loading = true;
+    ProgramState &st = m_main->state();
+    const PageSettings &s = m_main->page().settings;
+
+    st.busyState = Idle;
+    placeBesideMain();
+    m_savedEmailAddress.clear();
+    m_originalScript = Win1252::toUnicode(s.scriptPath);
+    setTopmost(true);
+
+    m_title->setPlainText(toBox(s.pageTitle));
+    m_description->setPlainText(toBox(s.pageDescription));
+    m_metaNames->setPlainText(toBox(s.metaNames));
+    m_linkColor = s.linkColor;
+    setSwatchColor(m_linkSwatch, s.linkColor);
+    m_vlinkColor = s.visitedLinkColor;
+    setSwatchColor(m_vlinkSwatch, s.visitedLinkColor);
+    // Ticking or clearing "Fixed" writes the width box, which the next steps overwrite.
+    m_fixed->setChecked(!s.pageWidth.endsWith('%'));
+    m_qtyBox->setChecked(s.showQtyBox != 0);
+    m_width->setText(Win1252::toUnicode(s.pageWidth));
+    m_currency->setEditText(Win1252::toUnicode(s.currency));
+    m_email->setText(Win1252::toUnicode(s.responseEmail));
+    m_script->setEditText(Win1252::toUnicode(s.scriptPath));
+    m_subject->setText(Win1252::toUnicode(s.mailSubject));
+
+    const QString email = Win1252::toUnicode(s.responseEmail);
+    chooseFormAction(FormAction::derive(email, m_originalScript));
+
+    resetNewPageSource();
+    // Every load marks the site modified (the fill runs the boxes' change handling).
+    st.modified = UnsavedChanges;
+    st.timerRequest = NoRequest;
+    m_loading = false;
+}
+
+void PageOptionsDialog::unload()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    if (s_loaded == this)
+        s_loaded = nullptr;
+    m_main->state().timerRequest = NoRequest;
+    hide();
+    m_main->raise();
+    m_main->activateWindow();
+    deleteLater();
+}
+
+void PageOptionsDialog::placeBesideMain()
+{
+    const QRect frame = m_main->frameGeometry();
+    move(frame.left() + px(360), frame.top() + px(1200));
+}
+
+void PageOptionsDialog::setMode(Mode mode)
+{
+    m_mode = mode;
+    switch (mode) {
+    case Mode::Options:
+        setFixedSize(px(OptionsWidth), px(OptionsHeight));
+        setWindowTitle(QStringLiteral("Page Options"));
+        m_nameLabel->setText(QStringLiteral("Page Name"));
+        m_panel->show();
+        // The new-page buttons lie under the panel: out of reach here.
+        m_okButton->hide();
+        m_cancelButton->hide();
+        m_templateButton->hide();
+        m_deleteButton->show();
+        m_renameCancel->hide();
+        place(m_closeButton, 7050, 3510, 1695, 495);
+        m_closeButton->setText(QStringLiteral("Close"));
+        break;
+    case Mode::NewPage:
+        setFixedSize(px(NarrowWidth), px(NewPageHeight));
+        m_panel->hide();
+        m_okButton->show();
+        m_cancelButton->show();
+        m_templateButton->setVisible(!m_templateHidden);
+        break;
+    case Mode::Rename:
+        setFixedSize(px(NarrowWidth), px(RenameHeight));
+        m_deleteButton->hide();
+        place(m_renameCancel, 90, 450, 1695, 495);
+        m_renameCancel->show();
+        place(m_closeButton, 1890, 450, 1695, 495);
+        m_closeButton->setText(QStringLiteral("OK"));
+        m_nameLabel->setText(QStringLiteral("Change page name to:"));
+        break;
+    }
+}
+
+void PageOptionsDialog::setTopmost(bool on)
+{
+    if (m_topmost == on)
+        return;
+    m_topmost = on;
+    // A modeless dialog that is shown keeps above the other windows; a modal
+    // one is above its main window anyway, and a message or selector opened
+    // from the dialog is above the dialog.
+    if (isVisible() && !isModal() && windowModality() == Qt::NonModal) {
+        setWindowFlag(Qt::WindowStaysOnTopHint, on);
+        show();
+    } else if (!isVisible()) {
+        setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    }
+}
+
+void PageOptionsDialog::showModeless()
+{
+    if (isVisible() && windowModality() != Qt::NonModal)
+        hide();
+    setWindowModality(Qt::NonModal);
+    setWindowFlag(Qt::WindowStaysOnTopHint, m_topmost);
+    show();
+    raise();
+    activateWindow();
+}
+
+bool PageOptionsDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_nameBox && event->type() == QEvent::KeyPress)
+        Text1_KeyDown();
+    return QDialog::eventFilter(watched, event);
+}
+
+void PageOptionsDialog::reject()
+{
+    // Esc: the cancel button of the mode shown; options mode has none.
+    if (m_mode == Mode::Rename)
+        Command8_Click();
+    else if (m_mode == Mode::NewPage)
+        Command4_Click();
+}
+
+void PageOptionsDialog::closeEvent(QCloseEvent *event)
+{
+    // The dialog has no close box; the window system may still ask.
+    event->ignore();
+    reject();
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+
+void PageOptionsDialog::markModified()
+{
+    m_main->state().modified = UnsavedChanges;
+}
+
+void PageOptionsDialog::setSwatchColor(QPushButton *swatch, qint32 color)
+{
+    swatch->setStyleSheet(QStringLiteral("QPushButton { background-color: #%1; border: 1px solid black; }")
+                              .arg(hexText(color)));
+    swatch->setProperty("colorValue", color);
+}
+
+std::optional<qint32> PageOptionsDialog::pickColor(qint32 initial, const QString &heading)
+{
+    // The selector is a modal child of this dialog and shows above it.
+    m_topmost = false;
+    std::optional<qint32> chosen = g_colorPicker ? g_colorPicker(this, initial, heading)
+                                                 : ColorSelector::pick(this, heading, initial);
+    m_topmost = true;
+    return chosen;
+}
+
+void PageOptionsDialog::repaintDesignWindow()
+{
+    if (DesignWindow *design = m_main->designWindow())
+        design->refresh();
+}
+
+void PageOptionsDialog::Command1_Click()
+{
+    Page &page = m_main->page();
+    const qint32 old = page.settings.backgroundColor;
+    if (const std::optional<qint32> chosen = pickColor(old, QStringLiteral("Page Background Color"))) {
+        const qint32 c = *chosen;
+        for (SectionSlot &slot : page.slots) {
+            m_main->state().modified = UnsavedChanges;
+            slot.boxColor = c;
+            for (Paragraph &p : slot.paragraphs) {
+                if (p.backColor == old)
+                    p.backColor = c;
+            }
+        }
+        page.settings.backgroundColor = c;
+        m_main->positionPageForm(); // the frame around the design window shows the page colour
+    }
+    repaintDesignWindow();
+}
+
+void PageOptionsDialog::linkcol_Click()
+{
+    if (const std::optional<qint32> c = pickColor(m_linkColor, QStringLiteral("Link Text Color"))) {
+        m_linkColor = *c;
+        m_main->page().settings.linkColor = *c;
+        setSwatchColor(m_linkSwatch, *c);
+        markModified();
+    }
+}
+
+void PageOptionsDialog::vlinkcol_Click()
+{
+    if (const std::optional<qint32> c = pickColor(m_vlinkColor, QStringLiteral("Visited Link Text Color"))) {
+        m_vlinkColor = *c;
+        m_main->page().settings.visitedLinkColor = *c;
+        setSwatchColor(m_vlinkSwatch, *c);
+        markModified();
+    }
+}
+
+void PageOptionsDialog::Command2_Click()
+{
+    if (!g_backgroundImageCommand)
+        return;
+    m_topmost = false;
+    m_main->state().currentSection = Slots::PageBackground;
+    g_backgroundImageCommand(m_main);
+    m_topmost = true;
+}
+
+void PageOptionsDialog::wysiwyg_Click()
+{
+    m_width->setText(m_fixed->isChecked() ? QStringLiteral("595") : QStringLiteral("95%"));
+}
+
+// ---------------------------------------------------------------------------
+// Form action
+
+FormActionState PageOptionsDialog::formActionState() const
+{
+    FormActionState s;
+    s.action = m_merchant->isChecked() ? FormActionKind::MerchantAccount
+        : m_formMail->isChecked()      ? FormActionKind::FormMailOther
+                                       : FormActionKind::HostedScript;
+    s.email = m_email->text();
+    s.emailEnabled = m_email->isEnabled();
+    s.script = m_script->currentText();
+    s.subjectLabel = m_subjectLabel->text();
+    s.originalScript = m_originalScript;
+    s.savedEmailAddress = m_savedEmailAddress;
+    return s;
+}
+
+void PageOptionsDialog::applyFormAction(const FormActionState &s)
+{
+    QRadioButton *chosen = s.action == FormActionKind::MerchantAccount ? m_merchant
+        : s.action == FormActionKind::FormMailOther                   ? m_formMail
+                                                                      : m_hosted;
+    chosen->setChecked(true);
+    m_email->setText(s.email);
+    m_email->setEnabled(s.emailEnabled);
+    if (m_script->currentText() != s.script) {
+        m_script->setEditText(s.script);
+        m_script->lineEdit()->setCursorPosition(0);
+    }
+    m_subjectLabel->setText(s.subjectLabel);
+    m_originalScript = s.originalScript;
+    m_savedEmailAddress = s.savedEmailAddress;
+}
+
+LibraryCheck PageOptionsDialog::libraryCheck() const
+{
+    return CartLibraryCheck::checkInstalled(m_main->workRoot());
+}
+
+void PageOptionsDialog::showMessage(const QString &text, int icon)
+{
+    UserDialogs::instance().message(this, text, UserDialogs::Icon(icon));
+}
+
+void PageOptionsDialog::chooseFormAction(FormActionKind choice)
+{
+    const LibraryCheck check = choice == FormActionKind::HostedScript ? LibraryCheck::Passes : libraryCheck();
+    const FormActionOutcome out = FormAction::choose(formActionState(), choice, check, m_scripts);
+    applyFormAction(out.state);
+    if (!out.message.isEmpty()) {
+        m_topmost = false;
+        showMessage(out.message, UserDialogs::InformationIcon);
+        m_topmost = true;
+    }
+}
+
+void PageOptionsDialog::qmpl_Click()
+{
+    chooseFormAction(FormActionKind::HostedScript);
+}
+
+void PageOptionsDialog::wpay_Click()
+{
+    chooseFormAction(FormActionKind::MerchantAccount);
+}
+
+void PageOptionsDialog::fmail_Click()
+{
+    chooseFormAction(FormActionKind::FormMailOther);
+}
+
+// ---------------------------------------------------------------------------
+// Close
+
+QList<QByteArray> PageOptionsDialog::pageListEntries() const
+{
+    QList<QByteArray> out;
+    const QComboBox *list = m_main->pageList();
+    for (int i = 0; i < list->count(); ++i)
+        out << Win1252::fromUnicode(list->itemText(i));
+    return out;
+}
+
+QByteArray PageOptionsDialog::nameBoxBytes() const
+{
+    return Win1252::fromUnicode(m_nameBox->text());
+}
+
+void PageOptionsDialog::setNameBox(const QByteArray &name)
+{
+    const QSignalBlocker block(m_nameBox);
+    m_nameBox->setText(Win1252::toUnicode(name));
+}
+
+void PageOptionsDialog::writeHolders()
+{
+    PageSettings &s = m_main->page().settings;
+    s.pageTitle = fromMultiLineBox(m_title->toPlainText());
+    s.pageDescription = fromMultiLineBox(m_description->toPlainText());
+    s.metaNames = fromMultiLineBox(m_metaNames->toPlainText());
+    s.responseEmail = Win1252::fromUnicode(m_email->text());
+    s.scriptPath = Win1252::fromUnicode(m_script->currentText());
+    s.currency = Win1252::fromUnicode(m_currency->currentText());
+    s.pageWidth = Win1252::fromUnicode(m_width->text());
+    s.showQtyBox = m_qtyBox->isChecked() ? 1 : 0;
+    s.mailSubject = Win1252::fromUnicode(m_subject->text());
+}
+
+void PageOptionsDialog::Command5_Click()
+{
+    ProgramState &st = m_main->state();
+    const QByteArray name = PageNaming::withHtmlSuffix(nameBoxBytes());
+    setNameBox(name);
+
+    const int selected = m_main->pageList()->currentIndex();
+    if (PageNaming::duplicateIndex(pageListEntries(), name, selected) >= 0) {
+        showMessage(PageNaming::duplicateMessage(name), UserDialogs::InformationIcon);
+        return;
+    }
+    const bool renaming = st.timerRequest == RenamePending;
+    if (renaming && !PageNaming::isSafe(name)) {
+        showMessage(PageNaming::unsafeMessage(name), UserDialogs::WarningIcon);
+        return;
+    }
+
+    const FormActionState before = formActionState();
+    const LibraryCheck check = FormAction::closeNeedsCheck(before.script) ? libraryCheck() : LibraryCheck::Passes;
+    const FormActionOutcome out = FormAction::close(before, check, m_scripts);
+    applyFormAction(out.state);
+    if (!out.message.isEmpty())
+        showMessage(out.message, UserDialogs::InformationIcon);
+
+    writeHolders();
+
+    if (st.timerRequest == RenamePending && !renamePage(name))
+        return;
+
+    st.currentSection = Slots::NoSection;
+    st.timerRequest = RedrawAll;
+    if (auto hide = m_main->hooks().hideEditor)
+        hide();
+    unload(); // after a rename the page switch has unloaded the dialog already
+    m_main->refreshMenus();
+    m_main->requestDeferred();
+}
+
+bool PageOptionsDialog::renamePage(const QByteArray &newName)
+{
+    ProgramState &st = m_main->state();
+    const QByteArray current = Win1252::fromUnicode(m_main->pageList()->currentText());
+
+    // The store must hold every change to the page, the settings just written
+    // included, before it moves.
+    st.pageToSave = current;
+    const bool saved = m_main->savePageStore();
+    st.pageToSave.clear();
+    if (!saved)
+        return false; // the message has been shown; the page keeps its name
+
+    if (newName != current) {
+        const QString from = st.work.pageStorePath(current);
+        const QString to = st.work.pageStorePath(newName);
+        if (QFileInfo::exists(to) && QFileInfo(from).canonicalFilePath() != QFileInfo(to).canonicalFilePath()) {
+            showMessage(QStringLiteral("The page cannot be renamed: a page store named ")
+                            + QFileInfo(to).fileName() + QStringLiteral(" is in the way."),
+                        UserDialogs::WarningIcon);
+            return false;
+        }
+        if (!QFile::rename(from, to)) {
+            showMessage(QStringLiteral("The page cannot be renamed to ") + Win1252::toUnicode(newName)
+                            + QStringLiteral("."),
+                        UserDialogs::WarningIcon);
+            return false;
+        }
+        m_main->addPageEntry(Win1252::toUnicode(newName));
+        m_main->removePageEntry(Win1252::toUnicode(current));
+        m_main->selectPage(Win1252::toUnicode(newName)); // unloads this dialog
+    }
+    st.timerRequest = NoRequest;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Pages
+
+QString PageOptionsDialog::newPageSourcePath() const
+{
+    return NewPageSourcePath(m_main->workRoot());
+}
+
+void PageOptionsDialog::resetNewPageSource()
+{
+    const QString root = m_main->workRoot();
+    if (root.isEmpty())
+        return;
+    QByteArray blank;
+    if (Files::readAll(BlankPageStorePath(root), &blank))
+        Files::writeAtomic(newPageSourcePath(), blank);
+    else
+        QFile::remove(newPageSourcePath()); // no stale template stands in for the blank page
+}
+
+void PageOptionsDialog::Text1_KeyDown()
+{
+    m_main->state().timerRequest = RenamePending;
+    if (m_mode == Mode::Options)
+        setMode(Mode::Rename);
+}
+
+void PageOptionsDialog::Command3_Click()
+{
+    ProgramState &st = m_main->state();
+    if (m_nameBox->text().isEmpty()) {
+        setTopmost(true);
+        return;
+    }
+    m_topmost = false;
+    const QByteArray name = PageNaming::withHtmlSuffix(nameBoxBytes());
+    setNameBox(name);
+    if (PageNaming::duplicateIndex(pageListEntries(), name) >= 0) {
+        showMessage(PageNaming::duplicateMessage(name), UserDialogs::InformationIcon);
+        m_topmost = true;
+        return;
+    }
+    if (!PageNaming::isSafe(name)) {
+        showMessage(PageNaming::unsafeMessage(name), UserDialogs::WarningIcon);
+        m_topmost = true;
+        return;
+    }
+
+    QByteArray source;
+    QString error;
+    if (!Files::readAll(newPageSourcePath(), &source, &error)) {
+        showMessage(QStringLiteral("The new page cannot be created: ") + error, UserDialogs::WarningIcon);
+        m_topmost = true;
+        return;
+    }
+    // The page shown may have been edited while this dialog was open: its store
+    // is written before the page switch replaces its working files.
+    if (!m_main->pageList()->currentText().isEmpty() && !m_main->saveShownPage()) {
+        m_topmost = true;
+        return;
+    }
+
+    QFile::remove(st.work.filePath(QStringLiteral(".qmt")));
+    // A fresh design window: the slots in their first state, the settings kept.
+    Page &page = m_main->page();
+    const PageSettings kept = page.settings;
+    page = Page();
+    page.settings = kept;
+    m_main->recreateDesignWindow();
+    m_main->positionPageForm();
+    PageSettings &s = page.settings;
+    s.backgroundImage.clear();
+    s.pageTitle.clear();
+    s.pageDescription.clear();
+    s.metaNames.clear();
+
+    if (!Files::writeAtomic(st.work.pageStorePath(name), source, &error)) {
+        showMessage(QStringLiteral("The new page cannot be created: ") + error, UserDialogs::WarningIcon);
+        m_topmost = true;
+        return;
+    }
+
+    MainWindow *main = m_main;
+    const QString entry = Win1252::toUnicode(name);
+    main->addPageEntry(entry);
+    main->selectPage(entry); // the page switch unloads this dialog
+
+    PageOptionsDialog *d = load(main);
+    d->setMode(Mode::Options);
+    d->m_templateHidden = true;
+    d->m_topmost = true;
+    d->showModeless();
+    d->setNameBox(Win1252::fromUnicode(main->pageList()->currentText()));
+    d->m_title->setFocus();
+}
+
+void PageOptionsDialog::Command4_Click()
+{
+    unload();
+    m_main->refreshMenus();
+}
+
+void PageOptionsDialog::Command8_Click()
+{
+    unload();
+}
+
+void PageOptionsDialog::Command7_Click()
+{
+    ProgramState &st = m_main->state();
+    FileDialogRequest request;
+    request.title = QStringLiteral("Open Quillmarket Template");
+    request.filter = QStringLiteral("Quillmarket Templates (*.qtp)");
+    const QString path = st.templatePath;
+    if (path.endsWith(QLatin1String(".qtp"), Qt::CaseInsensitive)) {
+        const QFileInfo info(path);
+        request.startFolder = info.absolutePath();
+        request.fileName = info.fileName();
+    } else {
+        request.startFolder = path.isEmpty() ? m_main->templateFolder() : path;
+    }
+    const QString chosen = UserDialogs::instance().openFile(this, request);
+    if (chosen.isEmpty())
+        return;
+    st.templatePath = chosen;
+
+    QByteArray bytes;
+    if (!Files::readAll(chosen, &bytes))
+        return;
+    if (!IsTemplateHeader(bytes.left(TemplateHeaderSize))) {
+        // The new-page source stays as it was.
+        showMessage(TemplateMessages::NotValid, UserDialogs::NoIcon);
+        return;
+    }
+    Files::writeAtomic(newPageSourcePath(), bytes);
+}
+
+void PageOptionsDialog::Command6_Click()
+{
+    // Released before the question; after No the dialog stays released.
+    setTopmost(false);
+    if (!m_main->deleteShownPage())
+        return;
+    if (DesignWindow *design = m_main->designWindow())
+        design->setFocus();
+    unload();
+}

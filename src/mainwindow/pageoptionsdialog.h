@@ -1,23 +1,166 @@
 #pragma once
 
+#include "mainwindow/formaction.h"
+
+#include <QByteArray>
 #include <QDialog>
+#include <QPointer>
+#include <functional>
+#include <optional>
 
 class MainWindow;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
 
 // The Page Options dialog (objectName "inandout"): the page's settings and form
 // action, and naming, adding, renaming and deleting pages and templates.
+//
+// There is at most one dialog. It is "loaded" by the first use (load(), or one of
+// the entry points below), which fills it from the page settings of the page
+// shown, and "unloaded" by its Close and Cancel buttons, by deleting the page,
+// by the page switch and by closing the main window; a later use loads it
+// afresh. Controls carry the objectNames the program's tests look for.
 class PageOptionsDialog : public QDialog
 {
     Q_OBJECT
 public:
     enum class Mode { Options, NewPage, Rename };
 
+    // Chooses a colour: the colour selector unless a test has put its own in place.
+    using ColorPicker = std::function<std::optional<qint32>(QWidget *parent, qint32 initial, const QString &heading)>;
+
+    // --- entry points of the main window ---
+    // The Page Options command: the page list's text in the name box, options
+    // mode, shown modal.
+    static void showOptions(MainWindow *main);
+    // Add New Page (after the main window has saved the page shown): new-page
+    // mode, shown modeless beside the main window with the focus in the name box.
+    static void showNewPage(MainWindow *main);
+    // Unloads the dialog when it is loaded (the page switch and closing do so).
+    static void unloadIfOpen(MainWindow *main);
+
+    // The loaded dialog, or nullptr.
+    static PageOptionsDialog *loaded();
+    // The loaded dialog of `main`, loading it first when needed.
+    static PageOptionsDialog *load(MainWindow *main);
+
+    // The picture button opens the section options dialog in its page-background
+    // mode; until that dialog exists the button stays disabled.
+    static void setBackgroundImageCommand(std::function<void(MainWindow *)> command);
+    // Tests: replace the colour selector (an empty picker puts it back).
+    static void setColorPicker(ColorPicker picker);
+
+    ~PageOptionsDialog() override;
+
+    Mode mode() const { return m_mode; }
+    bool isTopmost() const { return m_topmost; }
+    int helpTopic() const { return m_helpTopic; }
+    void setHelpTopic(int topic) { m_helpTopic = topic; }
+    // The form-action part of the dialog as the boxes hold it now.
+    FormActionState formActionState() const;
+    QString originalScript() const { return m_originalScript; }
+    QString savedEmailAddress() const { return m_savedEmailAddress; }
+    const FormScripts &formScripts() const { return m_scripts; }
+
+    // --- handlers (named by control and event) ---
+    void Command1_Click();   // "Background  Color"
+    void linkcol_Click();    // link colour swatch
+    void vlinkcol_Click();   // visited-link colour swatch
+    void Command2_Click();   // "Background  Image"
+    void wysiwyg_Click();    // "Fixed"
+    void qmpl_Click();       // " Quillmarket"
+    void wpay_Click();       // "Merchant Account"
+    void fmail_Click();      // " FormMail/Other"
+    void Command5_Click();   // "Close" ("OK" in rename mode)
+    void Command3_Click();   // "OK": create the new page
+    void Command4_Click();   // "Cancel" in new-page mode
+    void Command6_Click();   // "Delete This Page"
+    void Command7_Click();   // "Create From Template"
+    void Command8_Click();   // "Cancel" in rename mode
+    void Text1_KeyDown();    // any key in the name box
+
+    // Unloads the dialog: TimerRequest back to NoRequest, the main window to
+    // the front, the dialog gone (a later use loads a fresh one).
+    void unload();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void reject() override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
     explicit PageOptionsDialog(MainWindow *main);
 
-    // The Page Options command: options mode, modal.
-    static void showOptions(MainWindow *main);
-    // Add New Page: new-page mode, modeless beside the main window.
-    static void showNewPage(MainWindow *main);
-    // Unloads the dialog when it is open (the page switch and closing do so).
-    static void unloadIfOpen(MainWindow *main);
+    void buildControls();
+    void formLoad();
+    void setMode(Mode mode);
+    void placeBesideMain();
+    void setTopmost(bool on);
+    void showModeless();
+    void markModified();
+    void chooseFormAction(FormActionKind choice);
+    void applyFormAction(const FormActionState &state);
+    LibraryCheck libraryCheck() const;
+    void showMessage(const QString &text, int icon);
+    void setSwatchColor(QPushButton *swatch, qint32 color);
+    std::optional<qint32> pickColor(qint32 initial, const QString &heading);
+    void repaintDesignWindow();
+    void resetNewPageSource();
+    QString newPageSourcePath() const;
+    QList<QByteArray> pageListEntries() const;
+    QByteArray nameBoxBytes() const;
+    void setNameBox(const QByteArray &name);
+    bool renamePage(const QByteArray &newName);
+    void writeHolders();
+
+    MainWindow *m_main;
+    Mode m_mode = Mode::Options;
+    bool m_topmost = false;
+    bool m_loading = false;
+    bool m_unloaded = false;
+    bool m_templateHidden = false; // "Create From Template" hidden once a new page is made
+    int m_helpTopic = 0;
+    QString m_originalScript;
+    QString m_savedEmailAddress;
+    FormScripts m_scripts;
+
+    QLabel *m_nameLabel = nullptr;          // Label4
+    QLineEdit *m_nameBox = nullptr;         // Text1
+    QFrame *m_panel = nullptr;              // Picture1
+    QPushButton *m_okButton = nullptr;      // Command3
+    QPushButton *m_cancelButton = nullptr;  // Command4
+    QPushButton *m_templateButton = nullptr; // Command7
+    QPushButton *m_deleteButton = nullptr;  // Command6
+    QPushButton *m_closeButton = nullptr;   // Command5
+    QPushButton *m_renameCancel = nullptr;  // Command8
+    QPlainTextEdit *m_title = nullptr;      // pagetit
+    QPlainTextEdit *m_description = nullptr; // dscribe
+    QPlainTextEdit *m_metaNames = nullptr;  // mnames
+    QCheckBox *m_qtyBox = nullptr;          // qtybox
+    QLineEdit *m_width = nullptr;           // wideness
+    QCheckBox *m_fixed = nullptr;           // wysiwyg
+    QPushButton *m_linkSwatch = nullptr;    // linkcol
+    QPushButton *m_vlinkSwatch = nullptr;   // vlinkcol
+    QPushButton *m_backColorButton = nullptr; // Command1
+    QPushButton *m_backImageButton = nullptr; // Command2
+    QGroupBox *m_formAction = nullptr;      // formaction
+    QRadioButton *m_hosted = nullptr;       // qmpl
+    QRadioButton *m_merchant = nullptr;     // wpay
+    QRadioButton *m_formMail = nullptr;     // fmail
+    QLineEdit *m_email = nullptr;           // emailadr
+    QComboBox *m_script = nullptr;          // script
+    QLabel *m_subjectLabel = nullptr;       // Label11
+    QLineEdit *m_subject = nullptr;         // mailsubject
+    QComboBox *m_currency = nullptr;        // qmcurr
+    qint32 m_linkColor = 0;
+    qint32 m_vlinkColor = 0;
+
+    static QPointer<PageOptionsDialog> s_loaded;
 };

@@ -1,0 +1,576 @@
+#include "mainwindow/cartlibrarycheck.h"
+#include "mainwindow/formaction.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/pageoptionsdialog.h"
+#include "mainwindow/userdialogs.h"
+#include "model/win1252.h"
+#include "model/workfolder.h"
+#include "storage/pagestore.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Records every message and question; answers questions from a queue (No when
+// it is empty) and the open dialog with a preset path.
+class FakeDialogs final : public UserDialogs
+{
+public:
+    QStringList messages;
+    QList<Icon> icons;
+    QStringList questions;
+    QList<Answer> answers;
+    QString openResult;
+    FileDialogRequest lastOpen;
+    int openCount = 0;
+
+    void message(QWidget *, const QString &text, Icon icon, const QString &) override
+    {
+        // The page loads warn of fonts this machine lacks; they are not the dialog's.
+        if (text.startsWith(QLatin1String("Font not found")))
+            return;
+        messages << text;
+        icons << icon;
+    }
+    Answer question(QWidget *, const QString &text, bool, Icon, const QString &) override
+    {
+        questions << text;
+        return answers.isEmpty() ? No : answers.takeFirst();
+    }
+    QString openFile(QWidget *, const FileDialogRequest &request) override
+    {
+        lastOpen = request;
+        ++openCount;
+        return openResult;
+    }
+    QString saveFile(QWidget *, const FileDialogRequest &) override { return QString(); }
+};
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class TestPageOptionsDialog : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    FakeDialogs m_dialogs;
+    std::unique_ptr<MainWindow> m_main;
+    QList<QString> m_headings;
+    std::optional<qint32> m_pickResult;
+    QByteArray m_blank;
+
+    PageOptionsDialog *dialog() const { return PageOptionsDialog::loaded(); }
+    template<typename T> T *control(const char *name) const
+    {
+        T *w = dialog() ? dialog()->findChild<T *>(QLatin1String(name)) : nullptr;
+        if (!w)
+            qWarning("no control %s", name);
+        return w;
+    }
+    QString workRoot() const { return m_main->workRoot(); }
+    QString storePath(const QByteArray &name) const { return m_main->state().work.pageStorePath(name); }
+    QStringList pageNames() const
+    {
+        QStringList out;
+        for (int i = 0; i < m_main->pageList()->count(); ++i)
+            out << m_main->pageList()->itemText(i);
+        return out;
+    }
+
+    // Add New Page, type the name, press OK.
+    void createPage(const QString &typed)
+    {
+        m_main->newpagemenu_Click();
+        QVERIFY(dialog());
+        QCOMPARE(dialog()->mode(), PageOptionsDialog::Mode::NewPage);
+        control<QLineEdit>("Text1")->setText(typed);
+        control<QPushButton>("Command3")->click();
+        flushDeletes();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        qputenv("XDG_DATA_HOME", m_home.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/config")).toLocal8Bit());
+        QCoreApplication::setApplicationName(QStringLiteral("Quillmarket"));
+        UserDialogs::setInstance(&m_dialogs);
+        PageOptionsDialog::setColorPicker([this](QWidget *, qint32, const QString &heading) {
+            m_headings << heading;
+            return m_pickResult;
+        });
+    }
+
+    void cleanupTestCase()
+    {
+        PageOptionsDialog::setColorPicker({});
+        UserDialogs::setInstance(nullptr);
+    }
+
+    void init()
+    {
+        m_dialogs = FakeDialogs();
+        m_headings.clear();
+        m_pickResult.reset();
+        m_main = std::make_unique<MainWindow>();
+        // A blank page store recognisable in the pages made from it.
+        Page blank;
+        blank.settings.pageTitle = "Blank title";
+        m_blank = ComposePageStore(blank, "blank", WorkFolder());
+        writeFile(QDir(workRoot()).filePath(QStringLiteral("blank1.dat")), m_blank);
+        QFile::remove(QDir(workRoot()).filePath(CartLibraryCheck::fileName()));
+    }
+
+    void cleanup()
+    {
+        PageOptionsDialog::unloadIfOpen(m_main.get());
+        m_main->state().modified = NotModified; // no save question on close
+        m_main.reset();
+        flushDeletes();
+    }
+
+    void newPageModeOnEmptySite()
+    {
+        m_main->newpagemenu_Click();
+        QVERIFY(dialog());
+        QCOMPARE(dialog()->mode(), PageOptionsDialog::Mode::NewPage);
+        QCOMPARE(dialog()->windowTitle(), QStringLiteral("Add New Page to untitled"));
+        QCOMPARE(control<QLabel>("Label4")->text(), QStringLiteral("New page in untitled website"));
+        QCOMPARE(control<QLineEdit>("Text1")->text(), QStringLiteral("index.html"));
+        QVERIFY(dialog()->isVisible());
+        QCOMPARE(dialog()->windowModality(), Qt::NonModal);
+        QVERIFY(dialog()->isTopmost());
+        QVERIFY(!control<QWidget>("Picture1")->isVisible());
+        QVERIFY(control<QPushButton>("Command7")->isVisible());
+        QCOMPARE(dialog()->helpTopic(), 3);
+        // The load reset the new-page source from the installed blank store.
+        QCOMPARE(readFile(QDir(workRoot()).filePath(QStringLiteral("blank1.tem"))), m_blank);
+
+        // A stray store without a page name goes when the page is made.
+        writeFile(m_main->state().work.filePath(QStringLiteral(".qmt")), "stray");
+        control<QPushButton>("Command3")->click();
+        flushDeletes();
+        QCOMPARE(pageNames(), QStringList{QStringLiteral("index.html")});
+        QVERIFY(!QFile::exists(m_main->state().work.filePath(QStringLiteral(".qmt"))));
+    }
+
+    void newPageIsCopyOfSourceAndOpensOptions()
+    {
+        createPage(QStringLiteral("Shop"));
+        QCOMPARE(pageNames(), QStringList{QStringLiteral("Shop.html")});
+        QCOMPARE(m_main->pageList()->currentText(), QStringLiteral("Shop.html"));
+        QCOMPARE(readFile(storePath("Shop.html")), m_blank);
+        QCOMPARE(m_main->page().settings.pageTitle, QByteArray("Blank title"));
+
+        // The dialog came back in options mode for the new page, modeless.
+        QVERIFY(dialog());
+        QCOMPARE(dialog()->mode(), PageOptionsDialog::Mode::Options);
+        QVERIFY(dialog()->isVisible());
+        QCOMPARE(dialog()->windowModality(), Qt::NonModal);
+        QVERIFY(dialog()->isTopmost());
+        QCOMPARE(control<QLineEdit>("Text1")->text(), QStringLiteral("Shop.html"));
+        QCOMPARE(control<QPlainTextEdit>("pagetit")->toPlainText(), QStringLiteral("Blank title"));
+        QVERIFY(!control<QPushButton>("Command3")->isVisible());
+        QVERIFY(!control<QPushButton>("Command4")->isVisible());
+        QVERIFY(!control<QPushButton>("Command7")->isVisible());
+        QCOMPARE(m_main->state().modified, qint16(UnsavedChanges));
+        QCOMPARE(m_main->state().timerRequest, qint16(NoRequest));
+
+        // Add New Page again while it is open: new-page mode in place, the
+        // name still there, so OK reports the duplicate in other letter case.
+        m_main->newpagemenu_Click();
+        QCOMPARE(dialog()->mode(), PageOptionsDialog::Mode::NewPage);
+        QCOMPARE(control<QLineEdit>("Text1")->text(), QStringLiteral("Shop.html"));
+        QVERIFY(!control<QPushButton>("Command7")->isVisible());
+        control<QLineEdit>("Text1")->setText(QStringLiteral("SHOP.HTML"));
+        control<QPushButton>("Command3")->click();
+        QCOMPARE(m_dialogs.messages,
+                 QStringList{QStringLiteral("You already have a page called SHOP.HTML.\r\n"
+                                            "Please choose another name or delete that page first.")});
+        QCOMPARE(m_dialogs.icons.value(0), UserDialogs::InformationIcon);
+        QCOMPARE(pageNames(), QStringList{QStringLiteral("Shop.html")});
+        QCOMPARE(dialog()->mode(), PageOptionsDialog::Mode::NewPage);
+        QVERIFY(dialog()->isTopmost());
+    }
+
+    void newPageRefusals()
+    {
+        m_main->newpagemenu_Click();
+        // An empty name does nothing.
+        control<QLineEdit>("Text1")->clear();
+        control<QPushButton>("Command3")->click();
+        QVERIFY(m_dialogs.messages.isEmpty());
+        QCOMPARE(m_main->pageList()->count(), 0);
+        // A name that cannot be a file name is refused with a message.
+        control<QLineEdit>("Text1")->setText(QStringLiteral("a/b"));
+        control<QPushButton>("Command3")->click();
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY(m_dialogs.messages.first().contains(QLatin1String("cannot be used")));
+        QCOMPARE(m_main->pageList()->count(), 0);
+        QVERIFY(QDir(m_main->state().work.path()).entryList(QDir::Files).isEmpty());
+        // Cancel on a site without pages leaves the page commands disabled.
+        control<QPushButton>("Command4")->click();
+        flushDeletes();
+        QVERIFY(!dialog());
+        QVERIFY(!m_main->menuAction(QStringLiteral("deletepagemenu"))->isEnabled());
+        QVERIFY(!m_main->menuAction(QStringLiteral("templatemenu"))->isEnabled());
+    }
+
+    void optionsThenNewPageOffersTemplate()
+    {
+        createPage(QStringLiteral("Shop"));
+        PageOptionsDialog::unloadIfOpen(m_main.get());
+        flushDeletes();
+        PageOptionsDialog::showOptions(m_main.get());
+        // The new-page buttons under the panel cannot be reached in options mode.
+        QVERIFY(!control<QPushButton>("Command3")->isVisible());
+        QVERIFY(!control<QPushButton>("Command7")->isVisible());
+        m_main->newpagemenu_Click();
+        QCOMPARE(dialog()->mode(), PageOptionsDialog::Mode::NewPage);
+        QVERIFY(control<QPushButton>("Command3")->isVisible());
+        QVERIFY(control<QPushButton>("Command7")->isVisible());
+    }
+
+    void renameKeepsChanges()
+    {
+        createPage(QStringLiteral("Shop"));
+        createPage(QStringLiteral("Other"));
+        m_main->selectPage(QStringLiteral("Shop.html"));
+        flushDeletes();
+        PageOptionsDialog::showOptions(m_main.get());
+        QCOMPARE(dialog()->windowModality(), Qt::ApplicationModal);
+        QCOMPARE(control<QLineEdit>("Text1")->text(), QStringLiteral("Shop.html"));
+        control<QPlainTextEdit>("pagetit")->setPlainText(QStringLiteral("Line one\nLine two"));
+
+        QTest::keyClick(control<QLineEdit>("Text1"), Qt::Key_Shift);
+        QCOMPARE(dialog()->mode(), PageOptionsDialog::Mode::Rename);
+        QCOMPARE(m_main->state().timerRequest, qint16(RenamePending));
+        QCOMPARE(control<QLabel>("Label4")->text(), QStringLiteral("Change page name to:"));
+        QCOMPARE(control<QPushButton>("Command5")->text(), QStringLiteral("OK"));
+        QVERIFY(control<QPushButton>("Command8")->isVisible());
+        QVERIFY(!control<QPushButton>("Command6")->isVisible());
+        QVERIFY(dialog()->width() < 300);
+
+        // Another page's name in other letter case: refused, still renaming.
+        control<QLineEdit>("Text1")->setText(QStringLiteral("OTHER"));
+        control<QPushButton>("Command5")->click();
+        QCOMPARE(m_dialogs.messages.value(0),
+                 QStringLiteral("You already have a page called OTHER.html.\r\n"
+                                "Please choose another name or delete that page first."));
+        QVERIFY(dialog());
+        QCOMPARE(dialog()->mode(), PageOptionsDialog::Mode::Rename);
+
+        // A name that cannot be a file name: refused, still renaming.
+        control<QLineEdit>("Text1")->setText(QStringLiteral("..\\Store"));
+        control<QPushButton>("Command5")->click();
+        QVERIFY(m_dialogs.messages.value(1).contains(QLatin1String("cannot be used")));
+        QCOMPARE(dialog()->mode(), PageOptionsDialog::Mode::Rename);
+        QVERIFY(QFile::exists(storePath("Shop.html")));
+
+        control<QLineEdit>("Text1")->setText(QStringLiteral("Store"));
+        control<QPushButton>("Command5")->click();
+        flushDeletes();
+        QVERIFY(!dialog());
+        QCOMPARE(pageNames(), (QStringList{QStringLiteral("Other.html"), QStringLiteral("Store.html")}));
+        QCOMPARE(m_main->pageList()->currentText(), QStringLiteral("Store.html"));
+        QVERIFY(!QFile::exists(storePath("Shop.html")));
+        QVERIFY(QFile::exists(storePath("Store.html")));
+        // Reloaded from the renamed store: the title typed before the rename is there.
+        QCOMPARE(m_main->page().settings.pageTitle, QByteArray("Line one\r\nLine two"));
+        QCOMPARE(m_main->state().timerRequest, qint16(RedrawAll));
+    }
+
+    void renameToOwnNameChangesNothing()
+    {
+        createPage(QStringLiteral("Shop"));
+        PageOptionsDialog::showOptions(m_main.get());
+        QTest::keyClick(control<QLineEdit>("Text1"), Qt::Key_End);
+        QCOMPARE(dialog()->mode(), PageOptionsDialog::Mode::Rename);
+        control<QPushButton>("Command5")->click();
+        flushDeletes();
+        QVERIFY(m_dialogs.messages.isEmpty());
+        QCOMPARE(pageNames(), QStringList{QStringLiteral("Shop.html")});
+        QCOMPARE(m_main->pageList()->currentText(), QStringLiteral("Shop.html"));
+        QVERIFY(QFile::exists(storePath("Shop.html")));
+    }
+
+    void renameCancelDropsTextKeepsColours()
+    {
+        createPage(QStringLiteral("Shop"));
+        PageOptionsDialog::showOptions(m_main.get());
+        const QByteArray title = m_main->page().settings.pageTitle;
+        control<QPlainTextEdit>("pagetit")->setPlainText(QStringLiteral("Typed title"));
+        m_pickResult = 0x000000FF;
+        control<QPushButton>("linkcol")->click();
+        QCOMPARE(m_headings, QStringList{QStringLiteral("Link Text Color")});
+        QCOMPARE(m_main->page().settings.linkColor, 0x000000FF);
+
+        QTest::keyClick(control<QLineEdit>("Text1"), Qt::Key_Left);
+        control<QPushButton>("Command8")->click();
+        flushDeletes();
+        QVERIFY(!dialog());
+        QCOMPARE(m_main->page().settings.pageTitle, title);
+        QCOMPARE(m_main->page().settings.linkColor, 0x000000FF);
+        QCOMPARE(m_main->state().timerRequest, qint16(NoRequest));
+        QCOMPARE(pageNames(), QStringList{QStringLiteral("Shop.html")});
+    }
+
+    void deleteAsksFirst()
+    {
+        createPage(QStringLiteral("Shop"));
+        QVERIFY(dialog()->isTopmost());
+        m_dialogs.answers = {UserDialogs::No};
+        control<QPushButton>("Command6")->click();
+        QCOMPARE(m_dialogs.questions, QStringList{QStringLiteral("Are you sure you want to delete this page?")});
+        QVERIFY(dialog());
+        QVERIFY(!dialog()->isTopmost());
+        QVERIFY(QFile::exists(storePath("Shop.html")));
+        QCOMPARE(pageNames(), QStringList{QStringLiteral("Shop.html")});
+
+        m_main->state().modified = NotModified;
+        m_dialogs.answers = {UserDialogs::Yes};
+        control<QPushButton>("Command6")->click();
+        flushDeletes();
+        QVERIFY(!dialog());
+        QVERIFY(!QFile::exists(storePath("Shop.html")));
+        QCOMPARE(m_main->pageList()->count(), 0);
+        QCOMPARE(m_main->state().modified, qint16(UnsavedChanges));
+        QVERIFY(m_main->menuAction(QStringLiteral("newpagemenu"))->isEnabled());
+        QVERIFY(!m_main->menuAction(QStringLiteral("pageopsmenu"))->isEnabled());
+    }
+
+    void templateAcceptedAndRefused()
+    {
+        QTemporaryDir dir;
+        const QString source = QDir(workRoot()).filePath(QStringLiteral("blank1.tem"));
+        // Another letter case and another version number are accepted.
+        const QByteArray good = QByteArray("EMBER-FEN QUILL MARKET V1.99 TEMPLATE\x07")
+            + m_blank.mid(m_blank.indexOf('\x07') + 1);
+        const QString goodPath = dir.filePath(QStringLiteral("shop.qtp"));
+        writeFile(goodPath, good);
+
+        m_main->newpagemenu_Click();
+        m_dialogs.openResult = goodPath;
+        control<QPushButton>("Command7")->click();
+        QCOMPARE(m_dialogs.lastOpen.title, QStringLiteral("Open Quillmarket Template"));
+        QCOMPARE(m_dialogs.lastOpen.filter, QStringLiteral("Quillmarket Templates (*.qtp)"));
+        QCOMPARE(QDir(m_dialogs.lastOpen.startFolder), QDir(m_main->templateFolder()));
+        QVERIFY(m_dialogs.messages.isEmpty());
+        QCOMPARE(readFile(source), good);
+        QCOMPARE(m_main->state().templatePath, goodPath);
+
+        // Refused files leave the accepted template in place.
+        const QByteArray shortFile("Ember-Fen Quill Market V1.24 Templat");
+        const QByteArray wrongWord = QByteArray("Ember-Fen Quill Market V1.24 Templete\x07") + "rest";
+        const QByteArray noBel = QByteArray("Ember-Fen Quill Market V1.24 Template ") + "rest";
+        for (const QByteArray &bad : {shortFile, wrongWord, noBel}) {
+            const QString badPath = dir.filePath(QStringLiteral("bad.qtp"));
+            writeFile(badPath, bad);
+            m_dialogs.openResult = badPath;
+            m_dialogs.messages.clear();
+            control<QPushButton>("Command7")->click();
+            QCOMPARE(m_dialogs.messages, QStringList{QStringLiteral("Not A Valid Quill Market Template File")});
+            QCOMPARE(m_dialogs.icons.value(0), UserDialogs::NoIcon);
+            QCOMPARE(readFile(source), good);
+        }
+        // The dialog now starts on the template last chosen; cancelling changes nothing.
+        m_dialogs.openResult.clear();
+        m_dialogs.messages.clear();
+        control<QPushButton>("Command7")->click();
+        QCOMPARE(m_dialogs.lastOpen.fileName, QStringLiteral("bad.qtp"));
+        QCOMPARE(QDir(m_dialogs.lastOpen.startFolder), QDir(dir.path()));
+        QVERIFY(m_dialogs.messages.isEmpty());
+
+        // A page made now is a copy of the template.
+        control<QLineEdit>("Text1")->setText(QStringLiteral("FromTemplate"));
+        control<QPushButton>("Command3")->click();
+        flushDeletes();
+        QCOMPARE(readFile(storePath("FromTemplate.html")), good);
+    }
+
+    void loadFillsAndMarks()
+    {
+        createPage(QStringLiteral("Shop"));
+        PageOptionsDialog::unloadIfOpen(m_main.get());
+        flushDeletes();
+        PageSettings &s = m_main->page().settings;
+        s.pageTitle = "T";
+        s.pageDescription = "D1\r\nD2";
+        s.metaNames = "hats, caps";
+        s.mailSubject = "Order";
+        s.showQtyBox = 0;
+        s.pageWidth = "700";
+        s.currency = "\xA3 : Sterling : GBP";
+        s.responseEmail = "me@example.test";
+        s.scriptPath = "";
+        ProgramState &st = m_main->state();
+        st.modified = NotModified;
+        st.timerRequest = SavePage;
+        st.busyState = Busy;
+        writeFile(QDir(workRoot()).filePath(QStringLiteral("blank1.tem")), "old template");
+
+        PageOptionsDialog::showOptions(m_main.get());
+        QCOMPARE(st.modified, qint16(UnsavedChanges));
+        QCOMPARE(st.timerRequest, qint16(NoRequest));
+        QCOMPARE(st.busyState, qint16(Idle));
+        QCOMPARE(readFile(QDir(workRoot()).filePath(QStringLiteral("blank1.tem"))), m_blank);
+        QCOMPARE(control<QPlainTextEdit>("dscribe")->toPlainText(), QStringLiteral("D1\nD2"));
+        QCOMPARE(control<QComboBox>("qmcurr")->currentText(), QStringLiteral("\u00a3 : Sterling : GBP"));
+        QCOMPARE(control<QComboBox>("qmcurr")->count(), 32);
+        QVERIFY(!control<QCheckBox>("qtybox")->isChecked());
+        QVERIFY(control<QCheckBox>("wysiwyg")->isChecked());
+        QCOMPARE(control<QLineEdit>("wideness")->text(), QStringLiteral("700"));
+        QVERIFY(!control<QPushButton>("Command2")->isEnabled());
+        QCOMPARE(control<QComboBox>("script")->count(), 5);
+        const FormScripts scripts = dialog()->formScripts();
+        QVERIFY(control<QRadioButton>("qmpl")->isChecked());
+        QCOMPARE(control<QComboBox>("script")->currentText(), scripts.hostedScriptUrl);
+
+        // "Fixed" writes the width box; typing a width leaves it alone.
+        control<QCheckBox>("wysiwyg")->click();
+        QCOMPARE(control<QLineEdit>("wideness")->text(), QStringLiteral("95%"));
+        control<QCheckBox>("wysiwyg")->click();
+        QCOMPARE(control<QLineEdit>("wideness")->text(), QStringLiteral("595"));
+        control<QLineEdit>("wideness")->setText(QStringLiteral("640"));
+        QVERIFY(control<QCheckBox>("wysiwyg")->isChecked());
+
+        control<QPlainTextEdit>("mnames")->setPlainText(QStringLiteral("a\nb"));
+        control<QCheckBox>("qtybox")->click();
+        control<QComboBox>("qmcurr")->setCurrentIndex(30);
+        control<QLineEdit>("mailsubject")->setText(QStringLiteral("Hats"));
+        control<QPushButton>("Command5")->click();
+        flushDeletes();
+        QVERIFY(!dialog());
+        QCOMPARE(s.pageWidth, QByteArray("640"));
+        QCOMPARE(s.metaNames, QByteArray("a\r\nb"));
+        QCOMPARE(s.showQtyBox, qint16(1));
+        QCOMPARE(s.currency, QByteArray("$ : US Dollar : USD"));
+        QCOMPARE(s.mailSubject, QByteArray("Hats"));
+        QCOMPARE(s.pageDescription, QByteArray("D1\r\nD2"));
+        QCOMPARE(s.scriptPath, scripts.hostedScriptUrl.toLatin1());
+        QCOMPARE(s.responseEmail, QByteArray("me@example.test"));
+        QCOMPARE(st.timerRequest, qint16(NoRequest));
+        QCOMPARE(st.currentSection, qint16(Slots::NoSection));
+    }
+
+    void merchantPageOpensWithMerchantAccount()
+    {
+        createPage(QStringLiteral("Shop"));
+        PageOptionsDialog::unloadIfOpen(m_main.get());
+        flushDeletes();
+        m_main->page().settings.responseEmail = " Worldpay Configured";
+        m_main->page().settings.scriptPath = "";
+        PageOptionsDialog::showOptions(m_main.get());
+        QVERIFY(control<QRadioButton>("wpay")->isChecked());
+        QCOMPARE(control<QLabel>("Label11")->text(), QStringLiteral(" Merchant Site ID"));
+        QCOMPARE(control<QLineEdit>("emailadr")->text(), QStringLiteral(" Merchant Configured"));
+        QVERIFY(!control<QLineEdit>("emailadr")->isEnabled());
+
+        // The user's choices run the handlers: back to hosted and to merchant again.
+        control<QRadioButton>("qmpl")->click();
+        QCOMPARE(control<QLabel>("Label11")->text(), QStringLiteral(" Mail-Back Subject"));
+        QVERIFY(control<QLineEdit>("emailadr")->text().isEmpty());
+        QVERIFY(control<QLineEdit>("emailadr")->isEnabled());
+        control<QLineEdit>("emailadr")->setText(QStringLiteral("me@example.test"));
+        control<QRadioButton>("wpay")->click();
+        control<QRadioButton>("fmail")->click();
+        QCOMPARE(control<QLineEdit>("emailadr")->text(), QStringLiteral("me@example.test"));
+        QCOMPARE(control<QComboBox>("script")->currentText(), FormScripts::formMailPath());
+        control<QRadioButton>("wpay")->click();
+        control<QPushButton>("Command5")->click();
+        QVERIFY(m_dialogs.messages.isEmpty());
+        QCOMPARE(m_main->page().settings.responseEmail, QByteArray(" Merchant Configured"));
+    }
+
+    void oldCartLibraryRefuses()
+    {
+        createPage(QStringLiteral("Shop"));
+        PageOptionsDialog::unloadIfOpen(m_main.get());
+        flushDeletes();
+        writeFile(QDir(workRoot()).filePath(CartLibraryCheck::fileName()),
+                  "var x = 1;\r\n" + CartLibraryCheck::oldMarker() + "\r\n");
+        m_main->page().settings.responseEmail = " Merchant Configured";
+        PageOptionsDialog::showOptions(m_main.get());
+        QCOMPARE(m_dialogs.messages, QStringList{FormActionTexts::merchantRefused()});
+        QCOMPARE(m_dialogs.icons.value(0), UserDialogs::InformationIcon);
+        QVERIFY(control<QRadioButton>("qmpl")->isChecked());
+        QVERIFY(control<QLineEdit>("emailadr")->text().isEmpty());
+
+        m_dialogs.messages.clear();
+        control<QRadioButton>("fmail")->click();
+        QCOMPARE(m_dialogs.messages, QStringList{FormActionTexts::otherRefused()});
+        QVERIFY(control<QRadioButton>("qmpl")->isChecked());
+
+        m_dialogs.messages.clear();
+        control<QComboBox>("script")->setEditText(FormScripts::formMailPath());
+        control<QPushButton>("Command5")->click();
+        QCOMPARE(m_dialogs.messages, QStringList{FormActionTexts::otherRefused()});
+        QCOMPARE(m_main->page().settings.scriptPath, dialogScriptsHosted());
+    }
+
+    void pageBackgroundColour()
+    {
+        createPage(QStringLiteral("Shop"));
+        Page &page = m_main->page();
+        const qint32 old = page.settings.backgroundColor;
+        page.slot(0).paragraph(1).backColor = old;
+        page.slot(0).paragraph(2).backColor = 0x00123456;
+        page.slot(40).paragraph(3).backColor = old;
+
+        // Cancelled: nothing changes.
+        const Page before = page;
+        m_pickResult.reset();
+        control<QPushButton>("Command1")->click();
+        QCOMPARE(m_headings, QStringList{QStringLiteral("Page Background Color")});
+        QVERIFY(page == before);
+
+        m_main->state().modified = NotModified;
+        const qint32 c = 0x0033CC99;
+        m_pickResult = c;
+        control<QPushButton>("Command1")->click();
+        QCOMPARE(page.settings.backgroundColor, c);
+        for (int i = 0; i < Slots::Count; ++i)
+            QCOMPARE(page.slot(i).boxColor, c);
+        QCOMPARE(page.slot(0).paragraph(1).backColor, c);
+        QCOMPARE(page.slot(0).paragraph(2).backColor, 0x00123456);
+        QCOMPARE(page.slot(40).paragraph(3).backColor, c);
+        QCOMPARE(m_main->state().modified, qint16(UnsavedChanges));
+    }
+
+private:
+    QByteArray dialogScriptsHosted() const { return FormScripts::fromSettings().hostedScriptUrl.toLatin1(); }
+};
+
+QTEST_MAIN(TestPageOptionsDialog)
+#include "test_pageoptionsdialog.moc"
