@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDirIterator>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void commandLineThatIsNoProject();
     void pageSwitchLoadsAndSavesThePageLeft();
     void pendingSaveIsWrittenBeforeTheSwitch();
+    void choosingTheSameEntryAgainReloads();
     void deletePage();
     void saveQuestionOnClose_data();
     void saveQuestionOnClose();
@@ -61,6 +63,8 @@ private Q_SLOTS:
     void openRefusesAFileWithoutSignature();
     void saveAsTemplate();
     void viewButton();
+    void editCommandsActOnTheFocusedControl();
+    void laterPartsPlugInTheirCommands();
     void screenshot();
 };
 
@@ -105,6 +109,11 @@ void TestMainWindow::startUp()
     QCOMPARE(w.pageList()->count(), 0);
     QVERIFY(w.designWindow()->isCoverVisible());
     QCOMPARE(w.centralWidget(), static_cast<QWidget *>(w.designScrollArea()));
+    // At the top right of the screen, the screen's height less 400 twips high.
+    const QRect avail = w.screen()->availableGeometry();
+    QCOMPARE(w.frameGeometry().right(), avail.right());
+    QCOMPARE(w.frameGeometry().top(), avail.top());
+    QVERIFY(w.frameGeometry().height() <= avail.height() - 26);
 
     // Menu captions and accelerators, as the entries are reached by name.
     QCOMPARE(w.menuAction("newmenu")->text(), QStringLiteral("&New Quill Market"));
@@ -258,6 +267,31 @@ void TestMainWindow::pendingSaveIsWrittenBeforeTheSwitch()
     QVERIFY(readFile(w.state().work.pageStorePath("shop.html")).contains("Ink, by the litre."));
     QCOMPARE(w.state().timerRequest, qint16(NoRequest));
     QVERIFY(w.state().pageToSave.isEmpty());
+}
+
+void TestMainWindow::choosingTheSameEntryAgainReloads()
+{
+    Fixture f;
+    MainWindow w(writeThreePageProject(f.path(QStringLiteral("some.qmp"))));
+    w.runDeferredNow();
+    int switches = 0;
+    connect(&w, &MainWindow::pageSwitched, this, [&] { ++switches; });
+
+    // A choice by the user: the index changes, then the list reports the
+    // activation; the page is switched once.
+    w.pageList()->setCurrentIndex(1);
+    Q_EMIT w.pageList()->activated(1);
+    QCOMPARE(switches, 1);
+    QCOMPARE(w.state().loadedPageName, QByteArray("index.html"));
+
+    // The same entry chosen again from the opened list reloads the page
+    // from its store (an unsaved change to the page shown is dropped).
+    w.page().settings.pageTitle = "not saved";
+    w.pageList()->showPopup();
+    w.pageList()->hidePopup();
+    Q_EMIT w.pageList()->activated(1);
+    QCOMPARE(switches, 2);
+    QCOMPARE(w.page().settings.pageTitle, QByteArray("Home"));
 }
 
 void TestMainWindow::deletePage()
@@ -567,6 +601,78 @@ void TestMainWindow::viewButton()
     QVERIFY(!browser);
     QCOMPARE(w.viewButton()->text(), QStringLiteral("Preview"));
     QVERIFY(w.viewButton()->isEnabled());
+}
+
+void TestMainWindow::editCommandsActOnTheFocusedControl()
+{
+    Fixture f;
+    MainWindow w(writeThreePageProject(f.path(QStringLiteral("some.qmp"))));
+    showAndActivate(w);
+    w.runDeferredNow();
+    w.pageList()->hidePopup();
+    w.selectPage(QStringLiteral("About.html"));
+
+    // A stand-in for a paragraph editor over the design window.
+    auto *editor = new QLineEdit(QStringLiteral("About us"), w.designWindow());
+    editor->show();
+    editor->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor));
+    w.hooks().textEditorOpen = [editor] { return editor->isVisible(); };
+    w.hooks().selectedTextLength = [editor] { return editor->hasSelectedText() ? int(editor->selectedText().size()) : 0; };
+    w.refreshMenus();
+    QVERIFY(w.toolbarHost()->isVisible());
+    QVERIFY(w.menuAction("mnuEditSelectAll")->isEnabled());
+    QVERIFY(w.menuAction("mnuEditPaste")->isEnabled());
+    QVERIFY(!w.menuAction("mnuEditCut")->isEnabled());
+
+    w.menuAction("mnuEditSelectAll")->trigger();
+    QCOMPARE(editor->selectedText(), QStringLiteral("About us"));
+    w.refreshMenus();
+    QVERIFY(w.menuAction("mnuEditCut")->isEnabled());
+    QVERIFY(w.menuAction("mnuEditCopy")->isEnabled());
+    QVERIFY(w.menuAction("mnuEditDelete")->isEnabled());
+
+    w.menuAction("mnuEditCut")->trigger();
+    QCOMPARE(editor->text(), QString());
+    w.menuAction("undomenu")->setEnabled(true); // as the editors' key handling does
+    w.refreshMenus();
+    QVERIFY(w.menuAction("undomenu")->isEnabled());
+    w.menuAction("undomenu")->trigger();
+    QCOMPARE(editor->text(), QStringLiteral("About us"));
+
+    // The editor closes: the toolbar hides, and Select All, Paste and Undo go off.
+    editor->hide();
+    w.refreshMenus();
+    QVERIFY(!w.toolbarHost()->isVisible());
+    for (const char *off : {"mnuEditSelectAll", "mnuEditPaste", "undomenu"})
+        QVERIFY2(!w.menuAction(off)->isEnabled(), off);
+}
+
+void TestMainWindow::laterPartsPlugInTheirCommands()
+{
+    Fixture f;
+    MainWindow w(writeThreePageProject(f.path(QStringLiteral("some.qmp"))));
+    w.runDeferredNow();
+    w.selectPage(QStringLiteral("index.html"));
+    w.state().currentSection = 1;
+    w.refreshMenus();
+    QVERIFY(!w.menuAction("sectionsmenu")->isEnabled()); // no command yet
+
+    int runs = 0;
+    w.setCommand(QStringLiteral("sectionsmenu"), [&] {
+        ++runs;
+        QCOMPARE(w.state().currentSection, qint16(1));
+    });
+    QVERIFY(w.menuAction("sectionsmenu")->isEnabled());
+    QCOMPARE(w.designWindow()->selection(), 1); // the frame is on the section
+    w.menuAction("sectionsmenu")->trigger();
+    QCOMPARE(runs, 1);
+
+    // Without a selection the entry goes off again, and so does the frame.
+    w.state().currentSection = Slots::NoSection;
+    w.runDeferredNow();
+    QVERIFY(!w.menuAction("sectionsmenu")->isEnabled());
+    QCOMPARE(w.designWindow()->selection(), int(Slots::NoSection));
 }
 
 void TestMainWindow::screenshot()
