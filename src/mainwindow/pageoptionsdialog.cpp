@@ -291,10 +291,10 @@ void PageOptionsDialog::buildControls()
     connect(m_merchant, &QRadioButton::clicked, this, &PageOptionsDialog::wpay_Click);
     connect(m_formMail, &QRadioButton::clicked, this, &PageOptionsDialog::fmail_Click);
 
-    label(m_panel, QStringLiteral("E-mail address for responses"), 3720, 1965, 1980, 225);
+    label(m_panel, QStringLiteral("E-mail address for responses"), 3720, 1965, 2190, 225);
     m_email = new QLineEdit(m_panel);
     m_email->setObjectName(QStringLiteral("emailadr"));
-    place(m_email, 5760, 1920, 2985, 300);
+    place(m_email, 5910, 1920, 2835, 300);
     connect(m_email, &QLineEdit::textChanged, this, &PageOptionsDialog::markModified);
 
     label(m_panel, QStringLiteral("Path to Mail-Back Script"), 3720, 2325, 2100, 225);
@@ -304,14 +304,14 @@ void PageOptionsDialog::buildControls()
     m_script->setInsertPolicy(QComboBox::NoInsert);
     m_script->addItems(m_scripts.list());
     m_script->setEditText(QString());
-    place(m_script, 5760, 2280, 2985, 315);
+    place(m_script, 5910, 2280, 2835, 315);
     connect(m_script, &QComboBox::editTextChanged, this, &PageOptionsDialog::markModified);
 
     m_subjectLabel = label(m_panel, FormActionTexts::mailBackSubject(), 3720, 2685, 2100, 225);
     m_subjectLabel->setObjectName(QStringLiteral("Label11"));
     m_subject = new QLineEdit(m_panel);
     m_subject->setObjectName(QStringLiteral("mailsubject"));
-    place(m_subject, 5760, 2640, 2985, 300);
+    place(m_subject, 5910, 2640, 2835, 300);
     connect(m_subject, &QLineEdit::textChanged, this, &PageOptionsDialog::markModified);
 
     label(m_panel, QStringLiteral("Currency"), 3720, 3045, 2100, 225);
@@ -322,7 +322,7 @@ void PageOptionsDialog::buildControls()
     for (const QByteArray &entry : Currencies::list())
         m_currency->addItem(Win1252::toUnicode(entry));
     m_currency->setEditText(QString());
-    place(m_currency, 5760, 3000, 2985, 315);
+    place(m_currency, 5910, 3000, 2835, 315);
     connect(m_currency, &QComboBox::editTextChanged, this, &PageOptionsDialog::markModified);
 
     m_closeButton = button(m_panel, "Command5", QStringLiteral("Close"));
