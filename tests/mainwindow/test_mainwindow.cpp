@@ -5,6 +5,7 @@
 
 #include "design/designwindow.h"
 #include "mainwindow/deferredwork.h"
+#include "mainwindow/pageoptionsdialog.h"
 #include "storage/pagetemplate.h"
 
 #include <QAbstractItemView>
@@ -54,6 +55,8 @@ private Q_SLOTS:
     void pendingSaveIsWrittenBeforeTheSwitch();
     void choosingTheSameEntryAgainReloads();
     void deletePage();
+    void addAndRenamePages();
+    void newSite();
     void saveQuestionOnClose_data();
     void saveQuestionOnClose();
     void newAndOpenKeepTheSiteWhenTheSaveDoesNotHappen_data();
@@ -330,6 +333,106 @@ void TestMainWindow::deletePage()
     QVERIFY(!w.close());
     QCOMPARE(f.dialogs.questions, QStringList{QStringLiteral("Save changes to some?")});
     QVERIFY(QFileInfo(w.state().work.path()).isDir());
+}
+
+void TestMainWindow::addAndRenamePages()
+{
+    Fixture f;
+    writeFile(f.path(QStringLiteral("two.qmp")), projectBytes({pageStore("index.html", {"Welcome"}, "Home"),
+                                                               pageStore("About.html", {"About us"}, "About")}));
+    MainWindow w(f.path(QStringLiteral("two.qmp")));
+    showAndActivate(w);
+    w.runDeferredNow();
+    w.pageList()->hidePopup();
+    w.selectPage(QStringLiteral("index.html"));
+    w.page().settings.pageTitle = "Home, edited";
+
+    // Add New Page saves the page shown first and opens the dialog for a name.
+    w.newpagemenu_Click();
+    QVERIFY(readFile(w.state().work.pageStorePath("index.html")).contains("Home, edited"));
+    PageOptionsDialog *d = PageOptionsDialog::loaded();
+    QVERIFY(d);
+    QCOMPARE(d->mode(), PageOptionsDialog::Mode::NewPage);
+    auto *name = d->findChild<QLineEdit *>(QStringLiteral("Text1"));
+    QVERIFY(name);
+    QCOMPARE(name->text(), QString()); // the site has pages: no name proposed
+    const QByteArray source = readFile(w.workRoot() + QStringLiteral("/blank1.tem"));
+    QVERIFY(source.size() > 38);
+
+    name->setText(QStringLiteral("Shop"));
+    d->Command3_Click();
+    QCOMPARE(pageNames(w), (QStringList{"About.html", "index.html", "Shop.html"}));
+    QCOMPARE(w.pageList()->currentText(), QStringLiteral("Shop.html"));
+    QCOMPARE(w.state().loadedPageName, QByteArray("Shop.html"));
+    QCOMPARE(readFile(w.state().work.pageStorePath("Shop.html")), source);
+    QVERIFY(!w.designWindow()->isCoverVisible());
+    QCOMPARE(w.state().modified, qint16(UnsavedChanges)); // the options dialog reloaded for the page
+
+    // The same name in capitals is refused; nothing is created.
+    w.newpagemenu_Click();
+    d = PageOptionsDialog::loaded();
+    QCOMPARE(d->mode(), PageOptionsDialog::Mode::NewPage);
+    name = d->findChild<QLineEdit *>(QStringLiteral("Text1"));
+    name->setText(QStringLiteral("SHOP.HTML"));
+    f.dialogs.messages.clear();
+    d->Command3_Click();
+    QCOMPARE(f.dialogs.messages,
+             QStringList{QStringLiteral("You already have a page called SHOP.HTML.\r\n"
+                                        "Please choose another name or delete that page first.")});
+    QCOMPARE(w.pageList()->count(), 3);
+    d->Command4_Click();
+    QVERIFY(!PageOptionsDialog::loaded());
+
+    // Rename the page shown: its store moves, the list shows the new name.
+    d = PageOptionsDialog::load(&w);
+    name = d->findChild<QLineEdit *>(QStringLiteral("Text1"));
+    name->setText(QStringLiteral("Products"));
+    d->Text1_KeyDown();
+    QCOMPARE(d->mode(), PageOptionsDialog::Mode::Rename);
+    d->Command5_Click();
+    QVERIFY(pageNames(w).contains(QStringLiteral("Products.html")));
+    QVERIFY(!pageNames(w).contains(QStringLiteral("Shop.html")));
+    QCOMPARE(w.pageList()->currentText(), QStringLiteral("Products.html"));
+    QVERIFY(QFile::exists(w.state().work.pageStorePath("Products.html")));
+    QVERIFY(!QFile::exists(w.state().work.pageStorePath("Shop.html")));
+    QCOMPARE(w.state().loadedPageName, QByteArray("Products.html"));
+}
+
+void TestMainWindow::newSite()
+{
+    Fixture f;
+    MainWindow w(writeThreePageProject(f.path(QStringLiteral("some.qmp"))));
+    showAndActivate(w);
+    w.runDeferredNow();
+    w.pageList()->hidePopup();
+    w.selectPage(QStringLiteral("index.html"));
+    const QString oldFolder = w.state().work.path();
+
+    w.state().modified = UnsavedChanges;
+    f.dialogs.answers = {UserDialogs::No};
+    w.newmenu_Click();
+    QCOMPARE(f.dialogs.questions, QStringList{QStringLiteral("Save changes to some?")});
+    QVERIFY(!QFileInfo::exists(oldFolder));
+    QVERIFY(w.state().work.workName().startsWith(QLatin1String("untitled.")));
+    QVERIFY(QFileInfo(w.state().work.path()).isDir());
+    QCOMPARE(w.windowTitle(), QStringLiteral("Quillmarket - Untitled"));
+    QCOMPARE(w.pageList()->count(), 0);
+    QVERIFY(w.state().savePath.isEmpty());
+    QVERIFY(w.designWindow()->isCoverVisible());
+    QVERIFY(!w.viewButton()->isEnabled());
+    for (const char *off : {"newmenu", "savemenu", "menusaveas", "pageopsmenu", "deletepagemenu", "templatemenu"})
+        QVERIFY2(!w.menuAction(off)->isEnabled(), off);
+
+    // The dialog asks for the first page's name, proposing index.html.
+    PageOptionsDialog *d = PageOptionsDialog::loaded();
+    QVERIFY(d);
+    QCOMPARE(d->mode(), PageOptionsDialog::Mode::NewPage);
+    QCOMPARE(d->findChild<QLineEdit *>(QStringLiteral("Text1"))->text(), QStringLiteral("index.html"));
+    d->Command3_Click();
+    QCOMPARE(pageNames(w), QStringList{QStringLiteral("index.html")});
+    QCOMPARE(w.pageList()->currentText(), QStringLiteral("index.html"));
+    QVERIFY(w.menuAction("savemenu")->isEnabled());
+    PageOptionsDialog::unloadIfOpen(&w);
 }
 
 void TestMainWindow::saveQuestionOnClose_data()
