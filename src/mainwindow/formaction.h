@@ -31,6 +31,8 @@ struct FormScripts
 
     // The entries of the script box, in order.
     QStringList list() const;
+
+    bool operator==(const FormScripts &) const = default;
 };
 
 namespace FormActionTexts {

@@ -3,6 +3,7 @@
 #include "mainwindow/formaction.h"
 #include "mainwindow/pagenaming.h"
 
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -64,6 +65,25 @@ private Q_SLOTS:
         QVERIFY(d.hostedScriptUrl.endsWith(QLatin1String("/cgi-bin/form/qmart.pl")));
         QVERIFY(d.hostedScriptAltUrl.startsWith(QLatin1String("http://")));
         QVERIFY(d.paymentPageUrl.endsWith(QLatin1String("/payments/select")));
+    }
+
+    void hostsFromSettings()
+    {
+        QTemporaryDir config;
+        QVERIFY(config.isValid());
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        QCoreApplication::setOrganizationName(QStringLiteral("QuillmarketTest"));
+        QCoreApplication::setApplicationName(QStringLiteral("formaction"));
+        QCOMPARE(FormScripts::fromSettings(), FormScripts::defaults());
+        {
+            QSettings settings;
+            settings.setValue(QStringLiteral("formScripts/hostedHost"), QStringLiteral("forms.shop.test"));
+            settings.setValue(QStringLiteral("formScripts/paymentHost"), QStringLiteral("  "));
+        }
+        const FormScripts s = FormScripts::fromSettings();
+        QCOMPARE(s.hostedScriptUrl, QStringLiteral("https://forms.shop.test/cgi-bin/form/qmart.pl"));
+        QCOMPARE(s.hostedScriptAltUrl, QStringLiteral("http://forms.shop.test/cgi-bin/form/qmart.pl"));
+        QCOMPARE(s.paymentPageUrl, FormScripts::defaults().paymentPageUrl); // blank: the built-in host
     }
 
     void wildcards_data()
