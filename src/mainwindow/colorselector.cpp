@@ -110,8 +110,12 @@ void ColorSelector::offerTransparent(qint32 pageColor)
 void ColorSelector::showEvent(QShowEvent *event)
 {
     // 600 twips to the right of the main window's left edge.
-    if (QWidget *p = parentWidget())
-        move(p->window()->x() + px(600), y());
+    QWidget *main = parentWidget() ? parentWidget()->window() : nullptr;
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (qobject_cast<MainWindow *>(w))
+            main = w;
+    if (main)
+        move(main->x() + px(600), y());
     QDialog::showEvent(event);
 }
 
