@@ -380,8 +380,27 @@ void TestMainWindow::addAndRenamePages()
              QStringList{QStringLiteral("You already have a page called SHOP.HTML.\r\n"
                                         "Please choose another name or delete that page first.")});
     QCOMPARE(w.pageList()->count(), 3);
+
+    // A name that cannot be a file name is refused with a message.
+    name->setText(QStringLiteral("../shop"));
+    f.dialogs.messages.clear();
+    d->Command3_Click();
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    QCOMPARE(w.pageList()->count(), 3);
+    QVERIFY(!QFile::exists(w.state().work.path() + QStringLiteral("/../shop.html.qmt")));
     d->Command4_Click();
     QVERIFY(!PageOptionsDialog::loaded());
+
+    // Renaming a page to its own name changes nothing.
+    d = PageOptionsDialog::load(&w);
+    d->findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(QStringLiteral("Shop.html"));
+    d->Text1_KeyDown();
+    d->Command5_Click();
+    QCOMPARE(pageNames(w), (QStringList{"About.html", "index.html", "Shop.html"}));
+    QCOMPARE(w.pageList()->currentText(), QStringLiteral("Shop.html"));
+    QVERIFY(QFile::exists(w.state().work.pageStorePath("Shop.html")));
+    QCOMPARE(w.state().loadedPageName, QByteArray("Shop.html"));
+    PageOptionsDialog::unloadIfOpen(&w);
 
     // Rename the page shown: its store moves, the list shows the new name.
     d = PageOptionsDialog::load(&w);
@@ -785,6 +804,8 @@ void TestMainWindow::screenshot()
     w.resize(1000, 700);
     showAndActivate(w);
     w.runDeferredNow();
+    // Just opened: the cover over the design window, the list dropped down.
+    QVERIFY(w.grab().save(QStringLiteral(QM_BIN_DIR "/../mainwindow-just-opened.png")));
     w.pageList()->hidePopup();
     w.selectPage(QStringLiteral("index.html"));
     w.runDeferredNow();
