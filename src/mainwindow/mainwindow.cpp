@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QUrl>
@@ -627,6 +628,7 @@ void MainWindow::pagename_Click()
     WaitCursor wait(!outputRunning);
 
     const QString name = m_pageList->currentText();
+    QStringList warnings;
     if (!name.isEmpty()) {
         m_siteCommandsEnabled = true;
         // A save of the page being left that is still waiting is written
@@ -638,7 +640,7 @@ void MainWindow::pagename_Click()
         }
         m_state.work.clearSectionFiles();
         m_state.work.clearImages();
-        loadShownPage();
+        warnings = loadShownPage();
         m_designWindow->setCoverVisible(false);
         m_pageType = SetPageType(m_page);
 
@@ -670,6 +672,9 @@ void MainWindow::pagename_Click()
     positionPageForm();
     refreshMenus();
     requestDeferred();
+    // What the load found wrong, once the page is in place.
+    for (const QString &warning : warnings)
+        UserDialogs::instance().message(this, warning, UserDialogs::WarningIcon);
     Q_EMIT pageSwitched();
 }
 
@@ -713,13 +718,13 @@ PageLoadHooks MainWindow::loadHooks()
     return hooks;
 }
 
-void MainWindow::loadShownPage()
+QStringList MainWindow::loadShownPage()
 {
     const QByteArray name = FileNames::toBytes(m_pageList->currentText());
     const QStringList warnings = LoadPage(m_page, m_state, name, loadHooks());
     recreateDesignWindow();
-    for (const QString &warning : warnings)
-        UserDialogs::instance().message(this, warning, UserDialogs::WarningIcon);
+    m_scrollArea->verticalScrollBar()->setValue(0); // the page is shown from its top
+    return warnings;
 }
 
 void MainWindow::layoutSections()
@@ -1014,6 +1019,7 @@ bool MainWindow::openProject(const QString &path)
     }
     ListSubDirs(m_state.work.path() + QLatin1Char('/'));
     m_designWindow->setWorkFolder(m_state.work);
+    m_scrollArea->verticalScrollBar()->setValue(0);
     coverDesignWindow();
     m_state.modified = JustOpened;
     m_siteCommandsEnabled = true;

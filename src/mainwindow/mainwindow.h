@@ -111,8 +111,9 @@ public:
     bool saveShownPage();
     // SavePageStore for state().pageToSave; a failure is shown in a message box.
     bool savePageStore();
-    // LoadPage for the page list's text, with the load warnings shown.
-    void loadShownPage();
+    // LoadPage for the page list's text; returns the load warnings (the page
+    // switch shows them once the page is in place).
+    QStringList loadShownPage();
     // Lays out every visible slot from 99 down, then the whole page.
     void layoutWholePage();
     // LayoutSections for state().currentSection.

@@ -83,7 +83,8 @@ inline QByteArray readFile(const QString &path)
 
 // The page store of a page with one design section per text (paragraph 1
 // holding the text), composed from a scratch working folder.
-inline QByteArray pageStore(const QByteArray &name, const QList<QByteArray> &texts, const QByteArray &title = {})
+inline QByteArray pageStore(const QByteArray &name, const QList<QByteArray> &texts, const QByteArray &title = {},
+                            const QByteArray &font = QByteArrayLiteral("Arial"))
 {
     QTemporaryDir scratch;
     const WorkFolder files(scratch.path(), QStringLiteral("w.1000"));
@@ -96,6 +97,7 @@ inline QByteArray pageStore(const QByteArray &name, const QList<QByteArray> &tex
         slot.boxTop = float(i * 1610);
         slot.paragraph(1).visible = true;
         slot.paragraph(1).caption = texts[i];
+        slot.paragraph(1).fontName = font;
         QFile f(files.filePath(SectionFiles::paragraphFile(i, 1)));
         f.open(QIODevice::WriteOnly);
         f.write(texts[i]);

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void commandLineThatIsNoProject();
     void pageSwitchLoadsAndSavesThePageLeft();
     void pendingSaveIsWrittenBeforeTheSwitch();
+    void loadWarningsAreShown();
     void choosingTheSameEntryAgainReloads();
     void deletePage();
     void addAndRenamePages();
@@ -295,6 +296,23 @@ void TestMainWindow::choosingTheSameEntryAgainReloads()
     Q_EMIT w.pageList()->activated(1);
     QCOMPARE(switches, 2);
     QCOMPARE(w.page().settings.pageTitle, QByteArray("Home"));
+}
+
+void TestMainWindow::loadWarningsAreShown()
+{
+    Fixture f;
+    writeFile(f.path(QStringLiteral("fonts.qmp")),
+              projectBytes({pageStore("index.html", {"One", "Two", "Three"}, "Home", "No Such Font Anywhere")}));
+    MainWindow w(f.path(QStringLiteral("fonts.qmp")));
+    w.runDeferredNow();
+    w.selectPage(QStringLiteral("index.html"));
+    QCOMPARE(f.dialogs.messages,
+             (QStringList{"Font not found in section 1 paragraph 1 - No Such Font Anywhere",
+                          "Font not found in section 2 paragraph 1 - No Such Font Anywhere",
+                          "Font not found in section 3 paragraph 1 - No Such Font Anywhere"}));
+    // The page is shown all the same.
+    QCOMPARE(w.page().slot(2).paragraph(1).caption, QByteArray("Three"));
+    QCOMPARE(w.state().busyState, qint16(Idle));
 }
 
 void TestMainWindow::deletePage()
