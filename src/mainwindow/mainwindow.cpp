@@ -634,9 +634,18 @@ void MainWindow::pagename_Click()
         // A save of the page being left that is still waiting is written
         // before its section files go.
         if (m_state.timerRequest == SavePage) {
-            savePageStore();
+            const QByteArray left = m_state.pageToSave;
+            const bool saved = savePageStore();
             m_state.pageToSave.clear();
             m_state.timerRequest = NoRequest;
+            if (!saved) {
+                // Its edits live only in the section files now: stay on it.
+                const QSignalBlocker block(m_pageList);
+                m_pageList->setCurrentIndex(m_pageList->indexOfName(FileNames::fromBytes(left)));
+                m_state.busyState = Idle;
+                refreshMenus();
+                return;
+            }
         }
         m_state.work.clearSectionFiles();
         m_state.work.clearImages();
@@ -810,15 +819,17 @@ bool MainWindow::savemenu_Click()
                 return false;
             }
         }
+        // The working folder is named after the file: a name that would give
+        // no name, or a hidden one, is refused.
+        const QString baseName = QFileInfo(path).fileName().chopped(4);
+        if (baseName.isEmpty() || baseName.startsWith(QLatin1Char('.'))
+            || !FileNames::isSafeName(FileNames::toBytes(baseName))) {
+            UserDialogs::instance().message(this, QStringLiteral("Please choose another file name."),
+                                            UserDialogs::WarningIcon);
+            m_state.saveAsFlag = 0;
+            return false;
+        }
         m_dialogFileName = path;
-    }
-    const QString baseName = QFileInfo(path).fileName().chopped(4);
-    if (baseName.isEmpty() || baseName.startsWith(QLatin1Char('.'))
-        || !FileNames::isSafeName(FileNames::toBytes(baseName))) {
-        UserDialogs::instance().message(this, QStringLiteral("Please choose another file name."),
-                                        UserDialogs::WarningIcon);
-        m_state.saveAsFlag = 0;
-        return false;
     }
 
     WaitCursor wait;

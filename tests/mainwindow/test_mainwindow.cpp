@@ -271,6 +271,21 @@ void TestMainWindow::pendingSaveIsWrittenBeforeTheSwitch()
     QVERIFY(readFile(w.state().work.pageStorePath("shop.html")).contains("Ink, by the litre."));
     QCOMPARE(w.state().timerRequest, qint16(NoRequest));
     QVERIFY(w.state().pageToSave.isEmpty());
+
+    // When that save fails, the switch does not go on: the page left and its
+    // section files stay.
+    const QString store = w.state().work.pageStorePath("About.html");
+    QVERIFY(QFile::remove(store));
+    QVERIFY(QDir().mkdir(store)); // nothing can be written there now
+    writeFile(w.state().work.filePath(QStringLiteral("01.tmp")), "About us, edited");
+    w.pagename_GotFocus();
+    f.dialogs.messages.clear();
+    w.pageList()->setCurrentIndex(1);
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    QCOMPARE(w.pageList()->currentText(), QStringLiteral("About.html"));
+    QCOMPARE(w.state().loadedPageName, QByteArray("About.html"));
+    QCOMPARE(readFile(w.state().work.filePath(QStringLiteral("01.tmp"))), QByteArray("About us, edited"));
+    QCOMPARE(w.state().busyState, qint16(Idle));
 }
 
 void TestMainWindow::choosingTheSameEntryAgainReloads()
