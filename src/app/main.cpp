@@ -1,4 +1,5 @@
 #include "mainwindow/mainwindow.h"
+#include "output/previewcontroller.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
     // of the command line is taken as that path.
     const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
     MainWindow window(commandLine);
+    PreviewController::install(&window); // the view button, Output Website and Output Single Page
     window.show();
     return app.exec();
 }
