@@ -834,6 +834,7 @@ void TestMainWindow::screenshot()
 {
     Fixture f;
     MainWindow w(writeThreePageProject(f.path(QStringLiteral("some.qmp"))));
+    w.hooks().showPreview = [] { return false; }; // a preview to offer, as the program has
     w.resize(1000, 700);
     showAndActivate(w);
     w.runDeferredNow();
@@ -853,6 +854,7 @@ void TestMainWindow::screenshot()
     QVERIFY(w.pageList()->isVisible());
     QCOMPARE(w.pageList()->currentText(), QStringLiteral("index.html"));
     QVERIFY(w.designWindow()->isVisible());
+    QVERIFY(w.viewButton()->isEnabled());
 }
 
 QTEST_MAIN(TestMainWindow)
