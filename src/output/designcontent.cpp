@@ -12,6 +12,8 @@
 #include "output/outputimages.h"
 #include "output/texttransforms.h"
 
+#include <QFile>
+
 namespace {
 
 const QByteArray CRLF = QByteArrayLiteral("\r\n");
@@ -84,13 +86,16 @@ void WriteDesignContent(OutputContext &ctx, int slot)
     if (!imageName.isEmpty()) {
         QByteArray size;
         if (FileNames::isSafeName(imageName)) {
-            const ImageSize measured = ReadImageSize(ctx.work.imagePath(imageName));
+            // One read serves the size and, during an output run, the copy.
+            const QString source = ctx.work.imagePath(imageName);
+            QByteArray bytes;
+            const ImageSize measured = ReadImageSize(source, &bytes);
             if (!measured.error.isEmpty())
                 ctx.report(measured.error, ImageFileErrorTitle);
             size = measured.attribute;
-            if (ctx.outputRun) {
+            if (ctx.outputRun && !ctx.outputFolder.isEmpty() && (measured.error.isEmpty() || !bytes.isEmpty())) {
                 QString error;
-                if (!OutputImages::copyImage(ctx.work, imageName, ctx.outputFolder, &error))
+                if (!OutputImages::writeCopy(source, bytes, ctx.outputImagesFolder() + QLatin1Char('/') + FileNames::fromBytes(imageName), &error))
                     ctx.report(error);
             }
         } else {

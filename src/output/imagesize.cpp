@@ -1,5 +1,7 @@
 #include "output/imagesize.h"
 
+#include "output/outputcontext.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -74,19 +76,17 @@ ImageSize ImageSizeOfBytes(const QByteArray &bytes, const QString &name)
 
 ImageSize ReadImageSize(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    return ReadImageSize(path, &bytes);
+}
+
+ImageSize ReadImageSize(const QString &path, QByteArray *bytes)
+{
+    QString error;
+    if (!ReadWholeFile(path, bytes, &error)) {
         ImageSize none;
-        none.error = QStringLiteral("Cannot read the picture %1: %2")
-                         .arg(QDir::toNativeSeparators(path), file.errorString());
+        none.error = QStringLiteral("Cannot read the picture %1: %2").arg(QDir::toNativeSeparators(path), error);
         return none;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        ImageSize none;
-        none.error = QStringLiteral("Cannot read the picture %1: %2")
-                         .arg(QDir::toNativeSeparators(path), file.errorString());
-        return none;
-    }
-    return ImageSizeOfBytes(bytes, path);
+    return ImageSizeOfBytes(*bytes, path);
 }

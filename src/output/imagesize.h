@@ -26,5 +26,7 @@ inline const QString ImageFileErrorTitle = QStringLiteral("Image File Error");
 // its last quantisation table gives "Not a valid JPG file"; a file that cannot
 // be read, or a JFIF file without a quantisation table, gives a read message.
 ImageSize ReadImageSize(const QString &path);
+// The same, handing back the bytes read (empty when the file could not be read).
+ImageSize ReadImageSize(const QString &path, QByteArray *bytes);
 // The same for bytes already read; name is used in messages.
 ImageSize ImageSizeOfBytes(const QByteArray &bytes, const QString &name);

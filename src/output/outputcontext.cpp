@@ -7,9 +7,17 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 OutputContext::OutputContext(const Page &p, const WorkFolder &w)
     : page(p), work(w)
 {
+    const QStringList names = QDir(work.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    m_workFiles = QSet<QString>(names.cbegin(), names.cend());
 }
 
 const QByteArray &OutputContext::pageWidth() const
@@ -20,15 +28,14 @@ const QByteArray &OutputContext::pageWidth() const
 bool OutputContext::readWorkFile(const QString &fileName, QByteArray *bytes)
 {
     bytes->clear();
+    if (!m_workFiles.contains(fileName))
+        return true; // a missing file reads as empty
     const QString path = work.filePath(fileName);
-    QFile file(path);
-    if (!file.exists())
-        return true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        report(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    QString error;
+    if (!ReadWholeFile(path, bytes, &error)) {
+        report(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), error));
         return false;
     }
-    *bytes = file.readAll();
     return true;
 }
 
@@ -37,6 +44,14 @@ QByteArray OutputContext::workFile(const QString &fileName)
     QByteArray bytes;
     readWorkFile(fileName, &bytes);
     return bytes;
+}
+
+QString OutputContext::outputImagesFolder()
+{
+    const QString folder = outputFolder + QStringLiteral("/images");
+    if (!m_imagesFolderMade)
+        m_imagesFolderMade = QDir().mkpath(folder);
+    return folder;
 }
 
 void OutputContext::report(const QString &text, const QString &title)
@@ -55,4 +70,41 @@ QByteArray HalfPageWidth(const QByteArray &pageWidth)
     if (percent)
         half.append('%');
     return half;
+}
+
+bool ReadWholeFile(const QString &path, QByteArray *bytes, QString *error)
+{
+    bytes->clear();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat info;
+    qint64 expected = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? qint64(info.st_size) : 0;
+    QByteArray data;
+    data.resize(qsizetype(qBound<qint64>(0, expected, qint64(1) << 30)) + 1);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == data.size())
+            data.resize(data.size() * 2 + 4096);
+        const ssize_t n = ::read(fd, data.data() + filled, size_t(data.size() - filled));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int code = errno;
+            ::close(fd);
+            if (error)
+                *error = QString::fromLocal8Bit(std::strerror(code));
+            return false;
+        }
+        if (n == 0)
+            break;
+        filled += n;
+    }
+    ::close(fd);
+    data.truncate(filled);
+    *bytes = data;
+    return true;
 }

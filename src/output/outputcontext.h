@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 class Page;
@@ -35,7 +36,7 @@ struct OutputContext
     QByteArray sortFieldList;
     QList<OutputMessage> messages;
 
-    // The page width text W and half of it (see HalfPageWidth).
+    // The page width text W.
     const QByteArray &pageWidth() const;
 
     // A working file of the section; a missing one reads as empty. An
@@ -44,9 +45,24 @@ struct OutputContext
     QByteArray workFile(const QString &fileName); // empty on any failure (reported)
 
     void report(const QString &text, const QString &title = QString());
+
+    // The output images folder, created on first use.
+    QString outputImagesFolder();
+
+private:
+    bool m_imagesFolderMade = false;
+    // The names of the working folder's files, read once: most sections have
+    // no anchor, link or alternate text file, and looking for each would cost
+    // a failed open.
+    QSet<QString> m_workFiles;
 };
 
 // Half the page width for a rule inside a half-width section, always written
 // with "." as the decimal separator: "595" gives "297.5", "600" gives "300",
 // "95%" gives "47.5%". A width that holds no number is returned unchanged.
 QByteArray HalfPageWidth(const QByteArray &pageWidth);
+
+// The whole content of a file, read with as few system calls as it takes (the
+// page writer reads thousands of small section files). False with the
+// system's reason when the file cannot be opened or read.
+bool ReadWholeFile(const QString &path, QByteArray *bytes, QString *error = nullptr);

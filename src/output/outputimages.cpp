@@ -5,10 +5,13 @@
 #include "model/sectionkind.h"
 #include "model/workfolder.h"
 #include "output/cartlibrary.h"
+#include "output/outputfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace OutputImages {
 
@@ -19,8 +22,23 @@ QString imagesFolder(const QString &outputFolder)
 
 bool sameFile(const QString &a, const QString &b)
 {
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+    struct stat sa;
+    struct stat sb;
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
+        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool writeCopy(const QString &source, const QByteArray &bytes, const QString &target, QString *error)
+{
+    if (sameFile(source, target))
+        return true;
+    QString why;
+    if (!WriteOutputFile(target, bytes, &why)) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(target), why);
+        return false;
+    }
+    return true;
 }
 
 bool copyFile(const QString &source, const QString &target, QString *error)
@@ -34,17 +52,14 @@ bool copyFile(const QString &source, const QString &target, QString *error)
             *error = QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(source), why);
         return false;
     }
-    if (!Files::writeAtomic(target, bytes, &why)) {
-        if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(target), why);
-        return false;
-    }
-    return true;
+    return writeCopy(source, bytes, target, error);
 }
 
 QStringList copyCartPictures(const QString &workRoot, const QString &outputFolder)
 {
     QStringList messages;
+    if (outputFolder.isEmpty())
+        return {QStringLiteral("No output folder for the cart pictures.")};
     const QString folder = imagesFolder(outputFolder);
     QDir().mkpath(folder);
     for (const QString &name : {CartLibrary::CartPicture, CartLibrary::DeletePicture}) {
@@ -55,7 +70,7 @@ QStringList copyCartPictures(const QString &workRoot, const QString &outputFolde
         QByteArray bytes;
         Files::readAll(source, &bytes); // a missing picture reads as empty
         QString why;
-        if (!Files::writeAtomic(target, bytes, &why))
+        if (!WriteOutputFile(target, bytes, &why))
             messages << QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(target), why);
     }
     return messages;
@@ -67,6 +82,11 @@ bool copyImage(const WorkFolder &work, const QByteArray &imageName, const QStrin
         if (error)
             *error = QStringLiteral("The picture name \"%1\" cannot be used as a file name.")
                          .arg(FileNames::fromBytes(imageName));
+        return false;
+    }
+    if (outputFolder.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("No output folder for the picture \"%1\".").arg(FileNames::fromBytes(imageName));
         return false;
     }
     const QString folder = imagesFolder(outputFolder);

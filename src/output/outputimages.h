@@ -16,6 +16,10 @@ QString imagesFolder(const QString &outputFolder);
 // Whether two paths name one existing file.
 bool sameFile(const QString &a, const QString &b);
 
+// Writes the bytes read from `source` as the file `target`, unless the two are
+// one file (then nothing is written and the copy succeeds).
+bool writeCopy(const QString &source, const QByteArray &bytes, const QString &target, QString *error = nullptr);
+
 // Copies a file whole and atomically. A copy whose source and target are the
 // same file is skipped and succeeds, so nothing is lost when a page is written
 // into its own working folder. A missing source copies nothing and fails.

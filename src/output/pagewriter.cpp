@@ -9,6 +9,7 @@
 #include "model/workfolder.h"
 #include "design/pagetype.h"
 #include "output/cartlibrary.h"
+#include "output/outputfile.h"
 #include "output/outputimages.h"
 #include "output/sectionwriter.h"
 #include "output/texttransforms.h"
@@ -73,6 +74,7 @@ QByteArray buildPage(const Page &page, ProgramState &state, const PageWriteOptio
     }
 
     QByteArray &out = ctx.out;
+    out.reserve(16384 + 2048 * page.storedSectionCount());
     out += "<html>" + CRLF;
     // 2 the order-form opener
     bool opener = false;
@@ -199,10 +201,14 @@ bool WritePageHtml(const Page &page, ProgramState &state, const PageWriteOptions
     *r = PageWriteResult();
     if (!pageNameUsable(state.loadedPageName, r))
         return false;
+    if (state.outputFolder.isEmpty()) {
+        r->error = QStringLiteral("No output folder was chosen; the page was not written.");
+        return false;
+    }
     const QByteArray html = PageHtml(page, state, options, r);
     r->filePath = state.outputFolder + QLatin1Char('/') + FileNames::fromBytes(state.loadedPageName);
     QString error;
-    if (!Files::writeAtomic(r->filePath, html, &error)) {
+    if (!WriteOutputFile(r->filePath, html, &error)) {
         r->error = QStringLiteral("Cannot write the page %1: %2").arg(QDir::toNativeSeparators(r->filePath), error);
         return false;
     }

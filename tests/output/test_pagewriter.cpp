@@ -3,6 +3,7 @@
 #include "outputfixture.h"
 
 #include "output/cartlibrary.h"
+#include "output/outputfile.h"
 
 #include "model/numbers.h"
 
@@ -374,6 +375,41 @@ private Q_SLOTS:
         QVERIFY(!WritePageHtml(site.page, site.state, {}, &result));
         QVERIFY(!result.written);
         QVERIFY(result.error.contains("index.html"));
+    }
+
+    void noOutputFolderIsReported()
+    {
+        SiteFixture site;
+        site.full(0);
+        site.cartDisplay(0);
+        site.state.outputFolder.clear();
+        PageWriteResult result;
+        QVERIFY(!WritePageHtml(site.page, site.state, {}, &result));
+        QVERIFY(result.error.contains("No output folder"));
+    }
+
+    void outputFileIsReplacedWhole()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("page.html");
+        SiteFixture::writeTo(path, "old");
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        QString error;
+        QVERIFY(WriteOutputFile(path, "new", &error));
+        QByteArray bytes;
+        QVERIFY(Files::readAll(path, &bytes));
+        QCOMPARE(bytes, QByteArray("new"));
+        const QFile::Permissions posix = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+            | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFile::permissions(path) & posix, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        // A target that cannot be replaced stays as it was, and no part file is left.
+        QDir().mkpath(dir.filePath("folder.html"));
+        QVERIFY(!WriteOutputFile(dir.filePath("folder.html"), "x", &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(QFileInfo(dir.filePath("folder.html")).isDir());
+        QVERIFY(!WriteOutputFile(dir.filePath("missing/page.html"), "x", &error));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList({"folder.html", "page.html"}));
     }
 
     void missingLibraryIsReportedAndTheRestWritten()
