@@ -176,6 +176,9 @@ MainWindow::MainWindow(const QString &commandLine, QWidget *parent)
     setCentralWidget(m_scrollArea);
     recreateDesignWindow();
 
+    // Edit Current Image opens the section's picture as a double click does.
+    setCommand(QStringLiteral("mnuEditImage"), [this] { m_designWindow->openImage(m_state.currentSection); });
+
     startUp();
 }
 
@@ -470,6 +473,8 @@ void MainWindow::refreshMenus()
         in.available.insert(it.key());
     if (m_hooks.showPreview)
         in.available.insert(QStringLiteral("previewmenu"));
+    if (m_hooks.applySectionAgain)
+        in.available.insert(QStringLiteral("mnuRefresh"));
 
     const MenuState out = MenuState::compute(in);
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
@@ -502,6 +507,7 @@ void MainWindow::runCommand(const QString &name)
     else if (name == QLatin1String("previewmenu")) Command1_Click();
     else if (name == QLatin1String("exitmenu")) close();
     else if (name == QLatin1String("pageopsmenu")) pageopsmenu_Click();
+    else if (name == QLatin1String("mnuRefresh")) mnuRefresh_Click();
     else if (name == QLatin1String("importmenu")) {
         WaitCursor wait;
         ShopItemsCommands::importItems(this);
@@ -909,6 +915,29 @@ void MainWindow::pageopsmenu_Click()
     if (m_hooks.hideEditor)
         m_hooks.hideEditor();
     PageOptionsDialog::showOptions(this);
+    requestDeferred();
+}
+
+void MainWindow::mnuRefresh_Click()
+{
+    if (!m_hooks.applySectionAgain)
+        return;
+    // Every section with an image is applied again, reading its image anew.
+    int slot = 0;
+    for (; slot < Slots::Count && m_page.slot(slot).boxVisible; ++slot) {
+        if (m_page.slot(slot).imageFile().isEmpty())
+            continue;
+        m_state.currentSection = qint16(slot);
+        m_hooks.applySectionAgain();
+        m_designWindow->refresh();
+    }
+    // Then the page's last section is chosen, its editor put away.
+    if (m_hooks.openParagraph && slot > 0)
+        m_hooks.openParagraph(slot - 1, 2);
+    if (m_hooks.hideEditor)
+        m_hooks.hideEditor();
+    if (m_hooks.unloadSectionOptions)
+        m_hooks.unloadSectionOptions();
     requestDeferred();
 }
 

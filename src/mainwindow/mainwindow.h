@@ -39,6 +39,11 @@ struct MainWindowHooks
     std::function<void()> hideBrowser;           // hides the embedded browser
     std::function<bool()> browserVisible;        // the preview or the update page is shown
     std::function<void()> unloadSectionOptions;  // unloads the section options dialog when loaded
+    // The section options dialog loaded for CurrentSection and its OK run
+    // (the section applied again, its image read anew); Refresh Images needs it.
+    std::function<void()> applySectionAgain;
+    // Opens paragraph 1..3 of a slot in the in-place editor (TextN_Click).
+    std::function<void(int slot, int paragraph)> openParagraph;
 };
 
 // The main window (objectName "MDIForm1"): menus, the top strip with the page
@@ -102,6 +107,7 @@ public:
     // "Delete This Page" runs it too.
     bool deleteShownPage();
     void pageopsmenu_Click();                 // Page Options
+    void mnuRefresh_Click();                  // Refresh Images
     void Command1_Click();                    // the view button
     // Opens a project file (the command line's road: no question, no dialog).
     bool openProject(const QString &path);

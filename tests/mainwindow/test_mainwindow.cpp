@@ -823,6 +823,37 @@ void TestMainWindow::laterPartsPlugInTheirCommands()
     w.menuAction("sectionsmenu")->trigger();
     QCOMPARE(runs, 1);
 
+    // Edit Current Image opens the section's picture with the desktop's viewer.
+    QVERIFY(!w.menuAction("mnuEditImage")->isEnabled());
+    w.page().slot(1).bar.caption = "pic.gif";
+    w.state().work.createImagesFolder();
+    writeFile(w.state().work.imagePath("pic.gif"), "GIF89a");
+    QList<QUrl> opened;
+    w.designWindow()->setUrlOpener([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    w.refreshMenus();
+    QVERIFY(w.menuAction("mnuEditImage")->isEnabled());
+    w.menuAction("mnuEditImage")->trigger();
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(w.state().work.imagePath("pic.gif"))});
+
+    // Refresh Images applies every section with an image again, then chooses
+    // the last section's second paragraph and puts the editor away.
+    QVERIFY(!w.menuAction("mnuRefresh")->isEnabled());
+    QList<int> applied;
+    QList<QPair<int, int>> paragraphs;
+    int hidden = 0;
+    w.hooks().applySectionAgain = [&] { applied << w.state().currentSection; };
+    w.hooks().openParagraph = [&](int slot, int paragraph) { paragraphs << qMakePair(slot, paragraph); };
+    w.hooks().hideEditor = [&] { ++hidden; };
+    w.refreshMenus();
+    QVERIFY(w.menuAction("mnuRefresh")->isEnabled());
+    w.menuAction("mnuRefresh")->trigger();
+    QCOMPARE(applied, QList<int>{1});
+    QCOMPARE(paragraphs, (QList<QPair<int, int>>{{2, 2}}));
+    QCOMPARE(hidden, 1);
+
     // Without a selection the entry goes off again, and so does the frame.
     w.state().currentSection = Slots::NoSection;
     w.runDeferredNow();
