@@ -7,6 +7,7 @@
 #include "mainwindow/updatepage.h"
 #include "mainwindow/userdialogs.h"
 #include "model/workfolder.h"
+#include "output/previewcontroller.h"
 #include "platform/systeminfo.h"
 
 #include <QCoreApplication>
@@ -115,6 +116,8 @@ void downloadUpdate(MainWindow *main)
     const QString path = writeUpdatePage(main->workRoot());
     if (viewer())
         viewer()(main, path);
+    else if (PreviewController *preview = PreviewController::of(main))
+        preview->showUpdatePage(path);
     main->refreshMenus();
 }
 

@@ -30,9 +30,10 @@ bool openManual(const QString &workRoot);
 bool startSalesReport(QWidget *parent, const QString &programFolder);
 QString salesReportMissingMessage();
 
-// Shows the update page file in the embedded browser with the view button
-// reading "Cancel". The part that owns the embedded browser installs it; until
-// then Download Update writes the page and only captions the view button.
+// Shows the update page file with the view button reading "Cancel". Download
+// Update uses the viewer installed here, else the main window's preview (the
+// embedded browser); without either it writes the page and only captions the
+// view button.
 using UpdatePageViewer = std::function<void(MainWindow *main, const QString &path)>;
 void setUpdatePageViewer(UpdatePageViewer viewer);
 
