@@ -1,5 +1,7 @@
 #include "model/sectionslot.h"
 
+#include <QBuffer>
+#include <QFileInfo>
 #include <QImageReader>
 
 SectionSlot::SectionSlot()
@@ -17,6 +19,28 @@ bool SectionPicture::loadPicture(const QString &path)
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty() || !reader.canRead())
         return false;
+    picturePath = path;
+    width = float(size.width() * Geometry::TwipsPerPixel);
+    height = float(size.height() * Geometry::TwipsPerPixel);
+    return true;
+}
+
+bool SectionPicture::loadPicture(const QString &path, QByteArrayView bytes)
+{
+    QByteArray data = QByteArray::fromRawData(bytes.data(), bytes.size()); // read only, during this call
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    // The format the name's suffix gives is tried first; the content decides
+    // when that fails.
+    QImageReader byName(&buffer, QFileInfo(path).suffix().toLatin1());
+    QSize size = byName.size();
+    if (!size.isValid() || size.isEmpty() || !byName.canRead()) {
+        buffer.seek(0);
+        QImageReader byContent(&buffer);
+        size = byContent.size();
+        if (!size.isValid() || size.isEmpty() || !byContent.canRead())
+            return false;
+    }
     picturePath = path;
     width = float(size.width() * Geometry::TwipsPerPixel);
     height = float(size.height() * Geometry::TwipsPerPixel);

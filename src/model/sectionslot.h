@@ -33,6 +33,9 @@ struct SectionPicture
 
     // Loads the picture from a file and takes its size. False when it cannot be read.
     bool loadPicture(const QString &path);
+    // The same for a picture whose file bytes are already in memory (they
+    // must be those of the file at `path`).
+    bool loadPicture(const QString &path, QByteArrayView bytes);
     void clearPicture(); // no picture, size 0 x 0
 
     bool operator==(const SectionPicture &) const = default;

@@ -108,14 +108,14 @@ void putPicture(QByteArray &out, const WorkFolder &files, const QByteArray &name
 
 // ---------------------------------------------------------------- loading
 
-bool writeNewFile(const WorkFolder &work, const QString &path, const QByteArray &bytes, QString *error)
+bool writeNewFile(const WorkFolder &work, const QString &path, QByteArrayView bytes, QString *error)
 {
     if (!work.isValid()) {
         *error = QStringLiteral("Path not found");
         return false;
     }
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes.data(), bytes.size()) != bytes.size()) {
         *error = f.errorString();
         return false;
     }
@@ -127,6 +127,11 @@ struct FieldApplier
     PageLoadContext &c;
 
     int sectionNumber() const { return c.state.currentSection + 1; }
+    void imagesFolder()
+    {
+        if (!c.imagesFolderReady)
+            c.imagesFolderReady = c.state.work.createImagesFolder();
+    }
     void problem(const char *description, int field) { problem(QString::fromLatin1(description), field); }
     void problem(const QString &description, int field)
     {
@@ -134,9 +139,9 @@ struct FieldApplier
         c.warnings << PageStoreMessages::problemInSection(description, n, field);
     }
 
-    std::optional<float> single(const QByteArray &text, int field, bool notNegative = false)
+    std::optional<float> single(QByteArrayView text, int field, bool notNegative = false)
     {
-        const auto v = Numbers::textToSingle(text);
+        const auto v = Numbers::textToSingle(text.toByteArray());
         if (!v)
             problem(TypeMismatch, field);
         else if (notNegative && *v < 0) {
@@ -145,23 +150,23 @@ struct FieldApplier
         }
         return v;
     }
-    std::optional<qint32> color(const QByteArray &text, int field)
+    std::optional<qint32> color(QByteArrayView text, int field)
     {
-        const auto v = Numbers::textToColor(text);
+        const auto v = Numbers::textToColor(text.toByteArray());
         if (!v)
             problem(TypeMismatch, field);
         return v;
     }
-    std::optional<bool> flag(const QByteArray &text, int field)
+    std::optional<bool> flag(QByteArrayView text, int field)
     {
-        const auto v = Numbers::textToFlag(text);
+        const auto v = Numbers::textToFlag(text.toByteArray());
         if (!v)
             problem(TypeMismatch, field);
         return v;
     }
-    std::optional<qint16> smallInteger(const QByteArray &text, int field, int highest)
+    std::optional<qint16> smallInteger(QByteArrayView text, int field, int highest)
     {
-        const auto v = Numbers::textToInteger(text);
+        const auto v = Numbers::textToInteger(text.toByteArray());
         if (!v) {
             problem(TypeMismatch, field);
             return std::nullopt;
@@ -173,7 +178,7 @@ struct FieldApplier
         return v;
     }
 
-    void sectionFile(const QString &name, const QByteArray &text, int field)
+    void sectionFile(const QString &name, QByteArrayView text, int field)
     {
         if (text.isEmpty())
             return;
@@ -182,25 +187,25 @@ struct FieldApplier
             problem(error, field);
     }
 
-    void header(int field, const QByteArray &text);
-    void record(int field, const QByteArray &text);
-    void paragraphField(SectionSlot &slot, int paragraph, int offset, int field, const QByteArray &text);
-    void shopItemPreset(SectionSlot &slot, const QByteArray &text);
+    void header(int field, QByteArrayView text);
+    void record(int field, QByteArrayView text);
+    void paragraphField(SectionSlot &slot, int paragraph, int offset, int field, QByteArrayView text);
+    void shopItemPreset(SectionSlot &slot, QByteArrayView text);
 };
 
-void FieldApplier::header(int field, const QByteArray &text)
+void FieldApplier::header(int field, QByteArrayView text)
 {
     PageSettings &s = c.page.settings;
     switch (field) {
-    case -15: s.pageTitle = text; break;
-    case -14: s.pageDescription = text; break;
-    case -13: s.metaNames = text; break;
-    case -12: s.mailSubject = text; break;
+    case -15: s.pageTitle = text.toByteArray(); break;
+    case -14: s.pageDescription = text.toByteArray(); break;
+    case -13: s.metaNames = text.toByteArray(); break;
+    case -12: s.mailSubject = text.toByteArray(); break;
     case -11:
         if (const auto v = smallInteger(text, field, 2))
             s.showQtyBox = *v;
         break;
-    case -9: s.backgroundImage = text; break;
+    case -9: s.backgroundImage = text.toByteArray(); break;
     case -8: {
         const QByteArray &name = s.backgroundImage;
         if (name.isEmpty())
@@ -210,7 +215,7 @@ void FieldApplier::header(int field, const QByteArray &text)
             c.warnings << PageStoreMessages::backgroundImageProblem();
             break;
         }
-        c.state.work.createImagesFolder();
+        imagesFolder();
         if (!writeNewFile(c.state.work, c.state.work.imagePath(name), text, &error))
             c.warnings << PageStoreMessages::backgroundImageProblem();
         break;
@@ -227,15 +232,15 @@ void FieldApplier::header(int field, const QByteArray &text)
         if (const auto v = color(text, field))
             s.visitedLinkColor = *v;
         break;
-    case -4: s.currency = text; break;
-    case -3: s.pageWidth = text; break;
-    case -2: s.responseEmail = text; break;
-    case -1: s.scriptPath = text; break;
+    case -4: s.currency = text.toByteArray(); break;
+    case -3: s.pageWidth = text.toByteArray(); break;
+    case -2: s.responseEmail = text.toByteArray(); break;
+    case -1: s.scriptPath = text.toByteArray(); break;
     default: break; // -16 PageName and -10 the block length: nothing to apply
     }
 }
 
-void FieldApplier::record(int field, const QByteArray &text)
+void FieldApplier::record(int field, QByteArrayView text)
 {
     const int slotIndex = c.state.currentSection;
     if (!Page::isSlot(slotIndex)) {
@@ -273,7 +278,7 @@ void FieldApplier::record(int field, const QByteArray &text)
             slot.boxColor = *v;
         break;
     case 8: sectionFile(SectionFiles::imageLinkFile(slotIndex), text, field); break;
-    case 10: slot.bar.caption = text; break;
+    case 10: slot.bar.caption = text.toByteArray(); break;
     case 11: {
         const QByteArray &name = slot.bar.caption;
         if (name.isEmpty())
@@ -282,11 +287,13 @@ void FieldApplier::record(int field, const QByteArray &text)
             c.warnings << PageStoreMessages::imageProblem(sectionNumber());
             break;
         }
-        c.state.work.createImagesFolder();
+        imagesFolder();
         const QString path = c.state.work.imagePath(name);
         QString error;
         bool ok = writeNewFile(c.state.work, path, text, &error);
-        if (!slot.image.loadPicture(path))
+        // The picture is read from the bytes just written, or from the file
+        // when writing it failed.
+        if (!(ok ? slot.image.loadPicture(path, text) : slot.image.loadPicture(path)))
             ok = false;
         if (!ok)
             c.warnings << PageStoreMessages::imageProblem(sectionNumber());
@@ -314,7 +321,7 @@ void FieldApplier::record(int field, const QByteArray &text)
     }
 }
 
-void FieldApplier::paragraphField(SectionSlot &slot, int paragraph, int offset, int field, const QByteArray &text)
+void FieldApplier::paragraphField(SectionSlot &slot, int paragraph, int offset, int field, QByteArrayView text)
 {
     Paragraph &p = slot.paragraph(paragraph);
     switch (offset) {
@@ -335,7 +342,7 @@ void FieldApplier::paragraphField(SectionSlot &slot, int paragraph, int offset, 
             p.width = *v;
         break;
     case 4:
-        if (const auto v = Numbers::textToLength(text))
+        if (const auto v = Numbers::textToLength(text.toByteArray()))
             p.storedTextLength = *v;
         break;
     case 5:
@@ -347,9 +354,9 @@ void FieldApplier::paragraphField(SectionSlot &slot, int paragraph, int offset, 
             p.foreColor = *v;
         break;
     case 7:
-        p.fontName = text;
-        if (c.hooks.fontExists && !c.hooks.fontExists(text))
-            c.warnings << PageStoreMessages::fontNotFound(sectionNumber(), paragraph, text);
+        p.fontName = text.toByteArray();
+        if (c.hooks.fontExists && !c.hooks.fontExists(p.fontName))
+            c.warnings << PageStoreMessages::fontNotFound(sectionNumber(), paragraph, p.fontName);
         break;
     case 8:
         if (const auto v = single(text, field)) {
@@ -380,7 +387,7 @@ void FieldApplier::paragraphField(SectionSlot &slot, int paragraph, int offset, 
             break;
         const int slotIndex = c.state.currentSection;
         sectionFile(SectionFiles::paragraphFile(slotIndex, paragraph), text, field);
-        if (c.page.setCaption(slotIndex, paragraph, text) && c.hooks.captionChanged) {
+        if (c.page.setCaption(slotIndex, paragraph, text.toByteArray()) && c.hooks.captionChanged) {
             c.state.currentParagraph = qint16(paragraph);
             c.hooks.captionChanged(c.page, c.state, slotIndex, paragraph);
             c.state.currentSection = qint16(slotIndex);
@@ -391,9 +398,9 @@ void FieldApplier::paragraphField(SectionSlot &slot, int paragraph, int offset, 
     }
 }
 
-void FieldApplier::shopItemPreset(SectionSlot &slot, const QByteArray &text)
+void FieldApplier::shopItemPreset(SectionSlot &slot, QByteArrayView text)
 {
-    if (text != "True") {
+    if (text.toByteArray() != "True") {
         slot.button.caption = Marks::NormalCaption;
         return;
     }
@@ -515,7 +522,7 @@ bool SavePageStore(const Page &page, const ProgramState &state, QString *error)
     return true;
 }
 
-void ApplyPageField(PageLoadContext &context, int fieldIndex, const QByteArray &text)
+void ApplyPageField(PageLoadContext &context, int fieldIndex, QByteArrayView text)
 {
     FieldApplier applier{context};
     if (fieldIndex < 0)
@@ -537,7 +544,7 @@ QStringList LoadPageFromBytes(Page &page, ProgramState &state, const QByteArray 
     int records = 0;
     while (reader.next(field)) {
         if (field.index < 0) {
-            ApplyPageField(context, field.index, field.text);
+            ApplyPageField(context, field.index, field.bytes);
             continue;
         }
         if (!Page::isSlot(field.record)) {
@@ -547,7 +554,7 @@ QStringList LoadPageFromBytes(Page &page, ProgramState &state, const QByteArray 
             break;
         }
         state.currentSection = qint16(field.record);
-        ApplyPageField(context, field.index, field.text);
+        ApplyPageField(context, field.index, field.bytes);
         records = reader.completeRecords();
     }
     records = std::min(records, int(Slots::Count));

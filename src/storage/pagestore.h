@@ -51,13 +51,14 @@ struct PageLoadContext
     QStringList warnings;
     // The section number the messages of header fields carry.
     int headerSectionNumber = 1;
+    bool imagesFolderReady = false;
 };
 
 // Applies one field of a page store: header fields (-16..-1) to the page
 // settings, record fields (1..59) to slot state.currentSection, its section
 // files and its pictures in state.work. Failures add their message to
 // context.warnings and change nothing more than the message says.
-void ApplyPageField(PageLoadContext &context, int fieldIndex, const QByteArray &text);
+void ApplyPageField(PageLoadContext &context, int fieldIndex, QByteArrayView text);
 
 // Loads the page store of `pageName` from state.work into a fresh page:
 // deletes the section files and images of the working folder, applies every

@@ -29,7 +29,7 @@ bool PageStoreReader::next(Field &field)
     const int index = m_last + 1;
     const bool block = isBlockField(index);
     const char *data = m_bytes.constData();
-    QByteArray text;
+    QByteArrayView text;
 
     if (block && data[m_pos] != FieldTerminator && m_blockLength > 1) {
         // Runs of the stated length, each starting with a byte that is not a BEL.
@@ -45,7 +45,7 @@ bool PageStoreReader::next(Field &field)
             const qint64 run = std::min<qint64>(m_blockLength, size - p);
             p += qsizetype(run);
         }
-        text = m_bytes.mid(m_pos, p - m_pos);
+        text = QByteArrayView(data + m_pos, p - m_pos);
         m_pos = p + 1;
     } else {
         const qsizetype end = m_bytes.indexOf(FieldTerminator, m_pos);
@@ -54,19 +54,19 @@ bool PageStoreReader::next(Field &field)
             m_cutShort = true;
             return false;
         }
-        text = m_bytes.mid(m_pos, end - m_pos);
+        text = QByteArrayView(data + m_pos, end - m_pos);
         m_pos = end + 1;
     }
 
     if (isLengthField(index)) {
-        const auto length = Numbers::textToLength(text);
+        const auto length = Numbers::textToLength(text.toByteArray());
         if (length && *length <= std::numeric_limits<qint32>::max())
             m_blockLength = *length;
     }
 
     field.index = index;
     field.record = m_inHeader ? 0 : m_record;
-    field.text = std::move(text);
+    field.bytes = text;
 
     if (m_inHeader) {
         m_last = index;

@@ -27,7 +27,9 @@ public:
     {
         int index = 0;  // -16..-1 in the header, 1..59 in a record
         int record = 0; // the section record the field belongs to (0 in the header)
-        QByteArray text;
+        // The field's bytes inside the reader's data: valid while the reader lives.
+        QByteArrayView bytes;
+        QByteArray text() const { return bytes.toByteArray(); }
     };
 
     explicit PageStoreReader(const QByteArray &bytes, Start start = Start::Header);

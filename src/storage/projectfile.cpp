@@ -151,9 +151,11 @@ bool UnpackProject(QIODevice &in, const QString &folder, QStringList *warnings, 
                 QFile::remove(folder + QLatin1Char('/') + *earlier);
         }
 
-        QSaveFile out(folder + QLatin1Char('/') + fileName);
+        // The folder is a fresh one that is thrown away when the unpacking
+        // fails, so the pages are written plainly (no sync to disk per page).
+        QFile out(folder + QLatin1Char('/') + fileName);
         const QString cannotWrite = QStringLiteral("The page \"%1\" could not be unpacked: %2");
-        if (!out.open(QIODevice::WriteOnly))
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return fail(cannotWrite.arg(displayName(name), out.errorString()));
         QByteArray first = name;
         first.append(FieldTerminator);
@@ -168,7 +170,10 @@ bool UnpackProject(QIODevice &in, const QString &folder, QStringList *warnings, 
             ok = out.write(chunk) == chunk.size();
             remainder -= chunk.size();
         }
-        if (!ok || !out.commit())
+        if (ok)
+            ok = out.flush();
+        out.close();
+        if (!ok || out.error() != QFileDevice::NoError)
             return fail(cannotWrite.arg(displayName(name), out.errorString()));
         unpacked.insert(key, fileName);
         if (cutShort) {

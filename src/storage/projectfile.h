@@ -31,7 +31,7 @@ inline bool WriteProjectFile(const WorkFolder &work, const QString &path, QStrin
 }
 
 // Unpacks a project from `in` (read from its start) into the existing folder
-// `folder`: each page store becomes "<name>.qmt", the name taken from the
+// `folder`, meant to be a fresh one (pages are written plainly, not atomically): each page store becomes "<name>.qmt", the name taken from the
 // store's first field. Refuses a wrong signature with ProjectMessages::NotValid
 // and a damaged entry (a length that is not a number, a page that cannot be
 // written) with a message; the caller then throws the folder away. Reads in

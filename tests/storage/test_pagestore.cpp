@@ -11,13 +11,20 @@ namespace {
 
 const QByteArray Bel(1, char(7));
 
-QList<PageStoreReader::Field> readAllFields(const QByteArray &store)
+struct StoredField
 {
-    QList<PageStoreReader::Field> out;
+    int index;
+    int record;
+    QByteArray text;
+};
+
+QList<StoredField> readAllFields(const QByteArray &store)
+{
+    QList<StoredField> out;
     PageStoreReader reader(store);
     PageStoreReader::Field f;
     while (reader.next(f))
-        out << f;
+        out << StoredField{f.index, f.record, f.text()};
     return out;
 }
 
@@ -89,7 +96,7 @@ private Q_SLOTS:
         Site site;
         Page page = richPage(site);
         const QByteArray store = saveToBytes(page, site);
-        const QList<PageStoreReader::Field> all = readAllFields(store);
+        const QList<StoredField> all = readAllFields(store);
         QCOMPARE(all.size(), 16 + 4 * 59);
 
         QCOMPARE(field(store, 0, -11), QByteArray("1"));
@@ -292,7 +299,7 @@ private Q_SLOTS:
         int expectedIndex = -16;
         while (reader.next(f)) {
             QCOMPARE(f.index, expectedIndex++);
-            got << f.text;
+            got << f.text();
         }
         QCOMPARE(got, texts);
         QCOMPARE(reader.endedInsideField(), cutShort);
@@ -315,7 +322,7 @@ private Q_SLOTS:
         QList<QByteArray> texts;
         while (clip.next(f)) {
             QCOMPARE(f.record, 0);
-            texts << f.text;
+            texts << f.text();
         }
         QCOMPARE(texts.size(), 59);
         QCOMPARE(texts[10], QByteArray("x\ay"));
@@ -485,6 +492,18 @@ private Q_SLOTS:
         QCOMPARE(page.slot(0).image.left, 300.f);
     }
 
+    void pictureIsKnownByItsContent()
+    {
+        Site site;
+        const QByteArray png = pictureBytes(20, 10);
+        writeFile(site.file("p.html.qmt"), header() + record({{9, QByteArray::number(png.size())}, {10, "photo.gif"}, {11, png}}));
+        Page page;
+        QVERIFY(LoadPage(page, site.state, "p.html").isEmpty());
+        QCOMPARE(page.slot(0).image.width, 20.f * 15);
+        QCOMPARE(page.slot(0).image.height, 10.f * 15);
+        QCOMPARE(page.slot(0).image.picturePath, site.state.work.imagePath("photo.gif"));
+    }
+
     void fontWarningKeepsTheStoredName()
     {
         Site site;
@@ -622,7 +641,7 @@ private Q_SLOTS:
             QVERIFY(page.slot(0).boxVisible);
         }
         // A cut inside the second record keeps the first whole and the second in part.
-        const QList<PageStoreReader::Field> all = readAllFields(store);
+        const QList<StoredField> all = readAllFields(store);
         Q_UNUSED(all);
         PageStoreReader r(store);
         PageStoreReader::Field f;

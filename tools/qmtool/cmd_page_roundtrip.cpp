@@ -49,7 +49,7 @@ int pageRoundTrip(const QStringList &args)
     // The page name is the store's first field.
     PageStoreReader reader(store);
     PageStoreReader::Field first;
-    const QByteArray pageName = reader.next(first) ? first.text : QByteArray();
+    const QByteArray pageName = reader.next(first) ? first.text() : QByteArray();
 
     PageLoadHooks hooks;
     hooks.layoutSection = layOutShopItem;
