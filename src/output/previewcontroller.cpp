@@ -63,7 +63,8 @@ void PreviewController::ensureBrowser()
     placeBrowser();
     // The end of a load shows the browser (the update page included).
     connect(m_browser, &QWebEngineView::loadFinished, this, [this](bool ok) {
-        if (!m_browser->url().isEmpty())
+        // A load that ends after the design view came back shows nothing.
+        if (m_wanted)
             m_browser->show();
         Q_EMIT pageLoaded(m_browser->url(), ok);
     });
@@ -90,14 +91,18 @@ bool PreviewController::browserShown() const
 
 void PreviewController::hideBrowser()
 {
-    if (m_browser)
+    m_wanted = false;
+    if (m_browser) {
+        m_browser->stop();
         m_browser->hide();
+    }
 }
 
 void PreviewController::showFile(const QString &path)
 {
     ensureBrowser();
     placeBrowser();
+    m_wanted = true;
     m_browser->show();
     m_browser->raise();
     m_browser->load(QUrl::fromLocalFile(path));

@@ -71,6 +71,7 @@ private:
 
     MainWindow *m_window;
     QWebEngineView *m_browser = nullptr;
+    bool m_wanted = false; // the browser is to be shown once its page has loaded
     PageWriteResult m_lastWrite;
     int m_writeCount = 0;
     std::function<std::optional<QString>()> m_chooser;

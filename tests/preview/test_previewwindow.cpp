@@ -120,6 +120,22 @@ private Q_SLOTS:
         QCOMPARE(s.entry(QStringLiteral("previewmenu"))->text(), QStringLiteral("Preview"));
     }
 
+    // The design view comes back at once, even while the page is still
+    // loading; a load that ends later does not bring the browser back.
+    void leavingWhileLoadingKeepsTheDesignView()
+    {
+        Session s(m_project);
+        s.show(QStringLiteral("home.html"));
+        QSignalSpy loaded(s.preview, &PreviewController::pageLoaded);
+        s.clickView();
+        s.clickView();
+        QVERIFY(!s.preview->browserShown());
+        loaded.wait(3000);
+        QCoreApplication::processEvents();
+        QVERIFY(!s.preview->browserShown());
+        checkDesignView(s, QStringLiteral("home.html"));
+    }
+
     void perPageDuplicateWarning()
     {
         Session s(m_project);
