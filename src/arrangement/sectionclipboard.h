@@ -1,0 +1,54 @@
+#pragma once
+
+#include "arrangement/sectionarrangement.h"
+
+#include <QByteArray>
+#include <QString>
+
+class Page;
+struct ProgramState;
+class TextMeasurer;
+class WorkFolder;
+
+// The section clipboard: the file "clip.qmc" in the folder "clip" of the work
+// root. It holds exactly one section record as a page store writes it (59
+// fields, each ended by a BEL), except that field 12 holds the image alignment
+// letter "l", "c" or "r" instead of the image position. The record carries the
+// section's working files and image bytes, so it can be pasted into any page
+// of any site, any number of times.
+namespace SectionClipboard {
+
+QString folderPath(const WorkFolder &work);
+QString filePath(const WorkFolder &work);
+
+// The clipboard record of a slot, with its files read from `files`.
+QByteArray compose(const Page &page, int slot, const WorkFolder &files);
+
+// Copies section state.currentSection into the clipboard file (created with
+// its folder when missing, replaced whole and atomically). False, with the
+// clipboard unchanged, when currentSection is not a visible section or the
+// file cannot be written. Changes nothing of the page or the state.
+bool CopySection(const Page &page, const ProgramState &state, QString *error = nullptr);
+
+// Pastes a clipboard record into section state.currentSection (0..99): the
+// section's content, files and image are replaced; its place, size, colour,
+// anchor name and paragraph positions stay. The link file is only written when
+// the record has links (the Paste command deletes it first). Afterwards the
+// section is placed and laid out, the window grown under it and RedrawAll
+// requested. A cut-short record applies the fields it holds. False when
+// currentSection is no section slot (nothing changed) and when the record
+// was empty or a file could not be written (the rest is still applied).
+bool PasteRecord(Page &page, ProgramState &state, const TextMeasurer &measurer, const QByteArray &record,
+                 const ArrangementHooks &hooks = {}, QString *error = nullptr);
+
+// PasteRecord with the clipboard file (a missing file reads as empty).
+bool PasteSection(Page &page, ProgramState &state, const TextMeasurer &measurer,
+                  const ArrangementHooks &hooks = {}, QString *error = nullptr);
+
+// The deferred paste: when state.pastePending is PasteRequested, pastes into
+// state.newSectionIndex (currentSection becomes it) when that names a section
+// in use, and clears the request either way. True when it pasted.
+bool PastePendingSection(Page &page, ProgramState &state, const TextMeasurer &measurer,
+                         const ArrangementHooks &hooks = {});
+
+} // namespace SectionClipboard
