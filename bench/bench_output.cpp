@@ -21,6 +21,8 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int PageCount = 50;
@@ -206,39 +208,46 @@ int main(int argc, char **argv)
 
     const QString outA = root.filePath(QStringLiteral("out"));
     const QString outB = root.filePath(QStringLiteral("copy"));
-    int round = 0;
     bool allWritten = true;
-    const double writeMs = Bench::medianMs(7, [&] {
-        const QString folder = outA + QString::number(round++);
+    auto writeSite = [&](const QString &folder) {
         QDir().mkpath(folder + QStringLiteral("/images"));
         for (SitePage &site : pages) {
             site.state.outputFolder = folder;
             site.state.timerRequest = OutputRunning;
             allWritten = WritePageHtml(site.page, site.state, {}) && allWritten;
         }
-    });
-
+    };
     // The floor: the files the writer reads, read; the files it writes, written.
+    writeSite(outA + QStringLiteral("0"));
     QList<QPair<QString, QByteArray>> written;
     loadTree(outA + QStringLiteral("0"), QString(), &written);
     qint64 inputBytes = 0;
-    round = 0;
-    const double floorMs = Bench::medianMs(7, [&] {
+    auto floorWork = [&](const QString &folder) {
         inputBytes = 0;
         for (const SitePage &site : pages)
             inputBytes += readTree(site.state.work.path());
-        const QString folder = outB + QStringLiteral("floor") + QString::number(round++);
         QDir().mkpath(folder + QStringLiteral("/images"));
         for (const auto &file : written) {
             QFile out(folder + QLatin1Char('/') + file.first);
             if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 out.write(file.second);
         }
-    });
+    };
+    // Taken in turns, so a busy machine weighs on both alike.
+    std::vector<double> writeTimes;
+    std::vector<double> floorTimes;
+    for (int round = 1; round <= 9; ++round) {
+        writeTimes.push_back(Bench::medianMs(1, [&] { writeSite(outA + QString::number(round)); }));
+        floorTimes.push_back(Bench::medianMs(1, [&] { floorWork(outB + QStringLiteral("floor") + QString::number(round)); }));
+    }
+    std::sort(writeTimes.begin(), writeTimes.end());
+    std::sort(floorTimes.begin(), floorTimes.end());
+    const double writeMs = writeTimes[writeTimes.size() / 2];
+    const double floorMs = floorTimes[floorTimes.size() / 2];
     // For comparison: copying the written site alone.
     qint64 bytes = 0;
-    round = 0;
-    const double copyMs = Bench::medianMs(7, [&] {
+    int round = 0;
+    const double copyMs = Bench::medianMs(5, [&] {
         bytes = copyTree(outA + QStringLiteral("0"), outB + QString::number(round++));
     });
 

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <dirent.h>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,8 +17,12 @@
 OutputContext::OutputContext(const Page &p, const WorkFolder &w)
     : page(p), work(w)
 {
-    const QStringList names = QDir(work.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
-    m_workFiles = QSet<QString>(names.cbegin(), names.cend());
+    // A plain directory read: a QDir listing looks at every file's details.
+    if (DIR *dir = ::opendir(QFile::encodeName(work.path()).constData())) {
+        while (const dirent *entry = ::readdir(dir))
+            m_workFiles.insert(QFile::decodeName(entry->d_name));
+        ::closedir(dir);
+    }
 }
 
 const QByteArray &OutputContext::pageWidth() const

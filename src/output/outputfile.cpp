@@ -18,9 +18,60 @@ QString systemError(int code)
 }
 } // namespace
 
+namespace {
+
+// Writes the whole of `bytes` to an open file and closes it.
+bool writeAndClose(int fd, const QByteArray &bytes, int *code)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *code = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            return false;
+        }
+        data += n;
+        left -= n;
+    }
+    if (::close(fd) != 0) {
+        *code = errno;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool WriteOutputFile(const QString &path, const QByteArray &bytes, QString *error)
 {
     const QByteArray target = QFile::encodeName(path);
+    int code = 0;
+    struct stat old;
+    const bool exists = ::lstat(target.constData(), &old) == 0;
+    if (!exists) {
+        // A new file: nothing to keep whole, so it is written in place; a
+        // failure removes what was written.
+        const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            if (writeAndClose(fd, bytes, &code))
+                return true;
+            ::unlink(target.constData());
+            if (error)
+                *error = systemError(code);
+            return false;
+        }
+        if (errno != EEXIST) {
+            if (error)
+                *error = systemError(errno);
+            return false;
+        }
+        // Someone made it meanwhile: replace it as below.
+    }
+
     QByteArray temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -34,36 +85,17 @@ bool WriteOutputFile(const QString &path, const QByteArray &bytes, QString *erro
             *error = systemError(errno);
         return false;
     }
-    struct stat old;
-    if (::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
-        ::fchmod(fd, old.st_mode & 07777);
-
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int code = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            ::unlink(temporary.constData());
-            if (error)
-                *error = systemError(code);
-            return false;
-        }
-        data += n;
-        left -= n;
-    }
-    if (::close(fd) != 0) {
-        const int code = errno;
+    struct stat current;
+    if (::stat(target.constData(), &current) == 0 && S_ISREG(current.st_mode))
+        ::fchmod(fd, current.st_mode & 07777);
+    if (!writeAndClose(fd, bytes, &code)) {
         ::unlink(temporary.constData());
         if (error)
             *error = systemError(code);
         return false;
     }
     if (::rename(temporary.constData(), target.constData()) != 0) {
-        const int code = errno;
+        code = errno;
         ::unlink(temporary.constData());
         if (error)
             *error = systemError(code);

@@ -22,9 +22,11 @@ QString imagesFolder(const QString &outputFolder)
 
 bool sameFile(const QString &a, const QString &b)
 {
+    // The second path first: an output file that does not exist yet is the
+    // common case and needs one look only.
     struct stat sa;
     struct stat sb;
-    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
+    return ::stat(QFile::encodeName(b).constData(), &sb) == 0 && ::stat(QFile::encodeName(a).constData(), &sa) == 0
         && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 

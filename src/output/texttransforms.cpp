@@ -7,20 +7,23 @@
 namespace TextTransforms {
 
 namespace {
-const std::array<char, 256> &foldTable()
+std::array<char, 256> buildFoldTable()
 {
-    static const std::array<char, 256> table = [] {
-        std::array<char, 256> t{};
-        for (int i = 0; i < 256; ++i) {
-            t[std::size_t(i)] = char(i);
-            const QChar lower = Win1252::toChar(static_cast<unsigned char>(i)).toLower();
-            const QByteArray back = Win1252::fromUnicode(QString(lower));
-            if (back.size() == 1 && back != "?")
-                t[std::size_t(i)] = back.at(0);
-        }
-        return t;
-    }();
-    return table;
+    std::array<char, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+        t[std::size_t(i)] = char(i);
+        const QChar lower = Win1252::toChar(static_cast<unsigned char>(i)).toLower();
+        const QByteArray back = Win1252::fromUnicode(QString(lower));
+        if (back.size() == 1 && back != "?")
+            t[std::size_t(i)] = back.at(0);
+    }
+    return t;
+}
+const std::array<char, 256> kFold = buildFoldTable();
+
+inline char fold(char c)
+{
+    return kFold[static_cast<unsigned char>(c)];
 }
 } // namespace
 
@@ -32,23 +35,47 @@ bool isWordByte(char c)
 
 char foldCase(char c)
 {
-    return foldTable()[static_cast<unsigned char>(c)];
+    return fold(c);
 }
 
 QByteArray foldCase(const QByteArray &text)
 {
-    const auto &table = foldTable();
     QByteArray out(text.size(), Qt::Uninitialized);
     const char *src = text.constData();
     char *dst = out.data();
     for (qsizetype i = 0; i < text.size(); ++i)
-        dst[i] = table[static_cast<unsigned char>(src[i])];
+        dst[i] = fold(src[i]);
     return out;
 }
 
 } // namespace TextTransforms
 
 using namespace TextTransforms;
+
+namespace {
+// The first position at or after `from` where `needle` (already folded)
+// stands in `text`, letter case ignored; -1 when there is none.
+qsizetype findFolded(const QByteArray &text, const QByteArray &needle, qsizetype from)
+{
+    const qsizetype n = needle.size();
+    const qsizetype last = text.size() - n;
+    if (n == 0 || from > last)
+        return -1;
+    const char *t = text.constData();
+    const char *w = needle.constData();
+    const char first = w[0];
+    for (qsizetype i = from; i <= last; ++i) {
+        if (TextTransforms::fold(t[i]) != first)
+            continue;
+        qsizetype k = 1;
+        while (k < n && TextTransforms::fold(t[i + k]) == w[k])
+            ++k;
+        if (k == n)
+            return i;
+    }
+    return -1;
+}
+} // namespace
 
 namespace {
 // A find text that holds no letter matches itself only: no folding needed.
@@ -66,9 +93,9 @@ QByteArray ReplaceInFile(const QByteArray &text, const QByteArray &find, const Q
     if (find.isEmpty() || text.isEmpty())
         return text;
     const bool plain = caseless(find);
-    const QByteArray haystack = plain ? text : foldCase(text);
     const QByteArray needle = plain ? find : foldCase(find);
-    qsizetype pos = haystack.indexOf(needle);
+    auto next = [&](qsizetype from) { return plain ? text.indexOf(needle, from) : findFolded(text, needle, from); };
+    qsizetype pos = next(0);
     if (pos < 0)
         return text;
     QByteArray out;
@@ -78,7 +105,7 @@ QByteArray ReplaceInFile(const QByteArray &text, const QByteArray &find, const Q
         out.append(text.constData() + from, pos - from);
         out.append(replacement);
         from = pos + find.size();
-        pos = haystack.indexOf(needle, from);
+        pos = next(from);
     }
     out.append(text.constData() + from, text.size() - from);
     return out;
@@ -88,9 +115,8 @@ QByteArray InsertWordLinks(const QByteArray &text, const QByteArray &address, co
 {
     if (words.isEmpty() || text.isEmpty())
         return text;
-    const QByteArray haystack = foldCase(text);
     const QByteArray needle = foldCase(words);
-    qsizetype pos = haystack.indexOf(needle);
+    qsizetype pos = findFolded(text, needle, 0);
     if (pos < 0)
         return text;
     QByteArray openTag = QByteArrayLiteral("<a href=");
@@ -115,7 +141,7 @@ QByteArray InsertWordLinks(const QByteArray &text, const QByteArray &address, co
             out.append(text.constData() + pos, words.size());
         }
         from = end;
-        pos = haystack.indexOf(needle, from);
+        pos = findFolded(text, needle, from);
     }
     out.append(text.constData() + from, text.size() - from);
     return out;
@@ -123,14 +149,64 @@ QByteArray InsertWordLinks(const QByteArray &text, const QByteArray &address, co
 
 QByteArray EscapeHtmlText(const QByteArray &text)
 {
-    QByteArray t = ReplaceInFile(text, QByteArrayLiteral("  "), QByteArrayLiteral("&nbsp;&nbsp;"));
-    t = ReplaceInFile(t, QByteArrayLiteral("\r\n"), QByteArrayLiteral("&nbsp;<br>"));
-    t = ReplaceInFile(t, QByteArrayLiteral("\""), QByteArrayLiteral("&quot;"));
-    t = ReplaceInFile(t, QByteArray(1, QuotePlaceholder), QByteArrayLiteral("\""));
-    t = ReplaceInFile(t, QByteArray(1, char(0xA3)), QByteArrayLiteral("&#163;"));
-    t = ReplaceInFile(t, QByteArrayLiteral("%"), QByteArrayLiteral("&#037;"));
-    t = ReplaceInFile(t, QByteArrayLiteral("$"), QByteArrayLiteral("&#036;"));
-    return t;
+    // The seven replacements, in the order "  ", CR LF, double quote, quote
+    // placeholder, pound sign, "%", "$", done in one sweep: no replacement
+    // holds what a later one looks for, so the result is the same as seven
+    // passes over the text.
+    QByteArray out;
+    out.reserve(text.size() + text.size() / 8 + 16);
+    const char *t = text.constData();
+    const qsizetype n = text.size();
+    qsizetype plainFrom = 0;
+    auto flush = [&](qsizetype upTo) {
+        if (upTo > plainFrom)
+            out.append(t + plainFrom, upTo - plainFrom);
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = t[i];
+        const char *replacement = nullptr;
+        qsizetype length = 1;
+        switch (c) {
+        case ' ':
+            if (i + 1 < n && t[i + 1] == ' ') {
+                replacement = "&nbsp;&nbsp;";
+                length = 2;
+            }
+            break;
+        case '\r':
+            if (i + 1 < n && t[i + 1] == '\n') {
+                replacement = "&nbsp;<br>";
+                length = 2;
+            }
+            break;
+        case '"':
+            replacement = "&quot;";
+            break;
+        case QuotePlaceholder:
+            replacement = "\"";
+            break;
+        case '%':
+            replacement = "&#037;";
+            break;
+        case '$':
+            replacement = "&#036;";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) == 0xA3)
+                replacement = "&#163;";
+            break;
+        }
+        if (!replacement)
+            continue;
+        flush(i);
+        out.append(replacement);
+        i += length - 1;
+        plainFrom = i + 1;
+    }
+    if (plainFrom == 0)
+        return text;
+    flush(n);
+    return out;
 }
 
 QByteArray MaskNameText(const QByteArray &text)
