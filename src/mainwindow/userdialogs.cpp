@@ -39,6 +39,13 @@ public:
         }
     }
 
+    bool confirm(QWidget *parent, const QString &text, Icon icon, const QString &title) override
+    {
+        QMessageBox box(toIcon(icon), title.isEmpty() ? programTitle() : title, text,
+                        QMessageBox::Ok | QMessageBox::Cancel, parent);
+        return box.exec() == QMessageBox::Ok;
+    }
+
     QString openFile(QWidget *parent, const FileDialogRequest &r) override
     {
         QString start = r.startFolder;

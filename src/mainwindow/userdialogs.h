@@ -32,6 +32,13 @@ public:
     // A question with Yes, No and (when withCancel) Cancel.
     virtual Answer question(QWidget *parent, const QString &text, bool withCancel = true,
                             Icon icon = QuestionIcon, const QString &title = QString()) = 0;
+    // A question with OK and Cancel; true for OK. Doubles that do not override it
+    // answer through question(): Yes counts as OK.
+    virtual bool confirm(QWidget *parent, const QString &text, Icon icon = WarningIcon,
+                         const QString &title = QString())
+    {
+        return question(parent, text, false, icon, title) == Yes;
+    }
     virtual QString openFile(QWidget *parent, const FileDialogRequest &request) = 0;
     virtual QString saveFile(QWidget *parent, const FileDialogRequest &request) = 0;
 

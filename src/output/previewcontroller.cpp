@@ -177,7 +177,7 @@ bool PreviewController::confirmOverwrite(const QString &text)
 {
     if (m_confirm)
         return m_confirm(text);
-    return UserDialogs::instance().question(m_window, text, false, UserDialogs::WarningIcon) == UserDialogs::Yes;
+    return UserDialogs::instance().confirm(m_window, text, UserDialogs::WarningIcon);
 }
 
 void PreviewController::outputWebsite(bool singlePage)
