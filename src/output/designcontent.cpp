@@ -32,41 +32,43 @@ void writeParagraphTable(OutputContext &ctx, int slot, int n, const QList<LinkRe
 {
     const Paragraph &p = ctx.page.slot(slot).paragraph(n);
     QByteArray &out = ctx.out;
-    out += n == 1 ? "<table border=0" : "   <table border=0";
+    out.append(n == 1 ? "<table border=0" : "   <table border=0");
     if (p.backColor != ctx.page.settings.backgroundColor && (n != 1 || p.visible))
-        out += " bgcolor=" + HtmlColor(p.backColor);
-    out += " cellpadding=3 cellspacing=0 align=top width=";
-    out += "100%><tr><td>" + CRLF;
-    out += "   <font face=\"" + p.fontName + "\" size=" + HtmlFontSizeText(p.fontSize) + " color="
-        + HtmlColor(p.foreColor) + ">" + CRLF + "    ";
+        out.append(" bgcolor=").append(HtmlColor(p.backColor));
+    out.append(" cellpadding=3 cellspacing=0 align=top width=100%><tr><td>\r\n   <font face=\"")
+        .append(p.fontName)
+        .append("\" size=")
+        .append(HtmlFontSizeText(p.fontSize))
+        .append(" color=")
+        .append(HtmlColor(p.foreColor))
+        .append(">\r\n    ");
     switch (p.alignment) {
     case AlignLeft:
-        out += "<p align=left>";
+        out.append("<p align=left>");
         break;
     case AlignRight:
-        out += "<p align=right>";
+        out.append("<p align=right>");
         break;
     case AlignCentre:
-        out += n == 1 ? "<center>&nbsp;" : "<p align=center>";
+        out.append(n == 1 ? "<center>&nbsp;" : "<p align=center>");
         break;
     default:
         break;
     }
     if (p.bold)
-        out += "<b>";
+        out.append("<b>");
     if (p.italic)
-        out += "<i>";
+        out.append("<i>");
     if (p.underline)
-        out += "<u>";
-    out += paragraphText(ctx, slot, n, links);
+        out.append("<u>");
+    out.append(paragraphText(ctx, slot, n, links));
     if (p.underline)
-        out += "</u>";
+        out.append("</u>");
     if (p.italic)
-        out += "</i>";
+        out.append("</i>");
     if (p.bold)
-        out += "</b>";
-    out += CRLF;
-    out += n == 1 && !p.visible ? "    </td></tr></table>" : "    &nbsp;</td></tr></table>";
+        out.append("</b>");
+    out.append(n == 1 && !p.visible ? "\r\n    </td></tr></table>" : "\r\n    &nbsp;</td></tr></table>");
 }
 
 } // namespace

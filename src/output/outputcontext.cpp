@@ -17,8 +17,9 @@
 OutputContext::OutputContext(const Page &p, const WorkFolder &w)
     : page(p), work(w)
 {
+    m_workPath = QFile::encodeName(work.path()) + '/';
     // A plain directory read: a QDir listing looks at every file's details.
-    if (DIR *dir = ::opendir(QFile::encodeName(work.path()).constData())) {
+    if (DIR *dir = ::opendir(m_workPath.constData())) {
         while (const dirent *entry = ::readdir(dir))
             m_workFiles.insert(QFile::decodeName(entry->d_name));
         ::closedir(dir);
@@ -35,10 +36,9 @@ bool OutputContext::readWorkFile(const QString &fileName, QByteArray *bytes)
     bytes->clear();
     if (!m_workFiles.contains(fileName))
         return true; // a missing file reads as empty
-    const QString path = work.filePath(fileName);
     QString error;
-    if (!ReadWholeFile(path, bytes, &error)) {
-        report(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), error));
+    if (!ReadWholeFile(m_workPath + QFile::encodeName(fileName), bytes, &error)) {
+        report(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(work.filePath(fileName)), error));
         return false;
     }
     return true;
@@ -79,8 +79,13 @@ QByteArray HalfPageWidth(const QByteArray &pageWidth)
 
 bool ReadWholeFile(const QString &path, QByteArray *bytes, QString *error)
 {
+    return ReadWholeFile(QFile::encodeName(path), bytes, error);
+}
+
+bool ReadWholeFile(const QByteArray &nativePath, QByteArray *bytes, QString *error)
+{
     bytes->clear();
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (error)
             *error = QString::fromLocal8Bit(std::strerror(errno));

@@ -51,6 +51,7 @@ struct OutputContext
 
 private:
     bool m_imagesFolderMade = false;
+    QByteArray m_workPath; // the working folder's file-system path and a "/"
     // The names of the working folder's files, read once: most sections have
     // no anchor, link or alternate text file, and looking for each would cost
     // a failed open.
@@ -66,3 +67,4 @@ QByteArray HalfPageWidth(const QByteArray &pageWidth);
 // page writer reads thousands of small section files). False with the
 // system's reason when the file cannot be opened or read.
 bool ReadWholeFile(const QString &path, QByteArray *bytes, QString *error = nullptr);
+bool ReadWholeFile(const QByteArray &nativePath, QByteArray *bytes, QString *error = nullptr);
