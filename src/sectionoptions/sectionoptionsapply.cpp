@@ -1,0 +1,234 @@
+#include "sectionoptions/sectionoptionsapply.h"
+
+#include "design/layoutengine.h"
+#include "model/page.h"
+#include "model/programstate.h"
+#include "model/sectionfiles.h"
+#include "model/sectionkind.h"
+
+#include <QDir>
+
+namespace {
+
+bool sameFolder(const QString &a, const QString &b)
+{
+    return QDir::cleanPath(a).compare(QDir::cleanPath(b), Qt::CaseInsensitive) == 0;
+}
+
+void writeParagraphFile(const ProgramState &state, int slot, int paragraph, const QByteArray &bytes)
+{
+    if (state.work.isValid())
+        Files::writeAtomic(state.work.filePath(SectionFiles::paragraphFile(slot, paragraph)), bytes);
+}
+
+// Copies a picture into the images folder. The picture of that name there is
+// replaced only once the source has been read whole.
+void copyIntoImagesFolder(const ProgramState &state, const QString &source, const QByteArray &name)
+{
+    QByteArray bytes;
+    if (!Files::readAll(source, &bytes))
+        return;
+    if (!state.work.isValid() || !state.work.createImagesFolder())
+        return;
+    Files::writeAtomic(state.work.imagePath(name), bytes);
+}
+
+void setWidth(Paragraph &p, float width)
+{
+    if (width > 0) // a width that leaves no room is not applied
+        p.width = width;
+}
+
+void loadPicture(SectionPicture &image, const QString &source)
+{
+    if (!image.loadPicture(source))
+        image.clearPicture();
+}
+
+} // namespace
+
+bool ApplyParagraphFonts(Page &page, ProgramState &state, const SectionOptionsState &o,
+                         const TextMeasurer &measurer, const LayoutHooks &hooks)
+{
+    const int slot = state.currentSection;
+    if (!Page::isSlot(slot))
+        return false;
+    SectionSlot &s = page.slot(slot);
+    for (int p = 1; p <= 3; ++p) {
+        const ParagraphOptions &row = o.row(p);
+        Paragraph &para = s.paragraph(p);
+        para.fontName = row.fontName;
+        QByteArray text = row.sizeText.trimmed();
+        text.replace(',', '.');
+        bool ok = false;
+        const double size = text.toDouble(&ok);
+        if (!ok)
+            return false;
+        for (int n = 1; n <= 7; ++n) {
+            if (size == n)
+                para.fontSize = HtmlSizes::points(n);
+        }
+        para.bold = row.bold;
+        para.italic = row.italic;
+        para.underline = row.underline;
+    }
+    LayoutSections(page, state, measurer, hooks);
+    return true;
+}
+
+void ApplySectionOptions(Page &page, ProgramState &state, SectionOptionsState &o,
+                         const TextMeasurer &measurer, const LayoutHooks &hooks)
+{
+    const int i = state.currentSection;
+
+    // 1. The page background.
+    if (i == Slots::PageBackground)
+        page.settings.backgroundImage = o.imageName;
+
+    // 2. The image file: taken into the images folder from elsewhere.
+    const bool hasImage = !o.imageName.isEmpty() && FileNames::isSafeName(o.imageName);
+    const QString imagesFolder = state.work.imagesPath();
+    const QString folder = o.imageFolder.isEmpty() ? imagesFolder : o.imageFolder;
+    const QString source = QDir(folder).filePath(FileNames::fromBytes(o.imageName));
+    if (hasImage && !sameFolder(folder, imagesFolder)) {
+        state.lastFolder = folder;
+        copyIntoImagesFolder(state, source, o.imageName);
+    }
+
+    // 3. Nothing more for the page background.
+    if (!Page::isSlot(i))
+        return;
+    SectionSlot &s = page.slot(i);
+
+    // 4, 5. Underline and colours.
+    s.bar.visible = o.underline;
+    for (int p = 1; p <= 3; ++p)
+        s.paragraph(p).foreColor = o.row(p).foreColor;
+    for (int p = 1; p <= 3; ++p)
+        s.paragraph(p).backColor = o.row(p).backColor;
+
+    // 6. The kind.
+    const auto field = SectionKinds::inputFieldKind(s.paragraph(1).caption);
+    if (o.kind == KindOption::UserInput) {
+        if (!field && state.busyState == Idle) {
+            SetParagraphCaption(page, state, measurer, i, 1, QByteArrayLiteral("TEXTBOX"), hooks);
+            writeParagraphFile(state, i, 1, QByteArrayLiteral("TEXTBOX"));
+            SetParagraphCaption(page, state, measurer, i, 3, QByteArrayLiteral("YES"), hooks);
+            writeParagraphFile(state, i, 3, QByteArrayLiteral("YES"));
+            state.activeControlHeight = ForceReflow;
+            state.currentSection = qint16(i);
+            LayoutSections(page, state, measurer, hooks);
+            return;
+        }
+    } else if (field && (*field != InputFieldKind::InputSubmitButton || state.busyState == Idle)) {
+        SetParagraphCaption(page, state, measurer, i, 1, QByteArray(), hooks);
+        writeParagraphFile(state, i, 1, QByteArray());
+        SetParagraphCaption(page, state, measurer, i, 3, QByteArray(), hooks);
+        writeParagraphFile(state, i, 3, QByteArray());
+        s.image.width = 0;
+        s.image.height = 0;
+        s.paragraph(1).top = 390;
+        s.paragraph(1).width = s.boxWidth - 200;
+        s.boxHeight = 880;
+        const qint32 pageColor = page.settings.backgroundColor;
+        for (int p = 1; p <= 3; ++p) {
+            s.paragraph(p).backColor = pageColor;
+            ParagraphOptions &row = o.row(p);
+            row.fontName = QByteArrayLiteral("Arial");
+            row.sizeText = QByteArrayLiteral("3");
+            row.bold = false;
+            row.backColor = pageColor;
+            row.foreColor = Colors::Black;
+        }
+        o.row(1).alignment = AlignLeft;
+        o.paragraphCount = 1;
+        state.currentSection = qint16(i);
+        LayoutSections(page, state, measurer, hooks);
+        return;
+    }
+    if (o.kind == KindOption::ShopItem) {
+        s.paragraph(2).backColor = o.row(1).backColor;
+        s.paragraph(3).backColor = o.row(1).backColor;
+        s.button.caption = Marks::ShopItemCaption;
+        s.image.left = 75;
+        state.currentSection = qint16(i);
+        ApplyParagraphFonts(page, state, o, measurer, hooks);
+        return;
+    }
+    s.button.caption = Marks::NormalCaption;
+    s.image.width = 0;
+    s.image.height = 0;
+    s.paragraph(1).top = 390;
+    s.paragraph(1).width = s.boxWidth - 200;
+
+    // 7. Text alignment.
+    for (int p = 1; p <= 3; ++p)
+        s.paragraph(p).alignment = o.row(p).alignment;
+
+    // 8. The image, placed by its alignment.
+    state.activeControlHeight = ForceReflow;
+    state.currentSection = qint16(i);
+    if (hasImage) {
+        SectionPicture &img = s.image;
+        const float box = s.boxWidth;
+        auto tooWide = [&] { return img.width >= box - 250; };
+        auto noRoom = [&] {
+            o.paragraphCount = 0;
+            img.left = 75;
+            img.visible = true;
+        };
+        switch (o.imageAlignment) {
+        case ImageAlignment::Left:
+            img.left = 75;
+            s.bar.caption = o.imageName;
+            loadPicture(img, source);
+            if (tooWide())
+                noRoom();
+            img.visible = true;
+            s.paragraph(1).top = img.top;
+            for (int p = 1; p <= 3; ++p) {
+                s.paragraph(p).left = img.width + 200;
+                setWidth(s.paragraph(p), box - img.width - 320);
+            }
+            FitSectionToImage(page, state);
+            break;
+        case ImageAlignment::Center:
+            s.bar.caption = o.imageName;
+            loadPicture(img, source);
+            if (tooWide()) {
+                noRoom();
+            } else {
+                img.left = (box - img.width) / 2;
+                img.visible = true;
+                s.paragraph(1).left = 75;
+                s.paragraph(1).top = img.height + 400;
+                for (int p = 1; p <= 3; ++p)
+                    setWidth(s.paragraph(p), box - 200);
+            }
+            break;
+        case ImageAlignment::Right:
+            s.bar.caption = o.imageName;
+            loadPicture(img, source);
+            if (tooWide()) {
+                noRoom();
+            } else {
+                img.visible = true;
+                s.paragraph(1).top = img.top;
+                s.paragraph(1).left = 75;
+                setWidth(s.paragraph(1), box - img.width - 320);
+                img.left = s.paragraph(1).width + 200;
+                FitSectionToImage(page, state);
+            }
+            break;
+        }
+    }
+
+    // 9. The paragraph count.
+    if (o.paragraphCount >= 0) {
+        for (int p = 1; p <= 3; ++p)
+            s.paragraph(p).visible = p <= o.paragraphCount;
+    }
+
+    // 10. Fonts and the re-layout.
+    ApplyParagraphFonts(page, state, o, measurer, hooks);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "design/layouthooks.h"
+#include "sectionoptions/sectionoptionsstate.h"
+
+class Page;
+class TextMeasurer;
+struct ProgramState;
+
+// Applies the dialog state to slot state.currentSection, or records the page's
+// background picture for PageBackground:
+//  - an image taken from a folder other than the images folder is copied into
+//    it (replacing a picture of that name only once the source has been read)
+//    and that folder becomes state.lastFolder; an image name that is not a
+//    safe file name is treated as no image;
+//  - underline, paragraph colours, the kind marks (a new input field is given
+//    "TEXTBOX" and "YES" while Idle and the run stops; an input field turned
+//    into another kind is cleared and the run stops), alignments, the image
+//    placed by its alignment, the paragraph count and, last,
+//    ApplyParagraphFonts with a re-layout.
+// The run may change the options themselves: a too-wide image chooses no
+// paragraphs, clearing an input field resets the text options. OK runs it twice.
+void ApplySectionOptions(Page &page, ProgramState &state, SectionOptionsState &options,
+                         const TextMeasurer &measurer, const LayoutHooks &hooks = {});
+
+// Font name, size, bold, italic and underline of rows 1..3 onto the paragraphs
+// of slot state.currentSection, then LayoutSections. A size text that is not a
+// number stops it there (the paragraph's later settings, the later paragraphs
+// and the layout are not made) and returns false; a number other than 1..7
+// leaves the size as it was.
+bool ApplyParagraphFonts(Page &page, ProgramState &state, const SectionOptionsState &options,
+                         const TextMeasurer &measurer, const LayoutHooks &hooks = {});

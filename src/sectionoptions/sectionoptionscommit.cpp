@@ -1,0 +1,128 @@
+#include "sectionoptions/sectionoptionscommit.h"
+
+#include "design/layoutengine.h"
+#include "model/page.h"
+#include "model/programstate.h"
+#include "model/sectionfiles.h"
+#include "sectionoptions/sectionoptionsapply.h"
+
+namespace {
+
+const QByteArray CrLf = QByteArrayLiteral("\r\n");
+
+QString paragraphOnePath(const ProgramState &state, int slot)
+{
+    return state.work.filePath(SectionFiles::paragraphFile(slot, 1));
+}
+
+// The picture leaves the slot and the paragraphs take the box's width.
+void takeImageOff(Page &page, SectionSlot &s, int i, SectionOptionsState &o)
+{
+    o.imageName.clear();
+    if (s.bar.caption == Marks::CartImageName)
+        o.cartShow = false;
+    s.image.clearPicture();
+    s.bar.caption.clear();
+    s.image.width = 0;
+    s.image.height = 0;
+    s.image.left = 75;
+    s.paragraph(1).left = 75;
+    s.paragraph(1).top = 390;
+    const bool fullWidth = s.boxLeft == 0 && Page::isSlot(i + 1) && s.boxTop < page.slot(i + 1).boxTop;
+    for (int p = 1; p <= 3; ++p)
+        s.paragraph(p).width = fullWidth ? 9045 : s.boxWidth - 200;
+}
+
+// Adds or removes the plain HTML marker line of paragraph 1.
+void markPlainHtml(Page &page, ProgramState &state, SectionOptionsState &o, int i,
+                   const TextMeasurer &measurer, const LayoutHooks &hooks)
+{
+    SectionSlot &s = page.slot(i);
+    const QByteArray caption = s.paragraph(1).caption;
+    const bool marked = caption.startsWith(Marks::HtmlMarker);
+    const QString path = paragraphOnePath(state, i);
+    if (o.kind == KindOption::PlainHtml) {
+        o.paragraphCount = 1;
+        o.imageName.clear();
+        s.paragraph(1).left = 75;
+        ParagraphOptions &row = o.row(1);
+        row.fontName = QByteArrayLiteral("Courier");
+        row.backColor = Colors::White;
+        row.foreColor = Colors::Black;
+        row.sizeText = QByteArrayLiteral("3");
+        s.bar.caption.clear();
+        if (!marked) {
+            SetParagraphCaption(page, state, measurer, i, 1, Marks::HtmlMarker + CrLf + caption, hooks);
+            if (state.work.isValid()) {
+                QByteArray bytes;
+                Files::readAll(path, &bytes); // a missing file is empty
+                Files::writeAtomic(path, Marks::HtmlMarker + CrLf + bytes);
+            }
+        }
+        return;
+    }
+    if (!marked)
+        return;
+    // Leaving plain HTML: the marker goes, and the line break behind it.
+    QByteArray rest = caption.mid(Marks::HtmlMarker.size());
+    qsizetype cut = Marks::HtmlMarker.size();
+    if (rest.startsWith(CrLf)) {
+        rest = rest.mid(2);
+        cut += 2;
+    }
+    SetParagraphCaption(page, state, measurer, i, 1, rest, hooks);
+    if (state.work.isValid()) {
+        QByteArray bytes;
+        if (Files::readAll(path, &bytes))
+            Files::writeAtomic(path, bytes.mid(cut));
+    }
+}
+
+} // namespace
+
+void CommitSectionOptions(Page &page, ProgramState &state, SectionOptionsState &o,
+                          const TextMeasurer &measurer, const LayoutHooks &hooks)
+{
+    state.modified = UnsavedChanges;
+    const qint16 saved = state.currentSection;
+    const int i = saved;
+    bool removedCart = false;
+    if (Page::isSlot(i)) {
+        if (o.cartShow) {
+            o.imageFolder = state.work.workRoot();
+            o.imageName = Marks::CartImageName;
+            o.paragraphCount = 0;
+        } else if (o.imageName == Marks::CartImageName) {
+            takeImageOff(page, page.slot(i), i, o);
+            removedCart = true;
+        }
+        markPlainHtml(page, state, o, i, measurer, hooks);
+        state.currentSection = saved;
+    }
+    ApplySectionOptions(page, state, o, measurer, hooks);
+    state.currentSection = saved;
+    ApplySectionOptions(page, state, o, measurer, hooks);
+    state.busyState = Idle;
+    if (removedCart) {
+        state.currentSection = 0;
+        LayoutSections(page, state, measurer, hooks);
+    }
+    state.currentSection = saved;
+}
+
+void RemoveSectionImage(Page &page, ProgramState &state, SectionOptionsState &o,
+                        const TextMeasurer &measurer, const LayoutHooks &hooks)
+{
+    const int i = state.currentSection;
+    if (i == Slots::PageBackground) {
+        page.settings.backgroundImage.clear();
+        o.imageName.clear();
+        return;
+    }
+    if (!Page::isSlot(i))
+        return;
+    takeImageOff(page, page.slot(i), i, o);
+    CommitSectionOptions(page, state, o, measurer, hooks);
+    state.currentSection = 0;
+    LayoutSections(page, state, measurer, hooks);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "design/layouthooks.h"
+#include "sectionoptions/sectionoptionsstate.h"
+
+class Page;
+class TextMeasurer;
+struct ProgramState;
+
+// OK of the Section Options dialog on the model: marks the site changed,
+// turns the "Shopping Cart" box into the cart picture from the work root (or,
+// cleared on a cart section, removes the picture), adds or removes the plain
+// HTML marker line of paragraph 1 (caption and paragraph file), applies the
+// options twice, leaves BusyState Idle and state.currentSection where it was.
+// The dialog closes itself afterwards.
+void CommitSectionOptions(Page &page, ProgramState &state, SectionOptionsState &options,
+                          const TextMeasurer &measurer, const LayoutHooks &hooks = {});
+
+// Remove: for PageBackground the page loses its background picture (the file
+// stays). For a section the picture leaves the slot (the file stays in the
+// images folder), paragraph 1 goes back under the box's top, the paragraphs
+// take the box's width, OK is run and the whole page laid out again from slot
+// 0. Removing the cart picture also clears the "Shopping Cart" box.
+void RemoveSectionImage(Page &page, ProgramState &state, SectionOptionsState &options,
+                        const TextMeasurer &measurer, const LayoutHooks &hooks = {});
