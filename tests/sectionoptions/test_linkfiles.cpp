@@ -1,0 +1,257 @@
+#include "model/sectionfiles.h"
+#include "model/workfolder.h"
+#include "sectionoptions/linkfiles.h"
+#include "sectionoptions/linkmanagermodel.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+QByteArray rec(const QByteArray &text, const QByteArray &address)
+{
+    return text + '\x01' + address + '\x02';
+}
+const QByteArray BlankTarget = QByteArray("page.html\x04 target=\x04_blank");
+} // namespace
+
+class TestLinkFiles : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void listEntries();
+    void withoutRecord_data();
+    void withoutRecord();
+    void splitTarget_data();
+    void splitTarget();
+    void addWithTarget();
+    void addNeedsTextAndAddress();
+    void addKeepsAddressTarget();
+    void removeSelected();
+    void removeWithoutSelectionAndSectionNameLost();
+    void editTakesLinkBack();
+    void editSavesLinkBeingTyped();
+    void imageLinkAndAltText();
+    void loadWithoutFiles();
+
+private:
+    QByteArray file(const QString &path) const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    std::unique_ptr<QTemporaryDir> m_dir;
+    WorkFolder m_work;
+};
+
+void TestLinkFiles::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_work = WorkFolder(m_dir->path(), QStringLiteral("site.1000"));
+    QVERIFY(m_work.create());
+}
+
+void TestLinkFiles::listEntries()
+{
+    const QByteArray bytes = rec("Shop", BlankTarget) + rec("Home", "index.html") + "Half\x01no end";
+    const QList<QByteArray> entries = LinkFiles::listEntries(bytes);
+    QCOMPARE(entries.size(), 2);
+    QCOMPARE(entries[0], QByteArray("Shop      >>>>      ") + BlankTarget);
+    QCOMPARE(entries[1], QByteArray("Home      >>>>      index.html"));
+    // Each entry splits back into its record.
+    for (int i = 0; i < 2; ++i) {
+        const auto e = LinkFiles::splitEntry(entries[i]);
+        QVERIFY(e);
+        QCOMPARE(rec(e->text, e->address), i == 0 ? rec("Shop", BlankTarget) : rec("Home", "index.html"));
+    }
+    QVERIFY(!LinkFiles::splitEntry(QByteArray()));
+}
+
+void TestLinkFiles::withoutRecord_data()
+{
+    const QByteArray a = rec("Shop", "shop.html");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("suffix of another record") << rec("Our Shop", "shop.html") + a << rec("Our Shop", "shop.html");
+    QTest::newRow("three in a row") << a + a + a << a;
+    QTest::newRow("two apart") << a + rec("x", "y") + a << rec("x", "y");
+    QTest::newRow("trailing bytes stay") << a + QByteArray("tail\x01") << QByteArray("tail\x01");
+}
+
+void TestLinkFiles::withoutRecord()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QCOMPARE(LinkFiles::withoutRecord(before, rec("Shop", "shop.html")), after);
+    QCOMPARE(LinkFiles::withoutRecord(before, QByteArray()), before);
+}
+
+void TestLinkFiles::splitTarget_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<char>("quote");
+    QTest::addColumn<QByteArray>("address");
+    QTest::addColumn<QByteArray>("target");
+    QTest::newRow("image") << QByteArray("a.html\" target=\"_self") << '"' << QByteArray("a.html") << QByteArray("_self");
+    QTest::newRow("image, none") << QByteArray("a.html") << '"' << QByteArray("a.html") << QByteArray();
+    QTest::newRow("link") << BlankTarget << '\x04' << QByteArray("page.html") << QByteArray("_blank");
+    QTest::newRow("quote in address") << QByteArray("a\"b\" target=\"x") << '"' << QByteArray("a\"b") << QByteArray("x");
+}
+
+void TestLinkFiles::splitTarget()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(char, quote);
+    QFETCH(QByteArray, address);
+    QFETCH(QByteArray, target);
+    const LinkFiles::Target t = LinkFiles::splitTarget(text, quote);
+    QCOMPARE(t.address, address);
+    QCOMPARE(t.target, target);
+    if (quote == '"')
+        QCOMPARE(LinkFiles::imageLink(t.address, t.target), text);
+}
+
+void TestLinkFiles::addWithTarget()
+{
+    LinkManagerModel m(m_work, 3);
+    m.load();
+    m.linkText = "Shop";
+    m.linkAddress = "page.html";
+    m.linkTarget = "_blank";
+    m.sectionName = "top";
+    QVERIFY(m.add().isEmpty());
+    QCOMPARE(file(m.linkFilePath()), rec("Shop", BlankTarget));
+    QCOMPARE(m.entries(), QList<QByteArray>{QByteArray("Shop      >>>>      ") + BlankTarget});
+    QCOMPARE(file(m.anchorFilePath()), QByteArray("top"));
+    QVERIFY(m.linkText.isEmpty() && m.linkAddress.isEmpty() && m.linkTarget.isEmpty());
+    QCOMPARE(m.linkFilePath(), m_work.filePath("url3.tmp"));
+
+    // A second link is appended after the first.
+    m.linkText = "Home";
+    m.linkAddress = "index.html";
+    m.add();
+    QCOMPARE(file(m.linkFilePath()), rec("Shop", BlankTarget) + rec("Home", "index.html"));
+}
+
+void TestLinkFiles::addNeedsTextAndAddress()
+{
+    LinkManagerModel m(m_work, 0);
+    m.load();
+    m.linkText = "Shop";
+    m.sectionName = "name";
+    m.add();
+    QVERIFY(!QFile::exists(m.linkFilePath()));
+    QCOMPARE(m.linkText, QByteArray("Shop"));
+    QCOMPARE(file(m.anchorFilePath()), QByteArray("name"));
+    m.linkText.clear();
+    m.linkAddress = "x.html";
+    m.add();
+    QVERIFY(!QFile::exists(m.linkFilePath()));
+    QCOMPARE(m.linkAddress, QByteArray("x.html"));
+    QVERIFY(m.entries().isEmpty());
+}
+
+void TestLinkFiles::addKeepsAddressTarget()
+{
+    LinkManagerModel m(m_work, 0);
+    m.linkText = "A";
+    m.linkAddress = "x.html target=_top";
+    m.linkTarget = "_blank";
+    m.add();
+    m.linkText = "B";
+    m.linkAddress = "y.html";
+    m.add(); // empty target box: no target part
+    QCOMPARE(file(m.linkFilePath()), rec("A", "x.html target=_top") + rec("B", "y.html"));
+}
+
+void TestLinkFiles::removeSelected()
+{
+    LinkManagerModel m(m_work, 1);
+    Files::writeAtomic(m.linkFilePath(), rec("Our Shop", "shop.html") + rec("Shop", "shop.html"));
+    m.load();
+    m.remove("Shop      >>>>      shop.html");
+    QCOMPARE(file(m.linkFilePath()), rec("Our Shop", "shop.html"));
+    QCOMPARE(m.entries(), QList<QByteArray>{"Our Shop      >>>>      shop.html"});
+}
+
+void TestLinkFiles::removeWithoutSelectionAndSectionNameLost()
+{
+    LinkManagerModel m(m_work, 1);
+    const QByteArray bytes = rec("A", "a.html") + "tail";
+    Files::writeAtomic(m.linkFilePath(), bytes);
+    Files::writeAtomic(m.anchorFilePath(), "stored");
+    m.load();
+    m.sectionName = "typed";
+    m.remove(QByteArray());
+    QCOMPARE(file(m.linkFilePath()), bytes);
+    QCOMPARE(m.entries().size(), 1);
+    QCOMPARE(m.sectionName, QByteArray("stored"));
+}
+
+void TestLinkFiles::editTakesLinkBack()
+{
+    LinkManagerModel m(m_work, 2);
+    Files::writeAtomic(m.linkFilePath(), rec("Shop", BlankTarget) + rec("Home", "index.html"));
+    m.load();
+    m.edit(m.entries().first());
+    QCOMPARE(m.linkText, QByteArray("Shop"));
+    QCOMPARE(m.linkAddress, QByteArray("page.html"));
+    QCOMPARE(m.linkTarget, QByteArray("_blank"));
+    QCOMPARE(file(m.linkFilePath()), rec("Home", "index.html"));
+    // Add writes it back, at the end.
+    m.add();
+    QCOMPARE(file(m.linkFilePath()), rec("Home", "index.html") + rec("Shop", BlankTarget));
+}
+
+void TestLinkFiles::editSavesLinkBeingTyped()
+{
+    LinkManagerModel m(m_work, 2);
+    Files::writeAtomic(m.linkFilePath(), rec("Home", "index.html"));
+    m.load();
+    m.linkText = "New";
+    m.linkAddress = "new.html";
+    m.edit(m.entries().first());
+    QCOMPARE(file(m.linkFilePath()), rec("New", "new.html"));
+    QCOMPARE(m.linkText, QByteArray("Home"));
+}
+
+void TestLinkFiles::imageLinkAndAltText()
+{
+    LinkManagerModel m(m_work, 4);
+    Files::writeAtomic(m.imageLinkFilePath(), "a.html\" target=\"_self");
+    Files::writeAtomic(m.altTextFilePath(), "A picture");
+    m.load();
+    QCOMPARE(m.imageAddress, QByteArray("a.html"));
+    QCOMPARE(m.imageTarget, QByteArray("_self"));
+    QCOMPARE(m.altText, QByteArray("A picture"));
+    QCOMPARE(file(m.imageLinkFilePath()), QByteArray("a.html\" target=\"_self"));
+    QCOMPARE(file(m.altTextFilePath()), QByteArray("A picture"));
+
+    m.imageAddress = "pic.html";
+    m.imageTarget = "_top";
+    m.writeImageLink();
+    QCOMPARE(file(m.imageLinkFilePath()), QByteArray("pic.html\" target=\"_top"));
+    m.imageTarget.clear();
+    m.writeImageLink();
+    QCOMPARE(file(m.imageLinkFilePath()), QByteArray("pic.html"));
+    m.altText = "";
+    m.writeAltText();
+    QCOMPARE(file(m.altTextFilePath()), QByteArray());
+}
+
+void TestLinkFiles::loadWithoutFiles()
+{
+    LinkManagerModel m(m_work, 5);
+    m.load();
+    QVERIFY(m.entries().isEmpty());
+    QVERIFY(m.sectionName.isEmpty() && m.imageAddress.isEmpty() && m.altText.isEmpty());
+    QCOMPARE(file(m.imageLinkFilePath()), QByteArray());
+    QVERIFY(!QFile::exists(m.altTextFilePath()));
+    QVERIFY(!QFile::exists(m.linkFilePath()));
+    m.add(); // closing writes the section name
+    QCOMPARE(file(m.anchorFilePath()), QByteArray());
+}
+
+QTEST_GUILESS_MAIN(TestLinkFiles)
+#include "test_linkfiles.moc"
