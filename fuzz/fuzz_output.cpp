@@ -1,0 +1,45 @@
+// The page output's readers of outside bytes: the picture size reader, the
+// link records of a section, and the text transforms, over any bytes.
+
+#include "output/imagesize.h"
+#include "output/linkrecords.h"
+#include "output/texttransforms.h"
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+
+    const ImageSize image = ImageSizeOfBytes(bytes, QStringLiteral("fuzz"));
+    if (image.known != !image.attribute.isEmpty() && !(image.known && image.width == 0 && image.height == 0))
+        __builtin_trap();
+    if (image.width < 0 || image.height < 0 || image.width > 65535 || image.height > 65535)
+        __builtin_trap();
+
+    // The first half as a link file, the rest as the text it links.
+    const qsizetype half = bytes.size() / 2;
+    const QList<LinkRecord> links = ParseLinkRecords(bytes.left(half));
+    for (const LinkRecord &r : links)
+        if (r.words.isEmpty() || r.words.contains('\x01'))
+            __builtin_trap();
+    const QByteArray text = bytes.mid(half);
+    const QByteArray linked = InsertAllLinks(text, links.mid(0, 8));
+    if (links.isEmpty() && linked != text)
+        __builtin_trap();
+
+    const QByteArray escaped = EscapeHtmlText(text);
+    if (!text.contains(TextTransforms::QuotePlaceholder) && escaped.contains('"'))
+        __builtin_trap();
+    const QByteArray name = FieldNameText(text);
+    for (char c : name)
+        if (c == ' ' || c == '\r' || c == '\n' || c == ':' || c == '"' || c == ',' || c == '.' || c == TextTransforms::DropMark)
+            __builtin_trap();
+    const QByteArray call = CartCallText(text);
+    if (call.contains('\'') || call.contains('"') || call.contains('\\') || call.contains('\r') || call.contains('\n'))
+        __builtin_trap();
+    const QByteArray script = EscapeJavaScriptText(text);
+    if (script.contains('\r') || script.contains('\n') || script.contains("</"))
+        __builtin_trap();
+    return 0;
+}
