@@ -1,3 +1,4 @@
+#include "arrangement/arrangement.h"
 #include "mainwindow/mainwindow.h"
 #include "output/previewcontroller.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
     MainWindow window(commandLine);
     PreviewController::install(&window); // the view button, Output Website and Output Single Page
+    Arrangement::install(&window);       // Cut, Copy, Paste and Delete Section, the deferred paste
     window.show();
     return app.exec();
 }

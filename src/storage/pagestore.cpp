@@ -432,6 +432,59 @@ void FieldApplier::shopItemPreset(SectionSlot &slot, QByteArrayView text)
 
 } // namespace
 
+void AppendSectionRecord(QByteArray &out, const Page &page, int i, const WorkFolder &files,
+                         const std::optional<QByteArray> &imageField)
+{
+    const SectionSlot &slot = page.slot(i);
+    putField(out, readWorkFile(files, SectionFiles::altTextFile(i)).value_or(QByteArray()));
+    putField(out, readWorkFile(files, SectionFiles::anchorFile(i)).value_or(QByteArray()));
+    putSingle(out, slot.boxTop);
+    putSingle(out, slot.boxLeft);
+    putSingle(out, slot.boxWidth);
+    putSingle(out, slot.boxHeight);
+    putInteger(out, slot.boxColor);
+    putField(out, readWorkFile(files, SectionFiles::imageLinkFile(i)).value_or(QByteArray()));
+    putPicture(out, files, slot.bar.caption);
+    if (imageField)
+        putField(out, *imageField);
+    else
+        putSingle(out, slot.image.left);
+    putField(out, readWorkFile(files, SectionFiles::linkFile(i)).value_or(QByteArray()));
+    for (int n = 1; n <= 3; ++n) {
+        const Paragraph &p = slot.paragraph(n);
+        const QString file = SectionFiles::paragraphFile(i, n);
+        QByteArray block;
+        qint64 length = 0;
+        if (p.visible) {
+            if (const auto text = readWorkFile(files, file)) {
+                block = blockBytes(*text);
+                length = block.size();
+            }
+        } else {
+            const qint64 size = files.isValid() ? Files::sizeOf(files.filePath(file)) : -1;
+            length = size >= 0 ? size : p.storedTextLength;
+        }
+        putFlag(out, p.visible);
+        putSingle(out, p.top);
+        putSingle(out, p.left);
+        putSingle(out, p.width);
+        putInteger(out, length);
+        putInteger(out, p.backColor);
+        putInteger(out, p.foreColor);
+        putField(out, p.fontName);
+        putSingle(out, p.fontSize);
+        putFlag(out, p.bold);
+        putFlag(out, p.italic);
+        putFlag(out, p.underline);
+        putInteger(out, p.alignment);
+        putBlock(out, block);
+    }
+    putSingle(out, slot.bar.top);
+    putSingle(out, slot.bar.left);
+    putFlag(out, slot.bar.visible);
+    putFlag(out, slot.button.caption == Marks::ShopItemCaption);
+}
+
 QByteArray ComposePageStore(const Page &page, const QByteArray &pageName, const WorkFolder &files)
 {
     const PageSettings &s = page.settings;
@@ -452,53 +505,8 @@ QByteArray ComposePageStore(const Page &page, const QByteArray &pageName, const 
     putField(out, s.scriptPath);
 
     const int count = page.storedSectionCount();
-    for (int i = 0; i < count; ++i) {
-        const SectionSlot &slot = page.slot(i);
-        putField(out, readWorkFile(files, SectionFiles::altTextFile(i)).value_or(QByteArray()));
-        putField(out, readWorkFile(files, SectionFiles::anchorFile(i)).value_or(QByteArray()));
-        putSingle(out, slot.boxTop);
-        putSingle(out, slot.boxLeft);
-        putSingle(out, slot.boxWidth);
-        putSingle(out, slot.boxHeight);
-        putInteger(out, slot.boxColor);
-        putField(out, readWorkFile(files, SectionFiles::imageLinkFile(i)).value_or(QByteArray()));
-        putPicture(out, files, slot.bar.caption);
-        putSingle(out, slot.image.left);
-        putField(out, readWorkFile(files, SectionFiles::linkFile(i)).value_or(QByteArray()));
-        for (int n = 1; n <= 3; ++n) {
-            const Paragraph &p = slot.paragraph(n);
-            const QString file = SectionFiles::paragraphFile(i, n);
-            QByteArray block;
-            qint64 length = 0;
-            if (p.visible) {
-                if (const auto text = readWorkFile(files, file)) {
-                    block = blockBytes(*text);
-                    length = block.size();
-                }
-            } else {
-                const qint64 size = files.isValid() ? Files::sizeOf(files.filePath(file)) : -1;
-                length = size >= 0 ? size : p.storedTextLength;
-            }
-            putFlag(out, p.visible);
-            putSingle(out, p.top);
-            putSingle(out, p.left);
-            putSingle(out, p.width);
-            putInteger(out, length);
-            putInteger(out, p.backColor);
-            putInteger(out, p.foreColor);
-            putField(out, p.fontName);
-            putSingle(out, p.fontSize);
-            putFlag(out, p.bold);
-            putFlag(out, p.italic);
-            putFlag(out, p.underline);
-            putInteger(out, p.alignment);
-            putBlock(out, block);
-        }
-        putSingle(out, slot.bar.top);
-        putSingle(out, slot.bar.left);
-        putFlag(out, slot.bar.visible);
-        putFlag(out, slot.button.caption == Marks::ShopItemCaption);
-    }
+    for (int i = 0; i < count; ++i)
+        AppendSectionRecord(out, page, i, files);
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // The page store: one file per page in the working folder ("<page name>.qmt"),
 // the 16 page-settings fields followed by one 59-field record per section, every
@@ -34,6 +35,12 @@ struct PageLoadHooks
 // text or picture that begins with BEL bytes is stored without them (a block
 // cannot begin with a BEL).
 QByteArray ComposePageStore(const Page &page, const QByteArray &pageName, const WorkFolder &files);
+
+// Appends the 59-field record of slot `slot` (0..101) as ComposePageStore
+// writes it. `imageField`, when given, is written as field 12 in place of the
+// image position (the section clipboard holds the alignment letter there).
+void AppendSectionRecord(QByteArray &out, const Page &page, int slot, const WorkFolder &files,
+                         const std::optional<QByteArray> &imageField = std::nullopt);
 
 // Writes the page store of the page shown: the file is named by state.pageToSave,
 // field 1 is state.loadedPageName, texts and pictures are read from state.work.

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "arrangement/sectionarrangement.h"
+
+#include <QObject>
+
+class MainWindow;
+
+// The section arrangement commands of the main window: Cut, Copy, Paste and
+// Delete Section, and the deferred paste of every pass of the deferred work.
+// The operations run on the page model without a pause, so the design window
+// never paints a half-moved page; the hourglass shows while they run.
+class Arrangement : public QObject
+{
+    Q_OBJECT
+public:
+    // Installs the commands and the deferred paste; the main window owns it.
+    static Arrangement *install(MainWindow *window);
+    static Arrangement *of(const MainWindow *window);
+
+    // The hooks the operations need in this window (layout hooks of the
+    // design window, hiding the in-place editor).
+    static ArrangementHooks hooksFor(MainWindow *window);
+
+    void copySection();
+    void cutSection();
+    void pasteSection();
+    void deleteSection();
+    void pastePendingSection();
+
+private:
+    explicit Arrangement(MainWindow *window);
+    void finish();
+
+    MainWindow *m_window;
+};

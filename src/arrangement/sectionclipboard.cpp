@@ -1,0 +1,332 @@
+#include "arrangement/sectionclipboard.h"
+
+#include "design/layoutengine.h"
+#include "design/stockpictures.h"
+#include "model/numbers.h"
+#include "model/page.h"
+#include "model/programstate.h"
+#include "model/sectionfiles.h"
+#include "storage/pagestore.h"
+#include "storage/pagestorereader.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace SectionClipboard {
+
+namespace {
+
+void addError(QString *errors, const QString &text)
+{
+    if (!errors)
+        return;
+    if (!errors->isEmpty())
+        errors->append(QLatin1Char('\n'));
+    errors->append(text);
+}
+
+// Applies the fields of one clipboard record to a section.
+struct Paster
+{
+    Page &page;
+    ProgramState &state;
+    const TextMeasurer &measurer;
+    const ArrangementHooks &hooks;
+    const int slotIndex;
+    QString *error;
+    bool ok = true;
+
+    SectionSlot &slot() { return page.slot(slotIndex); }
+
+    void fail(const QString &text)
+    {
+        ok = false;
+        addError(error, text);
+    }
+
+    // Replaces a section file; an empty text deletes it when `emptyDeletes`.
+    void writeSectionFile(const QString &name, QByteArrayView text, bool emptyDeletes)
+    {
+        const WorkFolder &work = state.work;
+        if (!work.isValid())
+            return;
+        const QString path = work.filePath(name);
+        if (text.isEmpty() && emptyDeletes) {
+            if (QFile::exists(path) && !QFile::remove(path))
+                fail(QStringLiteral("%1 could not be deleted.").arg(name));
+            return;
+        }
+        QString why;
+        if (!Files::writeAtomic(path, text.toByteArray(), &why))
+            fail(QStringLiteral("%1 could not be written: %2").arg(name, why));
+    }
+
+    void image(QByteArrayView bytes)
+    {
+        const QByteArray &name = slot().bar.caption;
+        if (name.isEmpty() || !state.work.isValid())
+            return;
+        state.work.createImagesFolder();
+        const QString path = state.work.imagePath(name);
+        QString why;
+        if (!Files::writeAtomic(path, bytes.toByteArray(), &why)) {
+            fail(QStringLiteral("The image %1 could not be written: %2").arg(FileNames::fromBytes(name), why));
+            return;
+        }
+        slot().image.loadPicture(path, bytes); // an unreadable picture keeps the one shown
+    }
+
+    void alignment(QByteArrayView letter)
+    {
+        SectionSlot &s = slot();
+        ImageAlignment a = SectionArrangement::readImageAlignment(s);
+        if (letter == "l")
+            a = ImageAlignment::Left;
+        else if (letter == "c")
+            a = ImageAlignment::Center;
+        else if (letter == "r")
+            a = ImageAlignment::Right;
+        SectionArrangement::placeImage(s, a);
+        state.activeControlHeight = ForceReflow;
+        state.currentSection = qint16(slotIndex);
+        LayoutSections(page, state, measurer, hooks.layout);
+        state.currentSection = qint16(slotIndex);
+    }
+
+    void paragraphText(int n, QByteArrayView text)
+    {
+        writeSectionFile(SectionFiles::paragraphFile(slotIndex, n), text, false);
+        page.setCaption(slotIndex, n, text.toByteArray());
+        // The change handling runs also when the caption did not change.
+        ParagraphCaptionChanged(page, state, measurer, slotIndex, n, hooks.layout);
+        state.currentSection = qint16(slotIndex);
+        if (hooks.hideEditor)
+            hooks.hideEditor();
+    }
+
+    void paragraphField(int n, int offset, QByteArrayView text)
+    {
+        Paragraph &p = slot().paragraph(n);
+        const QByteArray t = text.toByteArray();
+        switch (offset) {
+        case 0:
+            if (const auto v = Numbers::textToFlag(t))
+                p.visible = *v;
+            break;
+        case 5:
+            if (const auto v = Numbers::textToColor(t))
+                p.backColor = *v;
+            break;
+        case 6:
+            if (const auto v = Numbers::textToColor(t))
+                p.foreColor = *v;
+            break;
+        case 7:
+            if (!t.isEmpty())
+                p.fontName = t;
+            break;
+        case 8:
+            if (const auto v = Numbers::textToSingle(t); v && *v > 0 && *v <= 2160)
+                p.fontSize = *v;
+            break;
+        case 9:
+            if (const auto v = Numbers::textToFlag(t))
+                p.bold = *v;
+            break;
+        case 10:
+            if (const auto v = Numbers::textToFlag(t))
+                p.italic = *v;
+            break;
+        case 11:
+            if (const auto v = Numbers::textToFlag(t))
+                p.underline = *v;
+            break;
+        case 12:
+            if (const auto v = Numbers::textToInteger(t); v && *v >= 0 && *v <= 2)
+                p.alignment = *v;
+            break;
+        case 13: paragraphText(n, text); break;
+        default: break; // place, width and text length: the target keeps its own
+        }
+    }
+
+    void shopItem()
+    {
+        SectionSlot &s = slot();
+        s.button.caption = Marks::ShopItemCaption;
+        const bool full = s.boxWidth == Geometry::FullBoxWidth;
+        Paragraph &p1 = s.paragraph(1);
+        Paragraph &p2 = s.paragraph(2);
+        Paragraph &p3 = s.paragraph(3);
+        p2.left = full ? 1215 : 915;
+        p3.left = full ? 7770 : 3520;
+        p1.width = full ? 1155 : 860;
+        p2.width = full ? 6600 : 2620;
+        p3.width = full ? 1320 : 1035;
+        p1.top = p2.top = p3.top = 390;
+        p1.height = p2.height = p3.height = full ? 390 : 690;
+        s.boxHeight = full ? 1120 : 1420;
+        const QString folder = hooks.stockPictureFolder.isEmpty() ? state.work.workRoot() : hooks.stockPictureFolder;
+        const StockPicture &stock = full ? StockPictures::ShopItemFull : StockPictures::ShopItemHalf;
+        s.image.loadPicture(QDir(folder).filePath(QString::fromLatin1(stock.fileName)));
+        state.currentSection = qint16(slotIndex);
+        LayoutSections(page, state, measurer, hooks.layout);
+        state.currentSection = qint16(slotIndex);
+    }
+
+    void apply(int field, QByteArrayView text)
+    {
+        SectionSlot &s = slot();
+        s.boxVisible = true;
+        if (field >= 14 && field <= 55) {
+            paragraphField((field - 14) / 14 + 1, (field - 14) % 14, text);
+            return;
+        }
+        switch (field) {
+        case 1:
+            s.paragraph(1).left = 75;
+            if (!text.isEmpty())
+                writeSectionFile(SectionFiles::altTextFile(slotIndex), text, false);
+            break;
+        case 8: writeSectionFile(SectionFiles::imageLinkFile(slotIndex), text, true); break;
+        case 10:
+            if (!text.isEmpty() && !FileNames::isSafeName(text.toByteArray())) {
+                s.bar.caption.clear();
+                fail(QStringLiteral("The image name on the clipboard cannot be used as a file name."));
+            } else {
+                s.bar.caption = text.toByteArray();
+            }
+            break;
+        case 11: image(text); break;
+        case 12: alignment(text); break;
+        case 13:
+            if (!text.isEmpty())
+                writeSectionFile(SectionFiles::linkFile(slotIndex), text, false);
+            break;
+        case 56:
+            if (const auto v = Numbers::textToSingle(text.toByteArray()))
+                s.bar.top = *v;
+            break;
+        case 57:
+            if (const auto v = Numbers::textToSingle(text.toByteArray()))
+                s.bar.left = *v;
+            break;
+        case 58:
+            if (const auto v = Numbers::textToFlag(text.toByteArray()))
+                s.bar.visible = *v;
+            break;
+        case 59:
+            if (text == "True")
+                shopItem();
+            else
+                s.button.caption = Marks::NormalCaption;
+            break;
+        default: break; // anchor name, box place, size and colour, lengths: the target keeps its own
+        }
+    }
+};
+
+} // namespace
+
+QString folderPath(const WorkFolder &work) { return QDir(work.workRoot()).filePath(QStringLiteral("clip")); }
+
+QString filePath(const WorkFolder &work) { return QDir(folderPath(work)).filePath(QStringLiteral("clip.qmc")); }
+
+QByteArray compose(const Page &page, int slot, const WorkFolder &files)
+{
+    QByteArray out;
+    if (!Page::isSlot(slot))
+        return out;
+    const char letter = SectionArrangement::alignmentLetter(SectionArrangement::readImageAlignment(page.slot(slot)));
+    AppendSectionRecord(out, page, slot, files, QByteArray(1, letter));
+    return out;
+}
+
+bool CopySection(const Page &page, const ProgramState &state, QString *error)
+{
+    const int i = state.currentSection;
+    if (!Page::isSlot(i) || i >= Slots::MaxStored || !page.slot(i).boxVisible) {
+        addError(error, QStringLiteral("There is no section to copy."));
+        return false;
+    }
+    if (state.work.workRoot().isEmpty() || !QDir().mkpath(folderPath(state.work))) {
+        addError(error, QStringLiteral("The clipboard folder %1 could not be created.").arg(folderPath(state.work)));
+        return false;
+    }
+    QString why;
+    if (!Files::writeAtomic(filePath(state.work), compose(page, i, state.work), &why)) {
+        addError(error, QStringLiteral("The section could not be copied: %1").arg(why));
+        return false;
+    }
+    return true;
+}
+
+bool PasteRecord(Page &page, ProgramState &state, const TextMeasurer &measurer, const QByteArray &record,
+                 const ArrangementHooks &hooks, QString *error)
+{
+    const int i = state.currentSection;
+    if (!Page::isSlot(i) || i >= Slots::MaxStored) {
+        addError(error, QStringLiteral("There is no section to paste into."));
+        return false;
+    }
+    if (hooks.hideEditor)
+        hooks.hideEditor();
+    page.slot(i).button.caption = Marks::NormalCaption;
+
+    Paster paster{page, state, measurer, hooks, i, error};
+    PageStoreReader reader(record, PageStoreReader::Start::Records);
+    PageStoreReader::Field field;
+    int applied = 0;
+    while (reader.next(field) && field.record == 0) {
+        paster.apply(field.index, field.bytes);
+        ++applied;
+    }
+    if (applied == 0) {
+        paster.apply(1, QByteArrayView());
+        addError(error, QStringLiteral("The section clipboard is empty."));
+        paster.ok = false;
+    }
+
+    // The section placed again by the options it now has, and laid out.
+    state.currentSection = qint16(i);
+    SectionArrangement::replaceImageForWidth(page.slot(i));
+    state.activeControlHeight = ForceReflow;
+    LayoutSections(page, state, measurer, hooks.layout);
+    state.currentSection = qint16(i);
+
+    // Grow the design window under the row.
+    const SectionSlot &box = page.slot(i);
+    float bottom = box.boxBottom();
+    if (box.boxLeft > 0 && i > 0 && page.slot(i - 1).boxBottom() > bottom)
+        bottom = page.slot(i - 1).boxBottom();
+    if (page.windowHeight - 200 < bottom)
+        page.windowHeight = bottom + 20000;
+
+    state.timerRequest = RedrawAll;
+    return paster.ok;
+}
+
+bool PasteSection(Page &page, ProgramState &state, const TextMeasurer &measurer, const ArrangementHooks &hooks,
+                  QString *error)
+{
+    QByteArray record;
+    if (!state.work.workRoot().isEmpty())
+        Files::readAll(filePath(state.work), &record);
+    return PasteRecord(page, state, measurer, record, hooks, error);
+}
+
+bool PastePendingSection(Page &page, ProgramState &state, const TextMeasurer &measurer,
+                         const ArrangementHooks &hooks)
+{
+    if (state.pastePending != PasteRequested)
+        return false;
+    state.pastePending = NoPaste;
+    const int target = state.newSectionIndex;
+    if (!Page::isSlot(target) || target >= Slots::MaxStored || !page.slot(target).boxVisible)
+        return false;
+    state.currentSection = qint16(target);
+    PasteSection(page, state, measurer, hooks);
+    return true;
+}
+
+} // namespace SectionClipboard
