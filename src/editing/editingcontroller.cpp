@@ -1,0 +1,608 @@
+#include "editing/editingcontroller.h"
+
+#include "design/designwindow.h"
+#include "design/layoutengine.h"
+#include "design/paragraphcountgroup.h"
+#include "editing/editrules.h"
+#include "editing/formatcommands.h"
+#include "editing/formattingtoolbar.h"
+#include "editing/inplacelist.h"
+#include "editing/inplacetexteditor.h"
+#include "mainwindow/colorselector.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/userdialogs.h"
+#include "model/htmlcolor.h"
+#include "model/win1252.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace {
+constexpr const char *ControllerProperty = "qmEditingController";
+
+const QString EmailMessage = QStringLiteral(
+    "You already have an E-Mail Input section on this page. You can only have one per page.");
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Installing.
+
+EditingController *EditingController::install(MainWindow *window)
+{
+    if (EditingController *existing = of(window))
+        return existing;
+    return new EditingController(window);
+}
+
+EditingController *EditingController::of(const MainWindow *window)
+{
+    if (!window)
+        return nullptr;
+    return qobject_cast<EditingController *>(window->property(ControllerProperty).value<QObject *>());
+}
+
+EditingController::EditingController(MainWindow *window)
+    : QObject(window), m_window(window)
+{
+    window->setProperty(ControllerProperty, QVariant::fromValue<QObject *>(this));
+    DesignWindow *dw = window->designWindow();
+
+    const struct { EditorKind kind; Qt::Alignment alignment; } texts[] = {
+        {EditorKind::St, Qt::AlignLeft}, {EditorKind::Strit, Qt::AlignRight}, {EditorKind::Stcen, Qt::AlignHCenter}};
+    for (const auto &t : texts) {
+        auto *e = new InPlaceTextEditor(EditorKinds::objectName(t.kind), t.alignment, dw);
+        m_editors[std::size_t(t.kind)] = e;
+        const EditorKind kind = t.kind;
+        connect(e, &QPlainTextEdit::textChanged, this, [this, kind] { textChanged(kind); });
+        connect(e, &InPlaceTextEditor::focusGained, this, [this, kind] { textFocusGained(kind); });
+        connect(e, &InPlaceTextEditor::keyPressed, this, [this] { keyPressed(); });
+    }
+    const struct { EditorKind kind; const QStringList &items; } lists[] = {
+        {EditorKind::Intypes, EditRules::fieldKindItems()}, {EditorKind::Booly, EditRules::requiredFlagItems()}};
+    for (const auto &l : lists) {
+        auto *list = new InPlaceList(EditorKinds::objectName(l.kind), l.items, dw);
+        m_editors[std::size_t(l.kind)] = list;
+        const EditorKind kind = l.kind;
+        connect(list, &QComboBox::currentIndexChanged, this, [this, kind] { listChosen(kind); });
+        connect(list, &InPlaceList::focusGained, this, [this, kind] { listChosen(kind); });
+        connect(list, &InPlaceList::focusLost, this, [this, kind] { listFocusLost(kind); });
+    }
+
+    // The formatting toolbar in its place on the strip.
+    m_toolbar = new FormattingToolbar(window->toolbarHost());
+    m_toolbar->move(0, 0);
+    connect(m_toolbar->fontList(), &QComboBox::activated, this,
+            [this](int index) { fontChosen(m_toolbar->fontList()->itemText(index)); });
+    connect(m_toolbar->sizeList(), &QComboBox::activated, this,
+            [this](int index) { sizeChosen(m_toolbar->sizeList()->itemText(index)); });
+    connect(m_toolbar->boldButton(), &QPushButton::clicked, this, [this] { boldClicked(); });
+    connect(m_toolbar->italicButton(), &QPushButton::clicked, this, [this] { italicClicked(); });
+    connect(m_toolbar->underlineButton(), &QPushButton::clicked, this, [this] { underlineClicked(); });
+    connect(m_toolbar->alignmentButtons(), &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on)
+            alignmentChosen(id);
+    });
+    connect(m_toolbar->textColorButton(), &QPushButton::clicked, this, [this] { textColorClicked(); });
+    connect(m_toolbar->backColorButton(), &QPushButton::clicked, this, [this] { backColorClicked(); });
+    m_toolbar->fontList()->installEventFilter(this);
+    m_toolbar->alignmentGroup()->installEventFilter(this);
+    for (int a = 0; a <= 2; ++a)
+        m_toolbar->alignmentButton(a)->installEventFilter(this);
+    window->strip()->installEventFilter(this);
+
+    connect(window->paragraphCountGroup(), &ParagraphCountGroup::countSelected, this,
+            [this](int n) { paragraphCountChosen(n); });
+    connect(dw, &DesignWindow::labelClicked, this, [this](int slot, int paragraph) { openParagraph(slot, paragraph); });
+
+    MainWindowHooks &hooks = window->hooks();
+    hooks.textEditorOpen = [this] { return textEditorOpen(); };
+    hooks.syncToolbar = [this] { syncToolbar(); };
+    hooks.selectedTextLength = [] {
+        QWidget *w = QApplication::focusWidget();
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
+            return int(plain->textCursor().selectedText().size());
+        if (auto *line = qobject_cast<QLineEdit *>(w))
+            return int(line->selectedText().size());
+        return -1;
+    };
+    hooks.hideEditor = [this] { hideEditor(); };
+    hooks.parkEditor = [this] { parkEditor(); };
+    hooks.openParagraph = [this](int slot, int paragraph) { openParagraph(slot, paragraph); };
+    window->refreshMenus();
+}
+
+QWidget *EditingController::editor(EditorKind kind) const
+{
+    return kind == EditorKind::None ? nullptr : m_editors[std::size_t(kind)];
+}
+
+InPlaceTextEditor *EditingController::textEditor(EditorKind kind) const
+{
+    return EditorKinds::isTextEditor(kind) ? static_cast<InPlaceTextEditor *>(editor(kind)) : nullptr;
+}
+
+InPlaceList *EditingController::list(EditorKind kind) const
+{
+    return EditorKinds::isList(kind) ? static_cast<InPlaceList *>(editor(kind)) : nullptr;
+}
+
+LayoutHooks EditingController::layoutHooks()
+{
+    LayoutHooks hooks = m_window->designWindow()->layoutHooks();
+    hooks.afterCaptionChange = [this](int, int paragraph) {
+        if (paragraph == 1)
+            hideWidget(EditorKind::Intypes);
+        else if (paragraph == 3)
+            hideWidget(EditorKind::Booly);
+    };
+    return hooks;
+}
+
+// ---------------------------------------------------------------------------
+// The editors' widgets.
+
+QString EditingController::editorText(EditorKind kind) const
+{
+    if (InPlaceTextEditor *e = textEditor(kind))
+        return e->toPlainText();
+    if (InPlaceList *l = list(kind))
+        return l->currentText();
+    return QString();
+}
+
+void EditingController::setEditorText(EditorKind kind, const QString &text)
+{
+    // Setting the text an editor already holds runs nothing.
+    if (InPlaceTextEditor *e = textEditor(kind)) {
+        if (e->toPlainText() != text)
+            e->setPlainText(text);
+    } else if (InPlaceList *l = list(kind)) {
+        l->selectText(text);
+    }
+}
+
+void EditingController::hideWidget(EditorKind kind)
+{
+    QWidget *w = editor(kind);
+    if (!w || w->isHidden())
+        return;
+    // The focus leaves the editor first (a list runs its focus-loss handling),
+    // so it does not wander to another control of the window.
+    if (w->hasFocus())
+        w->clearFocus();
+    w->hide();
+}
+
+void EditingController::placeWidget(EditorKind kind)
+{
+    QWidget *w = editor(kind);
+    if (!w)
+        return;
+    const EditorBox &b = m_session.box(kind);
+    const int height = EditorKinds::isList(kind) ? w->sizeHint().height() : DesignWindow::toPixels(b.height);
+    const QRect r(DesignWindow::toPixels(b.left), DesignWindow::toPixels(b.top), DesignWindow::toPixels(b.width), height);
+    if (w->geometry() != r)
+        w->setGeometry(r);
+}
+
+void EditingController::styleWidget(EditorKind kind, int slot, int paragraph)
+{
+    QWidget *w = editor(kind);
+    if (!w || !Page::isSlot(slot))
+        return;
+    const Paragraph &p = m_window->page().slot(slot).paragraph(paragraph);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Text, Colors::toQColor(p.foreColor));
+    pal.setColor(QPalette::ButtonText, Colors::toQColor(p.foreColor));
+    pal.setColor(QPalette::Base, Colors::toQColor(p.backColor));
+    pal.setColor(QPalette::Button, Colors::toQColor(p.backColor));
+    w->setPalette(pal);
+    QFont f(Win1252::toUnicode(p.fontName));
+    f.setItalic(p.italic);
+    f.setBold(p.bold);
+    f.setUnderline(p.underline);
+    if (p.fontSize > 0)
+        f.setPointSizeF(p.fontSize);
+    w->setFont(f);
+}
+
+void EditingController::reportWrite(bool ok, const QString &error)
+{
+    if (ok) {
+        m_writeErrorShown = false;
+        return;
+    }
+    // Shown once until a write succeeds again, not at every key.
+    if (m_writeErrorShown)
+        return;
+    m_writeErrorShown = true;
+    UserDialogs::instance().message(m_window,
+                                    QStringLiteral("The paragraph could not be saved in the working folder: %1")
+                                        .arg(error),
+                                    UserDialogs::WarningIcon);
+}
+
+void EditingController::layoutCurrent()
+{
+    LayoutSections(m_window->page(), m_window->state(), m_window->measurer(), layoutHooks());
+    m_window->designWindow()->refresh();
+}
+
+// ---------------------------------------------------------------------------
+// Opening a paragraph.
+
+void EditingController::openParagraph(int slot, int paragraph)
+{
+    if (!Page::isSlot(slot) || paragraph < 1 || paragraph > 3)
+        return;
+    Page &page = m_window->page();
+    ProgramState &state = m_window->state();
+    DesignWindow *dw = m_window->designWindow();
+
+    state.currentSection = qint16(slot);
+    dw->parame(state, m_window->paragraphCountGroup()); // may open paragraph 1 of this slot first
+    const bool updates = dw->updatesEnabled();
+    dw->setUpdatesEnabled(false);
+
+    if (QAction *undo = m_window->menuAction(QStringLiteral("undomenu")))
+        undo->setEnabled(false);
+    hideWidget(m_session.currentEditBox);
+    if (paragraph == 1)
+        hideWidget(EditorKind::Intypes);
+
+    m_session.loadingEditor = 1;
+    state.currentSection = qint16(slot);
+    state.currentParagraph = qint16(paragraph);
+    m_session.editParagraph = qint16(paragraph);
+    const QString text = EditRules::fromParagraphText(EditorSession::readParagraph(state.work, slot, paragraph));
+
+    const EditorKind kind = EditRules::chooseEditor(page.slot(slot), paragraph);
+    m_session.currentEditBox = kind;
+    if (EditorKinds::isList(kind))
+        m_session.listSlot = slot;
+    setEditorText(kind, text);
+    styleWidget(kind, slot, paragraph);
+    if (paragraph != 1) {
+        m_session.fitOverLabel(page, kind, slot, paragraph);
+        placeWidget(kind);
+    }
+    if (QComboBox *sizes = m_toolbar->sizeList()) {
+        const QSignalBlocker block(sizes);
+        sizes->setEditText(EditRules::sizeListText(page.slot(slot).paragraph(paragraph).fontSize, sizes->currentText()));
+    }
+
+    QWidget *w = editor(kind);
+    w->show();
+    w->raise();
+    w->setFocus(Qt::OtherFocusReason);
+    if (InPlaceList *l = list(kind); l && m_dropDown) {
+        QPointer<InPlaceList> guard(l);
+        QTimer::singleShot(0, l, [guard] {
+            if (guard && guard->isVisible())
+                guard->showPopup();
+        });
+    }
+    dw->setUpdatesEnabled(updates);
+    dw->refresh();
+    m_window->requestDeferred();
+}
+
+void EditingController::hideEditor()
+{
+    hideWidget(m_session.currentEditBox);
+    m_window->requestDeferred();
+}
+
+void EditingController::parkEditor()
+{
+    // A page load leaves the editors empty and hidden with nothing opened.
+    for (EditorKind kind : {EditorKind::St, EditorKind::Strit, EditorKind::Stcen, EditorKind::Intypes, EditorKind::Booly}) {
+        hideWidget(kind);
+        QWidget *w = editor(kind);
+        const QSignalBlocker block(w);
+        if (InPlaceTextEditor *e = textEditor(kind))
+            e->clear();
+        else if (InPlaceList *l = list(kind))
+            l->setCurrentIndex(-1);
+    }
+    m_session.reset();
+    openParagraph(Slots::ParkingSlot, 1);
+}
+
+bool EditingController::textEditorOpen() const
+{
+    for (EditorKind kind : {EditorKind::St, EditorKind::Strit, EditorKind::Stcen})
+        if (!editor(kind)->isHidden())
+            return true;
+    return false;
+}
+
+void EditingController::emptyTextEditors()
+{
+    for (EditorKind kind : {EditorKind::St, EditorKind::Stcen, EditorKind::Strit})
+        setEditorText(kind, QString());
+}
+
+void EditingController::emptyCurrentEditor()
+{
+    if (EditorKinds::isTextEditor(m_session.currentEditBox))
+        setEditorText(m_session.currentEditBox, QString());
+}
+
+// ---------------------------------------------------------------------------
+// The text editors' handlers.
+
+void EditingController::textChanged(EditorKind kind)
+{
+    Page &page = m_window->page();
+    ProgramState &state = m_window->state();
+    const bool loading = m_session.loadingEditor == 1;
+
+    // The shop-item filter works on the editor opened last; replacing its
+    // text runs a whole nested pass first.
+    const EditorKind current = m_session.currentEditBox;
+    if (EditorKinds::isTextEditor(current) && Page::isSlot(state.currentSection)) {
+        if (const std::optional<QString> kept = EditRules::filterShopItemInput(
+                page.slot(state.currentSection), state.currentParagraph, editorText(current)))
+            textEditor(current)->setPlainText(*kept);
+    }
+
+    QString error;
+    const bool ok = m_session.changePass(page, state, m_window->measurer(), layoutHooks(), kind, editorText(kind),
+                                         loading, &error);
+    placeWidget(kind);
+    m_window->designWindow()->refresh();
+    reportWrite(ok, error);
+}
+
+void EditingController::textFocusGained(EditorKind kind)
+{
+    InPlaceTextEditor *e = textEditor(kind);
+    {
+        const QSignalBlocker block(m_toolbar->fontList());
+        m_toolbar->fontList()->setEditText(e->font().family());
+    }
+    textChanged(kind);
+    layoutCurrent();
+    m_window->requestDeferred();
+}
+
+void EditingController::keyPressed()
+{
+    if (QAction *undo = m_window->menuAction(QStringLiteral("undomenu")))
+        undo->setEnabled(true);
+    m_window->state().modified = UnsavedChanges;
+    m_window->requestDeferred();
+}
+
+// ---------------------------------------------------------------------------
+// The list editors' handlers.
+
+void EditingController::listChosen(EditorKind kind)
+{
+    QString error;
+    const bool ok = m_session.listChoice(m_window->page(), m_window->state(), m_window->measurer(), layoutHooks(), kind,
+                                         editorText(kind), &error);
+    placeWidget(kind);
+    m_window->designWindow()->refresh();
+    reportWrite(ok, error);
+    m_window->requestDeferred();
+}
+
+void EditingController::listFocusLost(EditorKind kind)
+{
+    if (m_inLostFocus)
+        return;
+    m_inLostFocus = true;
+    hideWidget(kind);
+    if (kind == EditorKind::Intypes && EditRules::countEmailFields(m_window->page()) >= 2) {
+        UserDialogs::instance().message(m_window, EmailMessage, UserDialogs::InformationIcon);
+        // The section the list was opened for becomes a text box.
+        const int slot = m_session.listSlot;
+        if (Page::isSlot(slot)) {
+            const QByteArray textBox = QByteArrayLiteral("TEXTBOX");
+            ProgramState &state = m_window->state();
+            SetParagraphCaption(m_window->page(), state, m_window->measurer(), slot, 1, textBox, layoutHooks());
+            {
+                const QSignalBlocker block(list(kind));
+                list(kind)->selectText(QString::fromLatin1(textBox));
+            }
+            QString error;
+            reportWrite(EditorSession::writeParagraph(state.work, slot, 1, textBox, &error), error);
+            state.modified = UnsavedChanges;
+            m_window->designWindow()->refresh();
+        }
+    }
+    m_inLostFocus = false;
+    m_window->requestDeferred();
+}
+
+// ---------------------------------------------------------------------------
+// The formatting toolbar.
+
+void EditingController::reopen()
+{
+    const ProgramState &state = m_window->state();
+    if (state.currentParagraph >= 1 && state.currentParagraph <= 3)
+        openParagraph(state.currentSection, state.currentParagraph);
+}
+
+void EditingController::styleCommand(const std::function<void(QFont &)> &onEditor, const std::function<bool()> &onLabel)
+{
+    if (QWidget *w = editor(m_session.currentEditBox)) {
+        QFont f = w->font();
+        onEditor(f);
+        w->setFont(f);
+    }
+    if (!onLabel())
+        return;
+    reopen();
+    layoutCurrent();
+    m_window->state().modified = UnsavedChanges;
+    m_window->requestDeferred();
+}
+
+void EditingController::fontChosen(const QString &fontName)
+{
+    m_window->designWindow()->setSelection(Slots::NoSection);
+    const QByteArray name = Win1252::fromUnicode(fontName);
+    styleCommand([&](QFont &f) { f.setFamily(fontName); },
+                 [&] { return FormatCommands::setFontName(m_window->page(), m_window->state(), name); });
+}
+
+void EditingController::sizeChosen(const QString &code)
+{
+    const std::optional<float> points = EditRules::sizeCodePoints(code);
+    if (!points)
+        return;
+    styleCommand([&](QFont &f) { f.setPointSizeF(*points); },
+                 [&] { return FormatCommands::setFontSize(m_window->page(), m_window->state(), *points); });
+}
+
+void EditingController::boldClicked()
+{
+    QPushButton *b = m_toolbar->boldButton();
+    const bool on = b->isChecked();
+    FormattingToolbar::showState(b, on);
+    styleCommand([&](QFont &f) { f.setBold(on); },
+                 [&] { return FormatCommands::setBold(m_window->page(), m_window->state(), on); });
+}
+
+void EditingController::italicClicked()
+{
+    QPushButton *b = m_toolbar->italicButton();
+    const bool on = b->isChecked();
+    FormattingToolbar::showState(b, on);
+    styleCommand([&](QFont &f) { f.setItalic(on); },
+                 [&] { return FormatCommands::setItalic(m_window->page(), m_window->state(), on); });
+}
+
+void EditingController::underlineClicked()
+{
+    QPushButton *b = m_toolbar->underlineButton();
+    const bool on = b->isChecked();
+    FormattingToolbar::showState(b, on);
+    styleCommand([&](QFont &f) { f.setUnderline(on); },
+                 [&] { return FormatCommands::setUnderline(m_window->page(), m_window->state(), on); });
+}
+
+void EditingController::alignmentChosen(int alignment)
+{
+    hideWidget(m_session.currentEditBox);
+    if (FormatCommands::setAlignment(m_window->page(), m_window->state(), qint16(alignment)))
+        reopen();
+    m_window->requestDeferred();
+}
+
+std::optional<qint32> EditingController::chooseColor(const QString &heading, qint32 initial,
+                                                     std::optional<qint32> transparent)
+{
+    if (m_colorChooser)
+        return m_colorChooser(heading, initial, transparent);
+    return ColorSelector::pick(m_window, heading, initial, transparent);
+}
+
+void EditingController::textColorClicked()
+{
+    QWidget *w = editor(m_session.currentEditBox);
+    if (!w)
+        return;
+    const qint32 current = Colors::fromQColor(w->palette().color(QPalette::Text));
+    const std::optional<qint32> chosen = chooseColor(QStringLiteral("Paragraph Text Color"), current, std::nullopt);
+    if (!chosen)
+        return;
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Text, Colors::toQColor(*chosen));
+    w->setPalette(pal);
+    FormatCommands::setTextColor(m_window->page(), m_window->state(), *chosen);
+    m_window->state().modified = UnsavedChanges;
+    m_window->designWindow()->refresh();
+    m_window->requestDeferred();
+}
+
+void EditingController::backColorClicked()
+{
+    QWidget *w = editor(m_session.currentEditBox);
+    if (!w)
+        return;
+    const qint32 current = Colors::fromQColor(w->palette().color(QPalette::Base));
+    const std::optional<qint32> chosen = chooseColor(QStringLiteral("Paragraph Background Color"), current,
+                                                     m_window->page().settings.backgroundColor);
+    if (!chosen)
+        return;
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Base, Colors::toQColor(*chosen));
+    w->setPalette(pal);
+    FormatCommands::setBackColor(m_window->page(), m_window->state(), *chosen);
+    m_window->state().modified = UnsavedChanges;
+    m_window->designWindow()->refresh();
+    m_window->requestDeferred();
+}
+
+void EditingController::syncToolbar()
+{
+    const EditorKind kind = m_session.currentEditBox;
+    InPlaceTextEditor *e = textEditor(kind);
+    if (!e || e->isHidden())
+        return;
+    const QFont f = e->font();
+    FormattingToolbar::showState(m_toolbar->boldButton(), f.bold());
+    FormattingToolbar::showState(m_toolbar->italicButton(), f.italic());
+    FormattingToolbar::showState(m_toolbar->underlineButton(), f.underline());
+    const int alignment = kind == EditorKind::Strit ? AlignRight : kind == EditorKind::Stcen ? AlignCentre : AlignLeft;
+    QRadioButton *button = m_toolbar->alignmentButton(alignment);
+    if (!button->isChecked())
+        button->setChecked(true); // runs the alignment command
+}
+
+// ---------------------------------------------------------------------------
+// The paragraph-count buttons and the bare strip.
+
+void EditingController::paragraphCountChosen(int count)
+{
+    Page &page = m_window->page();
+    ProgramState &state = m_window->state();
+    const int slot = state.currentSection;
+    if (!Page::isSlot(slot))
+        return;
+    if (count >= 1) {
+        FormatCommands::setParagraphCount(page, slot, count);
+        if (state.busyState == Idle)
+            state.modified = UnsavedChanges;
+        openParagraph(slot, 1);
+        m_window->designWindow()->refresh();
+    } else {
+        page.slot(slot).paragraph(2).visible = false;
+        page.slot(slot).paragraph(3).visible = false;
+        if (state.busyState == Idle)
+            state.modified = UnsavedChanges;
+        openParagraph(slot, 1);
+        page.slot(slot).paragraph(1).visible = false;
+        hideWidget(m_session.currentEditBox);
+        m_window->paragraphCountGroup()->selectCount(0);
+        m_window->designWindow()->refresh();
+    }
+    m_window->requestDeferred();
+}
+
+bool EditingController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (watched == m_window->strip()) {
+            hideEditor(); // a click on the bare strip closes the editor
+        } else if (watched == m_toolbar->alignmentGroup() || watched == m_toolbar->alignmentButton(0)
+                   || watched == m_toolbar->alignmentButton(1) || watched == m_toolbar->alignmentButton(2)) {
+            m_window->state().modified = UnsavedChanges;
+        }
+    } else if (event->type() == QEvent::FocusIn && watched == m_toolbar->fontList()) {
+        m_toolbar->fillFontList();
+    }
+    return QObject::eventFilter(watched, event);
+}

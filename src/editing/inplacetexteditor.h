@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+// One of the three multi-line in-place text editors of the design window
+// ("st", "strit", "stcen"): a vertical scroll bar, a fixed text alignment and a
+// typing limit of 28000 characters. It reports key presses (before the key
+// takes effect) and the focus it gains.
+class InPlaceTextEditor : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    static constexpr int TypingLimit = 28000;
+
+    InPlaceTextEditor(const QString &objectName, Qt::Alignment alignment, QWidget *parent = nullptr);
+    Qt::Alignment textAlignment() const { return m_alignment; }
+
+Q_SIGNALS:
+    void keyPressed();
+    void focusGained();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
+
+private:
+    int room() const; // characters that may still be added (selection replaced)
+    Qt::Alignment m_alignment;
+};
