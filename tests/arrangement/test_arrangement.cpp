@@ -1,0 +1,417 @@
+// Inserting, splitting and deleting sections on small pages: the order of the
+// sections, their row shapes and where their working files end up.
+
+#include "arrangementfixture.h"
+
+#include "arrangement/sectionarrangement.h"
+
+using namespace SectionArrangement;
+
+namespace {
+
+const char *const Suffixes[] = {"", ":2", ":3", ":url", ":img", ":sid", ":alt"};
+
+QStringList sevenFiles(int slot)
+{
+    return {SectionFiles::paragraphFile(slot, 1), SectionFiles::paragraphFile(slot, 2),
+            SectionFiles::paragraphFile(slot, 3), SectionFiles::linkFile(slot),
+            SectionFiles::imageLinkFile(slot),    SectionFiles::anchorFile(slot),
+            SectionFiles::altTextFile(slot)};
+}
+
+// Every section of the page has all seven of its own files, and a blank
+// section ("_") has none.
+void verifyFilesFollowSections(const ArrangementFixture &f)
+{
+    for (int i = 0; i <= f.page.sectionCount(); ++i) {
+        const QByteArray text = f.page.slot(i).paragraph(1).caption;
+        const QStringList names = sevenFiles(i);
+        for (int k = 0; k < names.size(); ++k) {
+            if (text.isEmpty() || !f.page.slot(i).boxVisible)
+                QVERIFY2(!f.exists(names[k]), qPrintable(names[k]));
+            else
+                QCOMPARE(f.read(names[k]), text + Suffixes[k]);
+        }
+    }
+}
+
+void verifyBlank(const ArrangementFixture &f, int n)
+{
+    const SectionSlot &s = f.page.slot(n);
+    QVERIFY(s.boxVisible);
+    QCOMPARE(s.button.caption, Marks::NormalCaption);
+    QVERIFY(s.paragraph(1).visible);
+    QVERIFY(!s.paragraph(2).visible);
+    QVERIFY(!s.paragraph(3).visible);
+    for (const Paragraph &p : s.paragraphs) {
+        QVERIFY(p.caption.isEmpty());
+        QCOMPARE(p.fontName, QByteArray("Arial"));
+        QCOMPARE(p.fontSize, 9.0f);
+        QCOMPARE(p.foreColor, Colors::Black);
+        QCOMPARE(p.backColor, f.page.settings.backgroundColor);
+        QVERIFY(!p.bold && !p.italic && !p.underline);
+        QCOMPARE(p.alignment, qint16(0));
+    }
+    QCOMPARE(s.paragraph(1).left, 75.0f);
+    QCOMPARE(s.paragraph(1).width, s.boxWidth - 200);
+    QVERIFY(s.bar.caption.isEmpty());
+    QVERIFY(!s.bar.visible);
+    QVERIFY(s.image.picturePath.isEmpty());
+}
+
+} // namespace
+
+class TestArrangement : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void insert_data();
+    void insert();
+    void split_data();
+    void split();
+    void rightOfLastKeepsBusyAndRow();
+    void deleteSection_data();
+    void deleteSection();
+    void deleteRefusesTheOnlySection();
+    void pageHoldsAtMost100Sections();
+    void movedImagesArePlacedForTheirBox_data();
+    void movedImagesArePlacedForTheirBox();
+    void shiftNeverOverwritesAFile();
+    void imageAlignmentRule_data();
+    void imageAlignmentRule();
+    void reformPlacesRightHalves();
+};
+
+void TestArrangement::insert_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<bool>("above");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("newSlot");
+
+    QTest::newRow("below first") << "FFF" << false << 0 << "AF _F BF CF" << 1;
+    QTest::newRow("below middle") << "FFF" << false << 1 << "AF BF _F CF" << 2;
+    QTest::newRow("below last: append") << "FFF" << false << 2 << "AF BF CF _F" << 3;
+    QTest::newRow("below, a pair moves up") << "FLRF" << false << 0 << "AF _F BL CR DF" << 1;
+    QTest::newRow("below a right half") << "FLRF" << false << 2 << "AF BL CR _F DF" << 3;
+    QTest::newRow("below the last pair") << "FLR" << false << 2 << "AF BL CR _F" << 3;
+    QTest::newRow("above first") << "FFF" << true << 0 << "_F AF BF CF" << 0;
+    QTest::newRow("above last") << "FFF" << true << 2 << "AF BF _F CF" << 2;
+    QTest::newRow("above a left half") << "FLRF" << true << 1 << "AF _F BL CR DF" << 1;
+    QTest::newRow("above, after a pair") << "LRF" << true << 2 << "AL BR _F CF" << 2;
+    QTest::newRow("above, two pairs move") << "LRLR" << true << 0 << "_F AL BR CL DR" << 0;
+}
+
+void TestArrangement::insert()
+{
+    QFETCH(QString, page);
+    QFETCH(bool, above);
+    QFETCH(int, current);
+    QFETCH(QString, expected);
+    QFETCH(int, newSlot);
+
+    ArrangementFixture f;
+    f.makePage(page);
+    f.page.spreadBackgroundColor(0x00FFEEDD);
+    f.state.currentSection = qint16(current);
+    QString error;
+    const bool ok = above ? InsertSectionAbove(f.page, f.state, f.measurer, {}, &error)
+                          : InsertSectionBelow(f.page, f.state, f.measurer, {}, &error);
+    QVERIFY2(ok, qPrintable(error));
+    QCOMPARE(f.layout(), expected);
+    verifyFilesFollowSections(f);
+    verifyBlank(f, newSlot);
+    QCOMPARE(f.state.newSectionIndex, qint16(newSlot));
+    QCOMPARE(f.state.busyState, qint16(Idle));
+    QCOMPARE(f.state.modified, qint16(UnsavedChanges));
+    // Every row stands below the one before it.
+    for (int i = 1; i < f.page.sectionCount(); ++i) {
+        const SectionSlot &s = f.page.slot(i);
+        if (s.boxLeft > 0)
+            QCOMPARE(s.boxTop, f.page.slot(i - 1).boxTop);
+        else
+            QVERIFY(s.boxTop >= f.page.slot(i - 1).boxBottom());
+    }
+}
+
+void TestArrangement::split_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<bool>("right");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("newSlot");
+
+    QTest::newRow("left of the only section") << "F" << false << 0 << "_L AR" << 0;
+    QTest::newRow("left of a middle section") << "FFF" << false << 1 << "AF _L BR CF" << 1;
+    QTest::newRow("left, a pair after it") << "FLR" << false << 0 << "_L AR BL CR" << 0;
+    QTest::newRow("right of the last") << "FFF" << true << 2 << "AF BF CL _R" << 3;
+    QTest::newRow("right of the first") << "FFF" << true << 0 << "AL _R BF CF" << 1;
+    QTest::newRow("right, a pair after it") << "FLRF" << true << 0 << "AL _R BL CR DF" << 1;
+}
+
+void TestArrangement::split()
+{
+    QFETCH(QString, page);
+    QFETCH(bool, right);
+    QFETCH(int, current);
+    QFETCH(QString, expected);
+    QFETCH(int, newSlot);
+
+    ArrangementFixture f;
+    f.makePage(page);
+    f.state.currentSection = qint16(current);
+    QString error;
+    const bool ok = right ? InsertSectionRight(f.page, f.state, f.measurer, {}, false, nullptr, &error)
+                          : InsertSectionLeft(f.page, f.state, f.measurer, {}, &error);
+    QVERIFY2(ok, qPrintable(error));
+    QCOMPARE(f.layout(), expected);
+    verifyFilesFollowSections(f);
+    verifyBlank(f, newSlot);
+    QCOMPARE(f.state.newSectionIndex, qint16(newSlot));
+    // The halves stand side by side.
+    const int left = right ? current : current;
+    QCOMPARE(f.page.slot(left + 1).boxTop, f.page.slot(left).boxTop);
+    QCOMPARE(f.page.slot(left).paragraph(1).width, 4420.0f);
+    QCOMPARE(f.page.slot(left + 1).paragraph(1).width, 4420.0f);
+
+    // Only full-width sections split.
+    f.state.currentSection = qint16(left);
+    const Page before = f.page;
+    QVERIFY(!InsertSectionLeft(f.page, f.state, f.measurer, {}, &error));
+    QVERIFY(!InsertSectionRight(f.page, f.state, f.measurer, {}, false, nullptr, &error));
+    QVERIFY(f.page == before);
+}
+
+void TestArrangement::rightOfLastKeepsBusyAndRow()
+{
+    ArrangementFixture f;
+    f.makePage(QStringLiteral("FF"));
+    f.state.currentSection = 1;
+    QVERIFY(InsertSectionRight(f.page, f.state, f.measurer));
+    // No section moved: no file changed its number.
+    QCOMPARE(f.files(3), QStringLiteral("A B _"));
+    QCOMPARE(f.state.busyState, qint16(Busy));
+    QCOMPARE(f.page.slot(2).boxLeft, 4620.0f);
+    QCOMPARE(f.page.slot(2).boxTop, f.page.slot(1).boxTop);
+}
+
+void TestArrangement::deleteSection_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("middle") << "FFF" << 1 << "AF CF";
+    QTest::newRow("first") << "FFF" << 0 << "BF CF";
+    QTest::newRow("last") << "FFF" << 2 << "AF BF";
+    QTest::newRow("left half: partner widens into its slot") << "LRF" << 0 << "BF CF";
+    QTest::newRow("right half: partner widens in place") << "LRF" << 1 << "AF CF";
+    QTest::newRow("left half of the last row") << "FLR" << 1 << "AF CF";
+    QTest::newRow("right half of the last row") << "FLR" << 2 << "AF BF";
+    QTest::newRow("a pair after it moves down as a pair") << "FFLRF" << 1 << "AF CL DR EF";
+    QTest::newRow("two pairs after it") << "FLRLR" << 0 << "BL CR DL ER";
+    QTest::newRow("two sections") << "FF" << 0 << "BF";
+}
+
+void TestArrangement::deleteSection()
+{
+    QFETCH(QString, page);
+    QFETCH(int, current);
+    QFETCH(QString, expected);
+
+    ArrangementFixture f;
+    f.makePage(page);
+    f.picture("keep.png", 10, 10);
+    f.giveImage(current, "keep.png", 75);
+    const int before = f.page.sectionCount();
+    f.state.currentSection = qint16(current);
+    QString error;
+    QVERIFY2(DeleteSection(f.page, f.state, f.measurer, {}, &error), qPrintable(error));
+    QCOMPARE(f.layout(), expected);
+    QCOMPARE(f.page.sectionCount(), before - 1);
+    QVERIFY(!f.page.slot(before - 1).boxVisible);
+    QCOMPARE(f.page.slot(before - 1).boxLeft, 0.0f);
+    verifyFilesFollowSections(f);
+    // No file is left for the slot that left the page.
+    for (const QString &name : sevenFiles(before - 1))
+        QVERIFY(!f.exists(name));
+    QVERIFY(QFile::exists(f.state.work.imagePath("keep.png")));
+    QCOMPARE(f.state.busyState, qint16(Idle));
+    QCOMPARE(f.state.modified, qint16(UnsavedChanges));
+    QCOMPARE(f.state.currentSection, qint16(current));
+    for (int i = 1; i < f.page.sectionCount(); ++i) {
+        const SectionSlot &s = f.page.slot(i);
+        if (s.boxLeft > 0)
+            QCOMPARE(s.boxTop, f.page.slot(i - 1).boxTop);
+        else
+            QVERIFY(s.boxTop >= f.page.slot(i - 1).boxBottom());
+    }
+}
+
+void TestArrangement::deleteRefusesTheOnlySection()
+{
+    ArrangementFixture f;
+    f.makePage(QStringLiteral("F"));
+    f.state.currentSection = 0;
+    const Page before = f.page;
+    QString error;
+    QVERIFY(!DeleteSection(f.page, f.state, f.measurer, {}, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(f.page == before);
+    QVERIFY(f.exists(SectionFiles::paragraphFile(0, 1)));
+    f.state.currentSection = 5; // a hidden slot
+    QVERIFY(!DeleteSection(f.page, f.state, f.measurer));
+}
+
+void TestArrangement::pageHoldsAtMost100Sections()
+{
+    ArrangementFixture f;
+    for (int i = 0; i < 99; ++i)
+        f.makeSection(i, "S" + QByteArray::number(i));
+    f.state.currentSection = 0;
+    QVERIFY(InsertSectionAbove(f.page, f.state, f.measurer));
+    QCOMPARE(f.page.sectionCount(), 100);
+    QCOMPARE(f.page.slot(99).paragraph(1).caption, QByteArray("S98"));
+    QCOMPARE(f.read(SectionFiles::paragraphFile(99, 1)), QByteArray("S98"));
+    QVERIFY(!canInsert(f.page));
+
+    const Page before = f.page;
+    for (int c : {0, 50, 99}) {
+        f.state.currentSection = qint16(c);
+        QString error;
+        QVERIFY(!InsertSectionBelow(f.page, f.state, f.measurer, {}, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!InsertSectionAbove(f.page, f.state, f.measurer));
+        QVERIFY(!InsertSectionLeft(f.page, f.state, f.measurer));
+        QVERIFY(!InsertSectionRight(f.page, f.state, f.measurer));
+    }
+    QVERIFY(f.page == before);
+    QVERIFY(!f.page.slot(100).boxVisible);
+
+    // Deleting from the full page hides slot 99 again.
+    f.state.currentSection = 0;
+    QVERIFY(DeleteSection(f.page, f.state, f.measurer));
+    QCOMPARE(f.page.sectionCount(), 99);
+    QCOMPARE(f.read(SectionFiles::paragraphFile(98, 1)), QByteArray("S98"));
+}
+
+void TestArrangement::movedImagesArePlacedForTheirBox_data()
+{
+    QTest::addColumn<float>("left");       // image Left in the full box
+    QTest::addColumn<float>("movedLeft");  // in the right half it becomes
+    QTest::addColumn<float>("p1Width");
+
+    // A 600-twip picture (40 pixels).
+    QTest::newRow("left") << 75.0f << 75.0f << 4620.0f - 600 - 320;
+    QTest::newRow("centre") << 4320.0f << 2010.0f << 4420.0f;
+    QTest::newRow("right") << 8520.0f << 3900.0f << 3700.0f;
+}
+
+void TestArrangement::movedImagesArePlacedForTheirBox()
+{
+    QFETCH(float, left);
+    QFETCH(float, movedLeft);
+    QFETCH(float, p1Width);
+
+    ArrangementFixture f;
+    f.makePage(QStringLiteral("FF"));
+    f.picture("pic.png", 40, 20);
+    f.giveImage(1, "pic.png", left);
+    f.page.slot(1).paragraph(1).width = left == 8520 ? 8320 : left == 75 ? 8320 : 9040;
+    const ImageAlignment alignment = readImageAlignment(f.page.slot(1));
+    const QByteArray pictureBytes = f.state.work.readFile(QStringLiteral("images/pic.png"));
+
+    f.state.currentSection = 1;
+    QVERIFY(InsertSectionLeft(f.page, f.state, f.measurer));
+    const SectionSlot &moved = f.page.slot(2);
+    QCOMPARE(moved.boxLeft, 4620.0f);
+    QCOMPARE(moved.bar.caption, QByteArray("pic.png"));
+    QCOMPARE(moved.image.left, movedLeft);
+    QCOMPARE(moved.paragraph(1).width, p1Width);
+    QCOMPARE(readImageAlignment(moved), alignment);
+    QVERIFY(moved.boxHeight >= moved.image.height + 400);
+    // The slot it left names no image; the picture file is untouched.
+    QVERIFY(f.page.slot(1).bar.caption.isEmpty());
+    QCOMPARE(f.state.work.readFile(QStringLiteral("images/pic.png")), pictureBytes);
+}
+
+void TestArrangement::shiftNeverOverwritesAFile()
+{
+    ArrangementFixture f;
+    f.makePage(QStringLiteral("FFF"));
+    // Leftovers numbered past the last slot belong to nobody; files of free
+    // slots move on like the others, highest first, so none replaces another.
+    f.write(SectionFiles::linkFile(102), "stale");
+    f.write(SectionFiles::linkFile(101), "last");
+    f.write(SectionFiles::altTextFile(4), "four");
+    f.write(SectionFiles::altTextFile(3), "three");
+    f.state.currentSection = 0;
+    QString error;
+    QVERIFY2(ShiftSectionFiles(f.state, &error), qPrintable(error));
+    QCOMPARE(f.read(SectionFiles::linkFile(102)), QByteArray("last"));
+    QVERIFY(!f.exists(SectionFiles::linkFile(101)));
+    QCOMPARE(f.read(SectionFiles::altTextFile(5)), QByteArray("four"));
+    QCOMPARE(f.read(SectionFiles::altTextFile(4)), QByteArray("three"));
+    QCOMPARE(f.read(SectionFiles::altTextFile(3)), QByteArray("C:alt"));
+    QCOMPARE(f.read(SectionFiles::linkFile(2)), QByteArray("B:url"));
+    for (const QString &name : sevenFiles(1))
+        QVERIFY(!f.exists(name));
+    QCOMPARE(f.read(SectionFiles::linkFile(0)), QByteArray("A:url"));
+}
+
+void TestArrangement::imageAlignmentRule_data()
+{
+    QTest::addColumn<float>("left");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<char>("letter");
+
+    // Paragraph 1 is 4000 wide.
+    QTest::newRow("75") << 75.0f << true << 'l';
+    QTest::newRow("76") << 76.0f << true << 'c';
+    QTest::newRow("4199") << 4199.0f << true << 'c';
+    QTest::newRow("4200") << 4200.0f << true << 'r';
+    QTest::newRow("0") << 0.0f << true << 'r';
+    QTest::newRow("hidden at 4200") << 4200.0f << false << 'l';
+}
+
+void TestArrangement::imageAlignmentRule()
+{
+    QFETCH(float, left);
+    QFETCH(bool, visible);
+    QFETCH(char, letter);
+    SectionSlot s;
+    s.paragraph(1).width = 4000;
+    s.image.left = left;
+    s.image.visible = visible;
+    QCOMPARE(alignmentLetter(readImageAlignment(s)), letter);
+}
+
+void TestArrangement::reformPlacesRightHalves()
+{
+    ArrangementFixture f;
+    f.makePage(QStringLiteral("FLR"));
+    f.picture("pic.png", 40, 20);
+    f.giveImage(2, "pic.png", 4320); // centred for a full box
+    f.page.slot(2).paragraph(1).width = 9040;
+    const Page plain = [&] {
+        ArrangementFixture g;
+        g.makePage(QStringLiteral("FF"));
+        return g.page;
+    }();
+    ReformRightHalves(f.page, f.state, f.measurer);
+    QCOMPARE(f.page.slot(2).image.left, 2010.0f);
+    QCOMPARE(f.page.slot(2).paragraph(1).width, 4420.0f);
+
+    // A page without right halves keeps its sections.
+    ArrangementFixture g;
+    g.makePage(QStringLiteral("FF"));
+    ReformRightHalves(g.page, g.state, g.measurer);
+    QCOMPARE(g.layout(), QStringLiteral("AF BF"));
+    Q_UNUSED(plain);
+}
+
+QTEST_GUILESS_MAIN(TestArrangement)
+#include "test_arrangement.moc"
