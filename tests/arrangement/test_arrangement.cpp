@@ -172,7 +172,7 @@ void TestArrangement::split()
     verifyBlank(f, newSlot);
     QCOMPARE(f.state.newSectionIndex, qint16(newSlot));
     // The halves stand side by side.
-    const int left = right ? current : current;
+    const int left = current;
     QCOMPARE(f.page.slot(left + 1).boxTop, f.page.slot(left).boxTop);
     QCOMPARE(f.page.slot(left).paragraph(1).width, 4420.0f);
     QCOMPARE(f.page.slot(left + 1).paragraph(1).width, 4420.0f);

@@ -1,4 +1,571 @@
-#include <QTest>
-class TestSectionClipboard : public QObject { Q_OBJECT };
+// The section clipboard: the record Copy writes, a copy pasted into another
+// site field by field, blocks of awkward lengths, cut-short and hostile
+// clipboard files, and the deferred paste.
+
+#include "arrangementfixture.h"
+
+#include "arrangement/sectionclipboard.h"
+#include "model/numbers.h"
+#include "storage/pagestorereader.h"
+
+#include <QFileInfo>
+
+using namespace SectionClipboard;
+
+namespace {
+
+QList<QByteArray> fieldsOf(const QByteArray &record)
+{
+    QList<QByteArray> out;
+    PageStoreReader reader(record, PageStoreReader::Start::Records);
+    PageStoreReader::Field field;
+    while (reader.next(field) && field.record == 0)
+        out << field.text();
+    return out;
+}
+
+QByteArray field(const QByteArray &record, int k) { return fieldsOf(record).value(k - 1); }
+
+// A section with everything a section can carry.
+void makeRichSection(ArrangementFixture &f, int i)
+{
+    f.makeSection(i, "First paragraph");
+    SectionSlot &s = f.page.slot(i);
+    f.picture("photo.png", 40, 20);
+    f.giveImage(i, "photo.png", 75);
+    s.bar.visible = true;
+    s.bar.top = 1234;
+    s.bar.left = 80;
+    const qint32 colors[3][2] = {{0x000000FF, 0x0000FF00}, {0x00FF0000, 0x00123456}, {0x00ABCDEF, 0x00010203}};
+    const char *fonts[3] = {"Arial", "Times New Roman", "Courier New"};
+    for (int n = 1; n <= 3; ++n) {
+        Paragraph &p = s.paragraph(n);
+        p.visible = true;
+        p.backColor = colors[n - 1][0];
+        p.foreColor = colors[n - 1][1];
+        p.fontName = fonts[n - 1];
+        p.fontSize = n == 2 ? 13.5f : 9.0f * float(n);
+        p.bold = n == 1;
+        p.italic = n == 2;
+        p.underline = n == 3;
+        p.alignment = qint16(n - 1);
+    }
+    s.paragraph(2).caption = "Second\r\nparagraph";
+    s.paragraph(3).caption = "Third \xE9";
+    f.write(SectionFiles::paragraphFile(i, 2), s.paragraph(2).caption);
+    f.write(SectionFiles::paragraphFile(i, 3), s.paragraph(3).caption);
+    f.write(SectionFiles::linkFile(i), "word\x01http://example.com/\x02");
+    f.write(SectionFiles::imageLinkFile(i), "http://example.com/image");
+    f.write(SectionFiles::altTextFile(i), "A photo");
+    f.write(SectionFiles::anchorFile(i), "anchor");
+}
+
+} // namespace
+
+class TestSectionClipboard : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void copyThenPasteIntoAnotherSite();
+    void recordFields();
+    void alignmentLetter_data();
+    void alignmentLetter();
+    void shopItemFlag_data();
+    void shopItemFlag();
+    void copyReplacesTheWholeFile();
+    void copyOfAHiddenSlotKeepsTheClipboard();
+    void blockLengths_data();
+    void blockLengths();
+    void pasteKeepsPlaceAndAnchor();
+    void pasteFileRules();
+    void shopItemPaste_data();
+    void shopItemPaste();
+    void unknownAlignmentLetterKeepsTheSections();
+    void cutShortClipboard();
+    void missingClipboard();
+    void unsafeImageName();
+    void windowGrowsUnderThePastedRow();
+    void deferredPaste();
+};
+
+void TestSectionClipboard::copyThenPasteIntoAnotherSite()
+{
+    ArrangementFixture source;
+    makeRichSection(source, 0);
+    source.state.currentSection = 0;
+    const Page sourceBefore = source.page;
+    const ProgramState stateBefore = source.state;
+    QString error;
+    QVERIFY2(CopySection(source.page, source.state, &error), qPrintable(error));
+    QVERIFY(QFile::exists(filePath(source.state.work)));
+    // Copying changes nothing of the page.
+    QVERIFY(source.page == sourceBefore);
+    QCOMPARE(source.state.modified, stateBefore.modified);
+    QCOMPARE(source.state.currentSection, stateBefore.currentSection);
+
+    // Another site under the same work root pastes it into its second section.
+    ArrangementFixture target(QStringLiteral("other.5678"));
+    target.state.work = WorkFolder(source.state.work.workRoot(), QStringLiteral("other.5678"));
+    QDir().mkpath(target.state.work.path());
+    target.makePage(QStringLiteral("FF"));
+    target.state.currentSection = 1;
+    QVERIFY2(PasteSection(target.page, target.state, target.measurer, {}, &error), qPrintable(error));
+
+    const SectionSlot &from = source.page.slot(0);
+    const SectionSlot &to = target.page.slot(1);
+    QVERIFY(to.boxVisible);
+    QCOMPARE(to.button.caption, from.button.caption);
+    QCOMPARE(to.bar.caption, QByteArray("photo.png"));
+    QCOMPARE(to.bar.visible, true);
+    QCOMPARE(SectionArrangement::readImageAlignment(to), ImageAlignment::Left);
+    QCOMPARE(to.image.width, from.image.width);
+    QCOMPARE(target.state.work.readFile(QStringLiteral("images/photo.png")),
+             source.state.work.readFile(QStringLiteral("images/photo.png")));
+    for (int n = 1; n <= 3; ++n) {
+        const Paragraph &a = from.paragraph(n);
+        const Paragraph &b = to.paragraph(n);
+        QCOMPARE(b.visible, a.visible);
+        QCOMPARE(b.backColor, a.backColor);
+        QCOMPARE(b.foreColor, a.foreColor);
+        QCOMPARE(b.fontName, a.fontName);
+        QCOMPARE(b.fontSize, a.fontSize);
+        QCOMPARE(b.bold, a.bold);
+        QCOMPARE(b.italic, a.italic);
+        QCOMPARE(b.underline, a.underline);
+        QCOMPARE(b.alignment, a.alignment);
+        QCOMPARE(b.caption, a.caption);
+        QCOMPARE(target.read(SectionFiles::paragraphFile(1, n)), source.read(SectionFiles::paragraphFile(0, n)));
+    }
+    QCOMPARE(target.read(SectionFiles::linkFile(1)), source.read(SectionFiles::linkFile(0)));
+    QCOMPARE(target.read(SectionFiles::imageLinkFile(1)), source.read(SectionFiles::imageLinkFile(0)));
+    QCOMPARE(target.read(SectionFiles::altTextFile(1)), source.read(SectionFiles::altTextFile(0)));
+    QCOMPARE(target.state.timerRequest, qint16(RedrawAll));
+
+    // The clipboard is only read: a second paste gives the same section.
+    target.state.currentSection = 0;
+    QVERIFY(PasteSection(target.page, target.state, target.measurer));
+    QCOMPARE(target.page.slot(0).paragraph(2).caption, from.paragraph(2).caption);
+}
+
+void TestSectionClipboard::recordFields()
+{
+    ArrangementFixture f;
+    makeRichSection(f, 0);
+    f.makeSection(1, "Plain");
+    SectionSlot &plain = f.page.slot(1);
+    plain.image.visible = false;
+    // A hidden paragraph 2 whose file holds 12 bytes.
+    f.write(SectionFiles::paragraphFile(1, 2), "twelve bytes");
+    QFile::remove(f.file(SectionFiles::linkFile(1)));
+    QFile::remove(f.file(SectionFiles::altTextFile(1)));
+
+    const QByteArray rich = compose(f.page, 0, f.state.work);
+    QCOMPARE(fieldsOf(rich).size(), 59);
+    QVERIFY(rich.endsWith(char(FieldTerminator)));
+    QCOMPARE(field(rich, 1), QByteArray("A photo"));
+    QCOMPARE(field(rich, 2), QByteArray("anchor"));
+    QCOMPARE(field(rich, 9), QByteArray::number(QFileInfo(f.state.work.imagePath("photo.png")).size()));
+    QCOMPARE(field(rich, 10), QByteArray("photo.png"));
+    QCOMPARE(field(rich, 11), f.state.work.readFile(QStringLiteral("images/photo.png")));
+    QCOMPARE(field(rich, 12), QByteArray("l"));
+    QCOMPARE(field(rich, 13), QByteArray("word\x01http://example.com/\x02"));
+    QCOMPARE(field(rich, 36), QByteArray("13.5").replace('.', Numbers::systemDecimalSeparator().toLatin1()));
+    QCOMPARE(field(rich, 41), QByteArray("Second\r\nparagraph"));
+    QCOMPARE(field(rich, 58), QByteArray("True"));
+
+    const QByteArray record = compose(f.page, 1, f.state.work);
+    QCOMPARE(fieldsOf(record).size(), 59);
+    QCOMPARE(field(record, 1), QByteArray());
+    QCOMPARE(field(record, 10), QByteArray());
+    QCOMPARE(field(record, 11), QByteArray());
+    QCOMPARE(field(record, 12), QByteArray("l"));
+    QCOMPARE(field(record, 13), QByteArray());
+    QCOMPARE(field(record, 28), QByteArray("False"));
+    QCOMPARE(field(record, 32), QByteArray("12"));
+    QCOMPARE(field(record, 41), QByteArray());
+    QCOMPARE(field(record, 59), QByteArray("False"));
+}
+
+void TestSectionClipboard::alignmentLetter_data()
+{
+    QTest::addColumn<float>("left");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<QByteArray>("letter");
+    QTest::newRow("75") << 75.0f << true << QByteArray("l");
+    QTest::newRow("76") << 76.0f << true << QByteArray("c");
+    QTest::newRow("4199") << 4199.0f << true << QByteArray("c");
+    QTest::newRow("4200") << 4200.0f << true << QByteArray("r");
+    QTest::newRow("hidden") << 4200.0f << false << QByteArray("l");
+}
+
+void TestSectionClipboard::alignmentLetter()
+{
+    QFETCH(float, left);
+    QFETCH(bool, visible);
+    QFETCH(QByteArray, letter);
+    ArrangementFixture f;
+    f.makeSection(0, "x");
+    SectionSlot &s = f.page.slot(0);
+    s.paragraph(1).width = 4000;
+    s.image.left = left;
+    s.image.visible = visible;
+    QCOMPARE(field(compose(f.page, 0, f.state.work), 12), letter);
+}
+
+void TestSectionClipboard::shopItemFlag_data()
+{
+    QTest::addColumn<QByteArray>("caption");
+    QTest::addColumn<QByteArray>("flag");
+    QTest::newRow("shop item") << QByteArray(" Section Options ") << QByteArray("True");
+    QTest::newRow("normal") << QByteArray("Section Options") << QByteArray("False");
+    QTest::newRow("other case") << QByteArray(" section options ") << QByteArray("False");
+}
+
+void TestSectionClipboard::shopItemFlag()
+{
+    QFETCH(QByteArray, caption);
+    QFETCH(QByteArray, flag);
+    ArrangementFixture f;
+    f.makeSection(0, "x");
+    f.page.slot(0).button.caption = caption;
+    QCOMPARE(field(compose(f.page, 0, f.state.work), 59), flag);
+}
+
+void TestSectionClipboard::copyReplacesTheWholeFile()
+{
+    ArrangementFixture f;
+    makeRichSection(f, 0);
+    f.makeSection(1, "small");
+    f.state.currentSection = 0;
+    QVERIFY(CopySection(f.page, f.state));
+    const qint64 big = QFileInfo(filePath(f.state.work)).size();
+    f.state.currentSection = 1;
+    QVERIFY(CopySection(f.page, f.state));
+    QByteArray bytes;
+    QVERIFY(Files::readAll(filePath(f.state.work), &bytes));
+    QVERIFY(bytes.size() < big);
+    QCOMPARE(bytes, compose(f.page, 1, f.state.work));
+}
+
+void TestSectionClipboard::copyOfAHiddenSlotKeepsTheClipboard()
+{
+    ArrangementFixture f;
+    f.makeSection(0, "x");
+    for (int slot : {3, -1, 100}) {
+        f.state.currentSection = qint16(slot);
+        QString error;
+        QVERIFY(!CopySection(f.page, f.state, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!QFile::exists(filePath(f.state.work)));
+    }
+    f.state.currentSection = 0;
+    QVERIFY(CopySection(f.page, f.state));
+    QByteArray before;
+    QVERIFY(Files::readAll(filePath(f.state.work), &before));
+    f.state.currentSection = 3;
+    QVERIFY(!CopySection(f.page, f.state));
+    QByteArray after;
+    QVERIFY(Files::readAll(filePath(f.state.work), &after));
+    QCOMPARE(after, before);
+}
+
+void TestSectionClipboard::blockLengths_data()
+{
+    QTest::addColumn<int>("length");
+    for (int n : {1, 1023, 1024, 1025, 2048})
+        QTest::newRow(qPrintable(QString::number(n))) << n;
+}
+
+void TestSectionClipboard::blockLengths()
+{
+    QFETCH(int, length);
+    ArrangementFixture f;
+    f.makeSection(0, "x");
+    SectionSlot &s = f.page.slot(0);
+    // Text and picture bytes full of terminators: only the lengths end them.
+    QByteArray text(length, char(FieldTerminator));
+    text[0] = 'T';
+    for (int k = 1; k < length; k += 3)
+        text[k] = char(k % 251);
+    f.write(SectionFiles::paragraphFile(0, 1), text);
+    s.paragraph(1).caption = text;
+    s.paragraph(3).visible = true;
+    s.paragraph(3).fontName = "After The Block";
+    f.state.work.createImagesFolder();
+    QByteArray picture = text;
+    picture[0] = 'P';
+    QVERIFY(Files::writeAtomic(f.state.work.imagePath("raw.gif"), picture));
+    s.bar.caption = "raw.gif";
+    s.bar.visible = true;
+    f.state.currentSection = 0;
+    QVERIFY(CopySection(f.page, f.state));
+
+    ArrangementFixture g;
+    g.state.work = WorkFolder(f.state.work.workRoot(), QStringLiteral("second.1111"));
+    QDir().mkpath(g.state.work.path());
+    g.makePage(QStringLiteral("F"));
+    g.state.currentSection = 0;
+    PasteSection(g.page, g.state, g.measurer);
+    QCOMPARE(g.read(SectionFiles::paragraphFile(0, 1)), text);
+    QCOMPARE(g.state.work.readFile(QStringLiteral("images/raw.gif")), picture);
+    // The fields after the blocks arrive as they were copied.
+    QCOMPARE(g.page.slot(0).paragraph(3).fontName, QByteArray("After The Block"));
+    QVERIFY(g.page.slot(0).paragraph(3).visible);
+    QCOMPARE(g.page.slot(0).bar.visible, true);
+}
+
+void TestSectionClipboard::pasteKeepsPlaceAndAnchor()
+{
+    ArrangementFixture f;
+    makeRichSection(f, 0);
+    f.page.slot(0).boxColor = 0x00112233;
+    f.state.currentSection = 0;
+    QVERIFY(CopySection(f.page, f.state));
+
+    f.makeSection(1, "target");
+    f.page.slot(1).boxTop = 5000;
+    f.page.slot(1).boxColor = 0x00445566;
+    f.state.currentSection = 1;
+    QVERIFY(PasteSection(f.page, f.state, f.measurer));
+    QCOMPARE(f.page.slot(1).boxColor, 0x00445566);
+    QCOMPARE(f.page.slot(1).boxWidth, 9240.0f);
+    QCOMPARE(f.read(SectionFiles::anchorFile(1)), QByteArray("target:sid"));
+    QCOMPARE(f.state.currentSection, qint16(1));
+}
+
+void TestSectionClipboard::pasteFileRules()
+{
+    // Copied: no alternate text, no image link, no links.
+    ArrangementFixture f;
+    f.makeSection(0, "bare");
+    for (const QString &name : {SectionFiles::altTextFile(0), SectionFiles::imageLinkFile(0), SectionFiles::linkFile(0)})
+        QFile::remove(f.file(name));
+    f.page.slot(0).paragraph(2).visible = false; // its file holds text
+    f.state.currentSection = 0;
+    QVERIFY(CopySection(f.page, f.state));
+
+    f.makeSection(1, "target");
+    f.page.slot(1).paragraph(2).visible = true;
+    f.page.slot(1).paragraph(2).caption = "target:2";
+    f.state.currentSection = 1;
+    QVERIFY(PasteSection(f.page, f.state, f.measurer));
+    QCOMPARE(f.read(SectionFiles::altTextFile(1)), QByteArray("target:alt")); // kept
+    QVERIFY(!f.exists(SectionFiles::imageLinkFile(1)));                      // deleted
+    QCOMPARE(f.read(SectionFiles::linkFile(1)), QByteArray("target:url"));   // the command deletes it
+    // The hidden paragraph arrives hidden and empty.
+    QVERIFY(!f.page.slot(1).paragraph(2).visible);
+    QVERIFY(f.page.slot(1).paragraph(2).caption.isEmpty());
+    QVERIFY(f.exists(SectionFiles::paragraphFile(1, 2)));
+    QVERIFY(f.read(SectionFiles::paragraphFile(1, 2)).isEmpty());
+    QCOMPARE(f.page.slot(1).paragraph(1).caption, QByteArray("bare"));
+}
+
+void TestSectionClipboard::shopItemPaste_data()
+{
+    QTest::addColumn<bool>("half");
+    QTest::addColumn<float>("p2Left");
+    QTest::addColumn<float>("p3Width");
+    QTest::addColumn<QString>("stock");
+    QTest::newRow("full width") << false << 1215.0f << 1320.0f << "litem.gif";
+    QTest::newRow("half width") << true << 915.0f << 1035.0f << "sitem.gif";
+}
+
+void TestSectionClipboard::shopItemPaste()
+{
+    QFETCH(bool, half);
+    QFETCH(float, p2Left);
+    QFETCH(float, p3Width);
+    QFETCH(QString, stock);
+    ArrangementFixture f;
+    f.makeSection(0, "CODE1");
+    f.page.slot(0).button.caption = Marks::ShopItemCaption;
+    f.state.currentSection = 0;
+    QVERIFY(CopySection(f.page, f.state));
+
+    f.makePage(half ? QStringLiteral("LR") : QStringLiteral("FF"));
+    QDir().mkpath(f.state.work.workRoot());
+    for (const char *name : {"litem.gif", "sitem.gif"}) {
+        QImage image(half ? 300 : 601, 13, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QVERIFY(image.save(QDir(f.state.work.workRoot()).filePath(QString::fromLatin1(name)), "PNG"));
+    }
+    f.state.currentSection = 1;
+    QVERIFY(PasteSection(f.page, f.state, f.measurer));
+    const SectionSlot &s = f.page.slot(1);
+    QCOMPARE(s.button.caption, Marks::ShopItemCaption);
+    QCOMPARE(s.paragraph(2).left, p2Left);
+    QCOMPARE(s.paragraph(3).width, p3Width);
+    QVERIFY(s.image.picturePath.endsWith(stock));
+    QCOMPARE(s.paragraph(1).caption, QByteArray("CODE1"));
+}
+
+void TestSectionClipboard::unknownAlignmentLetterKeepsTheSections()
+{
+    ArrangementFixture f;
+    f.picture("pic.png", 40, 20);
+    f.makeSection(0, "x");
+    f.giveImage(0, "pic.png", 75);
+    f.state.currentSection = 0;
+    QByteArray record = compose(f.page, 0, f.state.work);
+    // Field 12 "l" becomes "L": no alignment is chosen.
+    QList<QByteArray> fields = fieldsOf(record);
+    QCOMPARE(fields[11], QByteArray("l"));
+
+    f.makeSection(1, "target");
+    f.giveImage(1, "pic.png", 0);
+    f.page.slot(1).paragraph(1).width = 9240 - 600 - 320;
+    f.page.slot(1).image.left = 9240 - 600 - 320 + 200; // right
+    const QByteArray before = record;
+    record.replace(QByteArray("\x07l\x07"), QByteArray("\x07L\x07"));
+    QVERIFY(record != before);
+    f.state.currentSection = 1;
+    PasteRecord(f.page, f.state, f.measurer, record);
+    QCOMPARE(SectionArrangement::readImageAlignment(f.page.slot(1)), ImageAlignment::Right);
+}
+
+void TestSectionClipboard::cutShortClipboard()
+{
+    ArrangementFixture f;
+    makeRichSection(f, 0);
+    const QByteArray record = compose(f.page, 0, f.state.work);
+    // Every cut keeps the paste from crashing and applies the fields it holds.
+    for (qsizetype cut = 0; cut < record.size(); cut += std::max<qsizetype>(1, record.size() / 97)) {
+        ArrangementFixture g;
+        g.makePage(QStringLiteral("FF"));
+        g.state.currentSection = 1;
+        PasteRecord(g.page, g.state, g.measurer, record.left(cut));
+        QVERIFY(g.page.slot(1).boxVisible);
+        QCOMPARE(g.page.sectionCount(), 2);
+    }
+    // Cut inside paragraph 2's text: paragraph 1 and the image are in place.
+    const qsizetype inside = record.indexOf("Second") + 3;
+    ArrangementFixture g;
+    g.makePage(QStringLiteral("F"));
+    g.state.currentSection = 0;
+    PasteRecord(g.page, g.state, g.measurer, record.left(inside));
+    QCOMPARE(g.page.slot(0).paragraph(1).caption, QByteArray("First paragraph"));
+    QCOMPARE(g.page.slot(0).bar.caption, QByteArray("photo.png"));
+    QCOMPARE(g.read(SectionFiles::paragraphFile(0, 2)), QByteArray("A:2")); // untouched
+    // A length field that claims more than there is cannot reach past the end.
+    QByteArray lying = record;
+    const QByteArray length = field(record, 18);
+    lying.replace(QByteArray("\x07") + length + "\x07", QByteArray("\x07") + "999999999" + "\x07");
+    ArrangementFixture h;
+    h.makePage(QStringLiteral("F"));
+    h.state.currentSection = 0;
+    PasteRecord(h.page, h.state, h.measurer, lying);
+    QVERIFY(h.page.slot(0).boxVisible);
+}
+
+void TestSectionClipboard::missingClipboard()
+{
+    ArrangementFixture f;
+    f.makePage(QStringLiteral("FF"));
+    f.page.slot(1).paragraph(1).left = 900;
+    f.state.currentSection = 1;
+    QString error;
+    QVERIFY(!PasteSection(f.page, f.state, f.measurer, {}, &error));
+    QVERIFY(!error.isEmpty());
+    // The section is still whole; nothing was written.
+    QCOMPARE(f.page.slot(1).paragraph(1).caption, QByteArray("B"));
+    QCOMPARE(f.page.slot(1).paragraph(1).left, 75.0f);
+    QCOMPARE(f.read(SectionFiles::linkFile(1)), QByteArray("B:url"));
+    // Pasting into no slot changes nothing.
+    const Page before = f.page;
+    for (int slot : {-1, -3, 100, 101}) {
+        f.state.currentSection = qint16(slot);
+        QVERIFY(!PasteSection(f.page, f.state, f.measurer));
+    }
+    QVERIFY(f.page == before);
+}
+
+void TestSectionClipboard::unsafeImageName()
+{
+    ArrangementFixture f;
+    f.picture("pic.png", 4, 4);
+    f.makeSection(0, "x");
+    f.giveImage(0, "pic.png", 75);
+    QByteArray record = compose(f.page, 0, f.state.work);
+    for (const QByteArray &name : {QByteArray("../escape.png"), QByteArray(".."), QByteArray("a\\b.png")}) {
+        QByteArray hostile = record;
+        hostile.replace(QByteArray("\x07pic.png\x07"), QByteArray("\x07") + name + "\x07");
+        ArrangementFixture g;
+        g.makePage(QStringLiteral("F"));
+        g.state.currentSection = 0;
+        QString error;
+        QVERIFY(!PasteRecord(g.page, g.state, g.measurer, hostile, {}, &error));
+        QVERIFY(error.contains(QLatin1String("image name")));
+        QVERIFY(g.page.slot(0).bar.caption.isEmpty());
+        QVERIFY(!QFile::exists(g.state.work.path() + QStringLiteral("/escape.png")));
+        QVERIFY(!QFile::exists(g.state.work.imagesPath() + QStringLiteral("/../escape.png")));
+    }
+}
+
+void TestSectionClipboard::windowGrowsUnderThePastedRow()
+{
+    ArrangementFixture f;
+    makeRichSection(f, 0);
+    f.state.currentSection = 0;
+    QVERIFY(CopySection(f.page, f.state));
+
+    // A right half whose left partner reaches lower.
+    f.makePage(QStringLiteral("LR"));
+    f.page.slot(0).boxTop = 30000;
+    f.page.slot(0).boxHeight = 5000;
+    f.page.slot(1).boxTop = 30000;
+    f.page.windowHeight = 20000;
+    f.state.currentSection = 1;
+    PasteSection(f.page, f.state, f.measurer);
+    QVERIFY(f.page.windowHeight >= std::max(f.page.slot(0).boxBottom(), f.page.slot(1).boxBottom()) + 20000 - 1);
+
+    // A window that reaches far enough is left alone.
+    f.page.windowHeight = 900000;
+    PasteSection(f.page, f.state, f.measurer);
+    QCOMPARE(f.page.windowHeight, 900000.0f);
+}
+
+void TestSectionClipboard::deferredPaste()
+{
+    ArrangementFixture f;
+    f.makeSection(0, "copied");
+    f.state.currentSection = 0;
+    QVERIFY(CopySection(f.page, f.state));
+    f.makePage(QStringLiteral("FFF"));
+
+    // Nothing requested: nothing happens.
+    f.state.currentSection = 2;
+    f.state.pastePending = NoPaste;
+    f.state.newSectionIndex = 1;
+    QVERIFY(!PastePendingSection(f.page, f.state, f.measurer));
+    QCOMPARE(f.state.currentSection, qint16(2));
+    QCOMPARE(f.page.slot(1).paragraph(1).caption, QByteArray("B"));
+
+    // A request without a target slot is dropped.
+    const Page before = f.page;
+    f.state.pastePending = PasteRequested;
+    f.state.newSectionIndex = Slots::NoNewSection;
+    QVERIFY(!PastePendingSection(f.page, f.state, f.measurer));
+    QCOMPARE(f.state.pastePending, qint16(NoPaste));
+    QVERIFY(f.page == before);
+
+    f.state.pastePending = PasteRequested;
+    f.state.newSectionIndex = 1;
+    QVERIFY(PastePendingSection(f.page, f.state, f.measurer));
+    QCOMPARE(f.state.pastePending, qint16(NoPaste));
+    QCOMPARE(f.state.currentSection, qint16(1));
+    QCOMPARE(f.page.slot(1).paragraph(1).caption, QByteArray("copied"));
+
+    // The right insert with the paste box ticked pastes at once when it moved sections.
+    f.state.newSectionIndex = Slots::NoNewSection;
+    f.state.currentSection = 0;
+    bool pasted = false;
+    QVERIFY(SectionArrangement::InsertSectionRight(f.page, f.state, f.measurer, {}, true, &pasted));
+    QVERIFY(pasted);
+    QCOMPARE(f.page.slot(1).paragraph(1).caption, QByteArray("copied"));
+    QCOMPARE(f.page.slot(1).boxLeft, 4620.0f);
+    QCOMPARE(f.state.pastePending, qint16(NoPaste));
+}
+
 QTEST_GUILESS_MAIN(TestSectionClipboard)
 #include "test_sectionclipboard.moc"
