@@ -178,7 +178,7 @@ void ApplySectionOptions(Page &page, ProgramState &state, SectionOptionsState &o
             img.visible = true;
         };
         switch (o.imageAlignment) {
-        case ImageAlignment::Left:
+        case ImageAlignOption::Left:
             img.left = 75;
             s.bar.caption = o.imageName;
             loadPicture(img, source);
@@ -192,7 +192,7 @@ void ApplySectionOptions(Page &page, ProgramState &state, SectionOptionsState &o
             }
             FitSectionToImage(page, state);
             break;
-        case ImageAlignment::Center:
+        case ImageAlignOption::Center:
             s.bar.caption = o.imageName;
             loadPicture(img, source);
             if (tooWide()) {
@@ -206,7 +206,7 @@ void ApplySectionOptions(Page &page, ProgramState &state, SectionOptionsState &o
                     setWidth(s.paragraph(p), box - 200);
             }
             break;
-        case ImageAlignment::Right:
+        case ImageAlignOption::Right:
             s.bar.caption = o.imageName;
             loadPicture(img, source);
             if (tooWide()) {

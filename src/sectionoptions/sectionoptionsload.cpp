@@ -20,16 +20,16 @@ AddSectionButtons addSectionButtons(const Page &page, int slot)
     return b;
 }
 
-ImageAlignment imageAlignmentOf(const Page &page, int slot)
+ImageAlignOption imageAlignmentOf(const Page &page, int slot)
 {
     const SectionSlot &s = page.slot(slot);
-    ImageAlignment a = ImageAlignment::Right;
+    ImageAlignOption a = ImageAlignOption::Right;
     if (s.image.left == 75)
-        a = ImageAlignment::Left;
+        a = ImageAlignOption::Left;
     if (s.image.left > 75 && s.paragraph(1).width + 200 > s.image.left)
-        a = ImageAlignment::Center;
+        a = ImageAlignOption::Center;
     if (!s.image.visible)
-        a = ImageAlignment::Left;
+        a = ImageAlignOption::Left;
     return a;
 }
 

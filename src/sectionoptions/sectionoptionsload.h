@@ -37,4 +37,4 @@ SectionOptionsState OpenSectionOptions(const Page &page, const ProgramState &sta
 
 // The image alignment a slot's picture encodes in its left edge, read
 // against paragraph 1's width (a hidden picture reads as Left).
-ImageAlignment imageAlignmentOf(const Page &page, int slot);
+ImageAlignOption imageAlignmentOf(const Page &page, int slot);

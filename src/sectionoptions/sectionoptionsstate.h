@@ -13,7 +13,8 @@
 // options off without turning another on).
 enum class KindOption { NoKind, Design, ShopItem, UserInput, PlainHtml };
 
-enum class ImageAlignment { Left, Center, Right };
+// The image alignment option chosen (picleft, piccent, picright).
+enum class ImageAlignOption { Left, Center, Right };
 
 // One text-options row of the dialog; row k serves paragraph k + 1.
 struct ParagraphOptions
@@ -39,7 +40,7 @@ struct SectionOptionsState
     KindOption kind = KindOption::Design;
     bool cartShow = false;            // "Shopping Cart"
     bool underline = false;           // "Underline Section"
-    ImageAlignment imageAlignment = ImageAlignment::Left;
+    ImageAlignOption imageAlignment = ImageAlignOption::Left;
     int paragraphCount = -1;          // para0..para3; -1 while none is chosen
     std::array<ParagraphOptions, 3> rows;
     QByteArray imageName;             // getfile.Text1: file name of the image, "" for none

@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(ImageAlignment)
+Q_DECLARE_METATYPE(ImageAlignOption)
 
 class TestSectionOptionsCore : public QObject
 {
@@ -77,26 +77,26 @@ void TestSectionOptionsCore::imageAlignmentReadBack_data()
 {
     QTest::addColumn<float>("left");
     QTest::addColumn<bool>("visible");
-    QTest::addColumn<ImageAlignment>("expected");
-    QTest::newRow("75") << 75.f << true << ImageAlignment::Left;
-    QTest::newRow("1000 inside 9045") << 1000.f << true << ImageAlignment::Center;
-    QTest::newRow("width+199") << 9244.f << true << ImageAlignment::Center;
-    QTest::newRow("width+200") << 9245.f << true << ImageAlignment::Right;
-    QTest::newRow("0") << 0.f << true << ImageAlignment::Right;
-    QTest::newRow("hidden at 1000") << 1000.f << false << ImageAlignment::Left;
+    QTest::addColumn<ImageAlignOption>("expected");
+    QTest::newRow("75") << 75.f << true << ImageAlignOption::Left;
+    QTest::newRow("1000 inside 9045") << 1000.f << true << ImageAlignOption::Center;
+    QTest::newRow("width+199") << 9244.f << true << ImageAlignOption::Center;
+    QTest::newRow("width+200") << 9245.f << true << ImageAlignOption::Right;
+    QTest::newRow("0") << 0.f << true << ImageAlignOption::Right;
+    QTest::newRow("hidden at 1000") << 1000.f << false << ImageAlignOption::Left;
 }
 
 void TestSectionOptionsCore::imageAlignmentReadBack()
 {
     QFETCH(float, left);
     QFETCH(bool, visible);
-    QFETCH(ImageAlignment, expected);
+    QFETCH(ImageAlignOption, expected);
     SectionOptionsFixture f;
     f.page.slot(0).paragraph(1).width = 9045;
     f.page.slot(0).image.left = left;
     f.page.slot(0).image.visible = visible;
     SectionOptionsState o;
-    o.imageAlignment = ImageAlignment::Right;
+    o.imageAlignment = ImageAlignOption::Right;
     LoadSectionOptions(f.page, 0, o);
     QCOMPARE(o.imageAlignment, expected);
 }
@@ -235,34 +235,34 @@ void TestSectionOptionsCore::addSectionButtons()
 
 void TestSectionOptionsCore::imagePlacement_data()
 {
-    QTest::addColumn<ImageAlignment>("align");
+    QTest::addColumn<ImageAlignOption>("align");
     QTest::addColumn<int>("boxWidth");
     QTest::addColumn<int>("imageWidth");
     QTest::addColumn<int>("imageLeft");
     QTest::addColumn<int>("p1Left");
     QTest::addColumn<int>("p1Width");
     QTest::addColumn<int>("count");
-    QTest::addColumn<ImageAlignment>("readBack");
-    QTest::newRow("left 3000") << ImageAlignment::Left << 9240 << 3000 << 75 << 3200 << 5920 << 2 << ImageAlignment::Left;
-    QTest::newRow("centre 3000") << ImageAlignment::Center << 9240 << 3000 << 3120 << 75 << 9040 << 2 << ImageAlignment::Center;
-    QTest::newRow("right 3000") << ImageAlignment::Right << 9240 << 3000 << 6120 << 75 << 5920 << 2 << ImageAlignment::Right;
-    QTest::newRow("half right 1500") << ImageAlignment::Right << 4620 << 1500 << 3000 << 75 << 2800 << 2 << ImageAlignment::Right;
+    QTest::addColumn<ImageAlignOption>("readBack");
+    QTest::newRow("left 3000") << ImageAlignOption::Left << 9240 << 3000 << 75 << 3200 << 5920 << 2 << ImageAlignOption::Left;
+    QTest::newRow("centre 3000") << ImageAlignOption::Center << 9240 << 3000 << 3120 << 75 << 9040 << 2 << ImageAlignOption::Center;
+    QTest::newRow("right 3000") << ImageAlignOption::Right << 9240 << 3000 << 6120 << 75 << 5920 << 2 << ImageAlignOption::Right;
+    QTest::newRow("half right 1500") << ImageAlignOption::Right << 4620 << 1500 << 3000 << 75 << 2800 << 2 << ImageAlignOption::Right;
     // box width - 250 is too wide, one pixel narrower fits
-    QTest::newRow("right too wide") << ImageAlignment::Right << 9250 << 9000 << 75 << 75 << 9050 << 0 << ImageAlignment::Left;
-    QTest::newRow("centre too wide") << ImageAlignment::Center << 9250 << 9000 << 75 << 75 << 9050 << 0 << ImageAlignment::Left;
-    QTest::newRow("right just fits") << ImageAlignment::Right << 9250 << 8985 << 9250 << 75 << 9050 << 2 << ImageAlignment::Right;
+    QTest::newRow("right too wide") << ImageAlignOption::Right << 9250 << 9000 << 75 << 75 << 9050 << 0 << ImageAlignOption::Left;
+    QTest::newRow("centre too wide") << ImageAlignOption::Center << 9250 << 9000 << 75 << 75 << 9050 << 0 << ImageAlignOption::Left;
+    QTest::newRow("right just fits") << ImageAlignOption::Right << 9250 << 8985 << 9250 << 75 << 9050 << 2 << ImageAlignOption::Right;
 }
 
 void TestSectionOptionsCore::imagePlacement()
 {
-    QFETCH(ImageAlignment, align);
+    QFETCH(ImageAlignOption, align);
     QFETCH(int, boxWidth);
     QFETCH(int, imageWidth);
     QFETCH(int, imageLeft);
     QFETCH(int, p1Left);
     QFETCH(int, p1Width);
     QFETCH(int, count);
-    QFETCH(ImageAlignment, readBack);
+    QFETCH(ImageAlignOption, readBack);
     SectionOptionsFixture f;
     SectionOptionsFixture::makePicture(f.state.work.imagesPath(), "pic.jpg", imageWidth, 1500);
     SectionSlot &s = f.page.slot(0);
@@ -285,7 +285,7 @@ void TestSectionOptionsCore::imagePlacement()
     QCOMPARE(s.paragraph(1).visible, count >= 1);
     QCOMPARE(s.paragraph(2).visible, count >= 2);
     QVERIFY(!s.paragraph(3).visible);
-    if (align == ImageAlignment::Center && count > 0)
+    if (align == ImageAlignOption::Center && count > 0)
         QCOMPARE(s.paragraph(1).top, 1500.f + 400);
     QVERIFY(s.boxHeight >= 1500 + 400);
     QCOMPARE(imageAlignmentOf(f.page, 0), readBack);
@@ -632,7 +632,7 @@ void TestSectionOptionsCore::removeImage()
     f.state.currentSection = qint16(slot);
     SectionOptionsState o = OpenSectionOptions(f.page, f.state);
     o.imageName = "pic.jpg";
-    o.imageAlignment = ImageAlignment::Right;
+    o.imageAlignment = ImageAlignOption::Right;
     CommitSectionOptions(f.page, f.state, o, f.measurer);
     QCOMPARE(f.page.slot(slot).bar.caption, QByteArray("pic.jpg"));
 

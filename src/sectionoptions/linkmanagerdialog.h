@@ -1,0 +1,61 @@
+#pragma once
+
+#include "sectionoptions/linkmanagermodel.h"
+
+#include <QDialog>
+
+class MainWindow;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+// The link manager (objectName "linkman", caption "Quill Market Link
+// Manager"): the text links, image link, alternate text and section name of
+// the section state().currentSection, written to the section's link files as
+// they change. Closing it (Close, Enter or the close box) adds a link still
+// being typed and marks the site changed.
+class LinkManagerDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit LinkManagerDialog(MainWindow *window);
+
+    LinkManagerModel &model() { return m_model; }
+    // Text3: the section image's name; without one the image link is disabled.
+    void setImageName(const QByteArray &name, bool imageLinkEnabled);
+    // Text1: the text to link.
+    void setLinkText(const QByteArray &text);
+
+    void add();      // Command1 "Add"
+    void remove();   // Command2 "Remove"
+    void edit();     // Command4 "Edit"
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showModel();
+    void showErrors(const QStringList &errors);
+    void readFields();
+    QByteArray selectedEntry() const;
+
+    MainWindow *m_window;
+    LinkManagerModel m_model;
+    bool m_syncing = false;
+    bool m_closed = false;
+    QLineEdit *m_sectionName = nullptr;
+    QLineEdit *m_linkText = nullptr;
+    QLineEdit *m_linkAddress = nullptr;
+    QComboBox *m_linkTarget = nullptr;
+    QListWidget *m_list = nullptr;
+    QPushButton *m_add = nullptr;
+    QPushButton *m_remove = nullptr;
+    QPushButton *m_edit = nullptr;
+    QPushButton *m_close = nullptr;
+    QLineEdit *m_imageName = nullptr;
+    QLineEdit *m_imageAddress = nullptr;
+    QComboBox *m_imageTarget = nullptr;
+    QLineEdit *m_altText = nullptr;
+};

@@ -1,0 +1,839 @@
+#include "sectionoptions/sectionoptionsdialog.h"
+
+#include "design/designwindow.h"
+#include "design/pagetype.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/userdialogs.h"
+#include "mainwindow/waitcursor.h"
+#include "model/sectionfiles.h"
+#include "model/win1252.h"
+#include "sectionoptions/sectionoptions.h"
+#include "sectionoptions/sectionoptionscommit.h"
+#include "sectionoptions/sectionoptionsload.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStorageInfo>
+#include <QStyle>
+
+namespace {
+
+constexpr int Tw = Geometry::TwipsPerPixel;
+
+void place(QWidget *w, int left, int top, int width, int height)
+{
+    w->setGeometry(left / Tw, top / Tw, width / Tw, height / Tw);
+}
+
+QString colorStyle(qint32 color)
+{
+    return QStringLiteral("background-color: %1;").arg(QString::fromLatin1(HtmlColor(color)));
+}
+
+void setButtonFont(QPushButton *button, bool bold, bool italic, bool underline)
+{
+    QFont f = button->font();
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    button->setFont(f);
+}
+
+// A picture's name is taken only when it can become a file name in the images
+// folder and survives the page store's Windows-1252 text.
+bool usableImageName(const QString &name)
+{
+    const QByteArray bytes = Win1252::fromUnicode(name);
+    return FileNames::isSafeName(bytes) && Win1252::toUnicode(bytes) == name;
+}
+
+bool isPicture(const QString &name)
+{
+    return name.endsWith(QLatin1String(".gif"), Qt::CaseInsensitive)
+           || name.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive);
+}
+
+// The places offered instead of drives: the home folder, the root of the file
+// system and the media mounted by the user.
+QStringList placeList()
+{
+    QStringList places{QDir::homePath(), QStringLiteral("/")};
+    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
+        const QString root = volume.rootPath();
+        const bool media = root.startsWith(QLatin1String("/media/")) || root.startsWith(QLatin1String("/mnt/"))
+                           || root.startsWith(QLatin1String("/run/media/"));
+        if (volume.isValid() && volume.isReady() && media && !places.contains(root))
+            places << root;
+    }
+    return places;
+}
+
+bool holds(const QString &place, const QString &folder)
+{
+    const QString prefix = place.endsWith(QLatin1Char('/')) ? place : place + QLatin1Char('/');
+    return folder == place || folder.startsWith(prefix);
+}
+
+const char *const ParentEntry = "[..]";
+
+} // namespace
+
+SectionOptionsDialog::SectionOptionsDialog(MainWindow *window, SectionOptions *owner)
+    : QDialog(window), m_window(window), m_owner(owner)
+{
+    setObjectName(QStringLiteral("getfile"));
+    setWindowTitle(QStringLiteral("Section Options"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSizeF(8.25);
+    f.setBold(true);
+    setFont(f);
+    setStyleSheet(QStringLiteral("QDialog#getfile { background-color: #C0C0C0; }"));
+    buildControls();
+    loadStep();
+}
+
+SectionOptionsDialog::~SectionOptionsDialog() = default;
+
+void SectionOptionsDialog::buildControls()
+{
+    setFixedSize(8205 / Tw, 6135 / Tw);
+    m_tap = new QWidget(this);
+    m_tap->setObjectName(QStringLiteral("tap"));
+    place(m_tap, 0, 0, 8205, 6240);
+    m_addsec = new QWidget(this);
+    m_addsec->setObjectName(QStringLiteral("addsec"));
+    place(m_addsec, 60, 0, 3540, 2055);
+    m_addsec->hide();
+
+    auto label = [](QWidget *parent, const char *name, const QString &text, int l, int t, int w, int h) {
+        auto *lab = new QLabel(text, parent);
+        lab->setObjectName(QLatin1String(name));
+        place(lab, l, t, w, h);
+        return lab;
+    };
+    auto button = [](QWidget *parent, const QString &name, const QString &text, int l, int t, int w, int h) {
+        auto *b = new QPushButton(text, parent);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        place(b, l, t, w, h);
+        return b;
+    };
+    auto radio = [](QWidget *parent, const QString &name, const QString &text, int l, int t, int w, int h) {
+        auto *r = new QRadioButton(text, parent);
+        r->setObjectName(name);
+        place(r, l, t, w, h);
+        return r;
+    };
+
+    // The image area.
+    auto *label11 = label(m_tap, "Label11", QString(), 90, 30, 6135, 3795);
+    label11->setFrameShape(QFrame::Box);
+    label11->setStyleSheet(QStringLiteral("background-color: #E0E0E0;"));
+    m_label2 = label(m_tap, "Label2", QStringLiteral("Image and Shopping Cart Options"), 180, 150, 3465, 285);
+    m_cartshow = new QCheckBox(QStringLiteral("Shopping Cart"), m_tap);
+    m_cartshow->setObjectName(QStringLiteral("cartshow"));
+    place(m_cartshow, 3675, 150, 1395, 240);
+    m_browse = button(m_tap, QStringLiteral("browse"), QStringLiteral("Browse"), 5040, 120, 1095, 300);
+    m_delimg = button(m_tap, QStringLiteral("delimg"), QStringLiteral("Remove"), 5040, 480, 1095, 300);
+    m_delimg->setEnabled(false);
+    m_label12 = label(m_tap, "Label12", QStringLiteral("Alignment"), 210, 510, 1005, 285);
+    m_picture2 = new QWidget(m_tap);
+    m_picture2->setObjectName(QStringLiteral("Picture2"));
+    place(m_picture2, 1245, 480, 2880, 315);
+    auto *alignGroup = new QButtonGroup(this);
+    const char *alignNames[3] = {"picleft", "piccent", "picright"};
+    const char *alignTexts[3] = {"Left", "Center", "Right"};
+    const int alignLefts[3] = {0, 750, 1800};
+    for (int i = 0; i < 3; ++i) {
+        m_imageAlign[i] = radio(m_picture2, QLatin1String(alignNames[i]), QLatin1String(alignTexts[i]),
+                                alignLefts[i], 15, 900, 285);
+        alignGroup->addButton(m_imageAlign[i], i);
+    }
+    m_text1 = label(m_tap, "Text1", QString(), 200, 840, 5925, 300);
+    m_text1->setFrameShape(QFrame::Box);
+    m_text1->setStyleSheet(QStringLiteral("background-color: white;"));
+    m_label13 = label(m_tap, "Label13", QStringLiteral("Current images on this page:"), 210, 1200, 2835, 255);
+    m_file1 = new QListWidget(m_tap);
+    m_file1->setObjectName(QStringLiteral("File1"));
+    place(m_file1, 180, 1440, 5925, 2250);
+    m_picture3 = new QWidget(m_tap);
+    m_picture3->setObjectName(QStringLiteral("Picture3"));
+    m_picture3->setAutoFillBackground(true);
+    place(m_picture3, 3240, 1230, 2895, 2475);
+    m_image1 = new QLabel(m_picture3);
+    m_image1->setObjectName(QStringLiteral("Image1"));
+    m_image1->setScaledContents(false);
+    m_image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_picture3->hide();
+    m_dir1 = new QListWidget(m_tap);
+    m_dir1->setObjectName(QStringLiteral("Dir1"));
+    place(m_dir1, 3240, 1410, 2865, 1710);
+    m_dir1->hide();
+    m_drive1 = new QComboBox(m_tap);
+    m_drive1->setObjectName(QStringLiteral("Drive1"));
+    place(m_drive1, 3240, 3360, 2820, 360);
+    m_drive1->addItems(placeList());
+    m_drive1->hide();
+    m_label1 = label(m_tap, "Label1", QStringLiteral("*.gif; *.jpg"), 180, 3360, 2955, 360);
+    m_label1->setFrameShape(QFrame::Box);
+    m_label1->hide();
+
+    // Kind, underline and the section buttons.
+    m_frame1 = new QGroupBox(QStringLiteral("Section Type"), m_tap);
+    m_frame1->setObjectName(QStringLiteral("Frame1"));
+    place(m_frame1, 6300, 0, 1815, 1455);
+    const char *kindNames[4] = {"normsec", "shopitem", "usein", "plain"};
+    const char *kindTexts[4] = {"Design", "Shopping Item", "User Input", "Plain html"};
+    const int kindTops[4] = {365, 600, 840, 1080};
+    for (int i = 0; i < 4; ++i)
+        m_kind[i] = radio(m_frame1, QLatin1String(kindNames[i]), QLatin1String(kindTexts[i]), 120, kindTops[i], 1650, 240);
+    m_unsec = new QCheckBox(QStringLiteral("Underline Section"), m_tap);
+    m_unsec->setObjectName(QStringLiteral("unsec"));
+    place(m_unsec, 6330, 1560, 1905, 270);
+    m_addbut = button(m_tap, QStringLiteral("addbut"), QStringLiteral("Add Section"), 6330, 1920, 1770, 360);
+    m_delbut = button(m_tap, QStringLiteral("delbut"), QStringLiteral("Delete Section"), 6330, 2400, 1770, 360);
+    m_linkbut = button(m_tap, QStringLiteral("linkbut"), QStringLiteral("Link Manager"), 6330, 2880, 1770, 360);
+    m_ok = button(m_tap, QStringLiteral("okbut"), QStringLiteral("O K"), 6330, 4080, 1770, 360);
+    m_ok->setDefault(true);
+    m_ok->setEnabled(false);
+    m_cancel = button(this, QStringLiteral("Cancelbut"), QStringLiteral("Cancel"), 6330, 3600, 1770, 360);
+
+    // Text options.
+    label(m_tap, "Label5", QStringLiteral("Text Options"), 120, 4200, 1755, 285);
+    label(m_tap, "Label6", QStringLiteral("Number of Paragraphs"), 120, 4440, 2055, 315);
+    auto *picture1 = new QWidget(m_tap);
+    picture1->setObjectName(QStringLiteral("Picture1"));
+    place(picture1, 2160, 4440, 1875, 285);
+    for (int i = 0; i < 4; ++i)
+        m_para[i] = radio(picture1, QStringLiteral("para%1").arg(i), QString::number(i), i * 480, 0, 450, 285);
+    m_label3 = label(m_tap, "Label3", QStringLiteral("Left Center Right"), 4095, 4480, 1185, 165);
+    QFont small = m_label3->font();
+    small.setPointSizeF(6.5);
+    small.setBold(false);
+    m_label3->setFont(small);
+    const int rowTops[3] = {4740, 5190, 5640};
+    const int coverGeom[3][4] = {{120, 4710, 7905, 405}, {75, 5160, 7965, 435}, {75, 5640, 7965, 435}};
+    for (int k = 0; k < 3; ++k) {
+        Row &r = m_rows[k];
+        const int top = rowTops[k];
+        const QString ix = QStringLiteral("(%1)").arg(k);
+        r.font = new QComboBox(m_tap);
+        r.font->setObjectName(QStringLiteral("Combo2") + ix);
+        r.font->setEditable(true);
+        r.font->setInsertPolicy(QComboBox::NoInsert);
+        r.font->setEditText(QStringLiteral("Arial"));
+        r.font->installEventFilter(this);
+        place(r.font, 120, top, 2205, 330);
+        r.size = new QComboBox(m_tap);
+        r.size->setObjectName(QStringLiteral("Combo1") + ix);
+        r.size->setEditable(true);
+        r.size->setInsertPolicy(QComboBox::NoInsert);
+        for (int n = 1; n <= 7; ++n)
+            r.size->addItem(QString::number(n));
+        r.size->setEditText(QStringLiteral("3"));
+        place(r.size, 2355, top, 540, 360);
+        r.bold = button(m_tap, QStringLiteral("Command1") + ix, QStringLiteral("B"), 2940, top, 360, 360);
+        r.italic = button(m_tap, QStringLiteral("Command2") + ix, QStringLiteral("I"), 3330, top, 360, 360);
+        r.underline = button(m_tap, QStringLiteral("Command3") + ix, QStringLiteral("U"), 3720, top, 360, 360);
+        setButtonFont(r.bold, false, false, false);
+        setButtonFont(r.italic, false, false, false);
+        setButtonFont(r.underline, false, false, false);
+        auto *panel = new QWidget(m_tap);
+        panel->setObjectName(QStringLiteral("t1a") + ix);
+        place(panel, 4155, top + 30, 1065, 285);
+        auto *group = new QButtonGroup(this);
+        const char *names[3] = {"t1l", "t1c", "t1r"};
+        for (int a = 0; a < 3; ++a) {
+            r.align[a] = radio(panel, QLatin1String(names[a]) + ix, QString(), a * 360, 0, 300, 285);
+            group->addButton(r.align[a], a);
+        }
+        const int colorTop = k == 0 ? 4755 : top;
+        r.foreColor = button(m_tap, QStringLiteral("tcol1") + ix, QStringLiteral("Font Color"), 5220, colorTop, 1365, 300);
+        r.backColor = button(m_tap, QStringLiteral("bcol1") + ix, QStringLiteral("Back Color"), 6600, colorTop, 1365, 300);
+        r.cover = new QWidget(m_tap);
+        r.cover->setObjectName(QStringLiteral("hideit") + ix);
+        r.cover->setAutoFillBackground(true);
+        r.cover->setStyleSheet(QStringLiteral("background-color: #C0C0C0;"));
+        place(r.cover, coverGeom[k][0], coverGeom[k][1], coverGeom[k][2], coverGeom[k][3]);
+        r.cover->raise();
+    }
+
+    // The Add New Section panel.
+    m_check1 = new QCheckBox(QStringLiteral("Paste section from clipboard"), m_addsec);
+    m_check1->setObjectName(QStringLiteral("Check1"));
+    place(m_check1, 300, 240, 2595, 255);
+    auto *icon = label(m_addsec, "picIcon", QString(), 3030, 90, 480, 480);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogNewFolder).pixmap(32, 32));
+    label(m_addsec, "Label4", QStringLiteral("Add New Section"), 1140, 690, 1590, 270);
+    const char *arrowNames[4] = {"toleft", "up", "down", "toright"};
+    const char16_t arrowGlyphs[4] = {u'\u2190', u'\u2191', u'\u2193', u'\u2192'};
+    const char *arrowLabels[4] = {"Left of current section", "Above current section", "Below current section",
+                                  "Right of current section"};
+    for (int i = 0; i < 4; ++i) {
+        m_arrows[i] = button(m_addsec, QLatin1String(arrowNames[i]), QString(QChar(arrowGlyphs[i])),
+                             720 + i * 600, 930, 540, 540);
+        QFont af = m_arrows[i]->font();
+        af.setPointSize(18);
+        m_arrows[i]->setFont(af);
+        auto *l = label(m_addsec, QStringLiteral("Label%1").arg(7 + i).toLatin1().constData(),
+                        QLatin1String(arrowLabels[i]), 660 + i * 600, 1530, 615, 495);
+        l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        l->setWordWrap(true);
+        l->setFont(small);
+        const QString name = QLatin1String(arrowNames[i]);
+        connect(m_arrows[i], &QPushButton::clicked, this, [this, name] { arrowClicked(name); });
+    }
+
+    // Handlers.
+    for (int i = 0; i < 4; ++i)
+        connect(m_kind[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (m_syncing || !on)
+                return;
+            m_opts.kind = std::array{KindOption::Design, KindOption::ShopItem, KindOption::UserInput,
+                                     KindOption::PlainHtml}[i];
+            enableOk();
+        });
+    for (int i = 0; i < 3; ++i)
+        connect(m_imageAlign[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (m_syncing || !on)
+                return;
+            m_opts.imageAlignment = ImageAlignOption(i);
+            enableOk();
+        });
+    for (int i = 0; i < 4; ++i)
+        connect(m_para[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (m_syncing || !on)
+                return;
+            setParagraphCount(i);
+            enableOk();
+        });
+    connect(m_cartshow, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_syncing)
+            return;
+        m_opts.cartShow = on;
+        enableOk();
+    });
+    connect(m_unsec, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_syncing)
+            return;
+        m_opts.underline = on;
+        enableOk();
+    });
+    connect(m_check1, &QCheckBox::toggled, this, [this](bool on) { m_pasteFromClipboard = on; });
+    for (int k = 0; k < 3; ++k) {
+        Row &r = m_rows[k];
+        ParagraphOptions *row = &m_opts.rows[std::size_t(k)];
+        connect(r.font, &QComboBox::editTextChanged, this, [this, row](const QString &t) {
+            if (!m_syncing)
+                row->fontName = Win1252::fromUnicode(t);
+        });
+        connect(r.size, &QComboBox::editTextChanged, this, [this, row](const QString &t) {
+            if (!m_syncing)
+                row->sizeText = Win1252::fromUnicode(t);
+        });
+        connect(r.font, &QComboBox::activated, this, [this] { enableOk(); });
+        connect(r.size, &QComboBox::activated, this, [this] { enableOk(); });
+        connect(r.bold, &QPushButton::clicked, this, [this, row, k] {
+            row->bold = !row->bold;
+            setButtonFont(m_rows[k].bold, row->bold, false, false);
+            enableOk();
+        });
+        connect(r.italic, &QPushButton::clicked, this, [this, row, k] {
+            row->italic = !row->italic;
+            setButtonFont(m_rows[k].italic, false, row->italic, false);
+            enableOk();
+        });
+        connect(r.underline, &QPushButton::clicked, this, [this, row, k] {
+            row->underline = !row->underline;
+            setButtonFont(m_rows[k].underline, false, false, row->underline);
+            enableOk();
+        });
+        for (int a = 0; a < 3; ++a)
+            connect(r.align[a], &QRadioButton::toggled, this, [this, row, a](bool on) {
+                if (m_syncing || !on)
+                    return;
+                row->alignment = std::array{qint16(AlignLeft), qint16(AlignCentre), qint16(AlignRight)}[a];
+                enableOk();
+            });
+        connect(r.foreColor, &QPushButton::clicked, this, [this, k] { pickColor(k, false); });
+        connect(r.backColor, &QPushButton::clicked, this, [this, k] { pickColor(k, true); });
+    }
+    connect(m_ok, &QPushButton::clicked, this, [this] { okbut_Click(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { Cancelbut_Click(); });
+    connect(m_browse, &QPushButton::clicked, this, [this] { browse_Click(); });
+    connect(m_delimg, &QPushButton::clicked, this, [this] { delimg_Click(); });
+    connect(m_addbut, &QPushButton::clicked, this, [this] { addbut_Click(); });
+    connect(m_delbut, &QPushButton::clicked, this, [this] { delbut_Click(); });
+    connect(m_linkbut, &QPushButton::clicked, this, [this] { linkbut_Click(); });
+    connect(m_file1, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { clickFile(item->text()); });
+    connect(m_file1, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem *item) { doubleClickFile(item->text()); });
+    m_file1->installEventFilter(this);
+    connect(m_dir1, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+        const QString entry = item->text();
+        const QString target = entry == QLatin1String(ParentEntry) ? QFileInfo(m_opts.imageFolder).path()
+                                                                   : QDir(m_opts.imageFolder).filePath(entry);
+        setFolder(target);
+    });
+    connect(m_drive1, &QComboBox::activated, this, [this](int index) { choosePlace(index); });
+    for (QLabel *l : {m_text1, m_label1, m_label2, m_label3, m_label12, m_label13, label11, m_image1})
+        l->installEventFilter(this);
+    m_frame1->installEventFilter(this);
+    m_picture2->installEventFilter(this);
+}
+
+// ---------------------------------------------------------------------------
+// Load step and the state shown
+
+void SectionOptionsDialog::loadStep()
+{
+    const ProgramState &state = m_window->state();
+    const Page &page = m_window->page();
+    const QRect main = m_window->frameGeometry();
+    move(main.left() + 360 / Tw, pos().y() > 0 ? pos().y() : 525 / Tw);
+    m_openedSection = state.currentSection;
+    m_window->state().newSectionIndex = Slots::NoNewSection;
+    m_pasteFromClipboard = false;
+    m_opts = OpenSectionOptions(page, state);
+    QPalette pal = m_picture3->palette();
+    pal.setColor(QPalette::Window, QColor(HtmlColor(page.settings.backgroundColor).constData()));
+    m_picture3->setPalette(pal);
+
+    const int slot = state.currentSection;
+    if (slot == Slots::PageBackground) {
+        m_mode = Mode::PageBackground;
+        setWindowTitle(QStringLiteral("Load Image File"));
+        place(m_tap, 0, 0, 6195, 4515);
+        setFixedSize(6395 / Tw - 10, 4800 / Tw - 30);
+        place(m_cancel, 2400, 3960, 1770, 360);
+        place(m_ok, 4280, 3960, 1770, 360);
+        place(m_rows[0].cover, 0, 3840, 2205, 615);
+        m_picture2->hide();
+        m_cartshow->hide();
+        m_label2->setText(QStringLiteral("Tile Background Image"));
+        m_label12->hide();
+    } else if (Page::isSlot(slot)) {
+        if (!page.slot(slot).paragraph(1).visible)
+            m_label3->hide();
+        const AddSectionButtons b = addSectionButtons(page, slot);
+        m_arrows[0]->setEnabled(b.left);
+        m_arrows[1]->setEnabled(b.up);
+        m_arrows[2]->setEnabled(b.down);
+        m_arrows[3]->setEnabled(b.right);
+        m_delbut->setEnabled(b.deleteSection);
+    }
+    fillFolderLists();
+    showOptions();
+}
+
+void SectionOptionsDialog::showOptions()
+{
+    m_syncing = true;
+    const SectionOptionsState &o = m_opts;
+    for (auto *b : m_kind)
+        b->setAutoExclusive(false);
+    m_kind[0]->setChecked(o.kind == KindOption::Design);
+    m_kind[1]->setChecked(o.kind == KindOption::ShopItem);
+    m_kind[2]->setChecked(o.kind == KindOption::UserInput);
+    m_kind[3]->setChecked(o.kind == KindOption::PlainHtml);
+    for (auto *b : m_kind)
+        b->setAutoExclusive(true);
+    m_cartshow->setChecked(o.cartShow);
+    m_unsec->setChecked(o.underline);
+    m_imageAlign[int(o.imageAlignment)]->setChecked(true);
+    for (int k = 0; k < 3; ++k) {
+        Row &r = m_rows[k];
+        const ParagraphOptions &row = o.rows[std::size_t(k)];
+        r.font->setEditText(Win1252::toUnicode(row.fontName));
+        r.size->setEditText(Win1252::toUnicode(row.sizeText));
+        setButtonFont(r.bold, row.bold, false, false);
+        setButtonFont(r.italic, false, row.italic, false);
+        setButtonFont(r.underline, false, false, row.underline);
+        const int a = row.alignment == AlignCentre ? 1 : row.alignment == AlignRight ? 2 : 0;
+        r.align[a]->setChecked(true);
+        r.foreColor->setStyleSheet(colorStyle(row.foreColor));
+        r.backColor->setStyleSheet(colorStyle(row.backColor));
+    }
+    m_syncing = false;
+    setParagraphCount(o.paragraphCount);
+    m_text1->setText(Win1252::toUnicode(o.imageName));
+    m_delimg->setEnabled(o.removeEnabled);
+    setOkEnabled(o.okEnabled);
+}
+
+void SectionOptionsDialog::setParagraphCount(int count)
+{
+    m_opts.paragraphCount = count;
+    m_syncing = true;
+    for (auto *b : m_para)
+        b->setAutoExclusive(false);
+    for (int i = 0; i < 4; ++i)
+        m_para[i]->setChecked(i == count);
+    for (auto *b : m_para)
+        b->setAutoExclusive(true);
+    m_syncing = false;
+    if (count < 0)
+        return;
+    for (int k = 0; k < 3; ++k)
+        m_rows[k].cover->setVisible(k >= count || (k == 0 && m_mode == Mode::PageBackground));
+    m_label3->setVisible(count > 0);
+}
+
+void SectionOptionsDialog::setOkEnabled(bool on)
+{
+    m_opts.okEnabled = on;
+    m_ok->setEnabled(on);
+}
+
+void SectionOptionsDialog::setImageName(const QByteArray &name)
+{
+    m_opts.imageName = name;
+    m_text1->setText(Win1252::toUnicode(name));
+    setOkEnabled(!name.isEmpty());
+}
+
+// ---------------------------------------------------------------------------
+// Modes
+
+void SectionOptionsDialog::setMode(Mode mode)
+{
+    m_mode = mode;
+}
+
+void SectionOptionsDialog::addbut_Click()
+{
+    m_tap->hide();
+    m_addsec->show();
+    place(m_cancel, 1080, 2280, 1770, 360);
+    setFixedSize(4000 / Tw - 10, 3480 / Tw - 30);
+    move(m_window->frameGeometry().left() + 360 / Tw, y());
+    setMode(Mode::AddSection);
+}
+
+void SectionOptionsDialog::browse_Click()
+{
+    m_picture2->hide();
+    m_label2->setText(QStringLiteral("Load Image File"));
+    setWindowTitle(QStringLiteral("Quillmarket Image Browser"));
+    place(m_tap, 0, 0, 6595, 4515);
+    setFixedSize(6395 / Tw - 10, 4800 / Tw - 30);
+    place(m_cancel, 2400, 3960, 1770, 360);
+    place(m_ok, 4280, 3960, 1770, 360);
+    m_cancel->raise();
+    place(m_rows[0].cover, 0, 3840, 2205, 615);
+    m_rows[0].cover->show();
+    m_rows[0].cover->raise();
+    m_delimg->hide();
+    m_cartshow->hide();
+    m_browse->hide();
+    place(m_text1, 200, 480, 5920, 300);
+    place(m_file1, 180, 840, 2955, 2250);
+    place(m_dir1, 3240, 840, 2865, 2250);
+    place(m_picture3, 3240, 840, 2895, 2250);
+    m_label12->hide();
+    m_label13->hide();
+    m_label1->show();
+    m_drive1->show();
+    m_dir1->show();
+    m_ok->raise();
+    setMode(Mode::ImageBrowser);
+
+    // Start at the last folder a picture came from (or the nearest folder of
+    // it that still exists), else in the place that holds the work root.
+    QString start;
+    if (!m_window->state().lastFolder.isEmpty()) {
+        start = QDir::cleanPath(m_window->state().lastFolder);
+        while (!QFileInfo(start).isDir() && QFileInfo(start).path() != start)
+            start = QFileInfo(start).path();
+    }
+    if (start.isEmpty() || !QFileInfo(start).isDir()) {
+        const QString root = m_window->state().work.workRoot();
+        start = QDir::homePath();
+        int best = -1;
+        for (int i = 0; i < m_drive1->count(); ++i) {
+            const QString p = m_drive1->itemText(i);
+            if (holds(p, root) && (best < 0 || p.size() > m_drive1->itemText(best).size()))
+                best = i;
+        }
+        if (best >= 0)
+            start = m_drive1->itemText(best);
+    }
+    int longest = -1;
+    for (int i = 0; i < m_drive1->count(); ++i) {
+        const QString p = m_drive1->itemText(i);
+        if (holds(p, start) && (longest < 0 || p.size() > m_drive1->itemText(longest).size()))
+            longest = i;
+    }
+    if (longest >= 0) {
+        m_drive1->setCurrentIndex(longest);
+        m_lastDrive = longest;
+    }
+    setFolder(start);
+}
+
+// ---------------------------------------------------------------------------
+// The image browser
+
+void SectionOptionsDialog::fillFolderLists()
+{
+    m_dir1->clear();
+    m_file1->clear();
+    const QDir dir(m_opts.imageFolder);
+    if (!dir.exists())
+        return;
+    if (!dir.isRoot())
+        m_dir1->addItem(QLatin1String(ParentEntry));
+    const QStringList folders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    m_dir1->addItems(folders);
+    QStringList pictures;
+    for (const QString &name : dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase)) {
+        if (isPicture(name))
+            pictures << name;
+    }
+    m_file1->addItems(pictures);
+}
+
+bool SectionOptionsDialog::setFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (!info.isDir() || !info.isReadable() || !QDir(folder).isReadable())
+        return false;
+    m_opts.imageFolder = QDir::cleanPath(info.absoluteFilePath());
+    setImageName(QByteArray());
+    fillFolderLists();
+    return true;
+}
+
+QStringList SectionOptionsDialog::places() const
+{
+    QStringList list;
+    for (int i = 0; i < m_drive1->count(); ++i)
+        list << m_drive1->itemText(i);
+    return list;
+}
+
+void SectionOptionsDialog::choosePlace(int index)
+{
+    if (index < 0 || index >= m_drive1->count())
+        return;
+    m_drive1->setCurrentIndex(index);
+    setImageName(QByteArray());
+    if (!setFolder(m_drive1->itemText(index))) {
+        // A place that cannot be read: back to the one shown before.
+        m_drive1->setCurrentIndex(m_lastDrive);
+        return;
+    }
+    m_lastDrive = index;
+}
+
+QStringList SectionOptionsDialog::files() const
+{
+    QStringList list;
+    for (int i = 0; i < m_file1->count(); ++i)
+        list << m_file1->item(i)->text();
+    return list;
+}
+
+QStringList SectionOptionsDialog::subFolders() const
+{
+    QStringList list;
+    for (int i = 0; i < m_dir1->count(); ++i) {
+        if (m_dir1->item(i)->text() != QLatin1String(ParentEntry))
+            list << m_dir1->item(i)->text();
+    }
+    return list;
+}
+
+bool SectionOptionsDialog::clickFile(const QString &name)
+{
+    if (!usableImageName(name)) {
+        UserDialogs::instance().message(
+            this, QStringLiteral("The name of this picture cannot be used for a web page image: ") + name
+                      + QStringLiteral("\nPlease give the file a name without \"\\\", \":\" or control characters."),
+            UserDialogs::WarningIcon);
+        return false;
+    }
+    setImageName(Win1252::fromUnicode(name));
+    const QPixmap preview(QDir(m_opts.imageFolder).filePath(name));
+    if (!preview.isNull()) {
+        m_image1->setPixmap(preview);
+        m_image1->resize(preview.size());
+    }
+    if (m_file1->width() != 2955 / Tw)
+        m_file1->resize(2955 / Tw, m_file1->height());
+    m_picture3->show();
+    m_picture3->raise();
+    enableOk();
+    return true;
+}
+
+void SectionOptionsDialog::doubleClickFile(const QString &name)
+{
+    if (clickFile(name))
+        okbut_Click();
+}
+
+void SectionOptionsDialog::fileListLostFocus()
+{
+    m_picture3->hide();
+    if (m_dir1->isHidden())
+        m_file1->resize(5925 / Tw, m_file1->height());
+}
+
+bool SectionOptionsDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_file1 && event->type() == QEvent::FocusOut)
+        fileListLostFocus();
+    else if (event->type() == QEvent::MouseButtonPress && qobject_cast<QWidget *>(watched)
+             && watched != m_file1 && !qobject_cast<QComboBox *>(watched))
+        fileListLostFocus();
+    else if (event->type() == QEvent::FocusIn && qobject_cast<QComboBox *>(watched))
+        fillFontLists();
+    return QDialog::eventFilter(watched, event);
+}
+
+void SectionOptionsDialog::fillFontLists()
+{
+    if (m_fontsFilled)
+        return;
+    m_fontsFilled = true;
+    QStringList families = QFontDatabase::families();
+    families.sort(Qt::CaseInsensitive);
+    m_syncing = true;
+    for (Row &r : m_rows) {
+        const QString text = r.font->currentText();
+        r.font->addItems(families);
+        r.font->setEditText(text);
+    }
+    m_syncing = false;
+}
+
+// ---------------------------------------------------------------------------
+// Colours
+
+void SectionOptionsDialog::pickColor(int k, bool background)
+{
+    ParagraphOptions &row = m_opts.rows[std::size_t(k)];
+    const qint32 current = background ? row.backColor : row.foreColor;
+    const QString heading = background ? QStringLiteral("Paragraph Background Color") : QStringLiteral("Text Color");
+    std::optional<qint32> transparent;
+    if (background)
+        transparent = m_window->page().settings.backgroundColor;
+    const std::optional<qint32> chosen = m_owner->pickColor(this, heading, current, transparent);
+    if (!chosen)
+        return;
+    (background ? row.backColor : row.foreColor) = *chosen;
+    (background ? m_rows[k].backColor : m_rows[k].foreColor)->setStyleSheet(colorStyle(*chosen));
+    enableOk();
+}
+
+// ---------------------------------------------------------------------------
+// OK, Cancel, Remove, links and the section commands
+
+void SectionOptionsDialog::okbut_Click()
+{
+    WaitCursor wait;
+    ProgramState &state = m_window->state();
+    const qint16 saved = state.currentSection;
+    m_owner->hideEditor();
+    CommitSectionOptions(m_window->page(), state, m_opts, m_window->measurer(), m_owner->layoutHooks());
+    finishOk();
+    state.currentSection = saved;
+    m_owner->unload();
+}
+
+void SectionOptionsDialog::finishOk()
+{
+    if (m_window->hooks().openParagraph)
+        m_window->hooks().openParagraph(0, 2);
+    m_owner->hideEditor();
+    m_window->pageType() = SetPageType(m_window->page());
+}
+
+void SectionOptionsDialog::Cancelbut_Click()
+{
+    setImageName(QByteArray());
+    m_owner->unload();
+    m_window->state().pastePending = NoPaste;
+}
+
+void SectionOptionsDialog::reject()
+{
+    Cancelbut_Click();
+}
+
+void SectionOptionsDialog::delimg_Click()
+{
+    ProgramState &state = m_window->state();
+    if (state.currentSection == Slots::PageBackground) {
+        RemoveSectionImage(m_window->page(), state, m_opts, m_window->measurer(), m_owner->layoutHooks());
+        if (DesignWindow *design = m_window->designWindow())
+            design->refresh();
+        m_owner->unload();
+        return;
+    }
+    WaitCursor wait;
+    m_owner->hideEditor();
+    RemoveSectionImage(m_window->page(), state, m_opts, m_window->measurer(), m_owner->layoutHooks());
+    finishOk();
+    m_owner->unload();
+    state.currentSection = 0;
+    m_window->layoutSections();
+}
+
+void SectionOptionsDialog::linkbut_Click()
+{
+    enableOk();
+    m_owner->showLinkManager(m_opts.imageName);
+}
+
+void SectionOptionsDialog::delbut_Click()
+{
+    if (!m_owner->commands.deleteSection)
+        return;
+    hide();
+    WaitCursor wait;
+    m_owner->commands.deleteSection(m_window->page(), m_window->state(), m_window->measurer());
+    m_owner->unload();
+}
+
+void SectionOptionsDialog::arrowClicked(const QString &arrow)
+{
+    const AddSectionCommands &c = m_owner->commands;
+    ProgramState &state = m_window->state();
+    Page &page = m_window->page();
+    const TextMeasurer &measurer = m_window->measurer();
+    if (arrow == QLatin1String("toright")) {
+        if (!c.right)
+            return;
+        hide();
+        WaitCursor wait;
+        bool pastedNow = false;
+        c.right(page, state, measurer, m_pasteFromClipboard, &pastedNow);
+        m_owner->unload();
+        if (pastedNow)
+            state.pastePending = NoPaste;
+        return;
+    }
+    const AddSectionCommands::Insert &insert = arrow == QLatin1String("down") ? c.below
+                                               : arrow == QLatin1String("up") ? c.above
+                                                                              : c.left;
+    if (!insert)
+        return;
+    hide();
+    WaitCursor wait;
+    insert(page, state, measurer);
+    m_owner->unload();
+}

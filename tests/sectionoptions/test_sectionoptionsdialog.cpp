@@ -1,0 +1,540 @@
+#include "sectionoptionsfixture.h"
+
+#include "design/designwindow.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/pageoptionsdialog.h"
+#include "mainwindow/userdialogs.h"
+#include "sectionoptions/linkmanagerdialog.h"
+#include "sectionoptions/sectionoptions.h"
+#include "sectionoptions/sectionoptionsdialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+namespace {
+
+class FakeDialogs : public UserDialogs
+{
+public:
+    QStringList messages;
+    void message(QWidget *, const QString &text, Icon, const QString &) override { messages << text; }
+    Answer question(QWidget *, const QString &, bool, Icon, const QString &) override { return No; }
+    QString openFile(QWidget *, const FileDialogRequest &) override { return {}; }
+    QString saveFile(QWidget *, const FileDialogRequest &) override { return {}; }
+};
+
+template <typename T>
+T *child(QWidget *parent, const QString &name)
+{
+    T *w = parent->findChild<T *>(name);
+    if (!w)
+        qWarning("no control %s", qPrintable(name));
+    return w;
+}
+
+} // namespace
+
+class TestSectionOptionsDialog : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void loadStepShowsTheSection();
+    void arrowsAndDelete_data();
+    void arrowsAndDelete();
+    void optionsButtonAppliesImageOnRight();
+    void cancelClearsPasteAndPutsSectionBack();
+    void paragraphCountCovers();
+    void toggleButtonsAndColours();
+    void browserStartsAndLists();
+    void browserRefusesUnsafeNames();
+    void doubleClickCopiesFromOtherFolder();
+    void pageBackground();
+    void addSectionPanel();
+    void removeImageMenu();
+    void refreshImages();
+    void linkManagerFromMenu();
+    void linkButtonDisablesImageLink();
+
+private:
+    SectionOptionsDialog *dlg() { return m_so->dialog(); }
+    void setUpSections(const QString &shape);
+    QString imagesPath() const { return m_main->state().work.imagesPath(); }
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    FakeDialogs m_dialogs;
+    std::unique_ptr<MainWindow> m_main;
+    SectionOptions *m_so = nullptr;
+    QList<std::function<void(QDialog *)>> m_drivers;
+};
+
+void TestSectionOptionsDialog::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_DATA_HOME", m_home->path().toUtf8());
+    UserDialogs::setInstance(&m_dialogs);
+    m_dialogs.messages.clear();
+    m_main = std::make_unique<MainWindow>();
+    m_so = SectionOptions::install(m_main.get());
+    m_drivers.clear();
+    m_so->runModal = [this](QDialog *d) {
+        QVERIFY2(!m_drivers.isEmpty(), "a dialog was shown without a driver");
+        m_drivers.takeFirst()(d);
+    };
+    m_so->pickColor = [](QWidget *, const QString &, qint32, std::optional<qint32>) { return std::nullopt; };
+    setUpSections(QStringLiteral("F"));
+}
+
+void TestSectionOptionsDialog::cleanup()
+{
+    m_so->unload();
+    m_main.reset();
+    UserDialogs::setInstance(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// F: full width, L and R: the halves of a row.
+void TestSectionOptionsDialog::setUpSections(const QString &shape)
+{
+    Page &page = m_main->page();
+    for (int i = 0; i < Slots::Count; ++i) {
+        page.slot(i).boxVisible = i < shape.size();
+        if (i < shape.size()) {
+            page.slot(i).boxLeft = shape[i] == QLatin1Char('R') ? 4620 : 0;
+            page.slot(i).boxWidth = shape[i] == QLatin1Char('F') ? 9240 : 4620;
+            page.slot(i).boxTop = float(i * 2000);
+            page.slot(i).paragraph(1).caption = "Text " + QByteArray::number(i);
+        }
+    }
+    m_main->state().currentSection = 0;
+}
+
+void TestSectionOptionsDialog::loadStepShowsTheSection()
+{
+    SectionSlot &s = m_main->page().slot(0);
+    s.button.caption = Marks::ShopItemCaption;
+    s.paragraph(1).caption = "TEXTBOX";
+    s.paragraph(2).visible = true;
+    s.bar.caption = Marks::CartImageName;
+    s.paragraph(2).fontSize = 24;
+    SectionOptionsDialog *d = dlg();
+    QCOMPARE(d->objectName(), QString("getfile"));
+    QVERIFY(child<QRadioButton>(d, "usein")->isChecked());
+    QVERIFY(child<QCheckBox>(d, "cartshow")->isChecked());
+    QVERIFY(child<QRadioButton>(d, "para2")->isChecked());
+    QVERIFY(child<QWidget>(d, "hideit(0)")->isHidden() && child<QWidget>(d, "hideit(1)")->isHidden());
+    QVERIFY(!child<QWidget>(d, "hideit(2)")->isHidden());
+    QCOMPARE(child<QComboBox>(d, "Combo1(1)")->currentText(), QString("6"));
+    QCOMPARE(child<QLabel>(d, "Text1")->text(), QString("Display_Shopping_Cart.gif"));
+    QVERIFY(child<QPushButton>(d, "delimg")->isEnabled());
+    QVERIFY(!child<QPushButton>(d, "okbut")->isEnabled());
+    QCOMPARE(d->windowTitle(), QString("Section Options"));
+    QCOMPARE(m_main->state().newSectionIndex, qint16(Slots::NoNewSection));
+
+    // No visible paragraph: "0", every row covered, the legend hidden.
+    m_so->unload();
+    for (int p = 1; p <= 3; ++p)
+        s.paragraph(p).visible = false;
+    s.button.caption = Marks::NormalCaption;
+    s.paragraph(1).caption = "plain";
+    d = dlg();
+    QVERIFY(child<QRadioButton>(d, "normsec")->isChecked());
+    QVERIFY(child<QRadioButton>(d, "para0")->isChecked());
+    for (int k = 0; k < 3; ++k)
+        QVERIFY(!child<QWidget>(d, QStringLiteral("hideit(%1)").arg(k))->isHidden());
+    QVERIFY(child<QLabel>(d, "Label3")->isHidden());
+}
+
+void TestSectionOptionsDialog::arrowsAndDelete_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QString>("enabled"); // toleft up down toright delbut
+    QTest::newRow("right half") << "FLR" << 2 << "down delbut";
+    QTest::newRow("left half") << "FLR" << 1 << "up delbut";
+    QTest::newRow("only section") << "F" << 0 << "toleft up down toright";
+    QTest::newRow("100 sections") << QString(100, QLatin1Char('F')) << 10 << "delbut";
+}
+
+void TestSectionOptionsDialog::arrowsAndDelete()
+{
+    QFETCH(QString, shape);
+    QFETCH(int, slot);
+    QFETCH(QString, enabled);
+    setUpSections(shape);
+    m_main->state().currentSection = qint16(slot);
+    SectionOptionsDialog *d = dlg();
+    for (const QString name : {"toleft", "up", "down", "toright", "delbut"})
+        QCOMPARE(child<QPushButton>(d, name)->isEnabled(), enabled.split(' ').contains(name));
+}
+
+void TestSectionOptionsDialog::optionsButtonAppliesImageOnRight()
+{
+    SectionOptionsFixture::makePicture(imagesPath(), "pic.jpg", 3000, 1500);
+    m_main->state().modified = NotModified;
+    m_main->state().currentSection = 5; // the button sets its own slot
+    m_drivers << [this](QDialog *d) {
+        QCOMPARE(m_main->state().currentSection, qint16(0));
+        QVERIFY(child<QListWidget>(d, "File1")->findItems("pic.jpg", Qt::MatchExactly).size() == 1);
+        auto *dialog = static_cast<SectionOptionsDialog *>(d);
+        QVERIFY(dialog->clickFile("pic.jpg"));
+        QVERIFY(!child<QWidget>(d, "Picture3")->isHidden()); // the preview beside the list
+        child<QRadioButton>(d, "picright")->click();
+        QVERIFY(child<QPushButton>(d, "okbut")->isEnabled());
+        child<QPushButton>(d, "okbut")->click();
+    };
+    Q_EMIT m_main->designWindow()->optionsClicked(0);
+    QVERIFY(m_drivers.isEmpty());
+    QVERIFY(!m_so->isLoaded());
+    const SectionSlot &s = m_main->page().slot(0);
+    QCOMPARE(s.bar.caption, QByteArray("pic.jpg"));
+    QCOMPARE(s.image.left, 6120.f);
+    QCOMPARE(s.paragraph(1).width, 5920.f);
+    QCOMPARE(m_main->state().modified, qint16(UnsavedChanges));
+    QCOMPARE(m_main->state().timerRequest, qint16(RedrawAll));
+    QCOMPARE(m_main->state().currentSection, qint16(0));
+}
+
+void TestSectionOptionsDialog::cancelClearsPasteAndPutsSectionBack()
+{
+    setUpSections("FF");
+    m_main->page().slot(1).button.caption = Marks::ShopItemCaption;
+    m_main->pageType() = "stale";
+    m_drivers << [](QDialog *d) {
+        child<QPushButton>(d, "addbut")->click();
+        child<QCheckBox>(d, "Check1")->setChecked(true);
+        child<QRadioButton>(d, "usein")->setChecked(true);
+        child<QPushButton>(d, "Cancelbut")->click();
+    };
+    m_so->optionsButtonClicked(1);
+    QCOMPARE(m_main->state().pastePending, qint16(NoPaste));
+    QCOMPARE(m_main->state().currentSection, qint16(1));
+    QCOMPARE(m_main->state().timerRequest, qint16(RedrawAll));
+    QCOMPARE(m_main->pageType(), QByteArray("Shopping Page"));
+    QCOMPARE(m_main->page().slot(1).button.caption, Marks::ShopItemCaption); // nothing applied
+
+    // Esc is Cancel too.
+    m_drivers << [](QDialog *d) { QTest::keyClick(d, Qt::Key_Escape); };
+    m_so->optionsButtonClicked(1);
+    QVERIFY(!m_so->isLoaded());
+}
+
+void TestSectionOptionsDialog::paragraphCountCovers()
+{
+    SectionOptionsDialog *d = dlg();
+    child<QRadioButton>(d, "para2")->click();
+    QVERIFY(child<QWidget>(d, "hideit(0)")->isHidden());
+    QVERIFY(child<QWidget>(d, "hideit(1)")->isHidden());
+    QVERIFY(!child<QWidget>(d, "hideit(2)")->isHidden());
+    QVERIFY(!child<QLabel>(d, "Label3")->isHidden());
+    QCOMPARE(d->options().paragraphCount, 2);
+    child<QRadioButton>(d, "para0")->click();
+    for (int k = 0; k < 3; ++k)
+        QVERIFY(!child<QWidget>(d, QStringLiteral("hideit(%1)").arg(k))->isHidden());
+    QVERIFY(child<QLabel>(d, "Label3")->isHidden());
+    QVERIFY(child<QPushButton>(d, "okbut")->isEnabled());
+}
+
+void TestSectionOptionsDialog::toggleButtonsAndColours()
+{
+    m_main->page().settings.backgroundColor = 0x00FFFF;
+    SectionOptionsDialog *d = dlg();
+    QPushButton *bold = child<QPushButton>(d, "Command1(1)");
+    bold->click();
+    QVERIFY(bold->font().bold());
+    QVERIFY(d->options().row(2).bold);
+    bold->click();
+    QVERIFY(!bold->font().bold());
+    child<QPushButton>(d, "Command3(0)")->click();
+    QVERIFY(child<QPushButton>(d, "Command3(0)")->font().underline());
+    m_so->unload();
+
+    // Colours: the background offers the page colour as "Transparent";
+    // a cancelled selector changes nothing.
+    QList<std::optional<qint32>> offered;
+    QStringList headings;
+    std::optional<qint32> answer;
+    m_so->pickColor = [&](QWidget *, const QString &heading, qint32, std::optional<qint32> transparent) {
+        headings << heading;
+        offered << transparent;
+        return answer;
+    };
+    d = dlg();
+    child<QPushButton>(d, "tcol1(0)")->click();
+    QVERIFY(!child<QPushButton>(d, "okbut")->isEnabled());
+    QCOMPARE(d->options().row(1).foreColor, Colors::Black);
+    answer = 0x0080FF;
+    child<QPushButton>(d, "bcol1(2)")->click();
+    QCOMPARE(d->options().row(3).backColor, 0x0080FF);
+    QVERIFY(child<QPushButton>(d, "okbut")->isEnabled());
+    QCOMPARE(headings, QStringList({"Text Color", "Paragraph Background Color"}));
+    QCOMPARE(offered, (QList<std::optional<qint32>>{std::nullopt, 0x00FFFF}));
+    QVERIFY(child<QPushButton>(d, "bcol1(2)")->styleSheet().contains("#FF8000"));
+}
+
+void TestSectionOptionsDialog::browserStartsAndLists()
+{
+    const QString pictures = m_home->filePath("pictures");
+    SectionOptionsFixture::makePicture(pictures, "a.jpg", 150, 150);
+    SectionOptionsFixture::makePicture(pictures, "B.GIF", 150, 150);
+    Files::writeAtomic(pictures + "/notes.txt", "x");
+    QDir().mkpath(pictures + "/sub");
+
+    // No last folder: the place that holds the work root (the home folder).
+    SectionOptionsDialog *d = dlg();
+    d->browse_Click();
+    QCOMPARE(d->windowTitle(), QString("Quillmarket Image Browser"));
+    QCOMPARE(d->mode(), SectionOptionsDialog::Mode::ImageBrowser);
+    QVERIFY(!child<QWidget>(d, "Dir1")->isHidden() && !child<QWidget>(d, "Drive1")->isHidden());
+    QVERIFY(child<QWidget>(d, "delimg")->isHidden() && child<QWidget>(d, "browse")->isHidden());
+    QVERIFY(d->places().contains(d->folder()));
+    m_so->unload();
+
+    m_main->state().lastFolder = pictures;
+    d = dlg();
+    d->browse_Click();
+    QCOMPARE(d->folder(), pictures);
+    QCOMPARE(d->files(), QStringList({"a.jpg", "B.GIF"}));
+    QCOMPARE(d->subFolders(), QStringList({"sub"}));
+    QVERIFY(d->clickFile("a.jpg"));
+    QVERIFY(child<QPushButton>(d, "okbut")->isEnabled());
+    // Another folder empties the name and disables OK.
+    QVERIFY(d->setFolder(pictures + "/sub"));
+    QVERIFY(d->options().imageName.isEmpty());
+    QVERIFY(!child<QPushButton>(d, "okbut")->isEnabled());
+    QVERIFY(d->files().isEmpty());
+    QVERIFY(!d->setFolder(pictures + "/missing"));
+    QCOMPARE(d->folder(), pictures + "/sub");
+    // A place that cannot be read goes back to the one shown before.
+}
+
+void TestSectionOptionsDialog::browserRefusesUnsafeNames()
+{
+    const QString pictures = m_home->filePath("odd");
+    for (const QString &name : QStringList{"a:b.jpg", "back\\slash.jpg", QString("ctl\x01.jpg"), QString::fromUtf8("漢字.jpg")})
+        SectionOptionsFixture::makePicture(pictures, name, 150, 150);
+    m_main->state().lastFolder = pictures;
+    SectionOptionsDialog *d = dlg();
+    d->browse_Click();
+    QCOMPARE(d->files().size(), 4);
+    for (const QString &name : d->files()) {
+        QVERIFY(!d->clickFile(name));
+        QVERIFY(d->options().imageName.isEmpty());
+    }
+    QCOMPARE(m_dialogs.messages.size(), 4);
+}
+
+void TestSectionOptionsDialog::doubleClickCopiesFromOtherFolder()
+{
+    const QString pictures = m_home->filePath("pictures");
+    SectionOptionsFixture::makePicture(pictures, "photo.jpg", 1500, 1500);
+    m_main->state().lastFolder = pictures;
+    m_drivers << [](QDialog *d) { static_cast<SectionOptionsDialog *>(d)->doubleClickFile("photo.jpg"); };
+    m_main->menuAction("mnuInsertImage")->setEnabled(true);
+    m_main->menuAction("mnuInsertImage")->trigger();
+    QVERIFY(m_drivers.isEmpty());
+    QVERIFY(!m_so->isLoaded());
+    QVERIFY(QFile::exists(imagesPath() + "/photo.jpg"));
+    QCOMPARE(m_main->page().slot(0).bar.caption, QByteArray("photo.jpg"));
+    QCOMPARE(m_main->state().lastFolder, pictures);
+    QVERIFY(QFile::exists(pictures + "/photo.jpg")); // the source stays
+}
+
+void TestSectionOptionsDialog::pageBackground()
+{
+    const QString pictures = m_home->filePath("pictures");
+    SectionOptionsFixture::makePicture(pictures, "tile.jpg", 300, 300);
+    // Without a picture: OK and Remove disabled; choosing one from another folder.
+    m_drivers << [&](QDialog *d) {
+        auto *dialog = static_cast<SectionOptionsDialog *>(d);
+        QCOMPARE(d->windowTitle(), QString("Load Image File"));
+        QCOMPARE(child<QLabel>(d, "Label2")->text(), QString("Tile Background Image"));
+        QVERIFY(child<QWidget>(d, "cartshow")->isHidden());
+        QVERIFY(!child<QPushButton>(d, "okbut")->isEnabled());
+        QVERIFY(!child<QPushButton>(d, "delimg")->isEnabled());
+        child<QPushButton>(d, "browse")->click();
+        dialog->setFolder(pictures);
+        dialog->clickFile("tile.jpg");
+        dialog->okbut_Click();
+    };
+    m_so->pageBackgroundImage();
+    QCOMPARE(m_main->page().settings.backgroundImage, QByteArray("tile.jpg"));
+    QVERIFY(QFile::exists(imagesPath() + "/tile.jpg"));
+    QCOMPARE(m_main->state().currentSection, qint16(0));
+    QCOMPARE(m_main->state().modified, qint16(UnsavedChanges));
+
+    // With a picture: its name shown, OK and Remove enabled; Remove takes it off.
+    m_main->state().modified = NotModified;
+    m_drivers << [&](QDialog *d) {
+        QCOMPARE(child<QLabel>(d, "Text1")->text(), QString("tile.jpg"));
+        QVERIFY(child<QPushButton>(d, "okbut")->isEnabled());
+        QVERIFY(child<QPushButton>(d, "delimg")->isEnabled());
+        child<QPushButton>(d, "delimg")->click();
+    };
+    m_so->pageBackgroundImage();
+    QVERIFY(m_main->page().settings.backgroundImage.isEmpty());
+    QVERIFY(QFile::exists(imagesPath() + "/tile.jpg"));
+    QCOMPARE(m_main->state().modified, qint16(NotModified));
+}
+
+void TestSectionOptionsDialog::addSectionPanel()
+{
+    setUpSections("FF");
+    m_main->state().currentSection = 1;
+    QStringList calls;
+    auto insert = [&](const char *name) {
+        return [&calls, name](Page &, ProgramState &state, const TextMeasurer &) {
+            calls << QString("%1 %2").arg(name).arg(state.currentSection);
+            return true;
+        };
+    };
+    m_so->commands.below = insert("below");
+    m_so->commands.above = insert("above");
+    m_so->commands.left = insert("left");
+    bool pasteSeen = false;
+    m_so->commands.right = [&](Page &, ProgramState &, const TextMeasurer &, bool paste, bool *pastedNow) {
+        pasteSeen = paste;
+        *pastedNow = true;
+        return true;
+    };
+    m_drivers << [](QDialog *d) {
+        QCOMPARE(static_cast<SectionOptionsDialog *>(d)->mode(), SectionOptionsDialog::Mode::AddSection);
+        QVERIFY(child<QWidget>(d, "tap")->isHidden());
+        QVERIFY(!child<QWidget>(d, "addsec")->isHidden());
+        QCOMPARE(d->width(), 4000 / 15 - 10);
+        child<QCheckBox>(d, "Check1")->setChecked(true);
+        child<QPushButton>(d, "down")->click();
+    };
+    m_main->menuAction("mnuAddSection")->setEnabled(true);
+    m_main->menuAction("mnuAddSection")->trigger();
+    QCOMPARE(calls, QStringList({"below 1"}));
+    QVERIFY(!m_so->isLoaded());
+    QCOMPARE(m_main->state().pastePending, qint16(PasteRequested));
+
+    // The right insert that pasted at once leaves no paste pending.
+    m_drivers << [](QDialog *d) {
+        child<QCheckBox>(d, "Check1")->setChecked(true);
+        child<QPushButton>(d, "toright")->click();
+    };
+    m_so->addSectionMenu();
+    QVERIFY(pasteSeen);
+    QCOMPARE(m_main->state().pastePending, qint16(NoPaste));
+}
+
+void TestSectionOptionsDialog::removeImageMenu()
+{
+    SectionOptionsFixture::makePicture(imagesPath(), "pic.jpg", 1500, 1500);
+    m_drivers << [](QDialog *d) {
+        auto *dialog = static_cast<SectionOptionsDialog *>(d);
+        dialog->clickFile("pic.jpg");
+        dialog->okbut_Click();
+    };
+    m_so->sectionOptionsMenu();
+    QCOMPARE(m_main->page().slot(0).bar.caption, QByteArray("pic.jpg"));
+    m_main->menuAction("mnuRemoveImage")->setEnabled(true);
+    m_main->menuAction("mnuRemoveImage")->trigger();
+    QVERIFY(m_main->page().slot(0).bar.caption.isEmpty());
+    QCOMPARE(m_main->page().slot(0).image.width, 0.f);
+    QVERIFY(!m_so->isLoaded());
+    QVERIFY(QFile::exists(imagesPath() + "/pic.jpg"));
+}
+
+void TestSectionOptionsDialog::refreshImages()
+{
+    setUpSections("FF");
+    const QString path = SectionOptionsFixture::makePicture(imagesPath(), "pic.jpg", 1500, 1500);
+    m_main->state().currentSection = 1;
+    m_drivers << [](QDialog *d) {
+        static_cast<SectionOptionsDialog *>(d)->clickFile("pic.jpg");
+        static_cast<SectionOptionsDialog *>(d)->okbut_Click();
+    };
+    m_so->sectionOptionsMenu();
+    QCOMPARE(m_main->page().slot(1).image.width, 1500.f);
+    // The picture changes on disk; Refresh Images reads it anew.
+    SectionOptionsFixture::makePicture(imagesPath(), "pic.jpg", 3000, 1500);
+    m_main->state().modified = NotModified;
+    m_main->mnuRefresh_Click();
+    QCOMPARE(m_main->page().slot(1).image.width, 3000.f);
+    QCOMPARE(m_main->state().modified, qint16(UnsavedChanges));
+    QVERIFY(!m_so->isLoaded());
+    Q_UNUSED(path);
+}
+
+void TestSectionOptionsDialog::linkManagerFromMenu()
+{
+    m_main->page().slot(0).bar.caption = "pic.jpg";
+    m_main->state().modified = NotModified;
+    m_drivers << [](QDialog *d) {
+        QCOMPARE(d->objectName(), QString("linkman"));
+        QCOMPARE(d->windowTitle(), QString("Quill Market Link Manager"));
+        QCOMPARE(child<QLineEdit>(d, "Text3")->text(), QString("pic.jpg"));
+        child<QLineEdit>(d, "Text5")->setText("intro");
+        child<QLineEdit>(d, "Text1")->setText("Shop");
+        child<QLineEdit>(d, "Text2")->setText("page.html");
+        child<QComboBox>(d, "text7")->setEditText("_blank");
+        QVERIFY(!child<QPushButton>(d, "Command2")->isEnabled()); // Remove and Edit until the list has the focus
+        static_cast<LinkManagerDialog *>(d)->add();
+        QCOMPARE(child<QListWidget>(d, "List1")->count(), 1);
+        child<QLineEdit>(d, "Text4")->setText("big.html");
+        child<QLineEdit>(d, "Text6")->setText("A pen");
+        // A link still being typed is saved when the dialog closes.
+        child<QLineEdit>(d, "Text1")->setText("Home");
+        child<QLineEdit>(d, "Text2")->setText("index.html");
+        child<QPushButton>(d, "Command3")->click();
+    };
+    m_main->menuAction("linkallmenu")->setEnabled(true);
+    m_main->menuAction("linkallmenu")->trigger();
+    const WorkFolder &work = m_main->state().work;
+    QCOMPARE(work.readFile("url0.tmp"), QByteArray("Shop\x01page.html\x04 target=\x04_blank\x02Home\x01index.html\x02"));
+    QCOMPARE(work.readFile("sid0.tmp"), QByteArray("intro"));
+    QCOMPARE(work.readFile("img0.tmp"), QByteArray("big.html"));
+    QCOMPARE(work.readFile("alt0.tmp"), QByteArray("A pen"));
+    QCOMPARE(m_main->state().modified, qint16(UnsavedChanges));
+
+    // Opened again: the list, and Edit takes a link back.
+    m_drivers << [](QDialog *d) {
+        auto *links = static_cast<LinkManagerDialog *>(d);
+        QListWidget *list = child<QListWidget>(d, "List1");
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(child<QLineEdit>(d, "Text5")->text(), QString("intro"));
+        list->setCurrentRow(list->findItems("Shop", Qt::MatchStartsWith).first() == list->item(0) ? 0 : 1);
+        links->edit();
+        QCOMPARE(child<QLineEdit>(d, "Text1")->text(), QString("Shop"));
+        QCOMPARE(child<QLineEdit>(d, "Text2")->text(), QString("page.html"));
+        QCOMPARE(child<QComboBox>(d, "text7")->currentText(), QString("_blank"));
+        QCOMPARE(list->count(), 1);
+    };
+    m_so->linksInSectionMenu();
+    // Closing wrote the edited link back, at the end.
+    QCOMPARE(work.readFile("url0.tmp"), QByteArray("Home\x01index.html\x02Shop\x01page.html\x04 target=\x04_blank\x02"));
+}
+
+void TestSectionOptionsDialog::linkButtonDisablesImageLink()
+{
+    for (const QByteArray image : {QByteArray(), Marks::CartImageName, QByteArray("pic.jpg")}) {
+        m_main->page().slot(0).bar.caption = image;
+        bool enabled = false;
+        QString shown;
+        m_drivers << [&](QDialog *d) {
+            enabled = child<QLineEdit>(d, "Text4")->isEnabled();
+            shown = child<QLineEdit>(d, "Text3")->text();
+        };
+        SectionOptionsDialog *d = dlg();
+        child<QPushButton>(d, "linkbut")->click();
+        QVERIFY(child<QPushButton>(d, "okbut")->isEnabled());
+        QCOMPARE(enabled, image == "pic.jpg");
+        QCOMPARE(shown, image == "pic.jpg" ? QString("pic.jpg") : QString());
+        m_so->unload();
+    }
+}
+
+QTEST_MAIN(TestSectionOptionsDialog)
+#include "test_sectionoptionsdialog.moc"
