@@ -371,7 +371,20 @@ void EditingController::textFocusGained(EditorKind kind)
     }
     textChanged(kind);
     layoutCurrent();
+    refitCurrentEditor();
     m_window->requestDeferred();
+}
+
+void EditingController::refitCurrentEditor()
+{
+    // The layout re-measures the label (a new font or size) but moves no
+    // editor: the open editor is put back over its label.
+    const ProgramState &state = m_window->state();
+    const EditorKind kind = m_session.currentEditBox;
+    if (!EditorKinds::isTextEditor(kind) || editor(kind)->isHidden())
+        return;
+    m_session.fitOverLabel(m_window->page(), kind, state.currentSection, state.currentParagraph);
+    placeWidget(kind);
 }
 
 void EditingController::keyPressed()
@@ -445,6 +458,7 @@ void EditingController::styleCommand(const std::function<void(QFont &)> &onEdito
         return;
     reopen();
     layoutCurrent();
+    refitCurrentEditor();
     m_window->state().modified = UnsavedChanges;
     m_window->requestDeferred();
 }

@@ -90,6 +90,7 @@ private:
     QString editorText(EditorKind kind) const;
     void reopen();
     void layoutCurrent();
+    void refitCurrentEditor();
     void reportWrite(bool ok, const QString &error);
     void styleCommand(const std::function<void(QFont &)> &onEditor, const std::function<bool()> &onLabel);
     std::optional<qint32> chooseColor(const QString &heading, qint32 initial, std::optional<qint32> transparent);

@@ -1,0 +1,425 @@
+#include "editingfixture.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace EditingTest;
+
+// The in-place editors, the formatting toolbar and the paragraph-count
+// buttons in a running main window (offscreen).
+class TestEditingWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Quillmarket")); }
+
+    void parkingAfterThePageSwitch()
+    {
+        EditingWindow e;
+        QCOMPARE(e.editing->session().editParagraph, qint16(1));
+        QCOMPARE(e.w->state().currentSection, qint16(Slots::NoSection));
+        QVERIFY(!e.editing->textEditorOpen());
+        QVERIFY(e.list(EditorKind::Intypes)->isHidden());
+        QCOMPARE(e.design()->selection(), int(Slots::NoSection));
+        QVERIFY(e.w->toolbarHost()->isHidden());
+    }
+
+    void clickOpensTheEditorOfTheLabel_data()
+    {
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<int>("paragraph");
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("left") << 0 << 1 << "st" << "Welcome to the Quill Shop";
+        QTest::newRow("centred") << 0 << 2 << "stcen" << "Pens, nibs and ink for every hand.";
+        QTest::newRow("right") << 0 << 3 << "strit" << "Open Monday to Saturday.";
+        QTest::newRow("item code") << 2 << 1 << "st" << "AB12";
+        QTest::newRow("field kind") << 3 << 1 << "intypes" << "TEXTBOX";
+        QTest::newRow("prompt") << 3 << 2 << "st" << "Your name";
+        QTest::newRow("required flag") << 4 << 3 << "booly" << "YES";
+    }
+    void clickOpensTheEditorOfTheLabel()
+    {
+        QFETCH(int, slot);
+        QFETCH(int, paragraph);
+        QFETCH(QString, editor);
+        QFETCH(QString, text);
+        EditingWindow e;
+        e.click(slot, paragraph);
+        QWidget *w = e.current();
+        QVERIFY(w);
+        QCOMPARE(w->objectName(), editor);
+        QVERIFY(w->isVisible());
+        QVERIFY(w->hasFocus());
+        QVERIFY(e.overLabel(w, slot, paragraph));
+        if (auto *t = qobject_cast<QPlainTextEdit *>(w))
+            QCOMPARE(t->toPlainText(), text);
+        else
+            QCOMPARE(qobject_cast<QComboBox *>(w)->currentText(), text);
+        QCOMPARE(e.w->state().currentSection, qint16(slot));
+        QCOMPARE(e.w->state().currentParagraph, qint16(paragraph));
+        QCOMPARE(e.editing->session().editParagraph, qint16(paragraph));
+        QCOMPARE(e.editing->session().loadingEditor, qint16(0));
+        // Opening alone changes no file and marks nothing for the text editors.
+        QCOMPARE(e.file(slot, paragraph), text.toLatin1());
+        QCOMPARE(e.w->state().modified, qint16(editor == QLatin1String("intypes") ? UnsavedChanges : NotModified));
+        QVERIFY(!e.w->menuAction(QStringLiteral("undomenu"))->isEnabled());
+        // Only one editor is shown, and the toolbar only with a text editor.
+        int shown = 0;
+        for (const char *name : {"st", "strit", "stcen", "intypes", "booly"})
+            shown += e.design()->findChild<QWidget *>(QLatin1String(name))->isVisible() ? 1 : 0;
+        QCOMPARE(shown, 1);
+        e.w->runDeferredNow();
+        QCOMPARE(e.w->toolbarHost()->isVisible(), qobject_cast<QPlainTextEdit *>(w) != nullptr);
+        QCOMPARE(e.design()->selection(), slot);
+    }
+
+    void editorTakesTheLabelsFormat()
+    {
+        EditingWindow e;
+        Paragraph &label = e.page().slot(1).paragraph(1);
+        label.fontName = "Courier New";
+        label.fontSize = 13.5f;
+        label.italic = true;
+        label.foreColor = 0x0000FF; // red
+        label.backColor = 0x00FFFF; // yellow
+        e.click(1, 1);
+        QWidget *w = e.current();
+        QCOMPARE(w->font().family(), QStringLiteral("Courier New"));
+        QCOMPARE(w->font().pointSizeF(), 13.5);
+        QVERIFY(w->font().italic());
+        QCOMPARE(w->palette().color(QPalette::Text), QColor(255, 0, 0));
+        QCOMPARE(w->palette().color(QPalette::Base), QColor(255, 255, 0));
+        QCOMPARE(e.toolbar()->sizeList()->currentText(), QStringLiteral("4"));
+        QCOMPARE(e.toolbar()->fontList()->currentText(), QStringLiteral("Courier New"));
+        // A label above 36 points leaves the size list as it was.
+        e.page().slot(5).paragraph(1).fontSize = 48;
+        e.click(5, 1);
+        QCOMPARE(e.toolbar()->sizeList()->currentText(), QStringLiteral("4"));
+    }
+
+    void typingRewritesTheFileAndTheCaptionAndReflows()
+    {
+        EditingWindow e;
+        e.click(1, 1);
+        auto *t = qobject_cast<QPlainTextEdit *>(e.current());
+        t->moveCursor(QTextCursor::End);
+        const float belowTop = e.page().slot(2).boxTop;
+        QTest::keyClicks(t, QStringLiteral("!"));
+        QCOMPARE(e.file(1, 1), QByteArray("Below the welcome!"));
+        QCOMPARE(e.page().slot(1).paragraph(1).caption, QByteArray("Below the welcome!"));
+        QCOMPARE(e.page().slot(2).boxTop, belowTop);
+        QCOMPARE(e.w->state().modified, qint16(UnsavedChanges));
+        QVERIFY(e.w->menuAction(QStringLiteral("undomenu"))->isEnabled());
+
+        // Two more lines: the label grows, the sections below move, the editor follows.
+        QTest::keyClick(t, Qt::Key_Return);
+        QTest::keyClicks(t, QStringLiteral("second line"));
+        QTest::keyClick(t, Qt::Key_Return);
+        QTest::keyClicks(t, QStringLiteral("third"));
+        QCOMPARE(e.file(1, 1), QByteArray("Below the welcome!\r\nsecond line\r\nthird"));
+        QVERIFY(e.page().slot(2).boxTop > belowTop);
+        QVERIFY(e.overLabel(t, 1, 1));
+
+        // Undo through the Edit menu reaches the editor as the user's own key.
+        e.w->menuAction(QStringLiteral("undomenu"))->trigger();
+        QVERIFY(e.file(1, 1) != QByteArray("Below the welcome!\r\nsecond line\r\nthird"));
+        QCOMPARE(e.page().slot(1).paragraph(1).caption, e.file(1, 1));
+    }
+
+    void keyWithoutChangeMarksTheSite()
+    {
+        EditingWindow e;
+        e.click(5, 1);
+        QCOMPARE(e.w->state().modified, qint16(NotModified));
+        QTest::keyClick(e.current(), Qt::Key_Left);
+        QCOMPARE(e.w->state().modified, qint16(UnsavedChanges));
+        QCOMPARE(e.file(5, 1), QByteArray("The last section"));
+    }
+
+    void shopItemFieldsAreFiltered()
+    {
+        EditingWindow e;
+        e.click(2, 1);
+        auto *code = qobject_cast<QPlainTextEdit *>(e.current());
+        code->moveCursor(QTextCursor::End);
+        QTest::keyClicks(code, QStringLiteral("-"));
+        QCOMPARE(code->toPlainText(), QStringLiteral("AB12"));
+        QCOMPARE(code->textCursor().position(), 0); // the filter's replacement puts the caret first
+        QTest::keyClicks(code, QStringLiteral("x"));
+        QCOMPARE(code->textCursor().position(), 1);
+        QCOMPARE(e.file(2, 1), QByteArray("xAB12"));
+
+        e.click(2, 3);
+        auto *price = qobject_cast<QPlainTextEdit *>(e.current());
+        price->selectAll();
+        price->insertPlainText(QStringLiteral("$12,5")); // pasted at once
+        QCOMPARE(price->toPlainText(), QStringLiteral("125"));
+        price->selectAll();
+        QTest::keyClicks(price, QStringLiteral("12.5"));
+        QCOMPARE(e.file(2, 3), QByteArray("12.50"));
+        QCOMPARE(e.page().slot(2).paragraph(3).caption, QByteArray("12.5"));
+    }
+
+    void loadedShopItemTextIsFilteredAndFiledOnFocus()
+    {
+        EditingWindow e;
+        MainWindowTest::writeFile(e.w->state().work.filePath(SectionFiles::paragraphFile(2, 2)), "Red, 'fine' ink");
+        e.click(2, 2);
+        QCOMPARE(qobject_cast<QPlainTextEdit *>(e.current())->toPlainText(), QStringLiteral("Red fine ink"));
+        QCOMPARE(e.page().slot(2).paragraph(2).caption, QByteArray("Red fine ink"));
+        QCOMPARE(e.file(2, 2), QByteArray("Red fine ink"));
+    }
+
+    void missingFileOpensEmpty()
+    {
+        EditingWindow e;
+        QVERIFY(QFile::remove(e.w->state().work.filePath(SectionFiles::paragraphFile(5, 1))));
+        e.click(5, 1);
+        QCOMPARE(qobject_cast<QPlainTextEdit *>(e.current())->toPlainText(), QString());
+        QCOMPARE(e.page().slot(5).paragraph(1).caption, QByteArray());
+    }
+
+    void styleButtons()
+    {
+        EditingWindow e;
+        e.click(0, 1);
+        e.w->runDeferredNow();
+        QPushButton *bold = e.toolbar()->boldButton();
+        QVERIFY(!bold->isChecked());
+        QTest::mouseClick(bold, Qt::LeftButton);
+        QVERIFY(e.page().slot(0).paragraph(1).bold);
+        QVERIFY(e.current()->font().bold());
+        QVERIFY(bold->font().bold());
+        QCOMPARE(e.w->state().modified, qint16(UnsavedChanges));
+        QVERIFY(e.current()->hasFocus()); // reopened
+        // Bold again turns it off everywhere.
+        QTest::mouseClick(bold, Qt::LeftButton);
+        QVERIFY(!e.page().slot(0).paragraph(1).bold);
+        QVERIFY(!e.current()->font().bold());
+        e.w->runDeferredNow();
+        QVERIFY(!bold->font().bold());
+
+        QTest::mouseClick(e.toolbar()->italicButton(), Qt::LeftButton);
+        QTest::mouseClick(e.toolbar()->underlineButton(), Qt::LeftButton);
+        QVERIFY(e.page().slot(0).paragraph(1).italic);
+        QVERIFY(e.page().slot(0).paragraph(1).underline);
+        QCOMPARE(e.page().slot(0).paragraph(2).italic, false);
+    }
+
+    void fontAndSizeLists()
+    {
+        EditingWindow e;
+        e.click(0, 1);
+        const float heightBefore = e.page().slot(0).paragraph(1).height;
+        const float sizeBefore = e.page().slot(0).paragraph(1).fontSize;
+        QComboBox *sizes = e.toolbar()->sizeList();
+        // Typed text is not applied.
+        sizes->setEditText(QStringLiteral("6"));
+        QCOMPARE(e.page().slot(0).paragraph(1).fontSize, sizeBefore);
+        Q_EMIT sizes->activated(6); // "7"
+        QCOMPARE(e.page().slot(0).paragraph(1).fontSize, 36.0f);
+        QCOMPARE(sizes->currentText(), QStringLiteral("7"));
+        QCOMPARE(e.current()->font().pointSizeF(), 36.0);
+        QVERIFY(e.page().slot(0).paragraph(1).height > heightBefore);
+        QVERIFY(e.overLabel(e.current(), 0, 1));
+
+        // The font list is filled on its first focus, sorted and once.
+        QComboBox *fonts = e.toolbar()->fontList();
+        QCOMPARE(fonts->count(), 0);
+        fonts->setFocus();
+        const int count = fonts->count();
+        QVERIFY(count > 0);
+        e.click(0, 1);
+        fonts->setFocus();
+        QCOMPARE(fonts->count(), count);
+        const int courier = fonts->findText(QStringLiteral("Liberation Mono"));
+        QVERIFY(courier >= 0);
+        Q_EMIT fonts->activated(courier);
+        QCOMPARE(e.page().slot(0).paragraph(1).fontName, QByteArray("Liberation Mono"));
+        QCOMPARE(e.current()->font().family(), QStringLiteral("Liberation Mono"));
+        QCOMPARE(fonts->currentText(), QStringLiteral("Liberation Mono"));
+    }
+
+    void alignmentButtons()
+    {
+        EditingWindow e;
+        e.click(0, 1);
+        e.w->runDeferredNow();
+        QVERIFY(e.toolbar()->alignmentButton(AlignLeft)->isChecked());
+        e.w->state().modified = NotModified;
+        // Pressing the selected button marks the site, though nothing changes.
+        QTest::mouseClick(e.toolbar()->alignmentButton(AlignLeft), Qt::LeftButton);
+        QCOMPARE(e.w->state().modified, qint16(UnsavedChanges));
+        QCOMPARE(e.current()->objectName(), QStringLiteral("st"));
+
+        QTest::mouseClick(e.toolbar()->alignmentButton(AlignCentre), Qt::LeftButton);
+        QCOMPARE(e.page().slot(0).paragraph(1).alignment, qint16(AlignCentre));
+        QCOMPARE(e.current()->objectName(), QStringLiteral("stcen"));
+        QVERIFY(e.text(EditorKind::St)->isHidden());
+        QCOMPARE(e.text(EditorKind::Stcen)->toPlainText(), QStringLiteral("Welcome to the Quill Shop"));
+
+        // The toolbar follows the editor opened next.
+        e.click(0, 3);
+        e.w->runDeferredNow();
+        QVERIFY(e.toolbar()->alignmentButton(AlignRight)->isChecked());
+        QCOMPARE(e.current()->objectName(), QStringLiteral("strit"));
+        QVERIFY(e.current()->isVisible());
+    }
+
+    void colours()
+    {
+        EditingWindow e;
+        QStringList headings;
+        std::optional<qint32> transparentOffered;
+        std::optional<qint32> answer;
+        e.editing->setColorChooser([&](const QString &heading, qint32, std::optional<qint32> transparent) {
+            headings << heading;
+            transparentOffered = transparent;
+            return answer;
+        });
+        e.page().settings.backgroundColor = 0x00E0E0E0;
+        e.click(2, 1); // the item code of the shop item
+        e.w->runDeferredNow();
+
+        // Cancelled: nothing changes.
+        QTest::mouseClick(e.toolbar()->backColorButton(), Qt::LeftButton);
+        QCOMPARE(e.w->state().modified, qint16(NotModified));
+        QCOMPARE(transparentOffered, std::optional<qint32>(0x00E0E0E0));
+
+        answer = 0x0000FF;
+        QTest::mouseClick(e.toolbar()->textColorButton(), Qt::LeftButton);
+        QVERIFY(!transparentOffered);
+        QCOMPARE(e.page().slot(2).paragraph(1).foreColor, 0x0000FF);
+        QCOMPARE(e.page().slot(2).paragraph(2).foreColor, qint32(Colors::Black));
+        QCOMPARE(e.current()->palette().color(QPalette::Text), QColor(255, 0, 0));
+        QCOMPARE(e.w->state().modified, qint16(UnsavedChanges));
+
+        // The background of the code goes to the description too, not to the price.
+        answer = 0x00E0E0E0; // "Transparent": the page colour
+        QTest::mouseClick(e.toolbar()->backColorButton(), Qt::LeftButton);
+        QCOMPARE(e.page().slot(2).paragraph(1).backColor, 0x00E0E0E0);
+        QCOMPARE(e.page().slot(2).paragraph(2).backColor, 0x00E0E0E0);
+        QVERIFY(e.page().slot(2).paragraph(3).backColor != 0x00E0E0E0);
+        QCOMPARE(headings, (QStringList{"Paragraph Background Color", "Paragraph Text Color",
+                                        "Paragraph Background Color"}));
+    }
+
+    void paragraphCountButtons()
+    {
+        EditingWindow e;
+        ParagraphCountGroup *group = e.w->paragraphCountGroup();
+        e.click(0, 2);
+        QVERIFY(group->isVisible());
+        QCOMPARE(group->count(), 3);
+        QCOMPARE(e.w->state().modified, qint16(NotModified));
+
+        const float belowTop = e.page().slot(1).boxTop;
+        QTest::mouseClick(group->button(2), Qt::LeftButton);
+        const SectionSlot &s = e.page().slot(0);
+        QVERIFY(s.paragraph(1).visible && s.paragraph(2).visible && !s.paragraph(3).visible);
+        QCOMPARE(e.w->state().modified, qint16(UnsavedChanges));
+        QCOMPARE(e.current()->objectName(), QStringLiteral("st")); // paragraph 1 opened
+        QCOMPARE(e.w->state().currentParagraph, qint16(1));
+        QVERIFY(e.page().slot(1).boxTop < belowTop); // laid out with two paragraphs
+
+        // Back to three: the hidden paragraph shows its old text.
+        QTest::mouseClick(group->button(3), Qt::LeftButton);
+        QVERIFY(s.paragraph(3).visible);
+        QCOMPARE(s.paragraph(3).caption, QByteArray("Open Monday to Saturday."));
+
+        QTest::mouseClick(group->button(0), Qt::LeftButton);
+        QVERIFY(!s.paragraph(1).visible && !s.paragraph(2).visible && !s.paragraph(3).visible);
+        QVERIFY(!e.editing->textEditorOpen());
+        QCOMPARE(group->count(), 0);
+
+        // Opening a section with another count selects its button and leaves Modified alone.
+        e.w->state().modified = NotModified;
+        e.click(5, 1);
+        QCOMPARE(group->count(), 1);
+        QCOMPARE(e.w->state().modified, qint16(NotModified));
+        // Shop items and input fields have no choice of count.
+        e.click(2, 1);
+        QVERIFY(group->isHidden());
+    }
+
+    void requiredFlagList()
+    {
+        EditingWindow e;
+        e.click(4, 3);
+        InPlaceList *booly = e.list(EditorKind::Booly);
+        QCOMPARE(e.current(), booly);
+        QCOMPARE(e.w->state().modified, qint16(NotModified));
+        booly->setCurrentIndex(0); // "NO"
+        QCOMPARE(e.file(4, 3), QByteArray("NO"));
+        QCOMPARE(e.page().slot(4).paragraph(3).caption, QByteArray("NO"));
+        QVERIFY(booly->isHidden()); // the caption change closes the list
+        QCOMPARE(e.w->state().modified, qint16(NotModified));
+    }
+
+    void oneEmailFieldPerPage()
+    {
+        EditingWindow e;
+        e.click(3, 1);
+        InPlaceList *intypes = e.list(EditorKind::Intypes);
+        QCOMPARE(e.current(), intypes);
+        intypes->setCurrentIndex(1); // "E-MAIL": written, then the list closes and the rule runs
+        QCOMPARE(e.f.dialogs.messages,
+                 QStringList{"You already have an E-Mail Input section on this page. You can only have one per page."});
+        QCOMPARE(e.page().slot(3).paragraph(1).caption, QByteArray("TEXTBOX"));
+        QCOMPARE(e.file(3, 1), QByteArray("TEXTBOX"));
+        QCOMPARE(e.page().slot(4).paragraph(1).caption, QByteArray("E-MAIL"));
+        QVERIFY(intypes->isHidden());
+
+        // A kind that keeps one e-mail field passes silently.
+        e.click(3, 1);
+        intypes->setCurrentIndex(2); // "TEXT AREA"
+        QCOMPARE(e.f.dialogs.messages.size(), 1);
+        QCOMPARE(e.file(3, 1), QByteArray("TEXT AREA"));
+        QCOMPARE(e.page().slot(3).paragraph(1).caption, QByteArray("TEXT AREA"));
+    }
+
+    void bareStripClickClosesTheEditor()
+    {
+        EditingWindow e;
+        e.click(0, 1);
+        e.w->runDeferredNow();
+        QVERIFY(e.w->toolbarHost()->isVisible());
+        QTest::mouseClick(e.w->strip(), Qt::LeftButton, {}, QPoint(e.w->strip()->width() - 3, 3));
+        QVERIFY(!e.editing->textEditorOpen());
+        e.w->runDeferredNow();
+        QVERIFY(e.w->toolbarHost()->isHidden());
+    }
+
+    void switchingPagesKeepsTypedText()
+    {
+        EditingWindow e;
+        e.click(1, 1);
+        auto *t = qobject_cast<QPlainTextEdit *>(e.current());
+        t->selectAll();
+        QTest::keyClicks(t, QStringLiteral("Saved with the page"));
+        QVERIFY(e.w->saveShownPage());
+        e.w->selectPage(QStringLiteral("index.html"));
+        QCOMPARE(e.page().slot(1).paragraph(1).caption, QByteArray("Saved with the page"));
+        QCOMPARE(e.file(1, 1), QByteArray("Saved with the page"));
+        QVERIFY(!e.editing->textEditorOpen());
+    }
+
+    void screenshot()
+    {
+        EditingWindow e;
+        e.w->resize(900, 600);
+        e.click(0, 2);
+        e.w->runDeferredNow();
+        QTest::qWait(20);
+        const QString path = QStringLiteral(QM_BIN_DIR "/../editing_open_editor.png");
+        QVERIFY(e.w->grab().save(path));
+    }
+};
+
+QTEST_MAIN(TestEditingWindow)
+#include "test_editingwindow.moc"
