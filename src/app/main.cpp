@@ -1,6 +1,7 @@
 #include "arrangement/arrangement.h"
 #include "mainwindow/mainwindow.h"
 #include "output/previewcontroller.h"
+#include "sectionoptions/sectionoptions.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -15,6 +16,7 @@ int main(int argc, char *argv[])
     MainWindow window(commandLine);
     PreviewController::install(&window); // the view button, Output Website and Output Single Page
     Arrangement::install(&window);       // Cut, Copy, Paste and Delete Section, the deferred paste
+    SectionOptions::install(&window);    // the section options dialog, the image and link commands
     window.show();
     return app.exec();
 }
