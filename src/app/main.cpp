@@ -1,4 +1,5 @@
 #include "arrangement/arrangement.h"
+#include "editing/editingcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "output/previewcontroller.h"
 #include "sectionoptions/sectionoptions.h"
@@ -15,6 +16,7 @@ int main(int argc, char *argv[])
     const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
     MainWindow window(commandLine);
     PreviewController::install(&window); // the view button, Output Website and Output Single Page
+    EditingController::install(&window); // the in-place editors, the formatting toolbar, the paragraph count
     Arrangement::install(&window);       // Cut, Copy, Paste and Delete Section, the deferred paste
     SectionOptions::install(&window);    // the section options dialog, the image and link commands
     window.show();
