@@ -3,7 +3,6 @@
 #include "design/layouthooks.h"
 
 #include <QObject>
-#include <QPointer>
 #include <functional>
 #include <optional>
 
@@ -81,5 +80,5 @@ private:
     explicit SectionOptions(MainWindow *window);
 
     MainWindow *m_window;
-    QPointer<SectionOptionsDialog> m_dialog;
+    SectionOptionsDialog *m_dialog = nullptr; // a child of the main window while loaded
 };
