@@ -1,6 +1,7 @@
 #include "arrangement/arrangement.h"
 
 #include "arrangement/sectionclipboard.h"
+#include "arrangement/sectionoptionscarrier.h"
 #include "design/designwindow.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/waitcursor.h"
@@ -42,6 +43,7 @@ ArrangementHooks Arrangement::hooksFor(MainWindow *window)
     ArrangementHooks hooks;
     hooks.layout = window->designWindow()->layoutHooks();
     hooks.hideEditor = window->hooks().hideEditor;
+    hooks.applyOptions = applyThroughSectionOptions(window->measurer(), hooks.layout);
     return hooks;
 }
 

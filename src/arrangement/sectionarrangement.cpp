@@ -152,7 +152,7 @@ void setBox(SectionSlot &slot, float left, float width)
 
 // The first free slot after c is shown; the sections c+1..f-1 move one slot
 // up, highest first. Returns f.
-int shiftSectionsUp(Page &page, ProgramState &state, int c)
+int shiftSectionsUp(Page &page, ProgramState &state, const ArrangementHooks &hooks, int c)
 {
     int f = -1;
     for (int v = c + 1; v <= LastSearchSlot; ++v) {
@@ -184,11 +184,11 @@ int shiftSectionsUp(Page &page, ProgramState &state, int c)
                 SectionSlot &partner = page.slot(t + 1);
                 const ImageAlignment partnerAlignment = readImageAlignment(partner);
                 setBox(partner, Geometry::HalfBoxWidth, Geometry::HalfBoxWidth);
-                placeImage(partner, partnerAlignment);
+                placeSection(page, state, hooks, t + 1, partnerAlignment);
             }
             source.boxWidth = Geometry::FullBoxWidth;
         }
-        placeImage(target, alignment);
+        placeSection(page, state, hooks, t, alignment);
         state.currentSection = qint16(t);
         FitSectionToImage(page, state);
     }
@@ -273,6 +273,16 @@ void placeImage(SectionSlot &slot, ImageAlignment alignment)
 
 void replaceImageForWidth(SectionSlot &slot) { placeImage(slot, readImageAlignment(slot)); }
 
+void placeSection(Page &page, ProgramState &state, const ArrangementHooks &hooks, int slot, ImageAlignment alignment)
+{
+    state.currentSection = qint16(slot);
+    if (hooks.applyOptions)
+        hooks.applyOptions(page, state, slot, alignment);
+    else
+        placeImage(page.slot(slot), alignment);
+    state.currentSection = qint16(slot);
+}
+
 bool canInsert(const Page &page) { return !page.slot(Slots::MaxStored - 1).boxVisible; }
 
 bool ShiftSectionFiles(const ProgramState &state, QString *error)
@@ -334,7 +344,7 @@ bool InsertSectionBelow(Page &page, ProgramState &state, const TextMeasurer &mea
             layout(page, state, measurer, hooks, c);
         layout(page, state, measurer, hooks, n);
     } else {
-        const int f = shiftSectionsUp(page, state, c);
+        const int f = shiftSectionsUp(page, state, hooks, c);
         blank(box, pageColor);
         state.currentSection = qint16(n);
         FitSectionToImage(page, state);
@@ -411,7 +421,7 @@ bool InsertSectionLeft(Page &page, ProgramState &state, const TextMeasurer &meas
     const ImageAlignment alignment = readImageAlignment(former);
     setBox(former, Geometry::HalfBoxWidth, Geometry::HalfBoxWidth);
     former.paragraph(1).width = former.boxWidth - 200;
-    placeImage(former, alignment);
+    placeSection(page, state, hooks, c + 1, alignment);
     layout(page, state, measurer, hooks, c + 1);
 
     // The new section is the left half.
@@ -446,7 +456,7 @@ bool InsertSectionRight(Page &page, ProgramState &state, const TextMeasurer &mea
     SectionSlot &left = page.slot(c);
     const ImageAlignment alignment = readImageAlignment(left);
     left.boxWidth = Geometry::HalfBoxWidth;
-    placeImage(left, alignment);
+    placeSection(page, state, hooks, c, alignment);
 
     SectionSlot &right = page.slot(c + 1);
     if (!right.boxVisible) {
@@ -533,7 +543,7 @@ bool DeleteSection(Page &page, ProgramState &state, const TextMeasurer &measurer
         case Shape::RightHalf: setBox(s, Geometry::HalfBoxWidth, Geometry::HalfBoxWidth); break;
         }
         if (v >= first)
-            placeImage(s, alignment[v]);
+            placeSection(page, state, hooks, v, alignment[v]);
     }
 
     // The last slot leaves the page.
@@ -566,7 +576,7 @@ void ReformRightHalves(Page &page, ProgramState &state, const TextMeasurer &meas
         if (!page.slot(i).boxVisible)
             break;
         if (page.slot(i).boxLeft > 0) {
-            replaceImageForWidth(page.slot(i));
+            placeSection(page, state, hooks, i, readImageAlignment(page.slot(i)));
             state.activeControlHeight = ForceReflow;
             layout(page, state, measurer, hooks, i - 1);
         }

@@ -34,6 +34,11 @@ enum class ImageAlignment { Left, Center, Right };
 struct ArrangementHooks
 {
     LayoutHooks layout;
+    // Places a section for its box again by its own options, with the image
+    // alignment given (in the program: the section options loaded for the
+    // slot and applied to it). Empty: placeImage.
+    using ApplyOptions = std::function<void(Page &, ProgramState &, int slot, ImageAlignment)>;
+    ApplyOptions applyOptions;
     // Runs after a paste replaced a paragraph's text (the in-place editor is hidden).
     std::function<void()> hideEditor;
     // Folder of the stock pictures ("litem.gif", "sitem.gif"). Empty: the work root.
@@ -56,6 +61,11 @@ char alignmentLetter(ImageAlignment alignment);
 void placeImage(SectionSlot &slot, ImageAlignment alignment);
 // The same by the alignment the section shows now.
 void replaceImageForWidth(SectionSlot &slot);
+
+// Places slot `slot` by hooks.applyOptions, or by placeImage without it.
+// state.currentSection is `slot` afterwards.
+void placeSection(Page &page, ProgramState &state, const ArrangementHooks &hooks, int slot,
+                  ImageAlignment alignment);
 
 // True when one more section fits (slot 99 is free).
 bool canInsert(const Page &page);

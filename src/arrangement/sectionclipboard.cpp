@@ -86,7 +86,7 @@ struct Paster
             a = ImageAlignment::Center;
         else if (letter == "r")
             a = ImageAlignment::Right;
-        SectionArrangement::placeImage(s, a);
+        SectionArrangement::placeSection(page, state, hooks, slotIndex, a);
         state.activeControlHeight = ForceReflow;
         state.currentSection = qint16(slotIndex);
         LayoutSections(page, state, measurer, hooks.layout);
@@ -289,7 +289,7 @@ bool PasteRecord(Page &page, ProgramState &state, const TextMeasurer &measurer, 
 
     // The section placed again by the options it now has, and laid out.
     state.currentSection = qint16(i);
-    SectionArrangement::replaceImageForWidth(page.slot(i));
+    SectionArrangement::placeSection(page, state, hooks, i, SectionArrangement::readImageAlignment(page.slot(i)));
     state.activeControlHeight = ForceReflow;
     LayoutSections(page, state, measurer, hooks.layout);
     state.currentSection = qint16(i);

@@ -4,6 +4,7 @@
 #include "arrangementfixture.h"
 
 #include "arrangement/sectionarrangement.h"
+#include "arrangement/sectionoptionscarrier.h"
 
 using namespace SectionArrangement;
 
@@ -59,6 +60,16 @@ void verifyBlank(const ArrangementFixture &f, int n)
     QVERIFY(s.image.picturePath.isEmpty());
 }
 
+// Each case runs twice: placing moved sections by the arrangement's own rule,
+// and through the section options as the program does.
+ArrangementHooks hooksFor(bool viaOptions, const TextMeasurer &measurer)
+{
+    ArrangementHooks hooks;
+    if (viaOptions)
+        hooks.applyOptions = applyThroughSectionOptions(measurer);
+    return hooks;
+}
+
 } // namespace
 
 class TestArrangement : public QObject
@@ -85,27 +96,31 @@ private Q_SLOTS:
 
 void TestArrangement::insert_data()
 {
+#define ROW(name) for (bool via : {false, true}) QTest::newRow(qPrintable(QString::fromLatin1(name) + (via ? " via options" : ""))) << via
+    QTest::addColumn<bool>("viaOptions");
     QTest::addColumn<QString>("page");
     QTest::addColumn<bool>("above");
     QTest::addColumn<int>("current");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<int>("newSlot");
 
-    QTest::newRow("below first") << "FFF" << false << 0 << "AF _F BF CF" << 1;
-    QTest::newRow("below middle") << "FFF" << false << 1 << "AF BF _F CF" << 2;
-    QTest::newRow("below last: append") << "FFF" << false << 2 << "AF BF CF _F" << 3;
-    QTest::newRow("below, a pair moves up") << "FLRF" << false << 0 << "AF _F BL CR DF" << 1;
-    QTest::newRow("below a right half") << "FLRF" << false << 2 << "AF BL CR _F DF" << 3;
-    QTest::newRow("below the last pair") << "FLR" << false << 2 << "AF BL CR _F" << 3;
-    QTest::newRow("above first") << "FFF" << true << 0 << "_F AF BF CF" << 0;
-    QTest::newRow("above last") << "FFF" << true << 2 << "AF BF _F CF" << 2;
-    QTest::newRow("above a left half") << "FLRF" << true << 1 << "AF _F BL CR DF" << 1;
-    QTest::newRow("above, after a pair") << "LRF" << true << 2 << "AL BR _F CF" << 2;
-    QTest::newRow("above, two pairs move") << "LRLR" << true << 0 << "_F AL BR CL DR" << 0;
+    ROW("below first") << "FFF" << false << 0 << "AF _F BF CF" << 1;
+    ROW("below middle") << "FFF" << false << 1 << "AF BF _F CF" << 2;
+    ROW("below last: append") << "FFF" << false << 2 << "AF BF CF _F" << 3;
+    ROW("below, a pair moves up") << "FLRF" << false << 0 << "AF _F BL CR DF" << 1;
+    ROW("below a right half") << "FLRF" << false << 2 << "AF BL CR _F DF" << 3;
+    ROW("below the last pair") << "FLR" << false << 2 << "AF BL CR _F" << 3;
+    ROW("above first") << "FFF" << true << 0 << "_F AF BF CF" << 0;
+    ROW("above last") << "FFF" << true << 2 << "AF BF _F CF" << 2;
+    ROW("above a left half") << "FLRF" << true << 1 << "AF _F BL CR DF" << 1;
+    ROW("above, after a pair") << "LRF" << true << 2 << "AL BR _F CF" << 2;
+    ROW("above, two pairs move") << "LRLR" << true << 0 << "_F AL BR CL DR" << 0;
+#undef ROW
 }
 
 void TestArrangement::insert()
 {
+    QFETCH(bool, viaOptions);
     QFETCH(QString, page);
     QFETCH(bool, above);
     QFETCH(int, current);
@@ -113,12 +128,13 @@ void TestArrangement::insert()
     QFETCH(int, newSlot);
 
     ArrangementFixture f;
+    const ArrangementHooks hooks = hooksFor(viaOptions, f.measurer);
     f.makePage(page);
     f.page.spreadBackgroundColor(0x00FFEEDD);
     f.state.currentSection = qint16(current);
     QString error;
-    const bool ok = above ? InsertSectionAbove(f.page, f.state, f.measurer, {}, &error)
-                          : InsertSectionBelow(f.page, f.state, f.measurer, {}, &error);
+    const bool ok = above ? InsertSectionAbove(f.page, f.state, f.measurer, hooks, &error)
+                          : InsertSectionBelow(f.page, f.state, f.measurer, hooks, &error);
     QVERIFY2(ok, qPrintable(error));
     QCOMPARE(f.layout(), expected);
     verifyFilesFollowSections(f);
@@ -138,22 +154,26 @@ void TestArrangement::insert()
 
 void TestArrangement::split_data()
 {
+#define ROW(name) for (bool via : {false, true}) QTest::newRow(qPrintable(QString::fromLatin1(name) + (via ? " via options" : ""))) << via
+    QTest::addColumn<bool>("viaOptions");
     QTest::addColumn<QString>("page");
     QTest::addColumn<bool>("right");
     QTest::addColumn<int>("current");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<int>("newSlot");
 
-    QTest::newRow("left of the only section") << "F" << false << 0 << "_L AR" << 0;
-    QTest::newRow("left of a middle section") << "FFF" << false << 1 << "AF _L BR CF" << 1;
-    QTest::newRow("left, a pair after it") << "FLR" << false << 0 << "_L AR BL CR" << 0;
-    QTest::newRow("right of the last") << "FFF" << true << 2 << "AF BF CL _R" << 3;
-    QTest::newRow("right of the first") << "FFF" << true << 0 << "AL _R BF CF" << 1;
-    QTest::newRow("right, a pair after it") << "FLRF" << true << 0 << "AL _R BL CR DF" << 1;
+    ROW("left of the only section") << "F" << false << 0 << "_L AR" << 0;
+    ROW("left of a middle section") << "FFF" << false << 1 << "AF _L BR CF" << 1;
+    ROW("left, a pair after it") << "FLR" << false << 0 << "_L AR BL CR" << 0;
+    ROW("right of the last") << "FFF" << true << 2 << "AF BF CL _R" << 3;
+    ROW("right of the first") << "FFF" << true << 0 << "AL _R BF CF" << 1;
+    ROW("right, a pair after it") << "FLRF" << true << 0 << "AL _R BL CR DF" << 1;
+#undef ROW
 }
 
 void TestArrangement::split()
 {
+    QFETCH(bool, viaOptions);
     QFETCH(QString, page);
     QFETCH(bool, right);
     QFETCH(int, current);
@@ -161,11 +181,12 @@ void TestArrangement::split()
     QFETCH(int, newSlot);
 
     ArrangementFixture f;
+    const ArrangementHooks hooks = hooksFor(viaOptions, f.measurer);
     f.makePage(page);
     f.state.currentSection = qint16(current);
     QString error;
-    const bool ok = right ? InsertSectionRight(f.page, f.state, f.measurer, {}, false, nullptr, &error)
-                          : InsertSectionLeft(f.page, f.state, f.measurer, {}, &error);
+    const bool ok = right ? InsertSectionRight(f.page, f.state, f.measurer, hooks, false, nullptr, &error)
+                          : InsertSectionLeft(f.page, f.state, f.measurer, hooks, &error);
     QVERIFY2(ok, qPrintable(error));
     QCOMPARE(f.layout(), expected);
     verifyFilesFollowSections(f);
@@ -180,8 +201,8 @@ void TestArrangement::split()
     // Only full-width sections split.
     f.state.currentSection = qint16(left);
     const Page before = f.page;
-    QVERIFY(!InsertSectionLeft(f.page, f.state, f.measurer, {}, &error));
-    QVERIFY(!InsertSectionRight(f.page, f.state, f.measurer, {}, false, nullptr, &error));
+    QVERIFY(!InsertSectionLeft(f.page, f.state, f.measurer, hooks, &error));
+    QVERIFY(!InsertSectionRight(f.page, f.state, f.measurer, hooks, false, nullptr, &error));
     QVERIFY(f.page == before);
 }
 
@@ -200,36 +221,41 @@ void TestArrangement::rightOfLastKeepsBusyAndRow()
 
 void TestArrangement::deleteSection_data()
 {
+#define ROW(name) for (bool via : {false, true}) QTest::newRow(qPrintable(QString::fromLatin1(name) + (via ? " via options" : ""))) << via
+    QTest::addColumn<bool>("viaOptions");
     QTest::addColumn<QString>("page");
     QTest::addColumn<int>("current");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("middle") << "FFF" << 1 << "AF CF";
-    QTest::newRow("first") << "FFF" << 0 << "BF CF";
-    QTest::newRow("last") << "FFF" << 2 << "AF BF";
-    QTest::newRow("left half: partner widens into its slot") << "LRF" << 0 << "BF CF";
-    QTest::newRow("right half: partner widens in place") << "LRF" << 1 << "AF CF";
-    QTest::newRow("left half of the last row") << "FLR" << 1 << "AF CF";
-    QTest::newRow("right half of the last row") << "FLR" << 2 << "AF BF";
-    QTest::newRow("a pair after it moves down as a pair") << "FFLRF" << 1 << "AF CL DR EF";
-    QTest::newRow("two pairs after it") << "FLRLR" << 0 << "BL CR DL ER";
-    QTest::newRow("two sections") << "FF" << 0 << "BF";
+    ROW("middle") << "FFF" << 1 << "AF CF";
+    ROW("first") << "FFF" << 0 << "BF CF";
+    ROW("last") << "FFF" << 2 << "AF BF";
+    ROW("left half: partner widens into its slot") << "LRF" << 0 << "BF CF";
+    ROW("right half: partner widens in place") << "LRF" << 1 << "AF CF";
+    ROW("left half of the last row") << "FLR" << 1 << "AF CF";
+    ROW("right half of the last row") << "FLR" << 2 << "AF BF";
+    ROW("a pair after it moves down as a pair") << "FFLRF" << 1 << "AF CL DR EF";
+    ROW("two pairs after it") << "FLRLR" << 0 << "BL CR DL ER";
+    ROW("two sections") << "FF" << 0 << "BF";
+#undef ROW
 }
 
 void TestArrangement::deleteSection()
 {
+    QFETCH(bool, viaOptions);
     QFETCH(QString, page);
     QFETCH(int, current);
     QFETCH(QString, expected);
 
     ArrangementFixture f;
+    const ArrangementHooks hooks = hooksFor(viaOptions, f.measurer);
     f.makePage(page);
     f.picture("keep.png", 10, 10);
     f.giveImage(current, "keep.png", 75);
     const int before = f.page.sectionCount();
     f.state.currentSection = qint16(current);
     QString error;
-    QVERIFY2(DeleteSection(f.page, f.state, f.measurer, {}, &error), qPrintable(error));
+    QVERIFY2(DeleteSection(f.page, f.state, f.measurer, hooks, &error), qPrintable(error));
     QCOMPARE(f.layout(), expected);
     QCOMPARE(f.page.sectionCount(), before - 1);
     QVERIFY(!f.page.slot(before - 1).boxVisible);
@@ -300,23 +326,28 @@ void TestArrangement::pageHoldsAtMost100Sections()
 
 void TestArrangement::movedImagesArePlacedForTheirBox_data()
 {
+#define ROW(name) for (bool via : {false, true}) QTest::newRow(qPrintable(QString::fromLatin1(name) + (via ? " via options" : ""))) << via
+    QTest::addColumn<bool>("viaOptions");
     QTest::addColumn<float>("left");       // image Left in the full box
     QTest::addColumn<float>("movedLeft");  // in the right half it becomes
     QTest::addColumn<float>("p1Width");
 
     // A 600-twip picture (40 pixels).
-    QTest::newRow("left") << 75.0f << 75.0f << 4620.0f - 600 - 320;
-    QTest::newRow("centre") << 4320.0f << 2010.0f << 4420.0f;
-    QTest::newRow("right") << 8520.0f << 3900.0f << 3700.0f;
+    ROW("left") << 75.0f << 75.0f << 4620.0f - 600 - 320;
+    ROW("centre") << 4320.0f << 2010.0f << 4420.0f;
+    ROW("right") << 8520.0f << 3900.0f << 3700.0f;
+#undef ROW
 }
 
 void TestArrangement::movedImagesArePlacedForTheirBox()
 {
+    QFETCH(bool, viaOptions);
     QFETCH(float, left);
     QFETCH(float, movedLeft);
     QFETCH(float, p1Width);
 
     ArrangementFixture f;
+    const ArrangementHooks hooks = hooksFor(viaOptions, f.measurer);
     f.makePage(QStringLiteral("FF"));
     f.picture("pic.png", 40, 20);
     f.giveImage(1, "pic.png", left);
@@ -325,7 +356,7 @@ void TestArrangement::movedImagesArePlacedForTheirBox()
     const QByteArray pictureBytes = f.state.work.readFile(QStringLiteral("images/pic.png"));
 
     f.state.currentSection = 1;
-    QVERIFY(InsertSectionLeft(f.page, f.state, f.measurer));
+    QVERIFY(InsertSectionLeft(f.page, f.state, f.measurer, hooks));
     const SectionSlot &moved = f.page.slot(2);
     QCOMPARE(moved.boxLeft, 4620.0f);
     QCOMPARE(moved.bar.caption, QByteArray("pic.png"));

@@ -5,6 +5,7 @@
 #include "arrangementfixture.h"
 
 #include "arrangement/sectionclipboard.h"
+#include "arrangement/sectionoptionscarrier.h"
 #include "model/numbers.h"
 #include "storage/pagestorereader.h"
 
@@ -44,7 +45,7 @@ void makeRichSection(ArrangementFixture &f, int i)
         p.backColor = colors[n - 1][0];
         p.foreColor = colors[n - 1][1];
         p.fontName = fonts[n - 1];
-        p.fontSize = n == 2 ? 13.5f : 9.0f * float(n);
+        p.fontSize = n == 1 ? 9.0f : n == 2 ? 13.5f : 24.0f; // sizes the options offer
         p.bold = n == 1;
         p.italic = n == 2;
         p.underline = n == 3;
@@ -67,6 +68,7 @@ class TestSectionClipboard : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void copyThenPasteIntoAnotherSite_data();
     void copyThenPasteIntoAnotherSite();
     void recordFields();
     void alignmentLetter_data();
@@ -89,8 +91,16 @@ private Q_SLOTS:
     void deferredPaste();
 };
 
+void TestSectionClipboard::copyThenPasteIntoAnotherSite_data()
+{
+    QTest::addColumn<bool>("viaOptions");
+    QTest::newRow("own placement") << false;
+    QTest::newRow("through the section options") << true;
+}
+
 void TestSectionClipboard::copyThenPasteIntoAnotherSite()
 {
+    QFETCH(bool, viaOptions);
     ArrangementFixture source;
     makeRichSection(source, 0);
     source.state.currentSection = 0;
@@ -110,7 +120,10 @@ void TestSectionClipboard::copyThenPasteIntoAnotherSite()
     QDir().mkpath(target.state.work.path());
     target.makePage(QStringLiteral("FF"));
     target.state.currentSection = 1;
-    QVERIFY2(PasteSection(target.page, target.state, target.measurer, {}, &error), qPrintable(error));
+    ArrangementHooks hooks;
+    if (viaOptions)
+        hooks.applyOptions = applyThroughSectionOptions(target.measurer);
+    QVERIFY2(PasteSection(target.page, target.state, target.measurer, hooks, &error), qPrintable(error));
 
     const SectionSlot &from = source.page.slot(0);
     const SectionSlot &to = target.page.slot(1);
@@ -144,7 +157,7 @@ void TestSectionClipboard::copyThenPasteIntoAnotherSite()
 
     // The clipboard is only read: a second paste gives the same section.
     target.state.currentSection = 0;
-    QVERIFY(PasteSection(target.page, target.state, target.measurer));
+    QVERIFY(PasteSection(target.page, target.state, target.measurer, hooks));
     QCOMPARE(target.page.slot(0).paragraph(2).caption, from.paragraph(2).caption);
 }
 
