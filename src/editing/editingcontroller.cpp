@@ -173,6 +173,8 @@ void EditingController::hideWidget(EditorKind kind)
     QWidget *w = editor(kind);
     if (!w || w->isHidden())
         return;
+    if (InPlaceList *l = list(kind))
+        l->hidePopup();
     // The focus leaves the editor first (a list runs its focus-loss handling),
     // so it does not wander to another control of the window.
     if (w->hasFocus())

@@ -13,6 +13,8 @@ public:
     InPlaceList(const QString &objectName, const QStringList &items, QWidget *parent = nullptr);
     // Selects the item equal to text (exact, case-sensitive); no item when none is.
     void selectText(const QString &text);
+    void showPopup() override;
+    void hidePopup() override;
 
 Q_SIGNALS:
     void focusGained();
@@ -21,4 +23,7 @@ Q_SIGNALS:
 protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    bool m_popupShown = false;
 };

@@ -1,6 +1,8 @@
 #include "editingfixture.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QClipboard>
 #include <QButtonGroup>
 #include <QPushButton>
 #include <QRadioButton>
@@ -381,6 +383,43 @@ private Q_SLOTS:
         QCOMPARE(e.f.dialogs.messages.size(), 1);
         QCOMPARE(e.file(3, 1), QByteArray("TEXT AREA"));
         QCOMPARE(e.page().slot(3).paragraph(1).caption, QByteArray("TEXT AREA"));
+    }
+
+    void droppedDownListKeepsItsFocus()
+    {
+        // Opening and closing the field-kind list's own drop-down is no loss of focus.
+        EditingWindow e;
+        e.editing->setDropDownLists(true);
+        e.click(3, 1);
+        InPlaceList *intypes = e.list(EditorKind::Intypes);
+        QTRY_VERIFY(intypes->view()->isVisible());
+        intypes->hidePopup();
+        QTRY_VERIFY(!intypes->view()->isVisible());
+        QTest::qWait(20);
+        QVERIFY(intypes->isVisible());
+        QVERIFY(e.f.dialogs.messages.isEmpty());
+        QCOMPARE(e.file(3, 1), QByteArray("TEXTBOX"));
+    }
+
+    void typingLimit()
+    {
+        EditingWindow e;
+        e.click(5, 1);
+        auto *t = qobject_cast<QPlainTextEdit *>(e.current());
+        t->setPlainText(QString(InPlaceTextEditor::TypingLimit - 2, QLatin1Char('a')));
+        t->moveCursor(QTextCursor::End);
+        QTest::keyClicks(t, QStringLiteral("bcd"));
+        QCOMPARE(t->toPlainText().size(), InPlaceTextEditor::TypingLimit);
+        QVERIFY(t->toPlainText().endsWith(QLatin1String("bc")));
+        QCOMPARE(e.file(5, 1).size(), qsizetype(InPlaceTextEditor::TypingLimit));
+        // Pasting is cut at the limit too; over a selection it has room.
+        QApplication::clipboard()->setText(QStringLiteral("xyz"));
+        t->paste();
+        QCOMPARE(t->toPlainText().size(), InPlaceTextEditor::TypingLimit);
+        t->moveCursor(QTextCursor::Left, QTextCursor::KeepAnchor);
+        t->paste();
+        QVERIFY(t->toPlainText().endsWith(QLatin1String("bx")));
+        QCOMPARE(e.file(5, 1).size(), qsizetype(InPlaceTextEditor::TypingLimit));
     }
 
     void bareStripClickClosesTheEditor()
