@@ -4,11 +4,11 @@
 #include "arrangement/sectionoptionscarrier.h"
 #include "design/designwindow.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/userdialogs.h"
 #include "mainwindow/waitcursor.h"
 #include "model/sectionfiles.h"
 
 #include <QFile>
-#include <QMessageBox>
 
 namespace {
 const char *const PropertyName = "quillmarketArrangement";
@@ -60,7 +60,7 @@ void Arrangement::copySection()
 {
     QString error;
     if (!SectionClipboard::CopySection(m_window->page(), m_window->state(), &error))
-        QMessageBox::warning(m_window, QStringLiteral("Copy Section"), error);
+        UserDialogs::instance().message(m_window, error, UserDialogs::WarningIcon, QStringLiteral("Copy Section"));
 }
 
 void Arrangement::deleteSection()
@@ -75,7 +75,7 @@ void Arrangement::deleteSection()
     }
     finish();
     if (!error.isEmpty())
-        QMessageBox::warning(m_window, QStringLiteral("Delete Section"), error);
+        UserDialogs::instance().message(m_window, error, UserDialogs::WarningIcon, QStringLiteral("Delete Section"));
 }
 
 void Arrangement::cutSection()
@@ -85,7 +85,7 @@ void Arrangement::cutSection()
     QString error;
     // The section is deleted only once it is safely on the clipboard.
     if (!SectionClipboard::CopySection(m_window->page(), m_window->state(), &error)) {
-        QMessageBox::warning(m_window, QStringLiteral("Cut Section"), error);
+        UserDialogs::instance().message(m_window, error, UserDialogs::WarningIcon, QStringLiteral("Cut Section"));
         return;
     }
     deleteSection();
@@ -94,15 +94,25 @@ void Arrangement::cutSection()
 void Arrangement::pasteSection()
 {
     ProgramState &state = m_window->state();
+    // Nothing of the section is given up unless there is a section to paste.
+    if (Files::sizeOf(SectionClipboard::filePath(state.work)) <= 0) {
+        UserDialogs::instance().message(m_window,
+                                        QStringLiteral("There is no section on the clipboard. Copy a section first."),
+                                        UserDialogs::InformationIcon, QStringLiteral("Paste Section"));
+        return;
+    }
     if (state.work.isValid() && Page::isSlot(state.currentSection))
         QFile::remove(state.work.filePath(SectionFiles::linkFile(state.currentSection)));
     QString error;
+    bool ok = false;
     {
         WaitCursor wait;
-        SectionClipboard::PasteSection(m_window->page(), state, m_window->measurer(), hooksFor(m_window), &error);
+        ok = SectionClipboard::PasteSection(m_window->page(), state, m_window->measurer(), hooksFor(m_window), &error);
     }
     state.modified = UnsavedChanges;
     finish();
+    if (!ok && !error.isEmpty())
+        UserDialogs::instance().message(m_window, error, UserDialogs::WarningIcon, QStringLiteral("Paste Section"));
 }
 
 void Arrangement::pastePendingSection()

@@ -370,17 +370,16 @@ bool InsertSectionAbove(Page &page, ProgramState &state, const TextMeasurer &mea
         addError(error, QStringLiteral("There is no section to insert a new one above."));
         return false;
     }
-    const qint16 before = state.newSectionIndex;
+    if (!canInsert(page)) {
+        addError(error, QStringLiteral("A page holds at most %1 sections.").arg(Slots::MaxStored));
+        return false;
+    }
     if (state.newSectionIndex == Slots::NoNewSection)
         state.newSectionIndex = qint16(c);
     state.currentSection = qint16(c - 1);
-    if (!InsertSectionBelow(page, state, measurer, hooks, error) && !canInsert(page)) {
-        state.currentSection = qint16(c);
-        state.newSectionIndex = before;
-        return false;
-    }
+    const bool ok = InsertSectionBelow(page, state, measurer, hooks, error);
     state.modified = UnsavedChanges;
-    return error ? error->isEmpty() : true;
+    return ok;
 }
 
 namespace {
