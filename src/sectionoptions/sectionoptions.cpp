@@ -1,10 +1,13 @@
 #include "sectionoptions/sectionoptions.h"
 
+#include "arrangement/arrangement.h"
+#include "arrangement/sectionarrangement.h"
 #include "design/designwindow.h"
 #include "design/pagetype.h"
 #include "mainwindow/colorselector.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/pageoptionsdialog.h"
+#include "mainwindow/userdialogs.h"
 #include "model/win1252.h"
 #include "sectionoptions/linkmanagerdialog.h"
 #include "sectionoptions/sectionoptionsdialog.h"
@@ -33,6 +36,32 @@ SectionOptions *SectionOptions::install(MainWindow *window)
         return existing;
     auto *so = new SectionOptions(window);
     window->setProperty(PropertyName, QVariant::fromValue(static_cast<QObject *>(so)));
+
+    // The Add New Section arrows and Delete Section run the arrangement's
+    // operations; a refusal is shown.
+    auto report = [window](bool done, const QString &error) {
+        if (!done && !error.isEmpty())
+            UserDialogs::instance().message(window, error);
+        return done;
+    };
+    using InsertFn = bool (*)(Page &, ProgramState &, const TextMeasurer &, const ArrangementHooks &, QString *);
+    auto insert = [window, report](InsertFn fn) {
+        return [window, report, fn](Page &page, ProgramState &state, const TextMeasurer &measurer) {
+            QString error;
+            return report(fn(page, state, measurer, Arrangement::hooksFor(window), &error), error);
+        };
+    };
+    so->commands.below = insert(&SectionArrangement::InsertSectionBelow);
+    so->commands.above = insert(&SectionArrangement::InsertSectionAbove);
+    so->commands.left = insert(&SectionArrangement::InsertSectionLeft);
+    so->commands.deleteSection = insert(&SectionArrangement::DeleteSection);
+    so->commands.right = [window, report](Page &page, ProgramState &state, const TextMeasurer &measurer,
+                                          bool paste, bool *pastedNow) {
+        QString error;
+        return report(SectionArrangement::InsertSectionRight(page, state, measurer, Arrangement::hooksFor(window),
+                                                             paste, pastedNow, &error),
+                      error);
+    };
 
     MainWindowHooks &hooks = window->hooks();
     hooks.unloadSectionOptions = [so] { so->unload(); };

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void doubleClickCopiesFromOtherFolder();
     void pageBackground();
     void addSectionPanel();
+    void arrowsAndDeleteMoveSections();
     void removeImageMenu();
     void refreshImages();
     void linkManagerFromMenu();
@@ -427,6 +428,32 @@ void TestSectionOptionsDialog::addSectionPanel()
     m_so->addSectionMenu();
     QVERIFY(pasteSeen);
     QCOMPARE(m_main->state().pastePending, qint16(NoPaste));
+}
+
+void TestSectionOptionsDialog::arrowsAndDeleteMoveSections()
+{
+    // The arrangement's operations behind the arrows and Delete Section.
+    setUpSections("FF");
+    m_main->state().currentSection = 0;
+    m_drivers << [](QDialog *d) { child<QPushButton>(d, "down")->click(); };
+    m_so->addSectionMenu();
+    QVERIFY(!m_so->isLoaded());
+    const Page &page = m_main->page();
+    QVERIFY(page.slot(2).boxVisible);
+    QCOMPARE(page.slot(0).paragraph(1).caption, QByteArray("Text 0"));
+    QCOMPARE(page.slot(2).paragraph(1).caption, QByteArray("Text 1"));
+    QCOMPARE(m_main->state().newSectionIndex, qint16(1));
+    QCOMPARE(m_main->state().currentSection, qint16(0));
+
+    m_main->state().currentSection = 1;
+    m_drivers << [](QDialog *d) {
+        QVERIFY(child<QPushButton>(d, "delbut")->isEnabled());
+        child<QPushButton>(d, "delbut")->click();
+    };
+    m_so->sectionOptionsMenu();
+    QVERIFY(!m_so->isLoaded());
+    QVERIFY(!page.slot(2).boxVisible);
+    QCOMPARE(page.slot(1).paragraph(1).caption, QByteArray("Text 1"));
 }
 
 void TestSectionOptionsDialog::removeImageMenu()
