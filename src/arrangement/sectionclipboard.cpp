@@ -265,7 +265,9 @@ bool PasteRecord(Page &page, ProgramState &state, const TextMeasurer &measurer, 
                  const ArrangementHooks &hooks, QString *error)
 {
     const int i = state.currentSection;
-    if (!Page::isSlot(i) || i >= Slots::MaxStored) {
+    // Only a section in use: making a later free box visible would leave a
+    // gap in the page's sections.
+    if (!Page::isSlot(i) || i >= Slots::MaxStored || !page.slot(i).boxVisible) {
         addError(error, QStringLiteral("There is no section to paste into."));
         return false;
     }

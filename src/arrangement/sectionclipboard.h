@@ -36,7 +36,7 @@ bool CopySection(const Page &page, const ProgramState &state, QString *error = n
 // the record has links (the Paste command deletes it first). Afterwards the
 // section is placed and laid out, the window grown under it and RedrawAll
 // requested. A cut-short record applies the fields it holds. False when
-// currentSection is no section slot (nothing changed) and when the record
+// currentSection is no section in use (nothing changed) and when the record
 // was empty or a file could not be written (the rest is still applied).
 bool PasteRecord(Page &page, ProgramState &state, const TextMeasurer &measurer, const QByteArray &record,
                  const ArrangementHooks &hooks = {}, QString *error = nullptr);

@@ -484,9 +484,11 @@ void TestSectionClipboard::missingClipboard()
     QCOMPARE(f.page.slot(1).paragraph(1).caption, QByteArray("B"));
     QCOMPARE(f.page.slot(1).paragraph(1).left, 75.0f);
     QCOMPARE(f.read(SectionFiles::linkFile(1)), QByteArray("B:url"));
-    // Pasting into no slot changes nothing.
+    // Pasting into no section in use changes nothing.
+    f.state.currentSection = 0;
+    QVERIFY(CopySection(f.page, f.state));
     const Page before = f.page;
-    for (int slot : {-1, -3, 100, 101}) {
+    for (int slot : {-1, -3, 2, 5, 100, 101}) {
         f.state.currentSection = qint16(slot);
         QVERIFY(!PasteSection(f.page, f.state, f.measurer));
     }
