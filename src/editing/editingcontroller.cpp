@@ -19,6 +19,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -92,6 +93,10 @@ EditingController::EditingController(MainWindow *window)
     connect(m_toolbar->textColorButton(), &QPushButton::clicked, this, [this] { textColorClicked(); });
     connect(m_toolbar->backColorButton(), &QPushButton::clicked, this, [this] { backColorClicked(); });
     m_toolbar->fontList()->installEventFilter(this);
+    // Typing a name or a size and pressing Enter applies nothing: only a
+    // choice from the list does.
+    m_toolbar->fontList()->lineEdit()->installEventFilter(this);
+    m_toolbar->sizeList()->lineEdit()->installEventFilter(this);
     m_toolbar->alignmentGroup()->installEventFilter(this);
     for (int a = 0; a <= 2; ++a)
         m_toolbar->alignmentButton(a)->installEventFilter(this);
@@ -617,6 +622,11 @@ bool EditingController::eventFilter(QObject *watched, QEvent *event)
                    || watched == m_toolbar->alignmentButton(1) || watched == m_toolbar->alignmentButton(2)) {
             m_window->state().modified = UnsavedChanges;
         }
+    } else if (event->type() == QEvent::KeyPress
+               && (watched == m_toolbar->fontList()->lineEdit() || watched == m_toolbar->sizeList()->lineEdit())) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
     } else if (event->type() == QEvent::FocusIn && watched == m_toolbar->fontList()) {
         m_toolbar->fillFontList();
     }

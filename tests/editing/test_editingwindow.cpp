@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QButtonGroup>
 #include <QPushButton>
 #include <QRadioButton>
@@ -221,8 +222,12 @@ private Q_SLOTS:
         const float sizeBefore = e.page().slot(0).paragraph(1).fontSize;
         QComboBox *sizes = e.toolbar()->sizeList();
         // Typed text is not applied.
-        sizes->setEditText(QStringLiteral("6"));
+        sizes->setFocus();
+        sizes->lineEdit()->selectAll();
+        QTest::keyClicks(sizes->lineEdit(), QStringLiteral("6"));
+        QTest::keyClick(sizes->lineEdit(), Qt::Key_Return);
         QCOMPARE(e.page().slot(0).paragraph(1).fontSize, sizeBefore);
+        e.click(0, 1);
         Q_EMIT sizes->activated(6); // "7"
         QCOMPARE(e.page().slot(0).paragraph(1).fontSize, 36.0f);
         QCOMPARE(sizes->currentText(), QStringLiteral("7"));
