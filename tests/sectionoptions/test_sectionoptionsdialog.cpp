@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void cancelClearsPasteAndPutsSectionBack();
     void paragraphCountCovers();
     void toggleButtonsAndColours();
+    void fontListsFillOnFirstFocus();
     void browserStartsAndLists();
     void browserRefusesUnsafeNames();
     void doubleClickCopiesFromOtherFolder();
@@ -281,6 +283,26 @@ void TestSectionOptionsDialog::toggleButtonsAndColours()
     QVERIFY(child<QPushButton>(d, "bcol1(2)")->styleSheet().contains("#FF8000"));
 }
 
+void TestSectionOptionsDialog::fontListsFillOnFirstFocus()
+{
+    SectionOptionsDialog *d = dlg();
+    QComboBox *fonts[3] = {child<QComboBox>(d, "Combo2(0)"), child<QComboBox>(d, "Combo2(1)"),
+                           child<QComboBox>(d, "Combo2(2)")};
+    for (QComboBox *c : fonts)
+        QCOMPARE(c->count(), 0);
+    QFocusEvent in(QEvent::FocusIn);
+    QCoreApplication::sendEvent(fonts[1], &in);
+    const int count = fonts[0]->count();
+    QCOMPARE(count, QFontDatabase::families().size());
+    for (QComboBox *c : fonts) {
+        QCOMPARE(c->count(), count);
+        QCOMPARE(c->currentText(), QString("Arial")); // the text shown stays
+    }
+    QCoreApplication::sendEvent(fonts[2], &in); // filled once only
+    QCOMPARE(fonts[2]->count(), count);
+    QVERIFY(!child<QPushButton>(d, "okbut")->isEnabled());
+}
+
 void TestSectionOptionsDialog::browserStartsAndLists()
 {
     const QString pictures = m_home->filePath("pictures");
@@ -314,7 +336,6 @@ void TestSectionOptionsDialog::browserStartsAndLists()
     QVERIFY(d->files().isEmpty());
     QVERIFY(!d->setFolder(pictures + "/missing"));
     QCOMPARE(d->folder(), pictures + "/sub");
-    // A place that cannot be read goes back to the one shown before.
 }
 
 void TestSectionOptionsDialog::browserRefusesUnsafeNames()
