@@ -275,6 +275,9 @@ void EditingController::openParagraph(int slot, int paragraph)
     if (EditorKinds::isList(kind))
         m_session.listSlot = slot;
     setEditorText(kind, text);
+    // The edits of the paragraph opened before cannot be undone into this one.
+    if (InPlaceTextEditor *e = textEditor(kind))
+        e->document()->clearUndoRedoStacks();
     styleWidget(kind, slot, paragraph);
     if (paragraph != 1) {
         m_session.fitOverLabel(page, kind, slot, paragraph);

@@ -134,6 +134,22 @@ private Q_SLOTS:
         QCOMPARE(e.page().slot(1).paragraph(1).caption, e.file(1, 1));
     }
 
+    void undoStaysWithinTheParagraphOpened()
+    {
+        EditingWindow e;
+        e.click(1, 1);
+        auto *t = qobject_cast<QPlainTextEdit *>(e.current());
+        t->moveCursor(QTextCursor::End);
+        QTest::keyClicks(t, QStringLiteral("!"));
+        // Another paragraph whose text is the same opens in the same editor.
+        MainWindowTest::writeFile(e.w->state().work.filePath(SectionFiles::paragraphFile(5, 1)), "Below the welcome!");
+        e.click(5, 1);
+        QCOMPARE(e.current(), t);
+        QTest::keyClick(t, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(e.file(5, 1), QByteArray("Below the welcome!"));
+        QCOMPARE(e.file(1, 1), QByteArray("Below the welcome!"));
+    }
+
     void keyWithoutChangeMarksTheSite()
     {
         EditingWindow e;
