@@ -476,8 +476,10 @@ private Q_SLOTS:
         e.click(0, 2);
         e.w->runDeferredNow();
         QTest::qWait(20);
-        const QString path = QStringLiteral(QM_BIN_DIR "/../editing_open_editor.png");
-        QVERIFY(e.w->grab().save(path));
+        QVERIFY(e.w->grab().save(QStringLiteral(QM_BIN_DIR "/../editing_open_editor.png")));
+        e.click(3, 1);
+        e.w->runDeferredNow();
+        QVERIFY(e.w->grab().save(QStringLiteral(QM_BIN_DIR "/../editing_open_list.png")));
     }
 };
 
