@@ -58,6 +58,8 @@ private Q_SLOTS:
     void fontListsFillOnFirstFocus();
     void browserStartsAndLists();
     void browserRefusesUnsafeNames();
+    void unreadablePlaceFallsBack();
+    void previewBesideTheList();
     void doubleClickCopiesFromOtherFolder();
     void pageBackground();
     void addSectionPanel();
@@ -352,6 +354,35 @@ void TestSectionOptionsDialog::browserRefusesUnsafeNames()
         QVERIFY(d->options().imageName.isEmpty());
     }
     QCOMPARE(m_dialogs.messages.size(), 4);
+}
+
+void TestSectionOptionsDialog::unreadablePlaceFallsBack()
+{
+    SectionOptionsDialog *d = dlg();
+    d->browse_Click();
+    const QString before = d->folder();
+    QComboBox *drives = child<QComboBox>(d, "Drive1");
+    const int shown = drives->currentIndex();
+    drives->addItem(m_home->filePath("no-such-medium"));
+    d->choosePlace(drives->count() - 1);
+    QCOMPARE(drives->currentIndex(), shown);
+    QCOMPARE(d->folder(), before);
+}
+
+void TestSectionOptionsDialog::previewBesideTheList()
+{
+    SectionOptionsFixture::makePicture(imagesPath(), "pic.jpg", 300, 300);
+    SectionOptionsDialog *d = dlg();
+    d->show();
+    QListWidget *list = child<QListWidget>(d, "File1");
+    QCOMPARE(list->width(), 5925 / 15);
+    QVERIFY(d->clickFile("pic.jpg"));
+    QCOMPARE(list->width(), 2955 / 15);
+    QVERIFY(child<QWidget>(d, "Picture3")->isVisible());
+    QTest::mouseClick(child<QLabel>(d, "Label13"), Qt::LeftButton);
+    QVERIFY(!child<QWidget>(d, "Picture3")->isVisible());
+    QCOMPARE(list->width(), 5925 / 15);
+    QCOMPARE(child<QLabel>(d, "Text1")->text(), QString("pic.jpg")); // the choice stays
 }
 
 void TestSectionOptionsDialog::doubleClickCopiesFromOtherFolder()
