@@ -69,8 +69,8 @@ LinkManagerDialog::LinkManagerDialog(MainWindow *window)
     m_sectionName = lineEdit("Text5", 1680, 390, 3495, 315);
     label("Label1", QStringLiteral("Link this text:"), 120, 720, 1500, 255);
     m_linkText = lineEdit("Text1", 1680, 690, 3495, 315);
-    label("Label7", QStringLiteral("Target (optional for frames):"), 120, 1320, 2400, 255);
-    m_linkTarget = combo("text7", 2520, 1290, 2655, 315);
+    label("Label7", QStringLiteral("Target (optional for frames):"), 120, 1320, 2760, 255);
+    m_linkTarget = combo("text7", 2880, 1290, 2295, 315);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("List1"));
     m_list->setSortingEnabled(true);

@@ -35,9 +35,12 @@ void place(QWidget *w, int left, int top, int width, int height)
     w->setGeometry(left / Tw, top / Tw, width / Tw, height / Tw);
 }
 
+// A colour button shows its colour, with a caption that stays readable on it.
 QString colorStyle(qint32 color)
 {
-    return QStringLiteral("background-color: %1;").arg(QString::fromLatin1(HtmlColor(color)));
+    const int light = Colors::red(color) * 299 + Colors::green(color) * 587 + Colors::blue(color) * 114;
+    return QStringLiteral("background-color: %1; color: %2;")
+        .arg(QString::fromLatin1(HtmlColor(color)), light < 128000 ? QStringLiteral("white") : QStringLiteral("black"));
 }
 
 void setButtonFont(QPushButton *button, bool bold, bool italic, bool underline)
@@ -96,7 +99,7 @@ SectionOptionsDialog::SectionOptionsDialog(MainWindow *window, SectionOptions *o
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
     QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPointSizeF(8.25);
+    f.setPixelSize(10); // the layout was drawn for a small bold screen font
     f.setBold(true);
     setFont(f);
     setStyleSheet(QStringLiteral("QDialog#getfile { background-color: #C0C0C0; }"));
@@ -220,7 +223,7 @@ void SectionOptionsDialog::buildControls()
         m_para[i] = radio(picture1, QStringLiteral("para%1").arg(i), QString::number(i), i * 480, 0, 450, 285);
     m_label3 = label(m_tap, "Label3", QStringLiteral("Left Center Right"), 4095, 4480, 1185, 165);
     QFont small = m_label3->font();
-    small.setPointSizeF(6.5);
+    small.setPixelSize(9);
     small.setBold(false);
     m_label3->setFont(small);
     const int rowTops[3] = {4740, 5190, 5640};
@@ -273,7 +276,10 @@ void SectionOptionsDialog::buildControls()
     // The Add New Section panel.
     m_check1 = new QCheckBox(QStringLiteral("Paste section from clipboard"), m_addsec);
     m_check1->setObjectName(QStringLiteral("Check1"));
-    place(m_check1, 300, 240, 2595, 255);
+    place(m_check1, 300, 240, 2700, 255);
+    QFont plainFont = m_check1->font();
+    plainFont.setBold(false);
+    m_check1->setFont(plainFont);
     auto *icon = label(m_addsec, "picIcon", QString(), 3030, 90, 480, 480);
     icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogNewFolder).pixmap(32, 32));
     label(m_addsec, "Label4", QStringLiteral("Add New Section"), 1140, 690, 1590, 270);
