@@ -82,6 +82,7 @@ private Q_SLOTS:
     void split_data();
     void split();
     void rightOfLastKeepsBusyAndRow();
+    void insertUnderTheLeftInsertKeepsItsBusyState();
     void deleteSection_data();
     void deleteSection();
     void deleteRefusesTheOnlySection();
@@ -217,6 +218,23 @@ void TestArrangement::rightOfLastKeepsBusyAndRow()
     QCOMPARE(f.state.busyState, qint16(Busy));
     QCOMPARE(f.page.slot(2).boxLeft, 4620.0f);
     QCOMPARE(f.page.slot(2).boxTop, f.page.slot(1).boxTop);
+}
+
+void TestArrangement::insertUnderTheLeftInsertKeepsItsBusyState()
+{
+    ArrangementFixture f;
+    f.makePage(QStringLiteral("FF"));
+    for (int c : {0, 1}) {
+        f.state.busyState = InsertingLeft;
+        f.state.modified = NotModified;
+        f.state.currentSection = qint16(c);
+        QVERIFY(InsertSectionBelow(f.page, f.state, f.measurer));
+        QCOMPARE(f.state.busyState, qint16(InsertingLeft));
+        QCOMPARE(f.state.modified, qint16(UnsavedChanges));
+    }
+    // The first insert named the new section; later ones leave it.
+    QCOMPARE(f.state.newSectionIndex, qint16(1));
+    QCOMPARE(f.layout(), QStringLiteral("AF _F _F BF"));
 }
 
 void TestArrangement::deleteSection_data()
