@@ -486,10 +486,10 @@ bool InsertSectionRight(Page &page, ProgramState &state, const TextMeasurer &mea
         if (pasteFromClipboard) {
             state.currentSection = qint16(c + 1);
             state.pastePending = PasteRequested;
-            SectionClipboard::PastePendingSection(page, state, measurer, hooks);
+            const bool pasted = SectionClipboard::PastePendingSection(page, state, measurer, hooks);
             state.pastePending = NoPaste;
             if (pastedNow)
-                *pastedNow = true;
+                *pastedNow = pasted;
         }
     }
     state.modified = UnsavedChanges;
