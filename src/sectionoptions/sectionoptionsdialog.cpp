@@ -144,10 +144,10 @@ void SectionOptionsDialog::buildControls()
     auto *label11 = label(m_tap, "Label11", QString(), 90, 30, 6135, 3795);
     label11->setFrameShape(QFrame::Box);
     label11->setStyleSheet(QStringLiteral("background-color: #E0E0E0;"));
-    m_label2 = label(m_tap, "Label2", QStringLiteral("Image and Shopping Cart Options"), 180, 150, 3465, 285);
+    m_label2 = label(m_tap, "Label2", QStringLiteral("Image and Shopping Cart Options"), 180, 150, 3015, 285);
     m_cartshow = new QCheckBox(QStringLiteral("Shopping Cart"), m_tap);
     m_cartshow->setObjectName(QStringLiteral("cartshow"));
-    place(m_cartshow, 3675, 150, 1395, 240);
+    place(m_cartshow, 3225, 150, 1785, 240); // wider than the original box: Linux fonts run wider
     m_browse = button(m_tap, QStringLiteral("browse"), QStringLiteral("Browse"), 5040, 120, 1095, 300);
     m_delimg = button(m_tap, QStringLiteral("delimg"), QStringLiteral("Remove"), 5040, 480, 1095, 300);
     m_delimg->setEnabled(false);
