@@ -16,6 +16,7 @@ int main(int argc, char *argv[])
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quillmarket"));
     QApplication::setApplicationName(QStringLiteral("Quillmarket"));
     // The only argument is the path of a project file to open; the whole rest
     // of the command line is taken as that path.

@@ -6,6 +6,7 @@
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quillmarket"));
     QCoreApplication::setApplicationName(QStringLiteral("Quillmarket"));
     QStringList args = app.arguments().mid(1);
     auto usage = [] {
