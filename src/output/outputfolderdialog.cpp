@@ -2,6 +2,7 @@
 
 #include "mainwindow/userdialogs.h"
 #include "output/outputfolders.h"
+#include "platform/places.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStorageInfo>
 #include <QStyle>
 #include <QTreeView>
 
@@ -21,36 +21,6 @@ namespace {
 QRect twips(int left, int top, int width, int height)
 {
     return QRect(left / 15, top / 15, width / 15, height / 15);
-}
-
-// The nearest folder that exists, going up from path; empty when none.
-QString existingFolder(const QString &path)
-{
-    if (path.isEmpty() || !QDir::isAbsolutePath(path))
-        return QString();
-    QString folder = QDir::cleanPath(path);
-    while (!QFileInfo(folder).isDir()) {
-        const QString up = QFileInfo(folder).path();
-        if (up == folder)
-            return QString();
-        folder = up;
-    }
-    return folder;
-}
-
-// The places offered instead of drives: the home folder, the root of the file
-// system and the media mounted by the user.
-QStringList placeList()
-{
-    QStringList places{QDir::homePath(), QStringLiteral("/")};
-    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
-        const QString root = volume.rootPath();
-        const bool media = root.startsWith(QLatin1String("/media/")) || root.startsWith(QLatin1String("/mnt/"))
-            || root.startsWith(QLatin1String("/run/media/"));
-        if (volume.isValid() && volume.isReady() && media && !places.contains(root))
-            places << root;
-    }
-    return places;
 }
 
 } // namespace
@@ -103,7 +73,7 @@ OutputFolderDialog::OutputFolderDialog(QString &lastFolder, const QString &workF
 
     m_drives = new QComboBox(this);
     m_drives->setObjectName(QStringLiteral("Drive1"));
-    m_drives->addItems(placeList());
+    m_drives->addItems(Places::list());
     m_drives->setGeometry(twips(2160, 4320, 2140, 360));
 
     m_icon = new QLabel(this);
@@ -125,7 +95,7 @@ OutputFolderDialog::OutputFolderDialog(QString &lastFolder, const QString &workF
 
     // Opening: at the folder accepted last (or the nearest folder of it that
     // still exists), else at the home folder.
-    QString start = existingFolder(m_lastFolder);
+    QString start = Places::existingFolder(m_lastFolder);
     if (start.isEmpty())
         start = QDir::homePath();
     // A folder the tree does not show (a hidden one) opens at its nearest
@@ -136,9 +106,7 @@ OutputFolderDialog::OutputFolderDialog(QString &lastFolder, const QString &workF
     int longest = -1;
     for (int i = 0; i < m_drives->count(); ++i) {
         const QString place = m_drives->itemText(i);
-        const QString prefix = place.endsWith(QLatin1Char('/')) ? place : place + QLatin1Char('/');
-        const bool holds = start == place || start.startsWith(prefix);
-        if (holds && (longest < 0 || place.size() > m_drives->itemText(longest).size()))
+        if (Places::holds(place, start) && (longest < 0 || place.size() > m_drives->itemText(longest).size()))
             longest = i;
     }
     m_lastDrive = longest < 0 ? 0 : longest;

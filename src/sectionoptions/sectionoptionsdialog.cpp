@@ -7,6 +7,7 @@
 #include "mainwindow/waitcursor.h"
 #include "model/sectionfiles.h"
 #include "model/win1252.h"
+#include "platform/places.h"
 #include "sectionoptions/sectionoptions.h"
 #include "sectionoptions/sectionoptionscommit.h"
 #include "sectionoptions/sectionoptionsload.h"
@@ -23,7 +24,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStorageInfo>
 #include <QStyle>
 
 namespace {
@@ -64,27 +64,6 @@ bool isPicture(const QString &name)
 {
     return name.endsWith(QLatin1String(".gif"), Qt::CaseInsensitive)
            || name.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive);
-}
-
-// The places offered instead of drives: the home folder, the root of the file
-// system and the media mounted by the user.
-QStringList placeList()
-{
-    QStringList places{QDir::homePath(), QStringLiteral("/")};
-    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
-        const QString root = volume.rootPath();
-        const bool media = root.startsWith(QLatin1String("/media/")) || root.startsWith(QLatin1String("/mnt/"))
-                           || root.startsWith(QLatin1String("/run/media/"));
-        if (volume.isValid() && volume.isReady() && media && !places.contains(root))
-            places << root;
-    }
-    return places;
-}
-
-bool holds(const QString &place, const QString &folder)
-{
-    const QString prefix = place.endsWith(QLatin1Char('/')) ? place : place + QLatin1Char('/');
-    return folder == place || folder.startsWith(prefix);
 }
 
 const char *const ParentEntry = "[..]";
@@ -187,7 +166,7 @@ void SectionOptionsDialog::buildControls()
     m_drive1 = new QComboBox(m_tap);
     m_drive1->setObjectName(QStringLiteral("Drive1"));
     place(m_drive1, 3240, 3360, 2820, 360);
-    m_drive1->addItems(placeList());
+    m_drive1->addItems(Places::list());
     m_drive1->hide();
     m_label1 = label(m_tap, "Label1", QStringLiteral("*.gif; *.jpg"), 180, 3360, 2955, 360);
     m_label1->setFrameShape(QFrame::Box);
@@ -570,7 +549,7 @@ void SectionOptionsDialog::browse_Click()
         int best = -1;
         for (int i = 0; i < m_drive1->count(); ++i) {
             const QString p = m_drive1->itemText(i);
-            if (holds(p, root) && (best < 0 || p.size() > m_drive1->itemText(best).size()))
+            if (Places::holds(p, root) && (best < 0 || p.size() > m_drive1->itemText(best).size()))
                 best = i;
         }
         if (best >= 0)
@@ -579,7 +558,7 @@ void SectionOptionsDialog::browse_Click()
     int longest = -1;
     for (int i = 0; i < m_drive1->count(); ++i) {
         const QString p = m_drive1->itemText(i);
-        if (holds(p, start) && (longest < 0 || p.size() > m_drive1->itemText(longest).size()))
+        if (Places::holds(p, start) && (longest < 0 || p.size() > m_drive1->itemText(longest).size()))
             longest = i;
     }
     if (longest >= 0) {
