@@ -1,7 +1,6 @@
 #include "arrangement/sectionclipboard.h"
 
 #include "design/layoutengine.h"
-#include "design/stockpictures.h"
 #include "model/numbers.h"
 #include "model/page.h"
 #include "model/programstate.h"
@@ -153,22 +152,9 @@ struct Paster
     void shopItem()
     {
         SectionSlot &s = slot();
-        s.button.caption = Marks::ShopItemCaption;
-        const bool full = s.boxWidth == Geometry::FullBoxWidth;
-        Paragraph &p1 = s.paragraph(1);
-        Paragraph &p2 = s.paragraph(2);
-        Paragraph &p3 = s.paragraph(3);
-        p2.left = full ? 1215 : 915;
-        p3.left = full ? 7770 : 3520;
-        p1.width = full ? 1155 : 860;
-        p2.width = full ? 6600 : 2620;
-        p3.width = full ? 1320 : 1035;
-        p1.top = p2.top = p3.top = 390;
-        p1.height = p2.height = p3.height = full ? 390 : 690;
-        s.boxHeight = full ? 1120 : 1420;
+        const QString stock = ApplyShopItemPreset(s);
         const QString folder = hooks.stockPictureFolder.isEmpty() ? state.work.workRoot() : hooks.stockPictureFolder;
-        const StockPicture &stock = full ? StockPictures::ShopItemFull : StockPictures::ShopItemHalf;
-        s.image.loadPicture(QDir(folder).filePath(QString::fromLatin1(stock.fileName)));
+        s.image.loadPicture(QDir(folder).filePath(stock));
         state.currentSection = qint16(slotIndex);
         LayoutSections(page, state, measurer, hooks.layout);
         state.currentSection = qint16(slotIndex);

@@ -404,6 +404,22 @@ void FieldApplier::shopItemPreset(SectionSlot &slot, QByteArrayView text)
         slot.button.caption = Marks::NormalCaption;
         return;
     }
+    const QString folder = c.hooks.stockPictureFolder.isEmpty() ? c.state.work.workRoot() : c.hooks.stockPictureFolder;
+    const QString stock = folder + QLatin1Char('/') + ApplyShopItemPreset(slot);
+    if (!slot.image.loadPicture(stock))
+        problem(QFileInfo::exists(stock) ? "Invalid picture" : "File not found", 59);
+
+    if (c.hooks.layoutSection) {
+        const int slotIndex = c.state.currentSection;
+        c.hooks.layoutSection(c.page, c.state, slotIndex);
+        c.state.currentSection = qint16(slotIndex);
+    }
+}
+
+} // namespace
+
+QString ApplyShopItemPreset(SectionSlot &slot)
+{
     slot.button.caption = Marks::ShopItemCaption;
     const bool full = slot.boxWidth == Geometry::FullBoxWidth;
     Paragraph &p1 = slot.paragraph(1);
@@ -417,20 +433,8 @@ void FieldApplier::shopItemPreset(SectionSlot &slot, QByteArrayView text)
     p1.top = p2.top = p3.top = 390;
     p1.height = p2.height = p3.height = full ? 390 : 690;
     slot.boxHeight = full ? 1120 : 1420;
-
-    const QString folder = c.hooks.stockPictureFolder.isEmpty() ? c.state.work.workRoot() : c.hooks.stockPictureFolder;
-    const QString stock = folder + (full ? QStringLiteral("/litem.gif") : QStringLiteral("/sitem.gif"));
-    if (!slot.image.loadPicture(stock))
-        problem(QFileInfo::exists(stock) ? "Invalid picture" : "File not found", 59);
-
-    if (c.hooks.layoutSection) {
-        const int slotIndex = c.state.currentSection;
-        c.hooks.layoutSection(c.page, c.state, slotIndex);
-        c.state.currentSection = qint16(slotIndex);
-    }
+    return full ? QStringLiteral("litem.gif") : QStringLiteral("sitem.gif");
 }
-
-} // namespace
 
 void AppendSectionRecord(QByteArray &out, const Page &page, int i, const WorkFolder &files,
                          const std::optional<QByteArray> &imageField)

@@ -49,6 +49,11 @@ void AppendSectionRecord(QByteArray &out, const Page &page, int slot, const Work
 // with a message. Changes no state.
 bool SavePageStore(const Page &page, const ProgramState &state, QString *error = nullptr);
 
+// The preset a stored shop item gets before its layout: the shop-item caption
+// and the row geometry of a full-width or half box. Returns the file name of the
+// stock picture the section shows ("litem.gif" or "sitem.gif").
+QString ApplyShopItemPreset(SectionSlot &slot);
+
 // The state of one page load, handed to ApplyPageField.
 struct PageLoadContext
 {
