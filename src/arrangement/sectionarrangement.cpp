@@ -1,5 +1,6 @@
 #include "arrangement/sectionarrangement.h"
 
+#include "arrangement/errortext.h"
 #include "arrangement/sectionclipboard.h"
 #include "design/layoutengine.h"
 #include "model/page.h"
@@ -24,14 +25,7 @@ QStringList slotFiles(int slot)
             SectionFiles::paragraphFile(slot, 2), SectionFiles::paragraphFile(slot, 3)};
 }
 
-void addError(QString *errors, const QString &text)
-{
-    if (!errors)
-        return;
-    if (!errors->isEmpty())
-        errors->append(QLatin1Char('\n'));
-    errors->append(text);
-}
+using ArrangementErrors::addError;
 
 // Renames the seven files of one slot to another number. A missing file is
 // skipped; a rename never replaces a file that is already there.

@@ -1,5 +1,6 @@
 #include "arrangement/sectionclipboard.h"
 
+#include "arrangement/errortext.h"
 #include "design/layoutengine.h"
 #include "model/numbers.h"
 #include "model/page.h"
@@ -15,14 +16,7 @@ namespace SectionClipboard {
 
 namespace {
 
-void addError(QString *errors, const QString &text)
-{
-    if (!errors)
-        return;
-    if (!errors->isEmpty())
-        errors->append(QLatin1Char('\n'));
-    errors->append(text);
-}
+using ArrangementErrors::addError;
 
 // Applies the fields of one clipboard record to a section.
 struct Paster
