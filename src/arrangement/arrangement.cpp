@@ -3,6 +3,7 @@
 #include "arrangement/sectionclipboard.h"
 #include "arrangement/sectionoptionscarrier.h"
 #include "design/designwindow.h"
+#include "design/pagetype.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/userdialogs.h"
 #include "mainwindow/waitcursor.h"
@@ -51,6 +52,9 @@ void Arrangement::finish()
 {
     if (m_window->hooks().unloadSectionOptions)
         m_window->hooks().unloadSectionOptions();
+    // A section that came or went may have been the page's only shop item or
+    // input field: the page type follows, as after closing the section options.
+    m_window->pageType() = SetPageType(m_window->page());
     m_window->designWindow()->refresh();
     m_window->refreshMenus();
     m_window->requestDeferred();
@@ -126,5 +130,6 @@ void Arrangement::pastePendingSection()
     }
     if (m_window->hooks().unloadSectionOptions)
         m_window->hooks().unloadSectionOptions();
+    m_window->pageType() = SetPageType(m_window->page());
     m_window->designWindow()->refresh();
 }

@@ -5,6 +5,7 @@
 
 #include "arrangement/arrangement.h"
 #include "arrangement/sectionclipboard.h"
+#include "design/pagetype.h"
 
 using namespace MainWindowTest;
 
@@ -17,6 +18,7 @@ private Q_SLOTS:
     void editMenuCommands();
     void pasteWithoutClipboardKeepsTheSection();
     void deferredPaste();
+    void pageTypeFollowsTheSections();
 };
 
 namespace {
@@ -109,6 +111,36 @@ void TestArrangementWindow::deferredPaste()
     w.state().newSectionIndex = 1;
     w.runDeferredNow();
     QCOMPARE(caption(w, 1), QByteArray("Pens, nibs and ink for every hand."));
+}
+
+// Every command that brings a shop item in or takes it out leaves the page
+// type (which the page writer reads) in step with the sections.
+void TestArrangementWindow::pageTypeFollowsTheSections()
+{
+    Fixture f;
+    MainWindow w(writeThreePageProject(f.path(QStringLiteral("some.qmp"))));
+    Arrangement::install(&w);
+    w.selectPage(QStringLiteral("index.html"));
+    w.page().slot(0).button.caption = Marks::ShopItemCaption;
+    w.pageType() = SetPageType(w.page());
+    QCOMPARE(w.pageType(), QByteArray("Shopping Page"));
+    run(w, 0, "mnuCopySection");
+
+    run(w, 0, "mnuDeleteSection");
+    QCOMPARE(w.pageType(), QByteArray("Plain Page"));
+
+    run(w, 1, "mnuPasteSection");
+    QCOMPARE(w.page().slot(1).button.caption, Marks::ShopItemCaption);
+    QCOMPARE(w.pageType(), QByteArray("Shopping Page"));
+
+    run(w, 1, "mnuCutSection");
+    QCOMPARE(w.pageType(), QByteArray("Plain Page"));
+
+    w.state().pastePending = PasteRequested;
+    w.state().newSectionIndex = 0;
+    w.runDeferredNow();
+    QCOMPARE(w.page().slot(0).button.caption, Marks::ShopItemCaption);
+    QCOMPARE(w.pageType(), QByteArray("Shopping Page"));
 }
 
 QTEST_MAIN(TestArrangementWindow)
