@@ -459,8 +459,12 @@ void PageOptionsDialog::showModeless()
 
 bool PageOptionsDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_nameBox && event->type() == QEvent::KeyPress)
-        Text1_KeyDown();
+    if (watched == m_nameBox && event->type() == QEvent::KeyPress) {
+        // Tab and Shift+Tab move the focus on; they are no key typed into the box.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Tab && key != Qt::Key_Backtab)
+            Text1_KeyDown();
+    }
     return QDialog::eventFilter(watched, event);
 }
 

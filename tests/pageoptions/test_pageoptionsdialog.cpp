@@ -311,6 +311,29 @@ private Q_SLOTS:
         QCOMPARE(m_main->state().timerRequest, qint16(RedrawAll));
     }
 
+    void nameBoxKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("renaming");
+        QTest::newRow("tab moves on") << int(Qt::Key_Tab) << false;
+        QTest::newRow("shift tab moves back") << int(Qt::Key_Backtab) << false;
+        QTest::newRow("arrow") << int(Qt::Key_Right) << true;
+        QTest::newRow("letter") << int(Qt::Key_A) << true;
+    }
+    void nameBoxKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, renaming);
+        createPage(QStringLiteral("Shop"));
+        PageOptionsDialog::unloadIfOpen(m_main.get());
+        flushDeletes();
+        PageOptionsDialog::showOptions(m_main.get());
+        QTest::keyClick(control<QLineEdit>("Text1"), Qt::Key(key));
+        QCOMPARE(dialog()->mode(), renaming ? PageOptionsDialog::Mode::Rename : PageOptionsDialog::Mode::Options);
+        QCOMPARE(m_main->state().timerRequest, qint16(renaming ? RenamePending : NoRequest));
+        QCOMPARE(control<QPushButton>("Command6")->isVisible(), !renaming);
+    }
+
     void renameToOwnNameChangesNothing()
     {
         createPage(QStringLiteral("Shop"));
