@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -620,7 +621,14 @@ bool EditingController::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress) {
         if (watched == m_window->strip()) {
-            hideEditor(); // a click on the bare strip closes the editor
+            // A click on the bare strip closes the editor. A press on the
+            // background of a group on the strip (the toolbar, the alignment
+            // or paragraph-count group) reaches the strip too, as the groups
+            // leave it unhandled, but it belongs to that group.
+            const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+            const QWidget *child = m_window->strip()->childAt(at);
+            if (!child || !child->isEnabled())
+                hideEditor();
         } else if (watched == m_toolbar->alignmentGroup() || watched == m_toolbar->alignmentButton(0)
                    || watched == m_toolbar->alignmentButton(1) || watched == m_toolbar->alignmentButton(2)) {
             m_window->state().modified = UnsavedChanges;

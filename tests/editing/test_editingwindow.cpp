@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QButtonGroup>
 #include <QPushButton>
@@ -453,6 +454,40 @@ private Q_SLOTS:
         QVERIFY(!e.editing->textEditorOpen());
         e.w->runDeferredNow();
         QVERIFY(e.w->toolbarHost()->isHidden());
+    }
+
+    // A click on the bare part of a group on the strip is a click on that
+    // group, not on the strip: the editor stays open.
+    void clickOnAGroupOfTheStripKeepsTheEditor_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<bool>("marksModified");
+        QTest::newRow("alignment group background") << QStringLiteral("t1a") << QPoint(2, 2) << true;
+        QTest::newRow("formatting toolbar gap") << QStringLiteral("Picture4") << QPoint(201, 10) << false;
+        QTest::newRow("paragraph-count heading") << QStringLiteral("Picture5") << QPoint(4, 4) << false;
+    }
+    void clickOnAGroupOfTheStripKeepsTheEditor()
+    {
+        QFETCH(QString, group);
+        QFETCH(QPoint, at);
+        QFETCH(bool, marksModified);
+        EditingWindow e;
+        e.click(0, 1);
+        e.w->runDeferredNow();
+        QWidget *target = e.w->strip()->findChild<QWidget *>(group);
+        QVERIFY(target);
+        QVERIFY(target->isVisible());
+        // The widget under the point: a heading or the background of a group.
+        QWidget *hit = target->childAt(at);
+        QVERIFY(!qobject_cast<QAbstractButton *>(hit) && !qobject_cast<QComboBox *>(hit));
+        QWidget *receiver = hit ? hit : target;
+        e.w->state().modified = NotModified;
+        QTest::mouseClick(receiver, Qt::LeftButton, {}, hit ? hit->mapFrom(target, at) : at);
+        QVERIFY(e.editing->textEditorOpen());
+        QCOMPARE(e.w->state().modified == UnsavedChanges, marksModified);
+        e.w->runDeferredNow();
+        QVERIFY(e.w->toolbarHost()->isVisible());
     }
 
     void switchingPagesKeepsTypedText()
