@@ -1,5 +1,6 @@
 #include "sectionoptions/sectionoptionsdialog.h"
 
+#include "arrangement/sectionarrangement.h"
 #include "design/designwindow.h"
 #include "design/pagetype.h"
 #include "mainwindow/mainwindow.h"
@@ -9,6 +10,7 @@
 #include "model/win1252.h"
 #include "platform/places.h"
 #include "sectionoptions/sectionoptions.h"
+#include "sectionoptions/sectionoptionsapply.h"
 #include "sectionoptions/sectionoptionscommit.h"
 #include "sectionoptions/sectionoptionsload.h"
 
@@ -819,6 +821,17 @@ void SectionOptionsDialog::arrowClicked(const QString &arrow)
         return;
     hide();
     WaitCursor wait;
+    const int current = state.currentSection;
+    if (arrow == QLatin1String("down") && Page::isSlot(current) && Page::isSlot(current + 1)
+        && page.slot(current).boxVisible && !page.slot(current + 1).boxVisible && SectionArrangement::canInsert(page)) {
+        // A section added under the last one moves nothing: the options
+        // changed in the dialog before the arrow reach the section first.
+        const qint16 busy = state.busyState;
+        state.busyState = Busy;
+        ApplySectionOptions(page, state, m_opts, measurer, m_owner->layoutHooks());
+        state.busyState = busy;
+        state.currentSection = qint16(current);
+    }
     insert(page, state, measurer);
     m_owner->unload();
 }

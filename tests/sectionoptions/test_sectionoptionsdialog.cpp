@@ -64,6 +64,7 @@ private Q_SLOTS:
     void pageBackground();
     void addSectionPanel();
     void arrowsAndDeleteMoveSections();
+    void addingUnderTheLastAppliesTheOptions();
     void removeImageMenu();
     void refreshImages();
     void linkManagerFromMenu();
@@ -506,6 +507,27 @@ void TestSectionOptionsDialog::arrowsAndDeleteMoveSections()
     QVERIFY(!m_so->isLoaded());
     QVERIFY(!page.slot(2).boxVisible);
     QCOMPARE(page.slot(1).paragraph(1).caption, QByteArray("Text 1"));
+}
+
+void TestSectionOptionsDialog::addingUnderTheLastAppliesTheOptions()
+{
+    setUpSections("FF");
+    m_main->state().currentSection = 1;
+    m_drivers << [](QDialog *d) {
+        child<QCheckBox>(d, "unsec")->setChecked(true);
+        child<QRadioButton>(d, "para2")->setChecked(true);
+        child<QPushButton>(d, "addbut")->click();
+        child<QPushButton>(d, "down")->click();
+    };
+    m_so->optionsButtonClicked(1);
+    QVERIFY(!m_so->isLoaded());
+    const Page &page = m_main->page();
+    QVERIFY(page.slot(2).boxVisible);
+    QVERIFY(page.slot(1).bar.visible);
+    QVERIFY(page.slot(1).paragraph(2).visible);
+    QCOMPARE(page.slot(1).paragraph(1).caption, QByteArray("Text 1"));
+    QVERIFY(page.slot(2).paragraph(1).caption.isEmpty());
+    QCOMPARE(m_main->state().busyState, qint16(Idle));
 }
 
 void TestSectionOptionsDialog::removeImageMenu()
