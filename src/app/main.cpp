@@ -1,4 +1,5 @@
 #include "arrangement/arrangement.h"
+#include "design/designclicks.h"
 #include "editing/editingcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "output/previewcontroller.h"
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
     EditingController::install(&window); // the in-place editors, the formatting toolbar, the paragraph count
     Arrangement::install(&window);       // Cut, Copy, Paste and Delete Section, the deferred paste
     SectionOptions::install(&window);    // the section options dialog, the image and link commands
+    DesignClicks::install(&window);      // selecting a section by its box or image
     window.show();
     return app.exec();
 }
