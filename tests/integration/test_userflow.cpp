@@ -1,0 +1,393 @@
+// The designer as the user meets it: a main window put together exactly as the
+// program does, driven through its menus, the design window's labels and
+// buttons, the in-place editors and the two options dialogs, from an empty
+// start to a saved, written and reopened shop page.
+#include "arrangement/arrangement.h"
+#include "design/designclicks.h"
+#include "design/designwindow.h"
+#include "editing/editingcontroller.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/userdialogs.h"
+#include "model/constants.h"
+#include "model/sectionfiles.h"
+#include "output/previewcontroller.h"
+#include "sectionoptions/sectionoptions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The message boxes and file dialogs, scripted: file dialogs answer from
+// queues (cancelled when empty), questions answer No unless queued.
+class ScriptedDialogs : public UserDialogs
+{
+public:
+    QStringList messages;
+    QStringList questions;
+    QList<Answer> answers;
+    QStringList openAnswers;
+    QStringList saveAnswers;
+
+    void message(QWidget *, const QString &text, Icon, const QString &) override { messages << text; }
+    Answer question(QWidget *, const QString &text, bool, Icon, const QString &) override
+    {
+        questions << text;
+        return answers.isEmpty() ? No : answers.takeFirst();
+    }
+    QString openFile(QWidget *, const FileDialogRequest &) override
+    {
+        return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
+    }
+    QString saveFile(QWidget *, const FileDialogRequest &) override
+    {
+        return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+    }
+};
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<missing: ") + path.toUtf8() + '>';
+    return f.readAll();
+}
+
+// Runs `drive` on the application-modal dialog once it is up (the dialog's own
+// event loop is running then); gives up after a few seconds.
+void whenModalShown(std::function<void(QWidget *)> drive)
+{
+    auto *timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, drive] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal && ++*tries < 250)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (modal)
+            drive(modal);
+    });
+    timer->start(20);
+}
+
+template <typename T>
+T *child(QWidget *parent, const char *name)
+{
+    T *w = parent ? parent->findChild<T *>(QLatin1String(name)) : nullptr;
+    if (!w)
+        qWarning("no control %s", name);
+    return w;
+}
+
+QWidget *topLevel(const char *name)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name) && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+void click(QWidget *w)
+{
+    QVERIFY(w);
+    QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+} // namespace
+
+class TestUserFlow : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    QTemporaryDir m_files;
+    ScriptedDialogs m_dialogs;
+    std::unique_ptr<MainWindow> m_window;
+
+    MainWindow &w() { return *m_window; }
+    DesignWindow *design() { return w().designWindow(); }
+
+    // The main window in front again, as after a dialog closes on screen.
+    void activate()
+    {
+        w().activateWindow();
+        QApplication::setActiveWindow(&w());
+    }
+
+    void trigger(const char *menu)
+    {
+        QAction *a = w().menuAction(QLatin1String(menu));
+        QVERIFY2(a, menu);
+        QVERIFY2(a->isEnabled(), menu);
+        a->trigger();
+    }
+
+    // Clicks a paragraph label of the design window and types into the editor
+    // that opens over it.
+    void typeInto(int slot, int paragraph, const QString &text)
+    {
+        const QRect r = design()->paragraphRect(slot, paragraph);
+        QVERIFY2(!r.isEmpty(), qPrintable(QStringLiteral("label %1.%2 not shown").arg(slot).arg(paragraph)));
+        QTest::mouseClick(design(), Qt::LeftButton, {}, r.center());
+        QWidget *focus = QApplication::focusWidget();
+        auto *editor = qobject_cast<QPlainTextEdit *>(focus);
+        QVERIFY2(editor && editor->window() == &w(), qPrintable(QStringLiteral("no text editor for %1.%2").arg(slot).arg(paragraph)));
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+    }
+
+    // The section options dialog of a slot, through its "Section Options"
+    // button; `drive` works the dialog while it runs.
+    void sectionOptions(int slot, std::function<void(QWidget *)> drive)
+    {
+        const QRect r = design()->optionsButtonRect(slot);
+        QVERIFY2(!r.isEmpty(), qPrintable(QStringLiteral("no options button on %1").arg(slot)));
+        bool driven = false;
+        whenModalShown([&](QWidget *dialog) {
+            QCOMPARE(dialog->objectName(), QStringLiteral("getfile"));
+            driven = true;
+            drive(dialog);
+        });
+        QTest::mouseClick(design(), Qt::LeftButton, {}, r.center());
+        QVERIFY(driven);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        w().runDeferredNow();
+        activate();
+    }
+
+    void addSectionBelow(int slot)
+    {
+        sectionOptions(slot, [](QWidget *d) {
+            click(child<QPushButton>(d, "addbut"));
+            click(child<QPushButton>(d, "down"));
+        });
+    }
+
+    void chooseKind(int slot, const char *kind)
+    {
+        sectionOptions(slot, [kind](QWidget *d) {
+            click(child<QRadioButton>(d, kind));
+            click(child<QPushButton>(d, "okbut"));
+        });
+    }
+
+    QByteArray sectionFile(int slot, int paragraph)
+    {
+        return readFile(w().state().work.filePath(SectionFiles::paragraphFile(slot, paragraph)));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
+        UserDialogs::setInstance(&m_dialogs);
+        QApplication::setOrganizationName(QStringLiteral("Quillmarket"));
+        QApplication::setApplicationName(QStringLiteral("Quillmarket"));
+        // Put together as the program does.
+        m_window = std::make_unique<MainWindow>(QString());
+        PreviewController::install(m_window.get());
+        EditingController::install(m_window.get());
+        Arrangement::install(m_window.get());
+        SectionOptions::install(m_window.get());
+        DesignClicks::install(m_window.get());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window->activateWindow();
+        QApplication::setActiveWindow(m_window.get());
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_window)
+            m_window->state().modified = NotModified;
+        m_window.reset();
+        UserDialogs::setInstance(nullptr);
+    }
+
+    void newSiteFirstPage()
+    {
+        QCOMPARE(w().pageList()->count(), 0);
+        trigger("newpagemenu");
+        QWidget *options = topLevel("inandout");
+        QVERIFY(options);
+        auto *name = child<QLineEdit>(options, "Text1");
+        QVERIFY(name);
+        name->setFocus();
+        // The first page is proposed as "index.html"; the user types over it.
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, QStringLiteral("index"));
+        click(child<QPushButton>(options, "Command3"));
+        w().runDeferredNow();
+
+        QCOMPARE(w().pageList()->currentText(), QStringLiteral("index.html"));
+        // The dialog stays for the new page's options; Close puts it away.
+        if (QWidget *still = topLevel("inandout"))
+            click(child<QPushButton>(still, "Command5"));
+        QTRY_VERIFY(!topLevel("inandout"));
+        activate();
+        QVERIFY(w().page().slot(0).boxVisible);
+        QVERIFY(m_dialogs.messages.isEmpty());
+    }
+
+    void typeDesignText()
+    {
+        typeInto(0, 1, QStringLiteral("Welcome to the Quill Shop"));
+        w().runDeferredNow();
+        QCOMPARE(w().page().slot(0).paragraph(1).caption, QByteArray("Welcome to the Quill Shop"));
+        QCOMPARE(sectionFile(0, 1), QByteArray("Welcome to the Quill Shop"));
+    }
+
+    void addShopItemBelow()
+    {
+        addSectionBelow(0);
+        QVERIFY(w().page().slot(1).boxVisible);
+        chooseKind(1, "shopitem");
+        QCOMPARE(w().page().slot(1).button.caption, QByteArray(Marks::ShopItemCaption));
+        typeInto(1, 1, QStringLiteral("QP7"));
+        typeInto(1, 2, QStringLiteral("Blue ink"));
+        typeInto(1, 3, QStringLiteral("4.75"));
+        w().runDeferredNow();
+        QCOMPARE(w().page().slot(1).paragraph(1).caption, QByteArray("QP7"));
+        QCOMPARE(w().page().slot(1).paragraph(2).caption, QByteArray("Blue ink"));
+        QCOMPARE(w().page().slot(1).paragraph(3).caption, QByteArray("4.75"));
+        QCOMPARE(sectionFile(1, 1), QByteArray("QP7"));
+        QCOMPARE(sectionFile(1, 2), QByteArray("Blue ink"));
+        QCOMPARE(sectionFile(1, 3), QByteArray("4.75"));
+    }
+
+    void addInputFieldBelow()
+    {
+        addSectionBelow(1);
+        QVERIFY(w().page().slot(2).boxVisible);
+        chooseKind(2, "usein");
+        QCOMPARE(w().page().slot(2).paragraph(1).caption, QByteArray("TEXTBOX"));
+        QCOMPARE(sectionFile(2, 1), QByteArray("TEXTBOX"));
+        typeInto(2, 2, QStringLiteral("Your name"));
+        w().runDeferredNow();
+        QCOMPARE(sectionFile(2, 2), QByteArray("Your name"));
+        QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.join(QLatin1Char('\n'))));
+    }
+
+    void pageTitleInPageOptions()
+    {
+        trigger("pageopsmenu");
+        QWidget *options = topLevel("inandout");
+        QVERIFY(options);
+        auto *title = child<QPlainTextEdit>(options, "pagetit");
+        QVERIFY(title);
+        title->setFocus();
+        QTest::keyClicks(title, QStringLiteral("Quill Home"));
+        click(child<QPushButton>(options, "Command5"));
+        QTRY_VERIFY(!topLevel("inandout"));
+        activate();
+        w().runDeferredNow();
+        QCOMPARE(w().page().settings.pageTitle, QByteArray("Quill Home"));
+    }
+
+    void saveAs()
+    {
+        m_project = m_files.filePath(QStringLiteral("quillshop.qmp"));
+        m_dialogs.saveAnswers << m_project;
+        trigger("menusaveas");
+        QVERIFY(m_dialogs.saveAnswers.isEmpty());
+        QVERIFY(QFileInfo(m_project).size() > 0);
+        QCOMPARE(w().state().savePath, m_project);
+        QCOMPARE(w().state().modified, qint16(NotModified));
+        QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.join(QLatin1Char('\n'))));
+    }
+
+    void outputWebsite()
+    {
+        m_output = m_files.filePath(QStringLiteral("site"));
+        QVERIFY(QDir().mkpath(m_output));
+        PreviewController *preview = PreviewController::of(&w());
+        QVERIFY(preview);
+        preview->setFolderChooser([this] { return std::optional<QString>(m_output); });
+        preview->setConfirmation([](const QString &) { return true; });
+        trigger("outputmenu");
+        QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.join(QLatin1Char('\n'))));
+        checkHtml(readFile(QDir(m_output).filePath(QStringLiteral("index.html"))));
+    }
+
+    void openTheSavedProject()
+    {
+        m_dialogs.openAnswers << m_project;
+        const int questionsBefore = m_dialogs.questions.size();
+        trigger("openmenu");
+        QVERIFY(m_dialogs.openAnswers.isEmpty());
+        QCOMPARE(m_dialogs.questions.size(), questionsBefore); // nothing unsaved to ask about
+        QCOMPARE(w().pageList()->count(), 1);
+        QCOMPARE(w().pageList()->itemText(0), QStringLiteral("index.html"));
+
+        // The page is chosen from the page list with the keyboard.
+        QComboBox *list = w().pageList();
+        list->setFocus();
+        if (list->currentIndex() != 0)
+            QTest::keyClick(list, Qt::Key_Down);
+        else
+            w().selectPage(0);
+        w().runDeferredNow();
+        QCOMPARE(list->currentText(), QStringLiteral("index.html"));
+        QCOMPARE(w().state().loadedPageName, QByteArray("index.html"));
+
+        const Page &page = w().page();
+        QCOMPARE(page.settings.pageTitle, QByteArray("Quill Home"));
+        QCOMPARE(page.slot(0).paragraph(1).caption, QByteArray("Welcome to the Quill Shop"));
+        QCOMPARE(page.slot(1).button.caption, QByteArray(Marks::ShopItemCaption));
+        const QByteArray texts[3][3] = {{"Welcome to the Quill Shop", {}, {}},
+                                        {"QP7", "Blue ink", "4.75"},
+                                        {"TEXTBOX", "Your name", "YES"}};
+        for (int slot = 0; slot < 3; ++slot) {
+            QVERIFY(page.slot(slot).boxVisible);
+            for (int n = 1; n <= 3; ++n) {
+                if (texts[slot][n - 1].isEmpty())
+                    continue;
+                QCOMPARE(page.slot(slot).paragraph(n).caption, texts[slot][n - 1]);
+                QCOMPARE(sectionFile(slot, n), texts[slot][n - 1]);
+            }
+        }
+        QVERIFY(!page.slot(3).boxVisible);
+        QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.join(QLatin1Char('\n'))));
+
+        // Written again from the reopened project, the page is the same.
+        QVERIFY(QDir(m_output).removeRecursively());
+        QVERIFY(QDir().mkpath(m_output));
+        trigger("outputmenu");
+        checkHtml(readFile(QDir(m_output).filePath(QStringLiteral("index.html"))));
+    }
+
+private:
+    QString m_project;
+    QString m_output;
+
+    void checkHtml(const QByteArray &html)
+    {
+        QVERIFY2(html.contains("<TITLE>Quill Home</TITLE>"), html.left(400).constData());
+        QVERIFY(html.contains("Welcome to the Quill Shop"));
+        QVERIFY2(html.contains("addToCart('Item QP7: Blue ink','4.75', document.qmorder.CodeamountQP7.value)"),
+                 html.constData());
+        QVERIFY(html.contains("Your name"));
+        QVERIFY(html.contains("<input type=text name="));
+    }
+};
+
+QTEST_MAIN(TestUserFlow)
+#include "test_userflow.moc"
