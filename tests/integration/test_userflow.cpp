@@ -124,6 +124,10 @@ private:
     MainWindow &w() { return *m_window; }
     DesignWindow *design() { return w().designWindow(); }
 
+    // Lets the deferred work (a zero timer) and queued events run, as the
+    // program's event loop would between two user actions.
+    static void settle() { QTest::qWait(30); }
+
     // The main window in front again, as after a dialog closes on screen.
     void activate()
     {
@@ -137,6 +141,28 @@ private:
         QVERIFY2(a, menu);
         QVERIFY2(a->isEnabled(), menu);
         a->trigger();
+    }
+
+    // Clicks a section's bare box: a point inside it that no label, image,
+    // underline bar or options button covers.
+    void clickBox(int slot)
+    {
+        const QRect box = design()->boxRect(slot);
+        QVERIFY(!box.isEmpty());
+        std::optional<QPoint> bare;
+        for (int y = box.bottom() - 1; y > box.top() && !bare; y -= 2)
+            for (int x = box.right() - 1; x > box.left() && !bare; x -= 2) {
+                const QPoint p(x, y);
+                bool covered = design()->imageRect(slot).contains(p) || design()->optionsButtonRect(slot).contains(p)
+                               || design()->underlineRect(slot).contains(p);
+                for (int n = 1; n <= 3; ++n)
+                    covered = covered || design()->paragraphRect(slot, n).contains(p);
+                if (!covered)
+                    bare = p;
+            }
+        QVERIFY(bare);
+        QTest::mouseClick(design(), Qt::LeftButton, {}, *bare);
+        settle();
     }
 
     // Clicks a paragraph label of the design window and types into the editor
@@ -168,7 +194,7 @@ private:
         QTest::mouseClick(design(), Qt::LeftButton, {}, r.center());
         QVERIFY(driven);
         QTRY_VERIFY(!QApplication::activeModalWidget());
-        w().runDeferredNow();
+        settle();
         activate();
     }
 
@@ -235,7 +261,7 @@ private Q_SLOTS:
         QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(name, QStringLiteral("index"));
         click(child<QPushButton>(options, "Command3"));
-        w().runDeferredNow();
+        settle();
 
         QCOMPARE(w().pageList()->currentText(), QStringLiteral("index.html"));
         // The dialog stays for the new page's options; Close puts it away.
@@ -250,7 +276,7 @@ private Q_SLOTS:
     void typeDesignText()
     {
         typeInto(0, 1, QStringLiteral("Welcome to the Quill Shop"));
-        w().runDeferredNow();
+        settle();
         QCOMPARE(w().page().slot(0).paragraph(1).caption, QByteArray("Welcome to the Quill Shop"));
         QCOMPARE(sectionFile(0, 1), QByteArray("Welcome to the Quill Shop"));
     }
@@ -264,7 +290,7 @@ private Q_SLOTS:
         typeInto(1, 1, QStringLiteral("QP7"));
         typeInto(1, 2, QStringLiteral("Blue ink"));
         typeInto(1, 3, QStringLiteral("4.75"));
-        w().runDeferredNow();
+        settle();
         QCOMPARE(w().page().slot(1).paragraph(1).caption, QByteArray("QP7"));
         QCOMPARE(w().page().slot(1).paragraph(2).caption, QByteArray("Blue ink"));
         QCOMPARE(w().page().slot(1).paragraph(3).caption, QByteArray("4.75"));
@@ -277,11 +303,28 @@ private Q_SLOTS:
     {
         addSectionBelow(1);
         QVERIFY(w().page().slot(2).boxVisible);
-        chooseKind(2, "usein");
+        // Select the new section by a click on its box (below its labels),
+        // then open its options from the menu.
+        clickBox(0);
+        QCOMPARE(w().state().currentSection, qint16(0));
+        clickBox(2);
+        QCOMPARE(w().state().currentSection, qint16(2));
+        QCOMPARE(design()->selection(), 2);
+        bool driven = false;
+        whenModalShown([&](QWidget *d) {
+            driven = true;
+            click(child<QRadioButton>(d, "usein"));
+            click(child<QPushButton>(d, "okbut"));
+        });
+        trigger("sectionsmenu");
+        QVERIFY(driven);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        settle();
+        activate();
         QCOMPARE(w().page().slot(2).paragraph(1).caption, QByteArray("TEXTBOX"));
         QCOMPARE(sectionFile(2, 1), QByteArray("TEXTBOX"));
         typeInto(2, 2, QStringLiteral("Your name"));
-        w().runDeferredNow();
+        settle();
         QCOMPARE(sectionFile(2, 2), QByteArray("Your name"));
         QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.join(QLatin1Char('\n'))));
     }
@@ -298,7 +341,7 @@ private Q_SLOTS:
         click(child<QPushButton>(options, "Command5"));
         QTRY_VERIFY(!topLevel("inandout"));
         activate();
-        w().runDeferredNow();
+        settle();
         QCOMPARE(w().page().settings.pageTitle, QByteArray("Quill Home"));
     }
 
@@ -339,12 +382,12 @@ private Q_SLOTS:
 
         // The page is chosen from the page list with the keyboard.
         QComboBox *list = w().pageList();
+        QCOMPARE(list->currentIndex(), -1);
+        QVERIFY(design()->isCoverVisible());
         list->setFocus();
-        if (list->currentIndex() != 0)
-            QTest::keyClick(list, Qt::Key_Down);
-        else
-            w().selectPage(0);
-        w().runDeferredNow();
+        QTest::keyClick(list, Qt::Key_Down);
+        settle();
+        QVERIFY(!design()->isCoverVisible());
         QCOMPARE(list->currentText(), QStringLiteral("index.html"));
         QCOMPARE(w().state().loadedPageName, QByteArray("index.html"));
 
@@ -365,6 +408,15 @@ private Q_SLOTS:
             }
         }
         QVERIFY(!page.slot(3).boxVisible);
+
+        // The reopened design window edits the stored texts.
+        const QRect r = design()->paragraphRect(1, 2);
+        QTest::mouseClick(design(), Qt::LeftButton, {}, r.center());
+        auto *editor = qobject_cast<QPlainTextEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QCOMPARE(editor->toPlainText(), QStringLiteral("Blue ink"));
+        clickBox(0);
+        QVERIFY(!editor->isVisible());
         QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.join(QLatin1Char('\n'))));
 
         // Written again from the reopened project, the page is the same.
@@ -372,6 +424,23 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(m_output));
         trigger("outputmenu");
         checkHtml(readFile(QDir(m_output).filePath(QStringLiteral("index.html"))));
+    }
+
+    void newSiteAfterwards()
+    {
+        const QByteArray saved = readFile(m_project);
+        trigger("newmenu");
+        settle();
+        QCOMPARE(w().pageList()->count(), 0);
+        QVERIFY(design()->isCoverVisible());
+        QVERIFY(w().state().savePath.isEmpty());
+        // The new site asks for its first page at once.
+        QWidget *options = topLevel("inandout");
+        QVERIFY(options);
+        QCOMPARE(child<QLineEdit>(options, "Text1")->text(), QStringLiteral("index.html"));
+        click(child<QPushButton>(options, "Command4"));
+        QTRY_VERIFY(!topLevel("inandout"));
+        QCOMPARE(readFile(m_project), saved);
     }
 
 private:
