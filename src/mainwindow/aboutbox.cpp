@@ -14,6 +14,8 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 int px(int twips) { return twips / 15; }
@@ -58,8 +60,13 @@ AboutBox::AboutBox(QWidget *parent)
     QLabel *icon = label(this, "picIcon", 4980, 240, 480, 480, QString());
     icon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(px(480), px(480)));
 
-    label(this, "lblTitle", 1050, 240, 1215, 270, UserDialogs::programTitle() + QStringLiteral(" by"));
-    linkLabel(this, "Label1", 2160, 240, 2145, 285, ProgramSettings::makerName(), ProgramSettings::makerAddress());
+    QLabel *title = label(this, "lblTitle", 1050, 240, 1215, 270, UserDialogs::programTitle() + QStringLiteral(" by"));
+    QLabel *maker = linkLabel(this, "Label1", 2160, 240, 2145, 285, ProgramSettings::makerName(),
+                              ProgramSettings::makerAddress());
+    // The maker's name follows the title; wider screen fonts push it to the right.
+    title->resize(std::max(title->width(), title->sizeHint().width()), title->height());
+    if (maker->x() < title->geometry().right() + 4)
+        maker->move(title->geometry().right() + 4, maker->y());
     label(this, "lblVersion", 1050, 660, 3885, 225, QStringLiteral("Version ") + QString::fromLatin1(ProgramVersion));
     QLabel *description = label(this, "lblDescription", 1050, 1005, 3885, 1620,
                                 QStringLiteral("Complete Web Designer for creating sites with shopping cart and "
@@ -84,6 +91,8 @@ AboutBox::AboutBox(QWidget *parent)
                                           "not allowed."));
     notice->setWordWrap(true);
     notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Let the whole notice show when the screen font wraps it onto more lines.
+    notice->resize(notice->width(), std::max(notice->height(), notice->heightForWidth(notice->width())));
 
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
@@ -95,6 +104,15 @@ AboutBox::AboutBox(QWidget *parent)
     sysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
     sysInfo->setGeometry(px(4260), px(3615), px(1245), px(345));
     sysInfo->setAutoDefault(false);
+    // Both buttons as wide as the longer caption needs.
+    const int buttonWidth = std::max({ok->width(), sysInfo->width(), sysInfo->sizeHint().width()});
+    ok->resize(buttonWidth, ok->height());
+    sysInfo->resize(buttonWidth, sysInfo->height());
+
+    // Grow the box (never shrink it) so that nothing reaches its edges.
+    const int neededWidth = std::max(ok->geometry().right(), sysInfo->geometry().right()) + 1 + px(225);
+    const int neededHeight = std::max(notice->geometry().bottom(), sysInfo->geometry().bottom()) + 1 + px(60);
+    setFixedSize(std::max(width(), neededWidth), std::max(height(), neededHeight));
     connect(sysInfo, &QPushButton::clicked, this, &AboutBox::startSystemInfo);
 
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &AboutBox::focusWindowChanged);
