@@ -5,6 +5,7 @@
 #include "arrangement/arrangement.h"
 #include "design/designclicks.h"
 #include "design/designwindow.h"
+#include "design/paragraphcountgroup.h"
 #include "editing/editingcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/userdialogs.h"
@@ -424,6 +425,57 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(m_output));
         trigger("outputmenu");
         checkHtml(readFile(QDir(m_output).filePath(QStringLiteral("index.html"))));
+    }
+
+    void editSaveAndOutputOnePage()
+    {
+        // A design section under the input field, from the Add Section menu.
+        clickBox(2);
+        QCOMPARE(w().state().currentSection, qint16(2));
+        bool driven = false;
+        whenModalShown([&](QWidget *d) {
+            driven = true;
+            click(child<QPushButton>(d, "down"));
+        });
+        trigger("mnuAddSection");
+        QVERIFY(driven);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        settle();
+        activate();
+        QVERIFY(w().page().slot(3).boxVisible);
+        // The redraw after the dialog leaves no section selected; a click on
+        // the new box selects it.
+        QCOMPARE(w().state().currentSection, qint16(Slots::NoSection));
+        clickBox(3);
+        QCOMPARE(w().state().currentSection, qint16(3));
+
+        // Two paragraphs through the strip's paragraph-count buttons.
+        QVERIFY(w().paragraphCountGroup()->isVisible());
+        click(w().paragraphCountGroup()->button(2));
+        settle();
+        QVERIFY(w().page().slot(3).paragraph(2).visible);
+        QVERIFY(!w().page().slot(3).paragraph(3).visible);
+        typeInto(3, 1, QStringLiteral("Delivery"));
+        typeInto(3, 2, QStringLiteral("Free over ten pounds"));
+        clickBox(0);
+        QCOMPARE(w().state().modified, qint16(UnsavedChanges));
+
+        // Save writes the same project file without a dialog.
+        const QByteArray before = readFile(m_project);
+        trigger("savemenu");
+        QVERIFY(m_dialogs.saveAnswers.isEmpty());
+        QCOMPARE(w().state().modified, qint16(NotModified));
+        QVERIFY(readFile(m_project) != before);
+        QVERIFY(readFile(m_project).contains("Free over ten pounds"));
+
+        QVERIFY(QDir(m_output).removeRecursively());
+        QVERIFY(QDir().mkpath(m_output));
+        trigger("outputpagemenu");
+        const QByteArray html = readFile(QDir(m_output).filePath(QStringLiteral("index.html")));
+        checkHtml(html);
+        QVERIFY(html.contains("Delivery"));
+        QVERIFY(html.contains("Free over ten pounds"));
+        QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.join(QLatin1Char('\n'))));
     }
 
     void newSiteAfterwards()
