@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace {
 constexpr int px(int twips) { return (twips + Geometry::TwipsPerPixel / 2) / Geometry::TwipsPerPixel; }
 } // namespace
@@ -29,15 +31,22 @@ ParagraphCountGroup::ParagraphCountGroup(QWidget *parent)
     caption->setGeometry(0, 0, width(), 11);
 
     m_group->setExclusive(true);
-    const int step = width() / 4;
+    QRadioButton *buttons[4];
     for (int n = 0; n < 4; ++n) {
         auto *b = new QRadioButton(QString::number(n), this);
         b->setObjectName(QStringLiteral("para") + QString::number(n));
         b->setFont(small);
         b->setFocusPolicy(Qt::TabFocus);
-        b->setGeometry(n * step, 11, step, height() - 11);
+        // Each number sits close to its own circle, so that it is not read as
+        // the caption of the next one.
+        b->setStyleSheet(QStringLiteral("QRadioButton { spacing: 1px; }"));
         m_group->addButton(b, n);
+        buttons[n] = b;
     }
+    const int buttonWidth = std::min(buttons[0]->sizeHint().width(), width() / 4);
+    const int gap = (width() - 4 * buttonWidth) / 3;
+    for (int n = 0; n < 4; ++n)
+        buttons[n]->setGeometry(n * (buttonWidth + gap), 11, buttonWidth, height() - 11);
     connect(m_group, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
         if (checked)
             Q_EMIT countSelected(id);
