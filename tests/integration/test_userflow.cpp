@@ -19,8 +19,11 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -80,8 +83,14 @@ void whenModalShown(std::function<void(QWidget *)> drive)
             return;
         timer->stop();
         timer->deleteLater();
-        if (modal)
-            drive(modal);
+        if (!modal)
+            return;
+        drive(modal);
+        // A driver that stopped early leaves the dialog up: cancel it so the
+        // failure is reported instead of the run hanging.
+        if (QApplication::activeModalWidget() == modal && modal->isVisible())
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
     });
     timer->start(20);
 }
@@ -164,6 +173,64 @@ private:
         QVERIFY(bare);
         QTest::mouseClick(design(), Qt::LeftButton, {}, *bare);
         settle();
+    }
+
+    // Insert Image for a slot: the image browser is walked from the root
+    // folder down to a folder holding a JPEG picture, which is chosen.
+    void insertImage(int slot)
+    {
+        QTemporaryDir pictures;
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(pictures.filePath(QStringLiteral("pen.jpg")), "JPG"));
+        const QStringList steps = QDir(pictures.path()).absolutePath().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+
+        clickBox(slot);
+        QCOMPARE(w().state().currentSection, qint16(slot));
+        bool driven = false;
+        whenModalShown([&](QWidget *d) {
+            driven = true;
+            auto *drives = child<QComboBox>(d, "Drive1");
+            auto *folders = child<QListWidget>(d, "Dir1");
+            auto *files = child<QListWidget>(d, "File1");
+            QVERIFY(drives && folders && files);
+            QVERIFY(drives->isVisible() && folders->isVisible());
+            // The root place, by the keyboard.
+            const int root = drives->findText(QStringLiteral("/"));
+            QVERIFY(root >= 0);
+            drives->setFocus();
+            while (drives->currentIndex() != root) {
+                const int before = drives->currentIndex();
+                QTest::keyClick(drives, drives->currentIndex() < root ? Qt::Key_Down : Qt::Key_Up);
+                QVERIFY(drives->currentIndex() != before);
+            }
+            for (const QString &step : steps) {
+                const QList<QListWidgetItem *> found = folders->findItems(step, Qt::MatchExactly);
+                QVERIFY2(found.size() == 1, qPrintable(step));
+                // Chosen with a click and opened with Enter.
+                folders->scrollToItem(found.first());
+                QTest::mouseClick(folders->viewport(), Qt::LeftButton, {},
+                                  folders->visualItemRect(found.first()).center());
+                QCOMPARE(folders->currentItem(), found.first());
+                QTest::keyClick(folders, Qt::Key_Return);
+            }
+            const QList<QListWidgetItem *> pen = files->findItems(QStringLiteral("pen.jpg"), Qt::MatchExactly);
+            QVERIFY2(pen.size() == 1, qPrintable(files->count() ? files->item(0)->text() : QStringLiteral("no files")));
+            QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualItemRect(pen.first()).center());
+            auto *ok = child<QPushButton>(d, "okbut");
+            QVERIFY(ok && ok->isEnabled());
+            click(ok);
+        });
+        trigger("mnuInsertImage");
+        QVERIFY(driven);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        if (QWidget *left = QApplication::activeModalWidget())
+            left->close();
+        settle();
+        activate();
+        QCOMPARE(w().page().slot(slot).imageFile(), QByteArray("pen.jpg"));
+        QVERIFY(QFileInfo::exists(w().state().work.imagePath("pen.jpg")));
+        QVERIFY(!design()->imageRect(slot).isEmpty());
     }
 
     // Clicks a paragraph label of the design window and types into the editor
@@ -455,6 +522,7 @@ private Q_SLOTS:
         settle();
         QVERIFY(w().page().slot(3).paragraph(2).visible);
         QVERIFY(!w().page().slot(3).paragraph(3).visible);
+        insertImage(0);
         typeInto(3, 1, QStringLiteral("Delivery"));
         typeInto(3, 2, QStringLiteral("Free over ten pounds"));
         clickBox(0);
@@ -475,6 +543,12 @@ private Q_SLOTS:
         checkHtml(html);
         QVERIFY(html.contains("Delivery"));
         QVERIFY(html.contains("Free over ten pounds"));
+        QVERIFY2(html.contains("pen.jpg"), html.constData());
+        // The picture is written beside the page it belongs to.
+        QStringList written;
+        for (QDirIterator it(m_output, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            written << QDir(m_output).relativeFilePath(it.next());
+        QVERIFY2(written.filter(QStringLiteral("pen.jpg")).size() == 1, qPrintable(written.join(QLatin1Char(' '))));
         QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.join(QLatin1Char('\n'))));
     }
 
