@@ -552,6 +552,60 @@ private Q_SLOTS:
         QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.join(QLatin1Char('\n'))));
     }
 
+    void secondPageAndSwitching()
+    {
+        trigger("newpagemenu");
+        QWidget *options = topLevel("inandout");
+        QVERIFY(options);
+        auto *name = child<QLineEdit>(options, "Text1");
+        QVERIFY(name);
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, QStringLiteral("about"));
+        click(child<QPushButton>(options, "Command3"));
+        settle();
+        if (QWidget *still = topLevel("inandout"))
+            click(child<QPushButton>(still, "Command5"));
+        QTRY_VERIFY(!topLevel("inandout"));
+        activate();
+        QComboBox *list = w().pageList();
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->currentText(), QStringLiteral("about.html"));
+        QVERIFY(!w().page().slot(1).boxVisible);
+        typeInto(0, 1, QStringLiteral("About the Quill Shop"));
+        clickBox(0);
+
+        // Back and forth through the page list with the keyboard.
+        auto choose = [&](const QString &page) {
+            const int target = list->findText(page);
+            QVERIFY(target >= 0);
+            list->setFocus();
+            QTest::keyClick(list, target < list->currentIndex() ? Qt::Key_Up : Qt::Key_Down);
+            settle();
+            QCOMPARE(list->currentText(), page);
+            activate();
+        };
+        choose(QStringLiteral("index.html"));
+        QCOMPARE(w().page().slot(0).paragraph(1).caption, QByteArray("Welcome to the Quill Shop"));
+        QCOMPARE(w().page().slot(1).paragraph(2).caption, QByteArray("Blue ink"));
+        QCOMPARE(w().page().slot(3).paragraph(2).caption, QByteArray("Free over ten pounds"));
+        QCOMPARE(w().page().slot(0).imageFile(), QByteArray("pen.jpg"));
+        QCOMPARE(sectionFile(1, 2), QByteArray("Blue ink"));
+        choose(QStringLiteral("about.html"));
+        QCOMPARE(w().page().slot(0).paragraph(1).caption, QByteArray("About the Quill Shop"));
+        QCOMPARE(sectionFile(0, 1), QByteArray("About the Quill Shop"));
+        QVERIFY(!w().page().slot(1).boxVisible);
+
+        QVERIFY(QDir(m_output).removeRecursively());
+        QVERIFY(QDir().mkpath(m_output));
+        trigger("outputmenu");
+        checkHtml(readFile(QDir(m_output).filePath(QStringLiteral("index.html"))));
+        const QByteArray about = readFile(QDir(m_output).filePath(QStringLiteral("about.html")));
+        QVERIFY2(about.contains("About the Quill Shop"), about.constData());
+        QVERIFY(!about.contains("Blue ink"));
+        QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.join(QLatin1Char('\n'))));
+    }
+
     void newSiteAfterwards()
     {
         const QByteArray saved = readFile(m_project);
