@@ -7,6 +7,7 @@
 #include "design/designwindow.h"
 #include "design/paragraphcountgroup.h"
 #include "editing/editingcontroller.h"
+#include "editing/formattingtoolbar.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/userdialogs.h"
 #include "model/constants.h"
@@ -573,6 +574,13 @@ private Q_SLOTS:
         QCOMPARE(list->currentText(), QStringLiteral("about.html"));
         QVERIFY(!w().page().slot(1).boxVisible);
         typeInto(0, 1, QStringLiteral("About the Quill Shop"));
+        // Bold from the formatting toolbar in the strip, while the editor is open.
+        settle();
+        QPushButton *bold = EditingController::of(&w())->toolbar()->boldButton();
+        QVERIFY(w().toolbarHost()->isVisible());
+        QVERIFY(bold->isVisible());
+        click(bold);
+        QVERIFY(w().page().slot(0).paragraph(1).bold);
         clickBox(0);
 
         // Back and forth through the page list with the keyboard.
@@ -593,6 +601,7 @@ private Q_SLOTS:
         QCOMPARE(sectionFile(1, 2), QByteArray("Blue ink"));
         choose(QStringLiteral("about.html"));
         QCOMPARE(w().page().slot(0).paragraph(1).caption, QByteArray("About the Quill Shop"));
+        QVERIFY(w().page().slot(0).paragraph(1).bold);
         QCOMPARE(sectionFile(0, 1), QByteArray("About the Quill Shop"));
         QVERIFY(!w().page().slot(1).boxVisible);
 
@@ -601,7 +610,7 @@ private Q_SLOTS:
         trigger("outputmenu");
         checkHtml(readFile(QDir(m_output).filePath(QStringLiteral("index.html"))));
         const QByteArray about = readFile(QDir(m_output).filePath(QStringLiteral("about.html")));
-        QVERIFY2(about.contains("About the Quill Shop"), about.constData());
+        QVERIFY2(about.contains("<b>About the Quill Shop"), about.constData());
         QVERIFY(!about.contains("Blue ink"));
         QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.join(QLatin1Char('\n'))));
     }
