@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -232,6 +233,23 @@ private:
         QCOMPARE(w().page().slot(slot).imageFile(), QByteArray("pen.jpg"));
         QVERIFY(QFileInfo::exists(w().state().work.imagePath("pen.jpg")));
         QVERIFY(!design()->imageRect(slot).isEmpty());
+    }
+
+    // Chooses a page of the page list with the arrow keys.
+    void choosePage(const QString &page)
+    {
+        QComboBox *list = w().pageList();
+        const int target = list->findText(page);
+        QVERIFY(target >= 0);
+        list->setFocus();
+        while (list->currentIndex() != target) {
+            const int before = list->currentIndex();
+            QTest::keyClick(list, target < list->currentIndex() ? Qt::Key_Up : Qt::Key_Down);
+            settle();
+            QVERIFY(list->currentIndex() != before);
+        }
+        QCOMPARE(list->currentText(), page);
+        activate();
     }
 
     // Clicks a paragraph label of the design window and types into the editor
@@ -584,15 +602,7 @@ private Q_SLOTS:
         clickBox(0);
 
         // Back and forth through the page list with the keyboard.
-        auto choose = [&](const QString &page) {
-            const int target = list->findText(page);
-            QVERIFY(target >= 0);
-            list->setFocus();
-            QTest::keyClick(list, target < list->currentIndex() ? Qt::Key_Up : Qt::Key_Down);
-            settle();
-            QCOMPARE(list->currentText(), page);
-            activate();
-        };
+        const auto choose = [this](const QString &page) { choosePage(page); };
         choose(QStringLiteral("index.html"));
         QCOMPARE(w().page().slot(0).paragraph(1).caption, QByteArray("Welcome to the Quill Shop"));
         QCOMPARE(w().page().slot(1).paragraph(2).caption, QByteArray("Blue ink"));
@@ -612,6 +622,51 @@ private Q_SLOTS:
         const QByteArray about = readFile(QDir(m_output).filePath(QStringLiteral("about.html")));
         QVERIFY2(about.contains("<b>About the Quill Shop"), about.constData());
         QVERIFY(!about.contains("Blue ink"));
+        QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.join(QLatin1Char('\n'))));
+    }
+
+    void copySectionAcrossPages()
+    {
+        // Copy the shop item on the home page...
+        choosePage(QStringLiteral("index.html"));
+        clickBox(1);
+        QCOMPARE(w().state().currentSection, qint16(1));
+        trigger("mnuCopySection");
+        // ...and paste it under the about page's text as the section is added.
+        choosePage(QStringLiteral("about.html"));
+        clickBox(0);
+        bool driven = false;
+        whenModalShown([&](QWidget *d) {
+            driven = true;
+            click(child<QCheckBox>(d, "Check1"));
+            click(child<QPushButton>(d, "down"));
+        });
+        trigger("mnuAddSection");
+        QVERIFY(driven);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        settle();
+        activate();
+        const Page &page = w().page();
+        QVERIFY(page.slot(1).boxVisible);
+        QCOMPARE(page.slot(1).button.caption, QByteArray(Marks::ShopItemCaption));
+        QCOMPARE(page.slot(1).paragraph(1).caption, QByteArray("QP7"));
+        QCOMPARE(page.slot(1).paragraph(3).caption, QByteArray("4.75"));
+        QCOMPARE(sectionFile(1, 2), QByteArray("Blue ink"));
+        QCOMPARE(page.slot(0).paragraph(1).caption, QByteArray("About the Quill Shop"));
+
+        QVERIFY(QDir(m_output).removeRecursively());
+        QVERIFY(QDir().mkpath(m_output));
+        trigger("outputpagemenu");
+        const QByteArray about = readFile(QDir(m_output).filePath(QStringLiteral("about.html")));
+        QVERIFY2(about.contains("addToCart('Item QP7: Blue ink','4.75', document.qmorder.CodeamountQP7.value)"),
+                 about.constData());
+
+        // Delete Section takes it away again.
+        clickBox(1);
+        trigger("mnuDeleteSection");
+        settle();
+        QVERIFY(!w().page().slot(1).boxVisible);
+        QCOMPARE(w().page().slot(0).paragraph(1).caption, QByteArray("About the Quill Shop"));
         QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.join(QLatin1Char('\n'))));
     }
 
