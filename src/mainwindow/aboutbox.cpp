@@ -131,10 +131,16 @@ void AboutBox::focusWindowChanged(QWindow *window)
     // another program: then no window of ours has the focus).
     if (!window || m_showingMessage || !isVisible())
         return;
-    for (QWindow *w = window; w; w = w->transientParent())
-        if (w == windowHandle())
+    for (QWindow *w = window; w; w = w->transientParent()) {
+        if (w == windowHandle()) {
+            m_wasActive = true;
             return;
-    close();
+        }
+    }
+    // Only a box that has been active can be left: the focus that returns to the
+    // main window as its menu closes, before the box is activated, keeps it open.
+    if (m_wasActive)
+        close();
 }
 
 void AboutBox::startSystemInfo()

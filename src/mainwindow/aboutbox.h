@@ -22,4 +22,5 @@ private:
     void startSystemInfo();
 
     bool m_showingMessage = false;
+    bool m_wasActive = false; // the box has had the focus since it was shown
 };

@@ -111,6 +111,25 @@ private Q_SLOTS:
         QTRY_VERIFY(box.isNull());
     }
 
+    void aboutBoxStaysWhileItWasNeverActive()
+    {
+        // The focus that goes back to the main window as its menu closes comes
+        // before the box is activated: it must not close the box. Only leaving
+        // a box that has had the focus closes it.
+        QWidget other;
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QPointer<AboutBox> box = new AboutBox;
+        box->show();
+        // Before the box's own activation has been handled:
+        Q_EMIT qGuiApp->focusWindowChanged(other.windowHandle());
+        QVERIFY(!box.isNull() && box->isVisible());
+        Q_EMIT qGuiApp->focusWindowChanged(box->windowHandle());
+        Q_EMIT qGuiApp->focusWindowChanged(other.windowHandle());
+        QTRY_VERIFY(box.isNull() || !box->isVisible());
+        delete box;
+    }
+
     void linksOnlyOpenWebAddresses()
     {
         UrlCatcher catcher;
