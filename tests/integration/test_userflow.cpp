@@ -136,6 +136,22 @@ private:
     MainWindow &w() { return *m_window; }
     DesignWindow *design() { return w().designWindow(); }
 
+    // The main window put together as the program's main() does, in the
+    // same order: the window (whose start-up opens a project named on the
+    // command line), then each area installed into it.
+    void startProgram(const QString &commandLine)
+    {
+        m_window = std::make_unique<MainWindow>(commandLine);
+        PreviewController::install(m_window.get());
+        EditingController::install(m_window.get());
+        Arrangement::install(m_window.get());
+        SectionOptions::install(m_window.get());
+        DesignClicks::install(m_window.get());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        activate();
+    }
+
     // Lets the deferred work (a zero timer) and queued events run, as the
     // program's event loop would between two user actions.
     static void settle() { QTest::qWait(30); }
@@ -314,17 +330,7 @@ private Q_SLOTS:
         UserDialogs::setInstance(&m_dialogs);
         QApplication::setOrganizationName(QStringLiteral("Quillmarket"));
         QApplication::setApplicationName(QStringLiteral("Quillmarket"));
-        // Put together as the program does.
-        m_window = std::make_unique<MainWindow>(QString());
-        PreviewController::install(m_window.get());
-        EditingController::install(m_window.get());
-        Arrangement::install(m_window.get());
-        SectionOptions::install(m_window.get());
-        DesignClicks::install(m_window.get());
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        m_window->activateWindow();
-        QApplication::setActiveWindow(m_window.get());
+        startProgram(QString());
     }
 
     void cleanupTestCase()
@@ -685,6 +691,47 @@ private Q_SLOTS:
         click(child<QPushButton>(options, "Command4"));
         QTRY_VERIFY(!topLevel("inandout"));
         QCOMPARE(readFile(m_project), saved);
+    }
+
+    void startedOnTheSavedProject()
+    {
+        // The program closed and started again with the project's path as its
+        // command line.
+        m_window->state().modified = NotModified;
+        m_window->close();
+        m_window.reset();
+        settle();
+        startProgram(m_project);
+        QCOMPARE(w().pageList()->count(), 1);
+        QCOMPARE(w().pageList()->itemText(0), QStringLiteral("index.html"));
+        if (w().pageList()->currentIndex() < 0)
+            choosePage(QStringLiteral("index.html"));
+        settle();
+        QVERIFY(!design()->isCoverVisible());
+        QCOMPARE(w().page().slot(1).paragraph(2).caption, QByteArray("Blue ink"));
+        QCOMPARE(w().page().slot(3).paragraph(2).caption, QByteArray("Free over ten pounds"));
+
+        // Every road of the design window works on a page opened this way.
+        typeInto(1, 2, QStringLiteral("Black ink"));
+        QCOMPARE(sectionFile(1, 2), QByteArray("Black ink"));
+        clickBox(3);
+        QCOMPARE(w().state().currentSection, qint16(3));
+        QVERIFY(w().paragraphCountGroup()->isVisible());
+        QCOMPARE(w().paragraphCountGroup()->count(), 2);
+        bool driven = false;
+        sectionOptions(3, [&](QWidget *d) {
+            driven = true;
+            click(child<QPushButton>(d, "Cancelbut"));
+        });
+        QVERIFY(driven);
+
+        // Save asks where to, as the project came from the command line.
+        const QString copy = m_files.filePath(QStringLiteral("copy.qmp"));
+        m_dialogs.saveAnswers << copy;
+        trigger("savemenu");
+        QVERIFY(m_dialogs.saveAnswers.isEmpty());
+        QVERIFY(readFile(copy).contains("Black ink"));
+        QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.join(QLatin1Char('\n'))));
     }
 
 private:
