@@ -725,6 +725,24 @@ private Q_SLOTS:
         });
         QVERIFY(driven);
 
+        // A click on the page's background puts the editor away and keeps the
+        // selection; a click on a section's picture selects that section.
+        typeInto(1, 1, QStringLiteral("QP7"));
+        auto *editor = qobject_cast<QPlainTextEdit *>(QApplication::focusWidget());
+        QVERIFY(editor && editor->isVisible());
+        const qint16 selected = w().state().currentSection;
+        QPoint background = design()->rect().bottomRight() - QPoint(2, 2);
+        for (int slot = 0; slot < 4; ++slot)
+            QVERIFY(!design()->boxRect(slot).contains(background));
+        QTest::mouseClick(design(), Qt::LeftButton, {}, background);
+        settle();
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(w().state().currentSection, selected);
+        QTest::mouseClick(design(), Qt::LeftButton, {}, design()->imageRect(0).center());
+        settle();
+        QCOMPARE(w().state().currentSection, qint16(0));
+        QCOMPARE(design()->selection(), 0);
+
         // Save asks where to, as the project came from the command line.
         const QString copy = m_files.filePath(QStringLiteral("copy.qmp"));
         m_dialogs.saveAnswers << copy;
