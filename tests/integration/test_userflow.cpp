@@ -242,8 +242,6 @@ private:
         trigger("mnuInsertImage");
         QVERIFY(driven);
         QTRY_VERIFY(!QApplication::activeModalWidget());
-        if (QWidget *left = QApplication::activeModalWidget())
-            left->close();
         settle();
         activate();
         QCOMPARE(w().page().slot(slot).imageFile(), QByteArray("pen.jpg"));
