@@ -38,15 +38,22 @@ bool sameText(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-FormActionState chooseHosted(FormActionState s, const FormScripts &scripts)
+// The two actions that mail the order back: the e-mail box comes back with the
+// address it held before a merchant account was chosen.
+void chooseMailBack(FormActionState &s, FormActionKind kind)
 {
-    s.action = FormActionKind::HostedScript;
+    s.action = kind;
     s.emailEnabled = true;
     s.subjectLabel = FormActionTexts::mailBackSubject();
     if (!s.savedEmailAddress.isEmpty())
         s.email = s.savedEmailAddress;
     if (FormAction::isMerchantMarker(s.email))
         s.email.clear();
+}
+
+FormActionState chooseHosted(FormActionState s, const FormScripts &scripts)
+{
+    chooseMailBack(s, FormActionKind::HostedScript);
     s.script = FormAction::matches(s.originalScript, QStringLiteral("*qmart.pl")) ? s.originalScript
                                                                                   : scripts.hostedScriptUrl;
     return s;
@@ -71,13 +78,7 @@ FormActionOutcome chooseFormMail(FormActionState s, LibraryCheck check, const Fo
 {
     if (check == LibraryCheck::Refuses)
         return {chooseHosted(s, scripts), FormActionTexts::otherRefused()};
-    s.action = FormActionKind::FormMailOther;
-    s.emailEnabled = true;
-    s.subjectLabel = FormActionTexts::mailBackSubject();
-    if (!s.savedEmailAddress.isEmpty())
-        s.email = s.savedEmailAddress;
-    if (FormAction::isMerchantMarker(s.email))
-        s.email.clear();
+    chooseMailBack(s, FormActionKind::FormMailOther);
     // A hosted script or a payment page is no FormMail script: offer our own.
     const bool notFormMail = s.originalScript.isEmpty()
         || FormAction::matches(s.originalScript, QStringLiteral("*/qmart.pl"))
