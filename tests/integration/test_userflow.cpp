@@ -320,6 +320,21 @@ private:
         return readFile(w().state().work.filePath(SectionFiles::paragraphFile(slot, paragraph)));
     }
 
+    // Add New Page, type a name over the proposed one and press OK.
+    void addPage(const QString &typed)
+    {
+        trigger("newpagemenu");
+        QWidget *options = topLevel("inandout");
+        QVERIFY(options);
+        auto *name = child<QLineEdit>(options, "Text1");
+        QVERIFY(name);
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, typed);
+        click(child<QPushButton>(options, "Command3"));
+        settle();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -342,17 +357,10 @@ private Q_SLOTS:
     void newSiteFirstPage()
     {
         QCOMPARE(w().pageList()->count(), 0);
-        trigger("newpagemenu");
-        QWidget *options = topLevel("inandout");
-        QVERIFY(options);
-        auto *name = child<QLineEdit>(options, "Text1");
-        QVERIFY(name);
-        name->setFocus();
         // The first page is proposed as "index.html"; the user types over it.
-        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(name, QStringLiteral("index"));
-        click(child<QPushButton>(options, "Command3"));
-        settle();
+        addPage(QStringLiteral("index"));
+        if (QTest::currentTestFailed())
+            return;
 
         QCOMPARE(w().pageList()->currentText(), QStringLiteral("index.html"));
         // The dialog stays for the new page's options; Close puts it away.
@@ -577,16 +585,9 @@ private Q_SLOTS:
 
     void secondPageAndSwitching()
     {
-        trigger("newpagemenu");
-        QWidget *options = topLevel("inandout");
-        QVERIFY(options);
-        auto *name = child<QLineEdit>(options, "Text1");
-        QVERIFY(name);
-        name->setFocus();
-        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(name, QStringLiteral("about"));
-        click(child<QPushButton>(options, "Command3"));
-        settle();
+        addPage(QStringLiteral("about"));
+        if (QTest::currentTestFailed())
+            return;
         if (QWidget *still = topLevel("inandout"))
             click(child<QPushButton>(still, "Command5"));
         QTRY_VERIFY(!topLevel("inandout"));
