@@ -547,11 +547,9 @@ void MainWindow::ListSubDirs(const QString &folder)
                                                   .arg(QDir::toNativeSeparators(folder)));
         return;
     }
-    const QStringList entries = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (const QString &entry : entries) {
-        if (entry.size() > 4 && entry.right(4).compare(QLatin1String(".qmt"), Qt::CaseInsensitive) == 0)
-            addPageEntry(entry.left(entry.size() - 4));
-    }
+    // The rule the project packer lists by: every page listed here is saved.
+    for (const QString &entry : PageStoreFiles(folder))
+        addPageEntry(entry.left(entry.size() - 4));
     refreshMenus();
 }
 

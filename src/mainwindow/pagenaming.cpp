@@ -34,7 +34,8 @@ QString duplicateMessage(const QByteArray &name)
 
 bool isSafe(const QByteArray &name)
 {
-    return FileNames::isSafeName(name);
+    // A leading "." would hide the page store from the file listings.
+    return FileNames::isSafeName(name) && !name.startsWith('.');
 }
 
 QString unsafeMessage(const QByteArray &name)
@@ -45,7 +46,7 @@ QString unsafeMessage(const QByteArray &name)
             c = QLatin1Char('?');
     }
     return QStringLiteral("The name ") + shown
-        + QStringLiteral(" cannot be used for a page.\r\nA page name must not contain \"/\", \"\\\", \":\" or control characters.");
+        + QStringLiteral(" cannot be used for a page.\r\nA page name must not begin with \".\" or contain \"/\", \"\\\", \":\" or control characters.");
 }
 
 } // namespace PageNaming

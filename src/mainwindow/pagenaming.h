@@ -23,8 +23,9 @@ int duplicateIndex(const QList<QByteArray> &entries, const QByteArray &name, int
 // "You already have a page called NAME." and the advice on a second line.
 QString duplicateMessage(const QByteArray &name);
 
-// A page name must be safe as a file name (no "/", "\", ":", NUL or other
-// control characters, not "." or ".."). The message that refuses one.
+// A new or changed page name must be safe as a file name (no "/", "\", ":",
+// NUL or other control characters) and must not begin with "." (its page store
+// would be a hidden file). The message that refuses one.
 bool isSafe(const QByteArray &name);
 QString unsafeMessage(const QByteArray &name);
 

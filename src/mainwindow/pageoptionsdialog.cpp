@@ -690,8 +690,10 @@ void PageOptionsDialog::Command5_Click()
         showMessage(PageNaming::duplicateMessage(name), UserDialogs::InformationIcon);
         return;
     }
+    // The page keeps its own name whatever it is; a new name must be safe.
     const bool renaming = st.timerRequest == RenamePending;
-    if (renaming && !PageNaming::isSafe(name)) {
+    const bool ownName = name == Win1252::fromUnicode(m_main->pageList()->currentText());
+    if (renaming && !ownName && !PageNaming::isSafe(name)) {
         showMessage(PageNaming::unsafeMessage(name), UserDialogs::WarningIcon);
         return;
     }

@@ -18,8 +18,11 @@ inline const QString NotValid = QStringLiteral("Not A Valid Quill Market File");
 // True when the first 26 bytes are "Ember-Fen Quill Market V1." (letter case counts).
 bool IsProjectSignature(const QByteArray &head);
 
-// The page stores of a folder: its files whose names end in ".qmt" in any
-// letter case (hidden files and folders are not), sorted by name.
+// The page stores of a folder, sorted by name: every file, hidden or not,
+// whose name is a page name followed by ".qmt" in any letter case. Folders
+// are not page stores, and neither is ".qmt" alone (a store without a page
+// name). The page list and the project packer both list pages by this rule, so
+// every page the list shows is saved.
 QStringList PageStoreFiles(const QString &folder);
 
 // Packs every page store of `folder` into the project file at `path`, written

@@ -414,6 +414,10 @@ private Q_SLOTS:
         QTest::newRow("nul") << QByteArray("a\0b.html", 8) << false;
         QTest::newRow("dot") << QByteArray(".") << false;
         QTest::newRow("dot dot") << QByteArray("..") << false;
+        // Its page store would be a hidden file.
+        QTest::newRow("leading dot") << QByteArray(".about.html") << false;
+        QTest::newRow("only suffix") << QByteArray(".html") << false;
+        QTest::newRow("inner dots") << QByteArray("a..b.html") << true;
     }
     void unsafeNames()
     {

@@ -74,11 +74,11 @@ private Q_SLOTS:
             {"two.html.qmt", store("two.html", 2048)},
             {"small.html.qmt", store("small.html", 11)},
             {"A.QMT", store("A", 300)},
+            {".hidden.html.qmt", store(".hidden.html", 64)},
         };
         for (auto it = stores.begin(); it != stores.end(); ++it)
             writeFile(site.file(it.key()), it.value());
         writeFile(site.file("a.qmt.bak"), "not a store");
-        writeFile(site.file(".hidden.qmt"), "hidden");
         QDir().mkpath(site.file("folder.qmt"));
         writeFile(site.state.work.imagePath("x.gif"), "picture");
 
@@ -89,7 +89,7 @@ private Q_SLOTS:
         for (const QString &name : PageStoreFiles(site.state.work.path()))
             expected += entry(stores.value(name));
         QCOMPARE(bytes, expected);
-        QCOMPARE(PageStoreFiles(site.state.work.path()).size(), 4);
+        QCOMPARE(PageStoreFiles(site.state.work.path()).size(), 5);
 
         QTemporaryDir target;
         QStringList warnings;
@@ -105,6 +105,38 @@ private Q_SLOTS:
         QVERIFY(WriteProjectFile(target.path(), again));
         QCOMPARE(readFile(again), bytes);
         QFile::remove(again);
+    }
+
+    // The one rule by which the page list and the packer find page stores.
+    void pageStoreListing_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("store") << "index.html.qmt" << false << true;
+        QTest::newRow("capitals") << "A.QMT" << false << true;
+        QTest::newRow("mixed case") << "b.html.Qmt" << false << true;
+        QTest::newRow("hidden store") << ".x.html.qmt" << false << true;
+        QTest::newRow("no page name") << ".qmt" << false << false;
+        QTest::newRow("other extension") << "index.html" << false << false;
+        QTest::newRow("project file") << "site.qmp" << false << false;
+        QTest::newRow("backup") << "a.qmt.bak" << false << false;
+        QTest::newRow("no dot") << "aqmt" << false << false;
+        QTest::newRow("section file") << "01.tmp" << false << false;
+        QTest::newRow("folder") << "x.qmt" << true << false;
+        QTest::newRow("hidden folder") << ".x.qmt" << true << false;
+    }
+    void pageStoreListing()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, folder);
+        QFETCH(bool, listed);
+        QTemporaryDir dir;
+        if (folder)
+            QVERIFY(QDir(dir.path()).mkdir(entry));
+        else
+            writeFile(dir.filePath(entry), "bytes");
+        QCOMPARE(PageStoreFiles(dir.path()), listed ? QStringList{entry} : QStringList());
     }
 
     void signatureTest_data()

@@ -1,0 +1,266 @@
+// Pages are never lost to a step that fails or a name that is odd: the program
+// put together as its main() does, driven through its menus, the page list and
+// the Page Options dialog.
+#include "../mainwindow/mainwindowfixture.h"
+
+#include "arrangement/arrangement.h"
+#include "design/designclicks.h"
+#include "design/designwindow.h"
+#include "editing/editingcontroller.h"
+#include "mainwindow/pagenaming.h"
+#include "mainwindow/pageoptionsdialog.h"
+#include "output/previewcontroller.h"
+#include "sectionoptions/sectionoptions.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include <functional>
+#include <memory>
+
+using namespace MainWindowTest;
+
+namespace {
+
+// The fixture's dialogs, and a look at the screen whenever a message comes up.
+class WatchedDialogs : public FakeDialogs
+{
+public:
+    std::function<void()> onMessage;
+
+    void message(QWidget *parent, const QString &text, Icon icon, const QString &title) override
+    {
+        if (onMessage)
+            onMessage();
+        FakeDialogs::message(parent, text, icon, title);
+    }
+};
+
+QWidget *shownDialog()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("inandout") && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+template<typename T>
+T *child(QWidget *parent, const char *name)
+{
+    T *w = parent ? parent->findChild<T *>(QLatin1String(name)) : nullptr;
+    if (!w)
+        qWarning("no control %s", name);
+    return w;
+}
+
+void click(QWidget *w)
+{
+    QVERIFY(w);
+    QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+const QByteArray IndexStore = pageStore("index.html", {"Welcome to the Quill Shop", "Open every day."}, "Home");
+const QByteArray ShopStore = pageStore("shop.html", {"Our range"}, "Shop");
+
+} // namespace
+
+class TestPageSafety : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    WatchedDialogs m_dialogs;
+    std::unique_ptr<MainWindow> m_window;
+
+    MainWindow &w() { return *m_window; }
+    DesignWindow *design() { return w().designWindow(); }
+    QString path(const QString &name) const { return m_home.filePath(name); }
+
+    // The program as main() builds it, with an empty command line.
+    void startProgram()
+    {
+        m_window = std::make_unique<MainWindow>(QString());
+        PreviewController::install(m_window.get());
+        EditingController::install(m_window.get());
+        Arrangement::install(m_window.get());
+        SectionOptions::install(m_window.get());
+        DesignClicks::install(m_window.get());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        activate();
+    }
+
+    static void settle() { QTest::qWait(30); }
+
+    void activate()
+    {
+        w().activateWindow();
+        QApplication::setActiveWindow(&w());
+    }
+
+    void trigger(const char *menu)
+    {
+        QAction *a = w().menuAction(QLatin1String(menu));
+        QVERIFY2(a, menu);
+        QVERIFY2(a->isEnabled(), menu);
+        a->trigger();
+    }
+
+    // Open through the Open command; the page list is then left closed.
+    void openProject(const QString &project)
+    {
+        m_dialogs.openAnswers = {project};
+        trigger("openmenu");
+        settle();
+        w().pageList()->hidePopup();
+        activate();
+    }
+
+    void choosePage(const QString &page)
+    {
+        QComboBox *list = w().pageList();
+        const int target = list->findText(page);
+        QVERIFY2(target >= 0, qPrintable(page));
+        list->setFocus();
+        while (list->currentIndex() != target) {
+            const int before = list->currentIndex();
+            QTest::keyClick(list, target < list->currentIndex() ? Qt::Key_Up : Qt::Key_Down);
+            settle();
+            QVERIFY(list->currentIndex() != before);
+        }
+        list->hidePopup();
+        activate();
+    }
+
+    // The name box with the text typed over what it held.
+    void typeName(QWidget *dialog, const QString &typed)
+    {
+        auto *name = child<QLineEdit>(dialog, "Text1");
+        QVERIFY(name);
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, typed);
+    }
+
+    QByteArray store(const QByteArray &page) { return readFile(w().state().work.pageStorePath(page)); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
+        QApplication::setOrganizationName(QStringLiteral("Quillmarket"));
+        QApplication::setApplicationName(QStringLiteral("Quillmarket"));
+        UserDialogs::setInstance(&m_dialogs);
+    }
+
+    void init()
+    {
+        m_dialogs = WatchedDialogs();
+        startProgram();
+    }
+
+    void cleanup()
+    {
+        PageOptionsDialog::unloadIfOpen(m_window.get());
+        m_window->state().modified = NotModified;
+        m_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void cleanupTestCase() { UserDialogs::setInstance(nullptr); }
+
+    // A page whose name begins with "." made elsewhere is listed, shown and
+    // saved again with the rest of the site.
+    void hiddenPageIsListedAndSaved()
+    {
+        const QByteArray hidden = pageStore(".x.html", {"Kept out of sight"}, "X");
+        // Stores in the order the packer lists them, so the saved file can match.
+        const QByteArray project = projectBytes({hidden, IndexStore});
+        const QString file = path(QStringLiteral("dotted.qmp"));
+        writeFile(file, project);
+        openProject(file);
+        QCOMPARE(pageNames(w()), (QStringList{".x.html", "index.html"}));
+
+        trigger("savemenu");
+        QVERIFY(m_dialogs.saveRequests.isEmpty());
+        QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.join('\n')));
+        QCOMPARE(readFile(file), project);
+
+        // Shown, edited and saved under another project name, it comes back.
+        choosePage(QStringLiteral(".x.html"));
+        QCOMPARE(w().page().slot(0).paragraph(1).caption, QByteArray("Kept out of sight"));
+        // Its own name is no new name: OK in rename mode keeps it.
+        trigger("pageopsmenu");
+        QWidget *dialog = shownDialog();
+        QVERIFY(dialog);
+        QTest::keyClick(child<QLineEdit>(dialog, "Text1"), Qt::Key_End);
+        QCOMPARE(PageOptionsDialog::loaded()->mode(), PageOptionsDialog::Mode::Rename);
+        click(child<QPushButton>(dialog, "Command5"));
+        settle();
+        activate();
+        QVERIFY(!shownDialog());
+        QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.join('\n')));
+        QCOMPARE(pageNames(w()), (QStringList{".x.html", "index.html"}));
+        QCOMPARE(w().pageList()->currentText(), QStringLiteral(".x.html"));
+
+        w().page().settings.pageTitle = "X, edited";
+        const QString copy = path(QStringLiteral("copy.qmp"));
+        m_dialogs.saveAnswers = {copy};
+        trigger("menusaveas");
+        QCOMPARE(w().state().savePath, copy);
+        QCOMPARE(w().state().modified, qint16(NotModified));
+        const QByteArray edited = store(".x.html");
+        QVERIFY(edited.contains("X, edited"));
+        openProject(copy);
+        QCOMPARE(pageNames(w()), (QStringList{".x.html", "index.html"}));
+        QCOMPARE(store(".x.html"), edited);
+        QCOMPARE(store("index.html"), IndexStore);
+    }
+
+    // A new name that would hide the page's store is refused as the other
+    // unusable names are, for a new page and for a rename.
+    void leadingDotIsRefused()
+    {
+        const QString file = path(QStringLiteral("two.qmp"));
+        writeFile(file, projectBytes({IndexStore, ShopStore}));
+        openProject(file);
+        choosePage(QStringLiteral("index.html"));
+
+        trigger("newpagemenu");
+        QWidget *dialog = shownDialog();
+        QVERIFY(dialog);
+        typeName(dialog, QStringLiteral(".about"));
+        click(child<QPushButton>(dialog, "Command3"));
+        settle();
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY2(m_dialogs.messages.first().startsWith(QLatin1String("The name .about.html cannot be used for a page.")),
+                 qPrintable(m_dialogs.messages.first()));
+        QCOMPARE(pageNames(w()), (QStringList{"index.html", "shop.html"}));
+        QVERIFY(!QFile::exists(w().state().work.pageStorePath(".about.html")));
+        QCOMPARE(shownDialog(), dialog);
+        click(child<QPushButton>(dialog, "Command4"));
+        settle();
+        activate();
+
+        trigger("pageopsmenu");
+        dialog = shownDialog();
+        QVERIFY(dialog);
+        typeName(dialog, QStringLiteral(".index"));
+        m_dialogs.messages.clear();
+        click(child<QPushButton>(dialog, "Command5"));
+        settle();
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY(m_dialogs.messages.first().startsWith(QLatin1String("The name .index.html cannot be used for a page.")));
+        QCOMPARE(pageNames(w()), (QStringList{"index.html", "shop.html"}));
+        QVERIFY(QFile::exists(w().state().work.pageStorePath("index.html")));
+        QVERIFY(!QFile::exists(w().state().work.pageStorePath(".index.html")));
+    }
+
+};
+
+QTEST_MAIN(TestPageSafety)
+#include "test_pagesafety.moc"
