@@ -817,6 +817,13 @@ void PageOptionsDialog::Command3_Click()
         return;
     }
 
+    // The new store is written before anything of the page shown is let go: a
+    // store that cannot be written leaves that page and its store as they were.
+    if (!Files::writeAtomic(st.work.pageStorePath(name), source, &error)) {
+        showMessage(QStringLiteral("The new page cannot be created: ") + error, UserDialogs::WarningIcon);
+        m_topmost = true;
+        return;
+    }
     QFile::remove(st.work.filePath(QStringLiteral(".qmt")));
     // A fresh design window: the slots in their first state, the settings kept.
     Page &page = m_main->page();
@@ -830,12 +837,6 @@ void PageOptionsDialog::Command3_Click()
     s.pageTitle.clear();
     s.pageDescription.clear();
     s.metaNames.clear();
-
-    if (!Files::writeAtomic(st.work.pageStorePath(name), source, &error)) {
-        showMessage(QStringLiteral("The new page cannot be created: ") + error, UserDialogs::WarningIcon);
-        m_topmost = true;
-        return;
-    }
 
     MainWindow *main = m_main;
     const QString entry = Win1252::toUnicode(name);

@@ -260,6 +260,43 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(w().state().work.pageStorePath(".index.html")));
     }
 
+    // A new page whose store cannot be written leaves the page shown, and what
+    // a later save writes of it, exactly as they were.
+    void failedNewPageKeepsThePageShown()
+    {
+        const QString file = path(QStringLiteral("one.qmp"));
+        writeFile(file, projectBytes({IndexStore}));
+        openProject(file);
+        choosePage(QStringLiteral("index.html"));
+        QCOMPARE(w().page().settings.pageTitle, QByteArray("Home"));
+
+        trigger("newpagemenu"); // saves the page shown first
+        const QByteArray stored = store("index.html");
+        const Page shown = w().page();
+        QWidget *dialog = shownDialog();
+        QVERIFY(dialog);
+        // Longer than a file name may be.
+        typeName(dialog, QString(300, QLatin1Char('p')));
+        click(child<QPushButton>(dialog, "Command3"));
+        settle();
+        QCOMPARE(m_dialogs.messages, QStringList{QStringLiteral("The new page cannot be created: File name too long")});
+        QCOMPARE(pageNames(w()), QStringList{"index.html"});
+        QCOMPARE(w().pageList()->currentText(), QStringLiteral("index.html"));
+        QVERIFY(w().page() == shown);
+        QCOMPARE(store("index.html"), stored);
+        click(child<QPushButton>(dialog, "Command4"));
+        settle();
+        activate();
+
+        // Saving now writes the page as it was, title and sections included.
+        trigger("savemenu");
+        QCOMPARE(store("index.html"), stored);
+        QVERIFY(stored.contains("Home"));
+        QVERIFY(readFile(file).contains(stored));
+        QVERIFY(w().page().slot(1).boxVisible);
+        QCOMPARE(w().page().slot(1).paragraph(1).caption, QByteArray("Open every day."));
+    }
+
 };
 
 QTEST_MAIN(TestPageSafety)
