@@ -226,8 +226,12 @@ void PageOptionsDialog::buildControls()
     place(m_deleteButton, 0, 480, 1815, 375);
     connect(m_deleteButton, &QPushButton::clicked, this, &PageOptionsDialog::Command6_Click);
 
+    // The rename "Cancel" is the dialog's default button (and Esc's, see
+    // reject()): Enter gives up the rename. It is shown in rename mode only,
+    // and a hidden default button takes no Enter.
     m_renameCancel = button(m_panel, "Command8", QStringLiteral("Cancel"));
     place(m_renameCancel, 90, 450, 1695, 495);
+    m_renameCancel->setDefault(true);
     m_renameCancel->hide();
     connect(m_renameCancel, &QPushButton::clicked, this, &PageOptionsDialog::Command8_Click);
 
@@ -462,8 +466,15 @@ bool PageOptionsDialog::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_nameBox && event->type() == QEvent::KeyPress) {
         // Tab and Shift+Tab move the focus on; they are no key typed into the box.
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key != Qt::Key_Tab && key != Qt::Key_Backtab)
+        if (key != Qt::Key_Tab && key != Qt::Key_Backtab) {
+            const bool opensRename = m_mode == Mode::Options;
             Text1_KeyDown();
+            // The key that turns the dialog into rename mode does not also
+            // press the rename "Cancel" it brings up (Enter and Esc would).
+            if (opensRename
+                && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape))
+                return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -297,6 +297,42 @@ private Q_SLOTS:
         QCOMPARE(w().page().slot(1).paragraph(1).caption, QByteArray("Open every day."));
     }
 
+    // Enter in rename mode is the rename's Cancel; so is Esc. The key that
+    // brings rename mode up does not press it.
+    void enterCancelsARename_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("enter") << int(Qt::Key_Return);
+        QTest::newRow("keypad enter") << int(Qt::Key_Enter);
+        QTest::newRow("escape") << int(Qt::Key_Escape);
+    }
+    void enterCancelsARename()
+    {
+        QFETCH(int, key);
+        const QString file = path(QStringLiteral("two.qmp"));
+        writeFile(file, projectBytes({IndexStore, ShopStore}));
+        openProject(file);
+        choosePage(QStringLiteral("shop.html"));
+
+        trigger("pageopsmenu");
+        QWidget *dialog = shownDialog();
+        QVERIFY(dialog);
+        // As the first key in the name box it only turns the dialog into rename mode.
+        QTest::keyClick(child<QLineEdit>(dialog, "Text1"), Qt::Key(key));
+        QCOMPARE(shownDialog(), dialog);
+        QCOMPARE(PageOptionsDialog::loaded()->mode(), PageOptionsDialog::Mode::Rename);
+        typeName(dialog, QStringLiteral("Renamed"));
+        QTest::keyClick(child<QLineEdit>(dialog, "Text1"), Qt::Key(key));
+        settle();
+        QVERIFY(!shownDialog());
+        QVERIFY(!PageOptionsDialog::loaded());
+        QCOMPARE(pageNames(w()), (QStringList{"index.html", "shop.html"}));
+        QCOMPARE(w().pageList()->currentText(), QStringLiteral("shop.html"));
+        QVERIFY(QFile::exists(w().state().work.pageStorePath("shop.html")));
+        QVERIFY(!QFile::exists(w().state().work.pageStorePath("Renamed.html")));
+        QCOMPARE(w().state().timerRequest, qint16(NoRequest));
+    }
+
 };
 
 QTEST_MAIN(TestPageSafety)
