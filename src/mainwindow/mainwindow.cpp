@@ -1031,6 +1031,12 @@ bool MainWindow::deleteShownPage()
     m_state.currentSection = Slots::NoSection;
     m_paragraphCount->hide();
     refreshMenus();
+    // The cover stands over the whole screen; the design window takes its
+    // height and the focus.
+    if (const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+        m_page.windowHeight = float(screen->geometry().height() * Geometry::TwipsPerPixel);
+    m_designWindow->refresh();
+    m_designWindow->setFocus();
     requestDeferred();
     return true;
 }

@@ -626,6 +626,20 @@ void PageOptionsDialog::showMessage(const QString &text, int icon)
     UserDialogs::instance().message(this, text, UserDialogs::Icon(icon));
 }
 
+void PageOptionsDialog::showDuplicateMessage(const QByteArray &name)
+{
+    // The dialog steps aside while the message is up and comes back as it was.
+    const bool shown = isVisible();
+    hide();
+    showMessage(PageNaming::duplicateMessage(name), UserDialogs::InformationIcon);
+    if (shown && !m_unloaded) {
+        show();
+        raise();
+        activateWindow();
+        m_nameBox->setFocus();
+    }
+}
+
 void PageOptionsDialog::chooseFormAction(FormActionKind choice)
 {
     const LibraryCheck check = choice == FormActionKind::HostedScript ? LibraryCheck::Passes : libraryCheck();
@@ -698,7 +712,7 @@ void PageOptionsDialog::Command5_Click()
 
     const int selected = m_main->pageList()->currentIndex();
     if (PageNaming::duplicateIndex(pageListEntries(), name, selected) >= 0) {
-        showMessage(PageNaming::duplicateMessage(name), UserDialogs::InformationIcon);
+        showDuplicateMessage(name);
         return;
     }
     // The page keeps its own name whatever it is; a new name must be safe.
@@ -804,7 +818,7 @@ void PageOptionsDialog::Command3_Click()
     const QByteArray name = PageNaming::withHtmlSuffix(nameBoxBytes());
     setNameBox(name);
     if (PageNaming::duplicateIndex(pageListEntries(), name) >= 0) {
-        showMessage(PageNaming::duplicateMessage(name), UserDialogs::InformationIcon);
+        showDuplicateMessage(name);
         m_topmost = true;
         return;
     }
@@ -910,7 +924,5 @@ void PageOptionsDialog::Command6_Click()
     setTopmost(false);
     if (!m_main->deleteShownPage())
         return;
-    if (DesignWindow *design = m_main->designWindow())
-        design->setFocus();
     unload();
 }

@@ -109,6 +109,7 @@ private:
     void applyFormAction(const FormActionState &state);
     LibraryCheck libraryCheck() const;
     void showMessage(const QString &text, int icon);
+    void showDuplicateMessage(const QByteArray &name);
     void setSwatchColor(QPushButton *swatch, qint32 color);
     std::optional<qint32> pickColor(qint32 initial, const QString &heading);
     void repaintDesignWindow();

@@ -333,6 +333,85 @@ private Q_SLOTS:
         QCOMPARE(w().state().timerRequest, qint16(NoRequest));
     }
 
+    // The dialog steps aside while the duplicate-name message is up, then
+    // comes back in the mode it was in.
+    void duplicateMessageHidesTheDialog_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("new page") << "newpagemenu" << "SHOP" << "SHOP.html" << "Command3"
+                                  << int(PageOptionsDialog::Mode::NewPage);
+        QTest::newRow("rename") << "pageopsmenu" << "Shop.HTML" << "Shop.HTML" << "Command5"
+                                << int(PageOptionsDialog::Mode::Rename);
+    }
+    void duplicateMessageHidesTheDialog()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, typed);
+        QFETCH(QString, name);
+        QFETCH(QString, button);
+        QFETCH(int, mode);
+        const QString file = path(QStringLiteral("two.qmp"));
+        writeFile(file, projectBytes({IndexStore, ShopStore}));
+        openProject(file);
+        choosePage(QStringLiteral("index.html"));
+
+        trigger(command.toLatin1().constData());
+        QWidget *dialog = shownDialog();
+        QVERIFY(dialog);
+        typeName(dialog, typed);
+        QList<bool> shownDuringMessage;
+        m_dialogs.onMessage = [&] { shownDuringMessage << (shownDialog() != nullptr); };
+        click(child<QPushButton>(dialog, button.toLatin1().constData()));
+        settle();
+        QCOMPARE(m_dialogs.messages, QStringList{PageNaming::duplicateMessage(name.toLatin1())});
+        QCOMPARE(shownDuringMessage, QList<bool>{false});
+        QCOMPARE(shownDialog(), dialog);
+        QCOMPARE(int(PageOptionsDialog::loaded()->mode()), mode);
+        QCOMPARE(pageNames(w()), (QStringList{"index.html", "shop.html"}));
+    }
+
+    // Delete This Page, from the menu or from the dialog: the cover's height
+    // for the design window, and the focus in it.
+    void deleteCoversAndFocusesTheDesignWindow_data()
+    {
+        QTest::addColumn<bool>("fromDialog");
+        QTest::newRow("menu") << false;
+        QTest::newRow("dialog") << true;
+    }
+    void deleteCoversAndFocusesTheDesignWindow()
+    {
+        QFETCH(bool, fromDialog);
+        const QString file = path(QStringLiteral("two.qmp"));
+        writeFile(file, projectBytes({IndexStore, ShopStore}));
+        openProject(file);
+        choosePage(QStringLiteral("index.html"));
+        const int screenHeight = w().screen()->geometry().height();
+        QVERIFY(design()->height() != screenHeight);
+        QVERIFY(QApplication::focusWidget() != design());
+
+        m_dialogs.answers = {UserDialogs::Yes};
+        if (fromDialog) {
+            trigger("pageopsmenu");
+            QWidget *dialog = shownDialog();
+            QVERIFY(dialog);
+            click(child<QPushButton>(dialog, "Command6"));
+        } else {
+            trigger("deletepagemenu");
+        }
+        settle();
+        QVERIFY(!shownDialog());
+        QCOMPARE(m_dialogs.questions, QStringList{"Are you sure you want to delete this page?"});
+        QCOMPARE(pageNames(w()), QStringList{"shop.html"});
+        QVERIFY(design()->isCoverVisible());
+        QCOMPARE(design()->height(), screenHeight);
+        QCOMPARE(w().focusWidget(), static_cast<QWidget *>(design()));
+        activate();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(design()));
+    }
 };
 
 QTEST_MAIN(TestPageSafety)
