@@ -73,6 +73,7 @@ private Q_SLOTS:
     void refreshImages();
     void linkManagerFromMenu();
     void linkButtonDisablesImageLink();
+    void linkListOrderAndNoEscape();
 
 private:
     SectionOptionsDialog *dlg() { return m_so->dialog(); }
@@ -738,6 +739,51 @@ void TestSectionOptionsDialog::linkButtonDisablesImageLink()
         QCOMPARE(shown, image == "pic.jpg" ? QString("pic.jpg") : QString());
         m_so->unload();
     }
+}
+
+// The link list is in alphabetical order with letter case ignored, whatever
+// the file order; the dialog has no Cancel, so Esc leaves it open.
+void TestSectionOptionsDialog::linkListOrderAndNoEscape()
+{
+    m_drivers << [](QDialog *d) {
+        d->show();
+        d->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        QLineEdit *address = child<QLineEdit>(d, "Text2");
+        QCOMPARE(QApplication::focusWidget(), address);
+        QTest::keyClick(address, Qt::Key_Escape);
+        QVERIFY(d->isVisible());
+
+        QLineEdit *linkText = child<QLineEdit>(d, "Text1");
+        for (const char *word : {"zeta", "Shop", "apple", "Bread"}) {
+            linkText->setFocus();
+            QTest::keyClicks(linkText, QLatin1String(word));
+            address->setFocus();
+            QTest::keyClicks(address, QLatin1String(word) + QLatin1String(".html"));
+            QTest::mouseClick(child<QPushButton>(d, "Command1"), Qt::LeftButton);
+        }
+        QListWidget *list = child<QListWidget>(d, "List1");
+        QStringList shown;
+        for (int i = 0; i < list->count(); ++i)
+            shown << list->item(i)->text().section(QLatin1Char(' '), 0, 0);
+        QCOMPARE(shown, QStringList({"apple", "Bread", "Shop", "zeta"}));
+
+        // Esc from the list and from the fields changes nothing either.
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Escape);
+        QTest::keyClick(child<QLineEdit>(d, "Text6"), Qt::Key_Escape);
+        QVERIFY(d->isVisible());
+        QCOMPARE(list->count(), 4);
+        QTest::mouseClick(child<QPushButton>(d, "Command3"), Qt::LeftButton);
+        QVERIFY(!d->isVisible());
+    };
+    m_main->menuAction("linkallmenu")->setEnabled(true);
+    m_main->menuAction("linkallmenu")->trigger();
+    QVERIFY(m_drivers.isEmpty());
+    // The file keeps the order the links were added in.
+    QCOMPARE(m_main->state().work.readFile("url0.tmp"),
+             QByteArray("zeta\x01zeta.html\x02Shop\x01Shop.html\x02"
+                        "apple\x01" "apple.html\x02" "Bread\x01" "Bread.html\x02"));
 }
 
 QTEST_MAIN(TestSectionOptionsDialog)
