@@ -15,7 +15,7 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyleOptionButton>
+#include <QPushButton>
 #include <cmath>
 
 static void initDesignResources()
@@ -87,7 +87,53 @@ void DesignWindow::refresh()
         if (size != this->size())
             resize(size);
     }
+    syncOptionsButtons();
     update();
+}
+
+// One push button per slot in use, at the slot's options button place with its
+// caption; none while the cover hides the page. Buttons are made in slot order
+// and chained so that Tab goes from one slot to the next.
+void DesignWindow::syncOptionsButtons()
+{
+    const bool pageShown = m_page && !m_coverVisible;
+    std::size_t used = 0;
+    if (pageShown) {
+        for (int i = 0; i < Slots::Count; ++i) {
+            if (m_page->slot(i).boxVisible)
+                used = std::size_t(i) + 1;
+        }
+    }
+    while (m_optionsButtons.size() < used) {
+        const int slot = int(m_optionsButtons.size());
+        auto *button = new QPushButton(this);
+        button->setObjectName(QStringLiteral("Command1(%1)").arg(slot));
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(13); // 9.75 points
+        button->setFont(font);
+        button->setAutoDefault(true); // Enter presses it, as Space does
+        button->hide();
+        button->lower(); // under the editors
+        if (!m_optionsButtons.empty())
+            QWidget::setTabOrder(m_optionsButtons.back(), button);
+        connect(button, &QPushButton::clicked, this, [this, slot] { Q_EMIT optionsClicked(slot); });
+        m_optionsButtons.push_back(button);
+    }
+    for (std::size_t i = 0; i < m_optionsButtons.size(); ++i) {
+        QPushButton *button = m_optionsButtons[i];
+        const int slot = int(i);
+        const bool shown = i < used && m_page->slot(slot).boxVisible;
+        if (shown) {
+            const QString caption = Win1252::toUnicode(m_page->slot(slot).button.caption);
+            if (button->text() != caption)
+                button->setText(caption);
+            const QRect place = optionsButtonRect(slot);
+            if (button->geometry() != place)
+                button->setGeometry(place);
+        }
+        if (button->isHidden() == shown)
+            button->setVisible(shown);
+    }
 }
 
 QSize DesignWindow::sizeHint() const
@@ -106,6 +152,7 @@ void DesignWindow::setSelection(int slot)
 void DesignWindow::setCoverVisible(bool visible)
 {
     m_coverVisible = visible;
+    syncOptionsButtons();
     update();
 }
 
@@ -338,16 +385,7 @@ void DesignWindow::paintSlot(QPainter &painter, int i)
         painter.restore();
     }
 
-    QStyleOptionButton button;
-    button.initFrom(this);
-    button.state = QStyle::State_Enabled | QStyle::State_Raised;
-    button.rect = optionsButtonRect(i);
-    button.text = Win1252::toUnicode(s.button.caption);
-    QFont buttonFont(QStringLiteral("Arial"));
-    buttonFont.setPixelSize(13); // 9.75 points
-    painter.setFont(buttonFont);
-    button.fontMetrics = QFontMetrics(buttonFont);
-    style()->drawControl(QStyle::CE_PushButton, &button, &painter, this);
+    // The options button is a child push button (syncOptionsButtons).
 
     if (i == m_selection) {
         const QRectF f = Parame::selectionFrame(s);

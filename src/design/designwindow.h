@@ -12,8 +12,10 @@
 #include <QUrl>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 class Page;
+class QPushButton;
 struct ProgramState;
 class ParagraphCountGroup;
 
@@ -23,6 +25,8 @@ class ParagraphCountGroup;
 // button, the selection frame - and reports clicks as signals. It holds no
 // section data of its own: the Page is the truth and the caller calls
 // refresh() after changing it. While the cover is shown it hides the page.
+// The options buttons are real push buttons ("Command1(i)"), reached with Tab
+// in slot order; refresh() brings them in step with the page.
 class DesignWindow : public QWidget
 {
     Q_OBJECT
@@ -119,6 +123,7 @@ private:
     void paintCover(QPainter &painter);
     const QImage &picture(const QString &path);
     QRect coverLinkRect() const;
+    void syncOptionsButtons();
 
     Page *m_page = nullptr;
     WorkFolder m_work;
@@ -135,4 +140,5 @@ private:
         QImage image;
     };
     QHash<QString, CachedPicture> m_pictures;
+    std::vector<QPushButton *> m_optionsButtons; // by slot, made as slots come into use
 };

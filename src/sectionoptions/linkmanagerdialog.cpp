@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +22,19 @@ QString text(const QByteArray &bytes) { return Win1252::toUnicode(bytes); }
 QByteArray bytes(const QString &text) { return Win1252::fromUnicode(text); }
 // Shows the file bytes 1, 2 and 4 of a list entry as visible marks.
 QString entryText(const QByteArray &entry) { return text(entry); }
+
+// An entry of the link list, which keeps its entries in alphabetical order
+// with letter case ignored ("apple", "Shop", "zeta"); equal entries keep the
+// order they were added in.
+class LinkEntryItem : public QListWidgetItem
+{
+public:
+    LinkEntryItem(const QString &text, QListWidget *list) : QListWidgetItem(text, list) {}
+    bool operator<(const QListWidgetItem &other) const override
+    {
+        return text().compare(other.text(), Qt::CaseInsensitive) < 0;
+    }
+};
 } // namespace
 
 LinkManagerDialog::LinkManagerDialog(MainWindow *window)
@@ -151,7 +165,7 @@ void LinkManagerDialog::showModel()
     m_linkTarget->setEditText(text(m_model.linkTarget));
     m_list->clear();
     for (const QByteArray &entry : m_model.entries()) {
-        auto *item = new QListWidgetItem(entryText(entry), m_list);
+        auto *item = new LinkEntryItem(entryText(entry), m_list);
         item->setData(Qt::UserRole, entry);
     }
     m_imageAddress->setText(text(m_model.imageAddress));
@@ -213,6 +227,16 @@ void LinkManagerDialog::done(int result)
         m_window->state().modified = UnsavedChanges;
     }
     QDialog::done(result);
+}
+
+void LinkManagerDialog::keyPressEvent(QKeyEvent *event)
+{
+    // There is no Cancel: what the dialog wrote stays, and Esc closes nothing.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool LinkManagerDialog::eventFilter(QObject *watched, QEvent *event)

@@ -14,7 +14,8 @@ class QPushButton;
 // Manager"): the text links, image link, alternate text and section name of
 // the section state().currentSection, written to the section's link files as
 // they change. Closing it (Close, Enter or the close box) adds a link still
-// being typed and marks the site changed.
+// being typed and marks the site changed; it has no Cancel, so Esc does not
+// close it.
 class LinkManagerDialog : public QDialog
 {
     Q_OBJECT
@@ -34,6 +35,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void showModel();

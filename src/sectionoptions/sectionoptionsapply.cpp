@@ -7,12 +7,21 @@
 #include "model/sectionkind.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
+// Whether two paths name one folder, as the file system sees it: the same
+// folder after links and "." and ".." are resolved. Letter case counts, so
+// ".../IMAGES" beside ".../images" is another folder. A folder that does not
+// exist is compared by its cleaned absolute path.
 bool sameFolder(const QString &a, const QString &b)
 {
-    return QDir::cleanPath(a).compare(QDir::cleanPath(b), Qt::CaseInsensitive) == 0;
+    const QFileInfo first(a), second(b);
+    const QString realFirst = first.canonicalFilePath(), realSecond = second.canonicalFilePath();
+    if (!realFirst.isEmpty() && !realSecond.isEmpty())
+        return realFirst == realSecond;
+    return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
 }
 
 void writeParagraphFile(const ProgramState &state, int slot, int paragraph, const QByteArray &bytes)

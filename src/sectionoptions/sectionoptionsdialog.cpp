@@ -54,12 +54,16 @@ void setButtonFont(QPushButton *button, bool bold, bool italic, bool underline)
     button->setFont(f);
 }
 
-// A picture's name is taken only when it can become a file name in the images
-// folder and survives the page store's Windows-1252 text.
+// A picture's name is taken only when it survives the page store's
+// Windows-1252 text and can become a file name in the images folder.
+bool writableInWin1252(const QString &name)
+{
+    return Win1252::toUnicode(Win1252::fromUnicode(name)) == name;
+}
+
 bool usableImageName(const QString &name)
 {
-    const QByteArray bytes = Win1252::fromUnicode(name);
-    return FileNames::isSafeName(bytes) && Win1252::toUnicode(bytes) == name;
+    return writableInWin1252(name) && FileNames::isSafeName(Win1252::fromUnicode(name));
 }
 
 bool isPicture(const QString &name)
@@ -195,8 +199,8 @@ void SectionOptionsDialog::buildControls()
     m_cancel = button(this, QStringLiteral("Cancelbut"), QStringLiteral("Cancel"), 6330, 3600, 1770, 360);
 
     // Text options.
-    label(m_tap, "Label5", QStringLiteral("Text Options"), 120, 4200, 1755, 285);
-    label(m_tap, "Label6", QStringLiteral("Number of Paragraphs"), 120, 4440, 2055, 315);
+    auto *label5 = label(m_tap, "Label5", QStringLiteral("Text Options"), 120, 4200, 1755, 285);
+    auto *label6 = label(m_tap, "Label6", QStringLiteral("Number of Paragraphs"), 120, 4440, 2055, 315);
     auto *picture1 = new QWidget(m_tap);
     picture1->setObjectName(QStringLiteral("Picture1"));
     place(picture1, 2160, 4440, 1875, 285);
@@ -375,10 +379,12 @@ void SectionOptionsDialog::buildControls()
         setFolder(target);
     });
     connect(m_drive1, &QComboBox::activated, this, [this](int index) { choosePlace(index); });
-    for (QLabel *l : {m_text1, m_label1, m_label2, m_label3, m_label12, m_label13, label11, m_image1})
+    for (QLabel *l : {m_text1, m_label1, m_label2, m_label3, label5, label6, m_label12, m_label13, label11, m_image1})
         l->installEventFilter(this);
     m_frame1->installEventFilter(this);
     m_picture2->installEventFilter(this);
+    // The background of the paragraph-count panel, between its buttons.
+    picture1->installEventFilter(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -557,17 +563,7 @@ void SectionOptionsDialog::browse_Click()
         if (best >= 0)
             start = m_drive1->itemText(best);
     }
-    int longest = -1;
-    for (int i = 0; i < m_drive1->count(); ++i) {
-        const QString p = m_drive1->itemText(i);
-        if (Places::holds(p, start) && (longest < 0 || p.size() > m_drive1->itemText(longest).size()))
-            longest = i;
-    }
-    if (longest >= 0) {
-        m_drive1->setCurrentIndex(longest);
-        m_lastDrive = longest;
-    }
-    setFolder(start);
+    setFolder(start); // and the place that holds it
 }
 
 // ---------------------------------------------------------------------------
@@ -600,6 +596,17 @@ bool SectionOptionsDialog::setFolder(const QString &folder)
     m_opts.imageFolder = QDir::cleanPath(info.absoluteFilePath());
     setImageName(QByteArray());
     fillFolderLists();
+    // The places list shows the place that holds the folder shown.
+    int holder = -1;
+    for (int i = 0; i < m_drive1->count(); ++i) {
+        const QString p = m_drive1->itemText(i);
+        if (Places::holds(p, m_opts.imageFolder) && (holder < 0 || p.size() > m_drive1->itemText(holder).size()))
+            holder = i;
+    }
+    if (holder >= 0) {
+        m_drive1->setCurrentIndex(holder);
+        m_lastDrive = holder;
+    }
     return true;
 }
 
@@ -613,7 +620,8 @@ QStringList SectionOptionsDialog::places() const
 
 void SectionOptionsDialog::choosePlace(int index)
 {
-    if (index < 0 || index >= m_drive1->count())
+    // Like a drive list, the places list reacts only to a real change.
+    if (index < 0 || index >= m_drive1->count() || index == m_lastDrive)
         return;
     m_drive1->setCurrentIndex(index);
     setImageName(QByteArray());
@@ -645,6 +653,14 @@ QStringList SectionOptionsDialog::subFolders() const
 
 bool SectionOptionsDialog::clickFile(const QString &name)
 {
+    if (!writableInWin1252(name)) {
+        UserDialogs::instance().message(
+            this, QStringLiteral("The name of this picture cannot be written in the Windows-1252 character set "
+                                 "that pages keep image names in: ") + name
+                      + QStringLiteral("\nPlease give the file a name made of Windows-1252 characters only."),
+            UserDialogs::WarningIcon);
+        return false;
+    }
     if (!usableImageName(name)) {
         UserDialogs::instance().message(
             this, QStringLiteral("The name of this picture cannot be used for a web page image: ") + name

@@ -1,10 +1,14 @@
 // Clicks on the design window inside the program: a box or an image selects
-// its section, the background and the underline bars only close the editor.
+// its section, the background and the underline bars only close the editor;
+// the options buttons are push buttons, reached with Tab.
 
 #include "../editing/editingfixture.h"
 
 #include "design/designclicks.h"
+#include "sectionoptions/sectionoptions.h"
+#include "sectionoptions/sectionoptionsdialog.h"
 
+#include <QPushButton>
 #include <QTest>
 
 using EditingTest::EditingWindow;
@@ -18,6 +22,7 @@ private Q_SLOTS:
     void selectsSection();
     void hidesEditorOnly_data();
     void hidesEditorOnly();
+    void optionsButtonsAreButtons();
 };
 
 void TestDesignClicks::selectsSection_data()
@@ -111,6 +116,70 @@ void TestDesignClicks::hidesEditorOnly()
                       underline ? e.design()->underlineRect(1).center() : background);
     QVERIFY(!e.current()->isVisible());
     QCOMPARE(e.w->state().currentSection, qint16(0)); // the selection stays
+}
+
+void TestDesignClicks::optionsButtonsAreButtons()
+{
+    EditingWindow e;
+    DesignClicks::install(e.w.get());
+    SectionOptions *so = SectionOptions::install(e.w.get());
+    QList<int> opened; // the slot each shown Section Options dialog was for
+    so->runModal = [&](QDialog *d) {
+        opened << static_cast<SectionOptionsDialog *>(d)->openedSection();
+        so->unload();
+    };
+    auto button = [&](int slot) {
+        return e.design()->findChild<QPushButton *>(QStringLiteral("Command1(%1)").arg(slot));
+    };
+
+    // One button per section, where the slot puts it, with the slot's caption.
+    for (int slot = 0; slot < 6; ++slot) {
+        QPushButton *b = button(slot);
+        QVERIFY(b && b->isVisible());
+        QCOMPARE(b->geometry(), e.design()->optionsButtonRect(slot));
+        QCOMPARE(b->text(), slot == 2 ? QString(" Section Options ") : QString("Section Options"));
+    }
+    QVERIFY(!button(6) || !button(6)->isVisible());
+
+    // Tab from the page list reaches the buttons, and goes through them in
+    // slot order.
+    e.w->pageList()->setFocus();
+    QList<int> reached;
+    for (int tab = 0; tab < 40 && reached.size() < 6; ++tab) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        for (int slot = 0; slot < 6; ++slot) {
+            if (QApplication::focusWidget() == button(slot))
+                reached << slot;
+        }
+    }
+    QCOMPARE(reached, QList<int>({0, 1, 2, 3, 4, 5}));
+
+    // Space on the focused button opens the section's options.
+    QTest::keyClick(button(5), Qt::Key_Space);
+    QCOMPARE(opened, QList<int>{5});
+
+    // A mouse press shows the button pressed; the release opens the options
+    // and the open editor is put away first.
+    e.click(0, 1);
+    QVERIFY(e.current()->isVisible());
+    QTest::mousePress(button(3), Qt::LeftButton);
+    QVERIFY(button(3)->isDown());
+    QTest::mouseRelease(button(3), Qt::LeftButton);
+    QVERIFY(!button(3)->isDown());
+    QCOMPARE(opened, QList<int>({5, 3}));
+    QVERIFY(!e.current()->isVisible());
+    QCOMPARE(e.w->state().currentSection, qint16(3));
+
+    // The buttons follow the page: a section out of use loses its button, a
+    // shop item's caption shows; the cover hides them all.
+    e.page().slot(5).boxVisible = false;
+    e.page().slot(1).button.caption = Marks::ShopItemCaption;
+    e.design()->refresh();
+    QVERIFY(button(5)->isHidden());
+    QCOMPARE(button(1)->text(), QString(" Section Options "));
+    e.design()->setCoverVisible(true);
+    for (int slot = 0; slot < 6; ++slot)
+        QVERIFY(button(slot)->isHidden());
 }
 
 QTEST_MAIN(TestDesignClicks)

@@ -76,6 +76,34 @@ private Q_SLOTS:
         }
     }
 
+    // The help pages describe the program as it is: what each page must say
+    // and what it must no longer say.
+    void helpDescribesTheProgram_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("says");
+        QTest::addColumn<QString>("never");
+        QTest::newRow("page list place") << "start.html" << "page list at the top centre" << "top right";
+        QTest::newRow("form choice label") << "orders.html" << "<b>Quillmarket</b>: the maker's form script"
+                                           << "Hosted form script";
+        QTest::newRow("cart lines on an order page")
+            << "orders.html" << "carries the lines of the visitor's cart only when the order page itself holds a cart display"
+            << "its fields and the visitor's cart are posted";
+    }
+
+    void helpDescribesTheProgram()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, says);
+        QFETCH(QString, never);
+        QFile file(QStringLiteral(":/help/") + page);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        // Line breaks in the source are blanks on the page.
+        const QString text = QString::fromUtf8(file.readAll()).simplified();
+        QVERIFY2(text.contains(says), qPrintable(says));
+        QVERIFY2(!text.contains(never, Qt::CaseInsensitive), qPrintable(never));
+    }
+
     void aboutBoxTextsAndLinks()
     {
         UrlCatcher catcher;

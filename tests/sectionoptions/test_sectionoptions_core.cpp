@@ -4,6 +4,7 @@
 #include "sectionoptions/sectionoptionsapply.h"
 #include "sectionoptions/sectionoptionscommit.h"
 #include "sectionoptions/sectionoptionsload.h"
+#include "storage/pagestore.h"
 
 #include <QFile>
 #include <QtTest>
@@ -27,6 +28,8 @@ private Q_SLOTS:
     void imagePlacement_data();
     void imagePlacement();
     void imageFromOtherFolderIsCopied();
+    void imageFolderComparedAsTheFileSystemDoes_data();
+    void imageFolderComparedAsTheFileSystemDoes();
     void unreadableSourceKeepsImagesFolderPicture();
     void unsafeImageNameIsNoImage();
     void pageBackground();
@@ -311,15 +314,49 @@ void TestSectionOptionsCore::imageFromOtherFolderIsCopied()
     QCOMPARE(f.state.work.readFile("images/photo.jpg"), sourceBytes);
     QCOMPARE(f.state.lastFolder, f.otherFolder());
     QCOMPARE(f.page.slot(0).image.width, 1500.f);
+}
 
-    // Taken from the images folder itself (in another letter case): nothing
-    // copied, the last folder stays.
+void TestSectionOptionsCore::imageFolderComparedAsTheFileSystemDoes_data()
+{
+    QTest::addColumn<QString>("folder"); // relative to the working folder
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("IMAGES beside images") << "IMAGES" << true;
+    QTest::newRow("Images beside images") << "Images" << true;
+    QTest::newRow("images itself") << "images" << false;
+    QTest::newRow("images with a trailing slash") << "images/" << false;
+    QTest::newRow("images through . and ..") << "./IMAGES/../images/." << false;
+    QTest::newRow("a link to images") << "linked" << false;
+}
+
+void TestSectionOptionsCore::imageFolderComparedAsTheFileSystemDoes()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, copied);
+    SectionOptionsFixture f;
+    const QDir work(f.state.work.path());
+    // Folders that differ from the images folder only in letter case are other
+    // folders on this file system; a link to the images folder is not. Each
+    // holds a picture of its own size.
+    SectionOptionsFixture::makePicture(f.state.work.imagesPath(), "photo.jpg", 3000, 1500);
+    SectionOptionsFixture::makePicture(work.filePath("IMAGES"), "photo.jpg", 1500, 1500);
+    SectionOptionsFixture::makePicture(work.filePath("Images"), "photo.jpg", 600, 600);
+    QVERIFY(QFile::link(f.state.work.imagesPath(), work.filePath("linked")));
+    QByteArray chosenBytes;
+    QVERIFY(Files::readAll(work.filePath(folder + "/photo.jpg"), &chosenBytes));
+    const float chosenWidth = float(QImage(work.filePath(folder + "/photo.jpg")).width() * 15);
+
     f.state.lastFolder = "kept";
-    o.imageFolder = f.state.work.imagesPath().toUpper();
-    if (QDir(o.imageFolder).exists()) // only where the file system ignores case
-        o.imageFolder = f.state.work.imagesPath();
+    SectionOptionsState o = OpenSectionOptions(f.page, f.state);
+    o.imageName = "photo.jpg";
+    o.imageFolder = work.path() + "/" + folder;
+    o.paragraphCount = 1;
     ApplySectionOptions(f.page, f.state, o, f.measurer);
-    QCOMPARE(f.state.lastFolder, QString("kept"));
+    QCOMPARE(f.page.slot(0).bar.caption, QByteArray("photo.jpg"));
+    QCOMPARE(f.state.lastFolder, copied ? o.imageFolder : QString("kept"));
+    QCOMPARE(f.state.work.readFile("images/photo.jpg"), chosenBytes);
+    QCOMPARE(f.page.slot(0).image.width, chosenWidth);
+    // The page store carries the picture the section shows.
+    QVERIFY(ComposePageStore(f.page, "index.html", f.state.work).contains(chosenBytes));
 }
 
 void TestSectionOptionsCore::unreadableSourceKeepsImagesFolderPicture()

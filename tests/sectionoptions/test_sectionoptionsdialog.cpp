@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -60,6 +61,9 @@ private Q_SLOTS:
     void browserRefusesUnsafeNames();
     void unreadablePlaceFallsBack();
     void previewBesideTheList();
+    void backgroundClicksHideThePreview_data();
+    void backgroundClicksHideThePreview();
+    void choosingTheShownPlaceChangesNothing();
     void doubleClickCopiesFromOtherFolder();
     void pageBackground();
     void addSectionPanel();
@@ -69,6 +73,7 @@ private Q_SLOTS:
     void refreshImages();
     void linkManagerFromMenu();
     void linkButtonDisablesImageLink();
+    void linkListOrderAndNoEscape();
 
 private:
     SectionOptionsDialog *dlg() { return m_so->dialog(); }
@@ -344,17 +349,24 @@ void TestSectionOptionsDialog::browserStartsAndLists()
 void TestSectionOptionsDialog::browserRefusesUnsafeNames()
 {
     const QString pictures = m_home->filePath("odd");
-    for (const QString &name : QStringList{"a:b.jpg", "back\\slash.jpg", QString("ctl\x01.jpg"), QString::fromUtf8("漢字.jpg")})
+    const QString foreign = QString::fromUtf8("漢字.jpg");
+    for (const QString &name : QStringList{"a:b.jpg", "back\\slash.jpg", QString("ctl\x01.jpg"), foreign})
         SectionOptionsFixture::makePicture(pictures, name, 150, 150);
     m_main->state().lastFolder = pictures;
     SectionOptionsDialog *d = dlg();
     d->browse_Click();
     QCOMPARE(d->files().size(), 4);
     for (const QString &name : d->files()) {
+        m_dialogs.messages.clear();
         QVERIFY(!d->clickFile(name));
         QVERIFY(d->options().imageName.isEmpty());
+        // Each refusal names its own reason.
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        const QString &message = m_dialogs.messages.first();
+        QVERIFY(message.contains(name));
+        QCOMPARE(message.contains("Windows-1252"), name == foreign);
+        QCOMPARE(message.contains("control characters"), name != foreign);
     }
-    QCOMPARE(m_dialogs.messages.size(), 4);
 }
 
 void TestSectionOptionsDialog::unreadablePlaceFallsBack()
@@ -384,6 +396,98 @@ void TestSectionOptionsDialog::previewBesideTheList()
     QVERIFY(!child<QWidget>(d, "Picture3")->isVisible());
     QCOMPARE(list->width(), 5925 / 15);
     QCOMPARE(child<QLabel>(d, "Text1")->text(), QString("pic.jpg")); // the choice stays
+}
+
+// A click on any bare part of the dialog hides the preview, as the file list
+// losing the focus does; the chosen name stays.
+void TestSectionOptionsDialog::backgroundClicksHideThePreview_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QPoint>("at"); // (-1, -1): the middle
+    QTest::newRow("Label13") << "Label13" << QPoint(-1, -1);
+    QTest::newRow("Label5") << "Label5" << QPoint(-1, -1);
+    QTest::newRow("Label6") << "Label6" << QPoint(-1, -1);
+    QTest::newRow("Frame1") << "Frame1" << QPoint(4, 4);
+    // Between the count buttons "0" and "1" of the paragraph-count panel.
+    QTest::newRow("Picture1") << "Picture1" << QPoint(465 / 15, 10);
+}
+
+void TestSectionOptionsDialog::backgroundClicksHideThePreview()
+{
+    QFETCH(QString, target);
+    QFETCH(QPoint, at);
+    SectionOptionsFixture::makePicture(imagesPath(), "pic.jpg", 300, 300);
+    SectionOptionsDialog *d = dlg();
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    QListWidget *list = child<QListWidget>(d, "File1");
+    QCOMPARE(list->count(), 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    QVERIFY(child<QWidget>(d, "Picture3")->isVisible());
+    QCOMPARE(list->width(), 2955 / 15);
+
+    QWidget *w = child<QWidget>(d, target);
+    if (at == QPoint(-1, -1))
+        at = w->rect().center();
+    QCOMPARE(w->childAt(at), nullptr); // a user's click lands on the target itself
+    QTest::mouseClick(w, Qt::LeftButton, {}, at);
+    QVERIFY(!child<QWidget>(d, "Picture3")->isVisible());
+    QCOMPARE(list->width(), 5925 / 15);
+    QCOMPARE(child<QLabel>(d, "Text1")->text(), QString("pic.jpg"));
+    QCOMPARE(d->options().paragraphCount, 1); // the panel's click chooses no count
+}
+
+// Like a drive list, the places list reacts only to a real change: choosing
+// the place shown keeps the folder and the chosen picture.
+void TestSectionOptionsDialog::choosingTheShownPlaceChangesNothing()
+{
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", m_home->path().toUtf8());
+    const auto restore = qScopeGuard([&] { qputenv("HOME", oldHome); });
+    const QString pictures = m_home->filePath("pictures");
+    SectionOptionsFixture::makePicture(pictures, "a.jpg", 150, 150);
+    m_main->state().lastFolder = pictures;
+    SectionOptionsDialog *d = dlg();
+    d->browse_Click();
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    QComboBox *drives = child<QComboBox>(d, "Drive1");
+    QCOMPARE(drives->currentText(), m_home->path());
+    QListWidget *files = child<QListWidget>(d, "File1");
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualItemRect(files->item(0)).center());
+    QCOMPARE(d->options().imageName, QByteArray("a.jpg"));
+
+    // The user opens the list and takes the entry already shown.
+    auto chooseFromList = [&](int index) {
+        drives->setFocus();
+        drives->showPopup();
+        QAbstractItemView *popup = drives->view();
+        QTRY_VERIFY(popup->isVisible());
+        popup->setCurrentIndex(popup->model()->index(index, 0));
+        QTest::keyClick(popup, Qt::Key_Return);
+        QTRY_VERIFY(!popup->isVisible());
+    };
+    chooseFromList(drives->currentIndex());
+    QCOMPARE(d->folder(), pictures);
+    QCOMPARE(d->options().imageName, QByteArray("a.jpg"));
+    QCOMPARE(child<QLabel>(d, "Text1")->text(), QString("a.jpg"));
+    QVERIFY(child<QPushButton>(d, "okbut")->isEnabled());
+    QCOMPARE(d->files(), QStringList{"a.jpg"});
+
+    // Gone up out of the home folder, the list shows the place that holds the
+    // folder; choosing the home folder then is a change again.
+    QListWidget *folders = child<QListWidget>(d, "Dir1");
+    for (int up = 0; up < 2; ++up) {
+        folders->setFocus();
+        folders->setCurrentRow(0); // "[..]"
+        QTest::keyClick(folders, Qt::Key_Return);
+    }
+    QCOMPARE(d->folder(), QFileInfo(m_home->path()).path());
+    QCOMPARE(drives->currentText(), QString("/"));
+    chooseFromList(d->places().indexOf(m_home->path()));
+    QCOMPARE(d->folder(), m_home->path());
+    QCOMPARE(drives->currentText(), m_home->path());
+    QVERIFY(d->options().imageName.isEmpty());
 }
 
 void TestSectionOptionsDialog::doubleClickCopiesFromOtherFolder()
@@ -635,6 +739,51 @@ void TestSectionOptionsDialog::linkButtonDisablesImageLink()
         QCOMPARE(shown, image == "pic.jpg" ? QString("pic.jpg") : QString());
         m_so->unload();
     }
+}
+
+// The link list is in alphabetical order with letter case ignored, whatever
+// the file order; the dialog has no Cancel, so Esc leaves it open.
+void TestSectionOptionsDialog::linkListOrderAndNoEscape()
+{
+    m_drivers << [](QDialog *d) {
+        d->show();
+        d->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        QLineEdit *address = child<QLineEdit>(d, "Text2");
+        QCOMPARE(QApplication::focusWidget(), address);
+        QTest::keyClick(address, Qt::Key_Escape);
+        QVERIFY(d->isVisible());
+
+        QLineEdit *linkText = child<QLineEdit>(d, "Text1");
+        for (const char *word : {"zeta", "Shop", "apple", "Bread"}) {
+            linkText->setFocus();
+            QTest::keyClicks(linkText, QLatin1String(word));
+            address->setFocus();
+            QTest::keyClicks(address, QLatin1String(word) + QLatin1String(".html"));
+            QTest::mouseClick(child<QPushButton>(d, "Command1"), Qt::LeftButton);
+        }
+        QListWidget *list = child<QListWidget>(d, "List1");
+        QStringList shown;
+        for (int i = 0; i < list->count(); ++i)
+            shown << list->item(i)->text().section(QLatin1Char(' '), 0, 0);
+        QCOMPARE(shown, QStringList({"apple", "Bread", "Shop", "zeta"}));
+
+        // Esc from the list and from the fields changes nothing either.
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Escape);
+        QTest::keyClick(child<QLineEdit>(d, "Text6"), Qt::Key_Escape);
+        QVERIFY(d->isVisible());
+        QCOMPARE(list->count(), 4);
+        QTest::mouseClick(child<QPushButton>(d, "Command3"), Qt::LeftButton);
+        QVERIFY(!d->isVisible());
+    };
+    m_main->menuAction("linkallmenu")->setEnabled(true);
+    m_main->menuAction("linkallmenu")->trigger();
+    QVERIFY(m_drivers.isEmpty());
+    // The file keeps the order the links were added in.
+    QCOMPARE(m_main->state().work.readFile("url0.tmp"),
+             QByteArray("zeta\x01zeta.html\x02Shop\x01Shop.html\x02"
+                        "apple\x01" "apple.html\x02" "Bread\x01" "Bread.html\x02"));
 }
 
 QTEST_MAIN(TestSectionOptionsDialog)
