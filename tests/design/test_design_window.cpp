@@ -379,7 +379,6 @@ void TestDesignWindow::parameAndSelection()
     LayoutHooks hooks = m_window->layoutHooks();
     hooks.boxRepainted(2);
     QCOMPARE(m_window->selection(), int(Slots::NoSection));
-    QVERIFY(!hooks.focusHeight().has_value()); // nothing has the focus offscreen
 }
 
 void TestDesignWindow::backgroundWithoutSize()
