@@ -3,7 +3,7 @@
 // can be copied again as a whole record.
 
 #include "arrangement/sectionclipboard.h"
-#include "design/faketextmeasurer.h"
+#include "support/faketextmeasurer.h"
 #include "model/page.h"
 #include "model/programstate.h"
 #include "storage/pagestorereader.h"

@@ -2,7 +2,7 @@
 
 // A small page in a temporary working folder for the arrangement tests.
 
-#include "design/faketextmeasurer.h"
+#include "support/faketextmeasurer.h"
 #include "model/page.h"
 #include "model/programstate.h"
 #include "model/sectionfiles.h"

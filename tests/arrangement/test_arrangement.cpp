@@ -445,21 +445,19 @@ void TestArrangement::reformPlacesRightHalves()
     f.picture("pic.png", 40, 20);
     f.giveImage(2, "pic.png", 4320); // centred for a full box
     f.page.slot(2).paragraph(1).width = 9040;
-    const Page plain = [&] {
-        ArrangementFixture g;
-        g.makePage(QStringLiteral("FF"));
-        return g.page;
-    }();
     ReformRightHalves(f.page, f.state, f.measurer);
     QCOMPARE(f.page.slot(2).image.left, 2010.0f);
     QCOMPARE(f.page.slot(2).paragraph(1).width, 4420.0f);
 
-    // A page without right halves keeps its sections.
+    // A page without right halves is left exactly as it was.
     ArrangementFixture g;
     g.makePage(QStringLiteral("FF"));
+    g.picture("pic.png", 40, 20);
+    g.giveImage(1, "pic.png", 4000); // centred, but not where placing would put it
+    const Page before = g.page;
     ReformRightHalves(g.page, g.state, g.measurer);
+    QVERIFY(g.page == before);
     QCOMPARE(g.layout(), QStringLiteral("AF BF"));
-    Q_UNUSED(plain);
 }
 
 QTEST_GUILESS_MAIN(TestArrangement)

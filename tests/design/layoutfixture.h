@@ -3,7 +3,7 @@
 // Shared set-up of the design tests: a work root holding the stock pictures,
 // a working folder, a page, the fake measurer and a focus that tests can move.
 
-#include "design/faketextmeasurer.h"
+#include "support/faketextmeasurer.h"
 #include "design/layoutengine.h"
 #include "design/stockpictures.h"
 #include "model/page.h"

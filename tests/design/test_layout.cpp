@@ -28,15 +28,23 @@ private Q_SLOTS:
     void heightRule_data();
     void heightRule();
     void measuresFirst1024Characters();
+    void lowerParagraphsClampAt5100_data();
+    void lowerParagraphsClampAt5100();
     void imagePlacement_data();
     void imagePlacement();
     void newWidthReachesHeightNextPass();
     void hiddenParagraphsFollowHiddenText();
+    void imageAsHighAsTheStack_data();
+    void imageAsHighAsTheStack();
+    void centredImageCountsHiddenParagraphOne_data();
+    void centredImageCountsHiddenParagraphOne();
     void pairReflow_data();
     void pairReflow();
     void rightHalfLaidOutOnlyWhileBusy();
     void windowGrowth_data();
     void windowGrowth();
+    void windowGrowsWithEverySlotInUse_data();
+    void windowGrowsWithEverySlotInUse();
     void skipTest();
     void noSectionReflowsWholePage();
     void fitSectionToImage_data();
@@ -426,6 +434,44 @@ void TestLayout::measuresFirst1024Characters()
     QCOMPARE(f.measurer.lastText.back(), QChar('z'));
 }
 
+void TestLayout::lowerParagraphsClampAt5100_data()
+{
+    QTest::addColumn<int>("paragraph"); // the last one shown
+    QTest::addColumn<float>("fontSize");
+    QTest::addColumn<float>("measured");
+    QTest::addColumn<float>("height");
+
+    for (const int n : {2, 3}) {
+        const QByteArray name = "paragraph " + QByteArray::number(n);
+        QTest::newRow(name + " at 5100") << n << 9.0f << 5100.0f << 5100.0f;
+        QTest::newRow(name + " just under 5100") << n << 9.0f << 5085.0f << 5175.0f;
+        QTest::newRow(name + " far over, 24 points") << n << 24.0f << 20000.0f << 5100.0f;
+    }
+}
+
+void TestLayout::lowerParagraphsClampAt5100()
+{
+    QFETCH(int, paragraph);
+    QFETCH(float, fontSize);
+    QFETCH(float, measured);
+    QFETCH(float, height);
+    LayoutFixture f;
+    SectionSlot &s = f.page.slot(0);
+    for (int n = 2; n <= paragraph; ++n)
+        s.paragraph(n).visible = true;
+    Paragraph &p = s.paragraph(paragraph);
+    p.caption = "long";
+    p.fontSize = fontSize;
+    f.measurer.setHeight("long", measured);
+    f.layout(0);
+
+    QCOMPARE(p.height, height);
+    // The paragraphs above it are one line each, each overlapping the one
+    // above by 15; the box is 100 below the sum of the heights.
+    QCOMPARE(p.top, 390.0f + float(paragraph - 1) * (390 - 15));
+    QCOMPARE(s.boxHeight, 390.0f + float(paragraph - 1) * 390 + height + 100);
+}
+
 void TestLayout::imagePlacement_data()
 {
     QTest::addColumn<QString>("alignment");
@@ -534,6 +580,101 @@ void TestLayout::hiddenParagraphsFollowHiddenText()
     QCOMPARE(s.boxHeight, 390.0f + 1090 + 100);
 }
 
+void TestLayout::imageAsHighAsTheStack_data()
+{
+    QTest::addColumn<QString>("alignment");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<bool>("lastClamped");
+
+    for (const char *alignment : {"left", "right"}) {
+        for (int shown = 1; shown <= 3; ++shown) {
+            const QByteArray name = QByteArray(alignment) + ", " + QByteArray::number(shown) + " shown";
+            QTest::newRow(name) << QString::fromLatin1(alignment) << shown << false;
+            QTest::newRow(name + ", last at 5100") << QString::fromLatin1(alignment) << shown << true;
+        }
+    }
+}
+
+// Paragraph 1 at the image's top and the stack exactly as high as the image:
+// neither "higher than the image" nor "ends above its bottom" holds, so the
+// box keeps the height it had, unless the last paragraph shown was clamped.
+void TestLayout::imageAsHighAsTheStack()
+{
+    QFETCH(QString, alignment);
+    QFETCH(int, shown);
+    QFETCH(bool, lastClamped);
+
+    LayoutFixture f;
+    SectionSlot &s = f.page.slot(0);
+    const float BW = 9240, IW = 3000;
+    Paragraph &p1 = s.paragraph(1);
+    if (alignment == "left") {
+        s.image.left = 75;
+        p1.left = IW + 200;
+        p1.width = BW - IW - 320;
+    } else {
+        p1.left = 75;
+        p1.width = BW - IW - 320;
+        s.image.left = p1.width + 200;
+    }
+    float stack = 0;
+    for (int n = 1; n <= 3; ++n) {
+        Paragraph &p = s.paragraph(n);
+        p.visible = n <= shown;
+        if (!p.visible)
+            continue;
+        const bool clamped = lastClamped && n == shown;
+        p.caption = "text " + QByteArray::number(n);
+        f.measurer.setHeight(QString::fromLatin1(p.caption), clamped ? 6000 : 600);
+        stack += clamped ? 5100 : 690;
+    }
+    QCOMPARE(p1.top, s.image.top);
+    s.image.width = IW;
+    s.image.height = stack;
+    s.image.picturePath = QStringLiteral("picture.gif");
+    s.boxHeight = 7777; // what the box had
+    f.layout(0);
+
+    for (int n = 1; n <= shown; ++n)
+        QCOMPARE(s.paragraph(n).height, lastClamped && n == shown ? 5100.0f : 690.0f);
+    QCOMPARE(s.boxHeight, lastClamped ? 390 + stack + 100 : 7777.0f);
+}
+
+void TestLayout::centredImageCountsHiddenParagraphOne_data()
+{
+    QTest::addColumn<int>("shown"); // paragraphs 2..shown shown, paragraph 1 hidden
+    QTest::addColumn<float>("boxHeight");
+    // Image 3000 high; hidden paragraph 1 measured 1000 (1090 high), the
+    // others one line (390).
+    QTest::newRow("paragraph 2 shown") << 2 << 3000.0f + 1090 + 390 + 500;
+    QTest::newRow("paragraphs 2 and 3 shown") << 3 << 3000.0f + 1090 + 390 + 390 + 500;
+}
+
+void TestLayout::centredImageCountsHiddenParagraphOne()
+{
+    QFETCH(int, shown);
+    QFETCH(float, boxHeight);
+    LayoutFixture f;
+    SectionSlot &s = f.page.slot(0);
+    s.image.width = 3000;
+    s.image.height = 3000;
+    s.image.left = (9240 - 3000) / 2;
+    s.image.picturePath = QStringLiteral("picture.gif");
+    Paragraph &p1 = s.paragraph(1);
+    p1.top = 3000 + 400;
+    p1.width = 9240 - 200;
+    p1.visible = false;
+    p1.caption = "hidden";
+    f.measurer.setHeight("hidden", 1000);
+    for (int n = 2; n <= shown; ++n)
+        s.paragraph(n).visible = true;
+    f.layout(0);
+
+    QCOMPARE(p1.height, 1090.0f);
+    QCOMPARE(s.paragraph(2).top, 3400.0f + 1090 - 15);
+    QCOMPARE(s.boxHeight, boxHeight);
+}
+
 void TestLayout::pairReflow_data()
 {
     QTest::addColumn<float>("leftHeight");
@@ -623,6 +764,38 @@ void TestLayout::windowGrowth()
     QCOMPARE(f.page.windowHeight, windowHeight);
 }
 
+void TestLayout::windowGrowsWithEverySlotInUse_data()
+{
+    QTest::addColumn<bool>("pairLast"); // slots 100 and 101 a pair, the left one higher
+    QTest::addColumn<float>("lastTop");
+    QTest::addColumn<float>("windowHeight");
+    // Boxes 1560 high, rows 50 apart.
+    QTest::newRow("full-width box in slot 101") << false << 101 * 1610.0f << 101 * 1610.0f + 1560 + 20000;
+    QTest::newRow("pair in slots 100 and 101") << true << 100 * 1610.0f << 100 * 1610.0f + 3000 + 20000;
+}
+
+void TestLayout::windowGrowsWithEverySlotInUse()
+{
+    QFETCH(bool, pairLast);
+    QFETCH(float, lastTop);
+    QFETCH(float, windowHeight);
+    LayoutFixture f;
+    f.useSlots(Slots::Count);
+    if (pairLast) {
+        f.makeHalf(100, false);
+        f.makeHalf(101, true);
+        f.page.slot(100).boxHeight = 3000;
+        f.page.slot(101).boxHeight = 1000;
+    }
+    f.layout(Slots::NoSection);
+
+    const SectionSlot &last = f.page.slot(Slots::Count - 1);
+    QCOMPARE(last.boxTop, lastTop);
+    QCOMPARE(last.bar.top, last.boxHeight - 70);
+    QCOMPARE(last.bar.width, last.boxWidth - 200);
+    QCOMPARE(f.page.windowHeight, windowHeight);
+}
+
 void TestLayout::skipTest()
 {
     LayoutFixture f;
@@ -709,8 +882,14 @@ void TestLayout::fitSectionToImage()
     FitSectionToImage(f.page, f.state);
     QCOMPARE(f.page.slot(1).boxHeight, fitted);
     QCOMPARE(f.page.slot(1).boxTop, 3000.0f);
+
+    // No slot named: no box changes, not even slot 0's.
+    f.page.slot(0).image.height = 1000;
+    f.page.slot(0).boxHeight = 500;
+    const Page before = f.page;
     f.state.currentSection = Slots::NoSection;
-    FitSectionToImage(f.page, f.state); // no slot: nothing
+    FitSectionToImage(f.page, f.state);
+    QVERIFY(f.page == before);
 }
 
 void TestLayout::wholePageLayoutIsStable()

@@ -1,5 +1,8 @@
 #include "editingfixture.h"
 
+#include "design/parame.h"
+#include "support/artefacts.h"
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QClipboard>
@@ -8,6 +11,7 @@
 #include <QButtonGroup>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace EditingTest;
@@ -504,17 +508,52 @@ private Q_SLOTS:
         QVERIFY(!e.editing->textEditorOpen());
     }
 
+    // The window as the user sees it, saved as an artefact: an open editor is
+    // drawn over its label, the toolbar only beside a text editor, and the
+    // selection frame around the section being edited.
     void screenshot()
     {
         EditingWindow e;
         e.w->resize(900, 600);
+        // A steady text cursor: the window and the editor are drawn alike.
+        const int flashTime = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
+        const auto restore = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
+        const auto grab = [](QWidget *w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        // Where a child of the window is drawn in a grab of the window.
+        const auto placeOf = [&](QWidget *child) { return QRect(child->mapTo(e.w.get(), QPoint(0, 0)), child->size()); };
+        const auto frameDrawn = [&](const QImage &shot, int slot) {
+            const QRect box = e.design()->boxRect(slot);
+            const QPoint at = e.design()->mapTo(e.w.get(), QPoint(box.left() + 1, box.center().y()));
+            return shot.pixelColor(at) == Colors::toQColor(Parame::FrameColor);
+        };
+
         e.click(0, 2);
         e.w->runDeferredNow();
         QTest::qWait(20);
-        QVERIFY(e.w->grab().save(QStringLiteral(QM_BIN_DIR "/../editing_open_editor.png")));
+        QImage shot = grab(e.w.get());
+        QVERIFY(shot.save(artefactPath(QStringLiteral("open_editor.png"))));
+        QWidget *editor = e.current();
+        QVERIFY(e.overLabel(editor, 0, 2));
+        QCOMPARE(shot.copy(placeOf(editor)), grab(editor));
+        QCOMPARE(shot.copy(placeOf(e.w->toolbarHost())), grab(e.w->toolbarHost()));
+        QVERIFY(frameDrawn(shot, 0));
+        QVERIFY(!frameDrawn(shot, 3));
+
         e.click(3, 1);
         e.w->runDeferredNow();
-        QVERIFY(e.w->grab().save(QStringLiteral(QM_BIN_DIR "/../editing_open_list.png")));
+        shot = grab(e.w.get());
+        QVERIFY(shot.save(artefactPath(QStringLiteral("open_list.png"))));
+        QWidget *list = e.current();
+        QVERIFY(list != editor);
+        QVERIFY(e.overLabel(list, 3, 1));
+        const QRect inside = list->rect().adjusted(2, 2, -2, -2); // its rounded corners show what lies behind
+        QCOMPARE(shot.copy(placeOf(list)).copy(inside), grab(list).copy(inside));
+        // The toolbar's place shows the bare strip.
+        const QRect toolbar = placeOf(e.w->toolbarHost());
+        QCOMPARE(shot.pixelColor(toolbar.center()), shot.pixelColor(toolbar.right() + 10, toolbar.center().y()));
+        QVERIFY(frameDrawn(shot, 3));
+        QVERIFY(!frameDrawn(shot, 0));
     }
 };
 

@@ -67,18 +67,6 @@ private Q_SLOTS:
         DrawProgress(box, 0, Grey, Blue, font);
         QCOMPARE(box.pixel(1, 1), Grey.rgb());
         QCOMPARE(box.pixel(238, 13), Grey.rgb());
-        // Remember a pixel of the text drawn in pure blue.
-        DrawProgress(box, 100, Grey, Blue, font);
-        const QImage full = box;
-        DrawProgress(box, 0, Grey, Blue, font);
-        QPoint textPixel(-1, -1);
-        for (int y = 0; y < box.height() && textPixel.x() < 0; ++y)
-            for (int x = 0; x < box.width(); ++x)
-                if (box.pixel(x, y) == Blue.rgb()) {
-                    textPixel = QPoint(x, y);
-                    break;
-                }
-        Q_UNUSED(full);
 
         // 100: every pixel away from the text inverted, up to the right edge.
         DrawProgress(box, 100, Grey, Blue, font);

@@ -7,6 +7,7 @@
 #include "mainwindow/deferredwork.h"
 #include "mainwindow/pageoptionsdialog.h"
 #include "storage/pagetemplate.h"
+#include "support/artefacts.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -870,15 +871,18 @@ void TestMainWindow::screenshot()
     showAndActivate(w);
     w.runDeferredNow();
     // Just opened: the cover over the design window, the list dropped down.
-    QVERIFY(w.grab().save(QStringLiteral(QM_BIN_DIR "/../mainwindow-just-opened.png")));
+    const QImage opened = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(opened.save(artefactPath(QStringLiteral("just_opened.png"))));
+    const QImage banner = QImage(QStringLiteral(":/data/cover.png")).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(opened.copy(QRect(w.designWindow()->mapTo(&w, QPoint(0, 0)), banner.size())), banner);
+    QVERIFY(w.pageList()->view()->isVisible());
     w.pageList()->hidePopup();
     w.selectPage(QStringLiteral("index.html"));
     w.runDeferredNow();
     QApplication::processEvents();
 
     const QImage shot = w.grab().toImage();
-    const QString file = QStringLiteral(QM_BIN_DIR "/../mainwindow-three-pages.png");
-    QVERIFY(shot.save(file));
+    QVERIFY(shot.save(artefactPath(QStringLiteral("three_pages.png"))));
     // The strip is grey and holds the page list with the page shown.
     const QPoint strip = w.strip()->mapTo(&w, QPoint(w.strip()->width() - 5, 5));
     QCOMPARE(shot.pixelColor(strip), QColor(0xC0, 0xC0, 0xC0));

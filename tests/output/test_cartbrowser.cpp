@@ -6,6 +6,7 @@
 #include "outputfixture.h"
 #include "testhttpserver.h"
 
+#include "model/win1252.h"
 #include "output/cartlibrary.h"
 
 #include <QEventLoop>
@@ -92,6 +93,20 @@ struct Browser
         js(QStringLiteral("document.querySelector(\"%1\").click();").arg(selector));
     }
 };
+
+// The fields of a posted order form. The pages declare no character set, so
+// the browser sends the form in Windows-1252, percent-encoded.
+QMap<QString, QString> postedFields(const QByteArray &body)
+{
+    QMap<QString, QString> fields;
+    for (QByteArray pair : body.split('&')) {
+        pair.replace('+', ' ');
+        const qsizetype eq = pair.indexOf('=');
+        fields.insert(Win1252::toUnicode(QByteArray::fromPercentEncoding(pair.left(eq))),
+                      Win1252::toUnicode(QByteArray::fromPercentEncoding(pair.mid(eq + 1))));
+    }
+    return fields;
+}
 
 bool waitFor(const std::function<bool()> &condition, int ms = 20000)
 {
@@ -269,6 +284,56 @@ private Q_SLOTS:
         browser.click("input[name=CodeaddA1]");
         QVERIFY(browser.load(QUrl::fromLocalFile(m_site.filePath("order.html"))));
         QCOMPARE(browser.cartLines(), QStringList({"Item A1: Blue mug|1|$4.50|$4.50", "total $4.50"}));
+    }
+
+    // Item texts with Windows-1252 letters and the characters HTML and form
+    // encoding treat specially reach the cart display and the posted order as
+    // the shopkeeper typed them, and so does a euro currency symbol.
+    void cartKeepsWindows1252TextAndMarkupCharacters()
+    {
+        writePage("euro.html", [](SiteFixture &site) {
+            site.page.settings.currency = "\x80 : Euro : EUR";
+            site.full(0);
+            site.shopItem(0, "C1", "Cr\xE8me br\xFBl\xE9" "e & <b>bowl</b>", "4.50");
+            site.full(1);
+            site.shopItem(1, "E2", "\x8C" "ufs 100% bio", "3.20");
+            site.full(2);
+            site.shopItem(2, "W1", "Wrap & ribbon", "5%");
+            site.full(3);
+            site.cartDisplay(3);
+            site.full(4);
+            site.inputField(4, "TEXTBOX", "Name", "YES");
+            site.full(5);
+            site.inputField(5, "SUBMIT BUTTON", "Send", "");
+        });
+        Browser browser;
+        QVERIFY(browser.load(QUrl::fromLocalFile(m_site.filePath("euro.html"))));
+        browser.setQuantity("CodeamountC1", "2");
+        browser.click("input[name=CodeaddC1]");
+        browser.click("input[name=CodeaddE2]");
+        browser.click("input[name=CodeaddW1]");
+        QVERIFY(browser.page.alerts.isEmpty());
+
+        const QString creme = QStringLiteral("Item C1: Cr\u00E8me br\u00FBl\u00E9e & <b>bowl</b>");
+        const QString oeufs = QStringLiteral("Item E2: \u0152ufs 100% bio");
+        const QString wrap = QStringLiteral("Item W1: Wrap & ribbon");
+        QCOMPARE(browser.cartLines(),
+                 QStringList({creme + QStringLiteral("|2|\u20AC4.50|\u20AC9.00"),
+                              oeufs + QStringLiteral("|1|\u20AC3.20|\u20AC3.20"),
+                              wrap + QStringLiteral("|1|5%|\u20AC0.61"), QStringLiteral("total \u20AC12.81")}));
+        // The item text is shown as text: no element was made of it.
+        QCOMPARE(browser.js("document.querySelectorAll('#qmcart1 .qmitem b').length").toInt(), 0);
+
+        browser.js("document.qmorder.Name.value = 'Ann Lee';");
+        const qsizetype before = m_server->posts.size();
+        browser.click("input[type=submit]");
+        QVERIFY(waitFor([&] { return m_server->posts.size() > before; }));
+        const QMap<QString, QString> fields = postedFields(m_server->posts.last());
+        QCOMPARE(fields.value("Cart_Item_1"), "2 x " + creme + QStringLiteral(" at \u20AC4.50 = \u20AC9.00"));
+        QCOMPARE(fields.value("Cart_Item_2"), "1 x " + oeufs + QStringLiteral(" at \u20AC3.20 = \u20AC3.20"));
+        QCOMPARE(fields.value("Cart_Item_3"), "1 x " + wrap + QStringLiteral(" at 5% = \u20AC0.61"));
+        QCOMPARE(fields.value("Cart_Total"), QStringLiteral("\u20AC12.81"));
+        QCOMPARE(fields.value("Name"), QStringLiteral("Ann Lee"));
     }
 
     // On a merchant-account page the cart adds what the payment page needs.

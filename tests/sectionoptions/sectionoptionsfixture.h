@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/faketextmeasurer.h"
+#include "support/faketextmeasurer.h"
 #include "model/page.h"
 #include "model/programstate.h"
 #include "model/sectionfiles.h"

@@ -5,6 +5,8 @@
 #include "storage/pagestore.h"
 #include "storage/pagestorereader.h"
 
+#include <QScopeGuard>
+
 using namespace StorageTest;
 
 namespace {
@@ -633,16 +635,48 @@ private Q_SLOTS:
         Site site;
         Page rich = richPage(site);
         const QByteArray store = saveToBytes(rich, site);
-        // Every cut of the store loads without a hang; what was there is applied.
+        // Where each field of the whole store ends, its terminator included.
+        QMap<std::pair<int, int>, qsizetype> ends;
+        {
+            PageStoreReader r(store);
+            PageStoreReader::Field f;
+            while (r.next(f))
+                ends.insert({f.record, f.index}, r.position());
+        }
+        QCOMPARE(ends.size(), 16 + 4 * 59);
+
+        // Every cut of the store loads without a hang and applies exactly the
+        // fields that are whole in it: a record cut short shows its box with
+        // what it has so far, and nothing of a field without its terminator.
+        const Page fresh;
         for (int cut = 0; cut <= store.size(); cut += std::max<int>(1, store.size() / 400)) {
+            const auto whole = [&](int record, int index) { return ends.value({record, index}) <= cut; };
+            const auto where = qScopeGuard([&] {
+                if (QTest::currentTestFailed())
+                    qWarning("store cut after %d of %d bytes", cut, int(store.size()));
+            });
             writeFile(site.file("cut.qmt"), store.left(cut));
             Page page;
             LoadPage(page, site.state, "cut");
-            QVERIFY(page.slot(0).boxVisible);
+
+            QCOMPARE(page.settings.pageTitle, whole(0, -15) ? rich.settings.pageTitle : fresh.settings.pageTitle);
+            QCOMPARE(page.settings.backgroundColor,
+                     whole(0, -7) ? rich.settings.backgroundColor : fresh.settings.backgroundColor);
+            QCOMPARE(QFile::exists(site.state.work.imagePath("bg.png")), whole(0, -8));
+            for (int i = 0; i <= 4; ++i)
+                QCOMPARE(page.slot(i).boxVisible, i == 0 || (i < 4 && whole(i, 1)));
+            QCOMPARE(page.slot(0).paragraph(1).caption, whole(0, 27) ? rich.slot(0).paragraph(1).caption : QByteArray());
+            QCOMPARE(QFile::exists(site.file("01.tmp")), whole(0, 27));
+            QCOMPARE(QFile::exists(site.state.work.imagePath("pic one.png")), whole(0, 11));
+            QCOMPARE(page.slot(1).button.caption, whole(1, 59) ? Marks::ShopItemCaption : Marks::NormalCaption);
+            QCOMPARE(page.slot(3).paragraph(1).caption, whole(3, 27) ? QByteArray("Right half") : QByteArray());
+            int records = 0;
+            while (records < 4 && whole(records, 59))
+                ++records;
+            QCOMPARE(site.state.currentSection, qint16(records));
         }
+
         // A cut inside the second record keeps the first whole and the second in part.
-        const QList<StoredField> all = readAllFields(store);
-        Q_UNUSED(all);
         PageStoreReader r(store);
         PageStoreReader::Field f;
         qsizetype cutAt = 0;

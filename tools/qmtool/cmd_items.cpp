@@ -1,6 +1,6 @@
 #include "command.h"
 
-#include "design/faketextmeasurer.h"
+#include "support/faketextmeasurer.h"
 #include "design/layoutengine.h"
 #include "mainwindow/shopitemsrun.h"
 #include "mainwindow/workrootsetup.h"

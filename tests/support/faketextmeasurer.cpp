@@ -1,4 +1,4 @@
-#include "design/faketextmeasurer.h"
+#include "support/faketextmeasurer.h"
 
 #include <QStringList>
 #include <algorithm>
