@@ -40,8 +40,10 @@ public:
     // reason itself leaves error empty.
     virtual bool saveShownPage(QString *error) = 0;
     // Writes the page shown into the output folder (the view button's Preview
-    // while the run is going on: nothing is shown). A page with shopping items
-    // with duplicate or blank codes is noted in the program state.
+    // while the run is going on: nothing is shown). The section writers' messages are shown as the page is
+    // written and leave it written; false when the page file, or a picture it
+    // needs beside it, could not be written. A page with shopping items with
+    // duplicate or blank codes is noted in the program state.
     virtual bool writeShownPage(QString *error) = 0;
     // The background picture of the page shown ("" for none).
     virtual QByteArray shownBackgroundImage() const = 0;

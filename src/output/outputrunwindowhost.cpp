@@ -112,11 +112,10 @@ bool OutputRunWindowHost::writeShownPage(QString *error)
         *error = result.error;
         return false;
     }
-    if (!result.messages.isEmpty()) {
-        QStringList texts;
-        for (const OutputMessage &message : result.messages)
-            texts << message.text;
-        *error = texts.join(QStringLiteral("\r\n"));
+    // The writers' messages have been shown; only pictures that could not be
+    // written beside the page leave it incomplete.
+    if (!result.unwritten.isEmpty()) {
+        *error = result.unwritten.join(QStringLiteral("\r\n"));
         return false;
     }
     return true;

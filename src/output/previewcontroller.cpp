@@ -136,12 +136,15 @@ bool PreviewController::showPreview()
     options.hostedAccountName = Win1252::fromUnicode(ProgramSettings::hostedAccountName());
     options.pageType = m_window->pageType();
     const bool written = WritePageHtml(m_window->page(), state, options, &m_lastWrite);
-    if (running)
-        return written; // the output run reports what went wrong, once
 
+    // The section writers' messages (a broken picture, a missing cart script)
+    // are shown as the page is written, in an output run too; the page stays
+    // written.
     UserDialogs &boxes = UserDialogs::instance();
     for (const OutputMessage &message : m_lastWrite.messages)
         boxes.message(m_window, message.text, UserDialogs::NoIcon, message.title);
+    if (running)
+        return written; // a page that was not written is reported by the run, once
     if (!written) {
         boxes.message(m_window, m_lastWrite.error, UserDialogs::WarningIcon);
         state.duplicateCodesFound = 0;

@@ -10,7 +10,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QWebEngineView>
 #include <QtTest>
 
@@ -29,6 +32,82 @@ QByteArray readFile(const QString &path)
 const QString DuplicateWarningTail = QStringLiteral(
     " has shopping items with duplicate or blank item codes.\r\n\r\n"
     "Please correct this as it will cause problems when operating the shopping cart.");
+
+// A JFIF picture the design view shows but whose frame is extended sequential
+// (FF C1): the size reader calls it "Not a valid JPG file".
+QByteArray extendedSequentialJpeg(int width, int height)
+{
+    QByteArray bytes = FixtureProject::jpeg(width, height, 0xff3366aa);
+    const qsizetype frame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+    if (frame > 0)
+        bytes[frame + 1] = char(0xC1);
+    return bytes;
+}
+
+// Two pages, each with a design section showing such a picture.
+bool writeBrokenPictureSite(const QString &projectPath)
+{
+    QTemporaryDir scratch;
+    const WorkFolder work(scratch.path(), QStringLiteral("broken.1000"));
+    if (!scratch.isValid() || !work.create() || !work.createImagesFolder())
+        return false;
+    bool ok = true;
+    const QList<QPair<QByteArray, QByteArray>> pages{{"index.html", "first.jpg"}, {"news.html", "second.jpg"}};
+    for (const auto &[name, picture] : pages) {
+        Page page;
+        page.settings.pageWidth = "600";
+        SectionSlot &s = FixtureProject::section(page, 0);
+        FixtureProject::text(work, s, 0, 1, "Our news");
+        s.bar.caption = picture;
+        ok &= FixtureProject::put(work.imagePath(picture), extendedSequentialJpeg(40, 20));
+        ok &= FixtureProject::store(work, page, name);
+    }
+    return ok && WriteProjectFile(work, projectPath);
+}
+
+// The program's own message boxes, answered as a user would: OK to a message,
+// No to a question. Notes the title and text of each box and the status line
+// of the progress display while it was up.
+class BoxAnswerer
+{
+public:
+    struct Seen
+    {
+        QString title;
+        QString text;
+        QString status;
+    };
+
+    explicit BoxAnswerer(MainWindow *window) : m_window(window)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { answer(); });
+        m_timer.start(10);
+    }
+
+    QList<Seen> seen;
+    QStringList ignorePrefixes{QStringLiteral("Font not found in section ")};
+
+private:
+    void answer()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        bool ignored = false;
+        for (const QString &prefix : ignorePrefixes)
+            ignored |= box->text().startsWith(prefix);
+        if (!ignored)
+            seen << Seen{box->windowTitle(), box->text(), m_window->progressDisplay()->statusLine()->text()};
+        QAbstractButton *button = box->button(QMessageBox::No);
+        if (!button)
+            button = box->button(QMessageBox::Ok);
+        if (button)
+            button->click();
+    }
+
+    MainWindow *m_window;
+    QTimer m_timer;
+};
 
 } // namespace
 
@@ -264,6 +343,9 @@ private Q_SLOTS:
         QTest::newRow("working folder") << "%W" << "The folder %W is the working folder";
         QTest::newRow("a page cannot be written")
             << "%O/blocked" << "These pages could not be written completely to the folder %O/blocked:\r\n\r\nshop.html";
+        QTest::newRow("a picture cannot be written")
+            << "%O/blockedpicture"
+            << "These pages could not be written completely to the folder %O/blockedpicture:\r\n\r\nhome.html";
     }
     void failedRunsSaySo()
     {
@@ -276,6 +358,7 @@ private Q_SLOTS:
         };
         // A folder in the way of the page file.
         QVERIFY(QDir().mkpath(m_out.path() + QStringLiteral("/blocked/shop.html")));
+        QVERIFY(QDir().mkpath(m_out.path() + QStringLiteral("/blockedpicture/images/logo.jpg")));
         const QString chosen = fill(folder);
         s.preview->setFolderChooser([chosen] { return std::optional<QString>(chosen); });
         s.boxes.answers = {UserDialogs::Yes}; // OK to an existing folder
@@ -289,6 +372,49 @@ private Q_SLOTS:
             QVERIFY(!question.contains(QLatin1String("has been created")));
         checkDesignView(s, QStringLiteral("home.html"));
         QVERIFY(QFile::exists(s.state().work.imagePath("paper.jpg"))); // the page's pictures are still there
+    }
+
+    // A broken picture is told about in its own box while its page is
+    // written; the page is written with the image tag without a size, the
+    // next page's message is shown too, and the run ends with the question.
+    void pictureMessagesDuringARun()
+    {
+        const QString project = m_out.path() + QStringLiteral("/broken.qmp");
+        QVERIFY(writeBrokenPictureSite(project));
+        Session s(project);
+        s.show(QStringLiteral("news.html"));
+        const QString folder = m_out.path() + QStringLiteral("/brokensite");
+        s.preview->setFolderChooser([folder] { return std::optional<QString>(folder); });
+        s.window->show();
+
+        UserDialogs::setInstance(nullptr); // the program's real boxes
+        const auto restore = qScopeGuard([&s] { UserDialogs::setInstance(&s.boxes); });
+        BoxAnswerer boxes(s.window.get());
+        s.trigger(QStringLiteral("outputmenu"));
+
+        QCOMPARE(boxes.seen.size(), 3);
+        const QString imageError = QStringLiteral("Image File Error");
+        const QString invalid = QStringLiteral("Not a valid JPG file");
+        QCOMPARE(boxes.seen[0].title, imageError);
+        QCOMPARE(boxes.seen[0].text, invalid);
+        QCOMPARE(boxes.seen[0].status, QStringLiteral("Writing index.html ...."));
+        QCOMPARE(boxes.seen[1].title, imageError);
+        QCOMPARE(boxes.seen[1].text, invalid);
+        QCOMPARE(boxes.seen[1].status, QStringLiteral("Writing news.html ...."));
+        QCOMPARE(boxes.seen[2].text,
+                 QStringLiteral("Your Quillmarket Website has been created. Do you want to preview it now?"));
+
+        // Both pages written, their images without a size, the pictures beside them.
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{"index.html", "news.html"}));
+        QCOMPARE(QDir(folder + QStringLiteral("/images")).entryList(QDir::Files, QDir::Name),
+                 (QStringList{"first.jpg", "second.jpg"}));
+        for (const auto &[page, picture] : {std::pair{"index.html", "first.jpg"}, std::pair{"news.html", "second.jpg"}}) {
+            const QByteArray html = readFile(folder + QLatin1Char('/') + QLatin1String(page));
+            QVERIFY2(html.contains("<img src=\"images/" + QByteArray(picture) + "\" border=0 align=left hspace=5 vspace=3>"),
+                     html.constData());
+            QVERIFY(html.endsWith("</html>"));
+        }
+        checkDesignView(s, QStringLiteral("news.html"));
     }
 
     void cancelledDialogWritesNothing()
