@@ -2,6 +2,7 @@
 // (offscreen, with the embedded browser), over the three-page fixture project.
 #include "previewtestsession.h"
 
+#include "mainwindow/pageoptionsdialog.h"
 #include "mainwindow/progressdisplay.h"
 #include "mainwindow/programsettings.h"
 #include "model/win1252.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -415,6 +417,46 @@ private Q_SLOTS:
             QVERIFY(html.endsWith("</html>"));
         }
         checkDesignView(s, QStringLiteral("news.html"));
+    }
+
+    // Right after Add New Page > OK the Page Options dialog stays open beside
+    // the main window; Output Website then still writes every page into the
+    // folder chosen, and only there.
+    void outputWithPageOptionsOpen()
+    {
+        Session s(m_project);
+        s.show(QStringLiteral("home.html"));
+        s.window->show();
+        s.trigger(QStringLiteral("newpagemenu"));
+        PageOptionsDialog *dialog = PageOptionsDialog::loaded();
+        QVERIFY(dialog && dialog->isVisible());
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("Text1"));
+        QVERIFY(name);
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, QStringLiteral("extra"));
+        dialog->findChild<QPushButton *>(QStringLiteral("Command3"))->click();
+        s.window->runDeferredNow();
+        dialog = PageOptionsDialog::loaded();
+        QVERIFY(dialog && dialog->isVisible()); // open for the new page's options
+        QCOMPARE(s.pageList()->currentText(), QStringLiteral("extra.html"));
+        QVERIFY(s.entry(QStringLiteral("outputmenu"))->isEnabled());
+
+        const QString folder = m_out.path() + QStringLiteral("/withoptions");
+        s.preview->setFolderChooser([folder] { return std::optional<QString>(folder); });
+        s.boxes.answers = {UserDialogs::No};
+        s.trigger(QStringLiteral("outputmenu"));
+
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
+                 (QStringList{"extra.html"} + FixtureProject::PageNames));
+        for (const QString &page : QStringList{"extra.html"} + FixtureProject::PageNames)
+            QVERIFY2(!QFile::exists(s.state().work.filePath(page)), qPrintable(page));
+        QVERIFY(QFile::exists(folder + QStringLiteral("/images/logo.jpg")));
+        QCOMPARE(s.boxes.questions,
+                 QStringList{"Your Quillmarket Website has been created. Do you want to preview it now?"});
+        QVERIFY(!PageOptionsDialog::loaded());
+        checkDesignView(s, QStringLiteral("extra.html"));
+        QCOMPARE(s.state().outputFolder, folder);
     }
 
     void cancelledDialogWritesNothing()
