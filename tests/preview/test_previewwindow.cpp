@@ -268,6 +268,50 @@ private Q_SLOTS:
         QCOMPARE(s.viewButton()->isEnabled(), pageShown);
     }
 
+    // The update page opened over the preview and closed with "Cancel" leaves
+    // the page commands locked until the next preview is opened and closed.
+    void updatePageOverThePreviewKeepsTheLocks()
+    {
+        Session s(m_project);
+        s.show(QStringLiteral("home.html"));
+        const auto checkLocked = [&s] {
+            QVERIFY(!s.pageList()->isEnabled());
+            for (const QString &name : PreviewTest::LockedCommands)
+                QVERIFY2(!s.entry(name)->isEnabled(), qPrintable(name));
+        };
+        s.clickView();
+        QCOMPARE(s.viewButton()->text(), QStringLiteral("Design"));
+        s.trigger(QStringLiteral("dloadmenu"));
+        QCOMPARE(s.viewButton()->text(), QStringLiteral("Cancel"));
+        checkLocked();
+        s.clickView();
+        QCOMPARE(s.viewButton()->text(), QStringLiteral("Preview"));
+        QVERIFY(!s.preview->browserShown());
+        checkLocked();
+        QVERIFY(s.viewButton()->isEnabled());
+        QVERIFY(s.entry(QStringLiteral("previewmenu"))->isEnabled());
+
+        // The next preview, opened and closed, hands them back.
+        s.clickView();
+        checkLocked();
+        s.clickView();
+        checkDesignView(s, QStringLiteral("home.html"));
+
+        // Open from that state empties the page list and leaves it usable.
+        s.clickView();
+        s.trigger(QStringLiteral("dloadmenu"));
+        s.clickView();
+        checkLocked();
+        s.state().modified = NotModified;
+        s.boxes.fileToOpen = m_project;
+        s.trigger(QStringLiteral("openmenu"));
+        QVERIFY(s.pageList()->currentText().isEmpty());
+        QVERIFY(s.pageList()->isEnabled());
+        QVERIFY(s.entry(QStringLiteral("newpagemenu"))->isEnabled());
+        s.show(QStringLiteral("shop.html"));
+        checkDesignView(s, QStringLiteral("shop.html"));
+    }
+
     void outputWebsite()
     {
         Session s(m_project);
