@@ -793,7 +793,9 @@ void MainWindow::positionPageForm()
     m_scrollArea->viewport()->setPalette(pal);
     m_scrollArea->viewport()->setBackgroundRole(QPalette::Window);
     m_scrollArea->viewport()->setAutoFillBackground(true);
-    m_scrollArea->setAlignment(m_scrollArea->alignment()); // the scroll area keeps the window's place
+    // The scroll area keeps the window's place: centred in the design view, at
+    // the left edge under the preview.
+    m_scrollArea->setAlignment(placement.preview ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignHCenter | Qt::AlignTop);
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // (offscreen, with the embedded browser), over the three-page fixture project.
 #include "previewtestsession.h"
 
+#include "design/designwindow.h"
 #include "mainwindow/pageoptionsdialog.h"
 #include "mainwindow/progressdisplay.h"
 #include "mainwindow/programsettings.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWebEngineView>
@@ -201,6 +203,48 @@ private Q_SLOTS:
         QCOMPARE(s.entry(QStringLiteral("previewmenu"))->text(), QStringLiteral("Preview"));
     }
 
+    // The preview stretches the design window over the main window: at the
+    // left edge, 173 twips narrower and 1738 twips lower than the main
+    // window, the browser in it at (-50, -50) and 50 twips larger, the main
+    // window grey around it; it follows the main window's size, and the
+    // design view comes back as it was.
+    void previewPlacement()
+    {
+        Session s(m_project);
+        s.window->resize(900, 700);
+        s.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+        s.show(QStringLiteral("home.html"));
+        DesignWindow *design = s.window->designWindow();
+        QWidget *viewport = s.window->designScrollArea()->viewport();
+        const QRect designView = design->geometry();
+        QCOMPARE(designView.width(), 616);
+        const QColor pageColour = viewport->palette().color(QPalette::Window);
+
+        const auto px = [](int twips) { return DesignWindow::toPixels(float(twips)); };
+        const auto checkPreview = [&] {
+            const int w = s.window->width() * 15;
+            const int h = s.window->height() * 15;
+            QCOMPARE(design->geometry(), QRect(0, 0, px(w - 173), px(h - 1738)));
+            QCOMPARE(s.preview->browser()->geometry(), QRect(-3, -3, px(w - 173 + 50), px(h - 1738 + 50)));
+            QCOMPARE(viewport->palette().color(QPalette::Window), QColor(192, 192, 192));
+        };
+        s.clickView();
+        QVERIFY(s.preview->browserShown());
+        QCOMPARE(s.preview->browser()->parentWidget(), design);
+        checkPreview();
+        s.window->resize(1000, 760);
+        QTRY_COMPARE(s.window->width(), 1000);
+        checkPreview();
+
+        s.clickView();
+        QVERIFY(!s.preview->browserShown());
+        QCOMPARE(design->width(), 616);
+        QCOMPARE(design->x(), (viewport->width() - 616) / 2);
+        QCOMPARE(viewport->palette().color(QPalette::Window), pageColour);
+        QVERIFY(pageColour != QColor(192, 192, 192));
+    }
+
     // The design view comes back at once, even while the page is still
     // loading; a load that ends later does not bring the browser back.
     void leavingWhileLoadingKeepsTheDesignView()
@@ -262,6 +306,10 @@ private Q_SLOTS:
         QCOMPARE(s.viewButton()->text(), QStringLiteral("Cancel"));
         QVERIFY(s.viewButton()->isEnabled());
         QVERIFY(s.preview->browserShown());
+        // Opened from the design view, it covers the design window, which stays as it was.
+        DesignWindow *design = s.window->designWindow();
+        QCOMPARE(design->width(), 616);
+        QCOMPARE(s.preview->browser()->geometry(), QRect(-3, -3, 619, design->height() + 3));
         s.clickView();
         QCOMPARE(s.viewButton()->text(), QStringLiteral("Preview"));
         QVERIFY(!s.preview->browserShown());
