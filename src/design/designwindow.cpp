@@ -177,6 +177,8 @@ PagePlacement DesignWindow::positionPageForm(const QSizeF &mainWindowTwips)
             m_page->windowHeight = float(placement.window.height());
         }
         resize(toPixels(float(placement.window.width())), toPixels(float(placement.window.height())));
+    }
+    if (m_browser) {
         const QRectF b = placement.browser;
         m_browser->setGeometry(twipsRect(float(b.left()), float(b.top()), float(b.width()), float(b.height())));
         m_browser->raise();

@@ -6,11 +6,11 @@ PagePlacement PositionPageForm(bool browserVisible, const QSizeF &mainWindow, co
     out.window = current;
     if (!browserVisible) {
         out.window.moveLeft(mainWindow.width() / 2 - 4830);
-        return out;
+    } else {
+        out.preview = true;
+        out.window = QRectF(0, current.top(), mainWindow.width() - 173, mainWindow.height() - 1738);
+        out.greyMainBackground = true;
     }
-    out.preview = true;
-    out.window = QRectF(0, current.top(), mainWindow.width() - 173, mainWindow.height() - 1738);
     out.browser = QRectF(-50, -50, out.window.width() + 50, out.window.height() + 50);
-    out.greyMainBackground = true;
     return out;
 }

@@ -12,8 +12,9 @@ struct PagePlacement
     // top, width and height are the window's own. Preview: left 0, width and
     // height from the main window.
     QRectF window;
-    // Preview only: the browser inside the design window, at (-50, -50) and
-    // 50 wider and higher than the window, so its border lies outside.
+    // The browser inside the design window, at (-50, -50) and 50 wider and
+    // higher than the window, so its border lies outside. In the design view
+    // the hidden browser is kept so, ready for the update page.
     QRectF browser;
     // Preview only: the main window's background becomes light grey.
     bool greyMainBackground = false;

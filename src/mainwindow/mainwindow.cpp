@@ -453,6 +453,8 @@ void MainWindow::refreshMenus()
     MenuInputs in;
     in.pageShown = !m_pageList->currentText().isEmpty();
     in.siteCommands = m_siteCommandsEnabled;
+    // Without a page shown (after Open or New site) there is nothing to lock.
+    in.pageCommandsLocked = m_pageCommandsLocked && in.pageShown;
     switch (viewMode()) {
     case ViewMode::DesignShown: in.view = MenuInputs::Design; break;
     case ViewMode::PreviewShown: in.view = MenuInputs::Preview; break;
@@ -618,9 +620,10 @@ void MainWindow::pagename_GotFocus()
 
 void MainWindow::pagename_Click()
 {
-    // Back to the design view.
+    // Back to the design view, with the page commands usable again.
     if (m_hooks.hideBrowser)
         m_hooks.hideBrowser();
+    m_pageCommandsLocked = false;
     m_viewButton->setText(QStringLiteral("Preview"));
     m_actions.value(QStringLiteral("previewmenu"))->setText(QStringLiteral("Preview"));
     m_page.windowWidth = Geometry::FullBoxWidth;
@@ -788,7 +791,9 @@ void MainWindow::positionPageForm()
     m_scrollArea->viewport()->setPalette(pal);
     m_scrollArea->viewport()->setBackgroundRole(QPalette::Window);
     m_scrollArea->viewport()->setAutoFillBackground(true);
-    m_scrollArea->setAlignment(m_scrollArea->alignment()); // the scroll area keeps the window's place
+    // The scroll area keeps the window's place: centred in the design view, at
+    // the left edge under the preview.
+    m_scrollArea->setAlignment(placement.preview ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignHCenter | Qt::AlignTop);
 }
 
 // ---------------------------------------------------------------------------
@@ -999,6 +1004,9 @@ void MainWindow::Command1_Click()
     if (!saveShownPage())
         return;
     if (m_hooks.showPreview()) {
+        // The page commands stay locked until the preview is closed, even
+        // when the update page is shown over it and closed again.
+        m_pageCommandsLocked = true;
         m_viewButton->setText(QStringLiteral("Design"));
         m_actions.value(QStringLiteral("previewmenu"))->setText(QStringLiteral("Design"));
     }

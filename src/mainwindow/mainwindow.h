@@ -179,6 +179,8 @@ private:
     QByteArray m_pageType;
     bool m_siteCommandsEnabled = false;
     bool m_indexChangeRanSwitch = false;
+    // Set when the preview opens, cleared by the page switch that closes it.
+    bool m_pageCommandsLocked = false;
     bool m_shutDown = false;
 
     MainWindowHooks m_hooks;

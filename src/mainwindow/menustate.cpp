@@ -47,7 +47,7 @@ const QStringList &MenuState::builtInEntries()
 MenuState MenuState::compute(const MenuInputs &in)
 {
     MenuState out;
-    const bool notPreview = in.view != MenuInputs::Preview;
+    const bool notPreview = in.view != MenuInputs::Preview && !in.pageCommandsLocked;
     const bool section = in.pageShown && in.view == MenuInputs::Design
                          && in.currentSection >= 0 && in.currentSection < Slots::MaxStored;
     const bool textSelected = in.selectedTextLength > 0;

@@ -19,6 +19,10 @@ struct MenuInputs
     bool textEditorOpen = false;     // one of the paragraph text editors is shown
     bool undoSetByEditor = false;    // what the editors last set Undo to
     int selectedTextLength = -1;     // of the focused control; < 0 when unreadable
+    // The preview has locked the page commands and the page list: from its
+    // opening until it is closed again, an update page shown over it and
+    // closed with "Cancel" included.
+    bool pageCommandsLocked = false;
     // Menu entries whose commands exist (entries of later parts of the
     // program stay disabled until they are given their command).
     QSet<QString> available;

@@ -98,7 +98,7 @@ void WriteDesignContent(OutputContext &ctx, int slot)
             if (ctx.outputRun && !ctx.outputFolder.isEmpty() && (measured.error.isEmpty() || !bytes.isEmpty())) {
                 QString error;
                 if (!OutputImages::writeCopy(source, bytes, ctx.outputImagesFolder() + QLatin1Char('/') + FileNames::fromBytes(imageName), &error))
-                    ctx.report(error);
+                    ctx.reportUnwritten(error);
             }
         } else {
             ctx.report(QStringLiteral("The picture name \"%1\" of section %2 cannot be used as a file name.")

@@ -8,8 +8,12 @@ QList<LinkRecord> ParseLinkRecords(const QByteArray &linkFile)
     qsizetype pos = 0;
     while (pos < linkFile.size()) {
         const qsizetype wordsEnd = linkFile.indexOf('\x01', pos);
-        if (wordsEnd < 0)
+        if (wordsEnd < 0) {
+            // A last record without its byte 1: its words run to the end of
+            // the file and link to an empty address.
+            records.append(LinkRecord{linkFile.mid(pos), QByteArray()});
             break;
+        }
         qsizetype addressEnd = linkFile.indexOf('\x02', wordsEnd + 1);
         if (addressEnd < 0)
             addressEnd = linkFile.size();

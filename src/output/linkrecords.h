@@ -13,8 +13,9 @@ struct LinkRecord
 
 // The records of a link file in file order: the words up to byte 1, the address
 // after it up to byte 2. A last record without its byte 2 takes the address to
-// the end of the file; bytes without a byte 1 (no address) and records with
-// empty words are left out, since they link nothing.
+// the end of the file; one without its byte 1 takes the words to the end of the
+// file and has an empty address. Records with empty words are left out, since
+// they link nothing.
 QList<LinkRecord> ParseLinkRecords(const QByteArray &linkFile);
 
 // The text with every record's words linked, in file order (InsertWordLinks).

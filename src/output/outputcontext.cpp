@@ -64,6 +64,12 @@ void OutputContext::report(const QString &text, const QString &title)
     messages.append(OutputMessage{title, text});
 }
 
+void OutputContext::reportUnwritten(const QString &text)
+{
+    report(text);
+    unwritten.append(text);
+}
+
 QByteArray HalfPageWidth(const QByteArray &pageWidth)
 {
     const bool percent = pageWidth.endsWith('%');

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 class Page;
 class WorkFolder;
@@ -35,6 +36,9 @@ struct OutputContext
     QByteArray requiredFieldList;
     QByteArray sortFieldList;
     QList<OutputMessage> messages;
+    // Files the page needs in the output folder that could not be written
+    // there (each is among the messages too).
+    QStringList unwritten;
 
     // The page width text W.
     const QByteArray &pageWidth() const;
@@ -45,6 +49,9 @@ struct OutputContext
     QByteArray workFile(const QString &fileName); // empty on any failure (reported)
 
     void report(const QString &text, const QString &title = QString());
+    // A file of the page's output could not be written: a message, and the
+    // page is not complete in its folder.
+    void reportUnwritten(const QString &text);
 
     // The output images folder, created on first use.
     QString outputImagesFolder();

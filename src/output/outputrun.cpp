@@ -6,6 +6,7 @@
 #include "output/outputimages.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -130,6 +131,8 @@ OutputRun::Outcome OutputRun::run(bool singlePage)
         return Outcome::Refused;
     }
 
+    m_host.closePageOptions();
+
     // Progress display, then the page being edited is saved.
     m_host.beginProgress();
     scope.progressShown();
@@ -153,7 +156,13 @@ OutputRun::Outcome OutputRun::run(bool singlePage)
         bool ok = m_host.selectPage(k, &error);
         if (ok) {
             m_host.setStatus(statusText(m_host.pageName(k)));
-            ok = m_host.writeShownPage(&error);
+            QString writtenFile;
+            ok = m_host.writeShownPage(&writtenFile, &error);
+            // Only a page in the folder the user chose counts.
+            if (ok && QFileInfo(writtenFile).absolutePath() != QFileInfo(folder).absoluteFilePath()) {
+                ok = false;
+                error = QStringLiteral("The page was written to %1 instead.").arg(QDir::toNativeSeparators(writtenFile));
+            }
             const QByteArray background = m_host.shownBackgroundImage();
             if (ok && !background.isEmpty())
                 ok = OutputImages::copyImage(m_state.work, background, folder, &error);

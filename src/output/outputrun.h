@@ -27,6 +27,10 @@ public:
 
     // Hides the in-place editor and the paragraph-count buttons.
     virtual void hideEditor() = 0;
+    // Puts away the Page Options dialog when it stands open beside the main
+    // window (as it does right after Add New Page): the run's page switches
+    // would close it halfway through the run.
+    virtual void closePageOptions() = 0;
 
     // The page list (sorted) and its page switch, which loads the page into the
     // design view. selectPage fails when the page could not be loaded.
@@ -40,9 +44,12 @@ public:
     // reason itself leaves error empty.
     virtual bool saveShownPage(QString *error) = 0;
     // Writes the page shown into the output folder (the view button's Preview
-    // while the run is going on: nothing is shown). A page with shopping items
-    // with duplicate or blank codes is noted in the program state.
-    virtual bool writeShownPage(QString *error) = 0;
+    // while the run is going on: nothing is shown) and gives the path of the
+    // file written. The section writers' messages are shown as the page is
+    // written and leave it written; false when the page file, or a picture it
+    // needs beside it, could not be written. A page with shopping items with
+    // duplicate or blank codes is noted in the program state.
+    virtual bool writeShownPage(QString *writtenFile, QString *error) = 0;
     // The background picture of the page shown ("" for none).
     virtual QByteArray shownBackgroundImage() const = 0;
 
@@ -65,8 +72,8 @@ public:
     enum class Outcome {
         Cancelled, // nothing written: the dialog or the folder question was cancelled
         Refused,   // nothing written: the folder could not be used or the page not saved
-        Incomplete, // some pages or pictures could not be written; said so
-        Created,   // every page written; the preview question was asked
+        Incomplete, // some pages or pictures could not be written into the folder; said so
+        Created,   // every page written into the folder chosen; the preview question was asked
     };
 
     OutputRun(ProgramState &state, OutputRunHost &host);

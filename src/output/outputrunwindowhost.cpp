@@ -1,6 +1,7 @@
 #include "output/outputrunwindowhost.h"
 
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/pageoptionsdialog.h"
 #include "mainwindow/progressdisplay.h"
 #include "mainwindow/userdialogs.h"
 #include "model/sectionfiles.h"
@@ -51,6 +52,11 @@ void OutputRunWindowHost::hideEditor()
         group->hide();
 }
 
+void OutputRunWindowHost::closePageOptions()
+{
+    PageOptionsDialog::unloadIfOpen(&m_window);
+}
+
 int OutputRunWindowHost::pageCount() const
 {
     return m_window.pageList()->count();
@@ -95,7 +101,7 @@ bool OutputRunWindowHost::saveShownPage(QString *)
     return m_window.saveShownPage(); // shows its own message when it fails
 }
 
-bool OutputRunWindowHost::writeShownPage(QString *error)
+bool OutputRunWindowHost::writeShownPage(QString *writtenFile, QString *error)
 {
     setViewCaption(QStringLiteral("Preview"));
     const int before = m_preview.writeCount();
@@ -108,15 +114,15 @@ bool OutputRunWindowHost::writeShownPage(QString *error)
         return false;
     }
     const PageWriteResult &result = m_preview.lastWrite();
+    *writtenFile = result.filePath;
     if (!result.written) {
         *error = result.error;
         return false;
     }
-    if (!result.messages.isEmpty()) {
-        QStringList texts;
-        for (const OutputMessage &message : result.messages)
-            texts << message.text;
-        *error = texts.join(QStringLiteral("\r\n"));
+    // The writers' messages have been shown; only pictures that could not be
+    // written beside the page leave it incomplete.
+    if (!result.unwritten.isEmpty()) {
+        *error = result.unwritten.join(QStringLiteral("\r\n"));
         return false;
     }
     return true;

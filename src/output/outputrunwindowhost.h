@@ -19,13 +19,14 @@ public:
     bool confirm(const QString &text) override;
     bool askYesNo(const QString &text) override;
     void hideEditor() override;
+    void closePageOptions() override;
     int pageCount() const override;
     int selectedPage() const override;
     QByteArray pageName(int index) const override;
     bool selectPage(int index, QString *error) override;
     void setPageListEnabled(bool enabled) override;
     bool saveShownPage(QString *error) override;
-    bool writeShownPage(QString *error) override;
+    bool writeShownPage(QString *writtenFile, QString *error) override;
     QByteArray shownBackgroundImage() const override;
     void beginProgress() override;
     void setStatus(const QString &text) override;

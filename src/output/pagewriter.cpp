@@ -185,6 +185,7 @@ QByteArray PageHtml(const Page &page, ProgramState &state, const PageWriteOption
     bool badCode = false;
     QByteArray html = buildPage(page, state, options, ctx, &badCode);
     r->messages = ctx.messages;
+    r->unwritten = ctx.unwritten;
     r->badItemCode = badCode;
     if (badCode) {
         state.duplicateCodesFound = 1;

@@ -31,6 +31,9 @@ struct PageWriteResult
     // Messages for the program to show, in order (section failures, picture
     // errors under "Image File Error"); the page is written all the same.
     QList<OutputMessage> messages;
+    // Pictures the page needs that could not be written beside it (each also
+    // among the messages): the page is not complete in its folder.
+    QStringList unwritten;
 };
 
 // Writes the page shown (page, with the name state.loadedPageName) as one HTML

@@ -1,5 +1,6 @@
 #include "output/previewcontroller.h"
 
+#include "design/designwindow.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/programsettings.h"
 #include "mainwindow/userdialogs.h"
@@ -12,9 +13,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
-#include <QEvent>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QWebEngineView>
 
 namespace {
@@ -55,12 +54,13 @@ void PreviewController::ensureBrowser()
 {
     if (m_browser)
         return;
-    QScrollArea *area = m_window->designScrollArea();
-    m_browser = new QWebEngineView(area);
+    m_browser = new QWebEngineView;
     m_browser->setObjectName(QStringLiteral("WebBrowser1"));
     m_browser->hide();
-    area->installEventFilter(this);
-    placeBrowser();
+    connect(m_browser, &QObject::destroyed, this, [this] { m_browser = nullptr; });
+    // The design window holds it; its visibility decides the placement.
+    m_window->designWindow()->setBrowser(m_browser);
+    m_window->positionPageForm();
     // The end of a load shows the browser (the update page included).
     connect(m_browser, &QWebEngineView::loadFinished, this, [this](bool ok) {
         // A load that ends after the design view came back shows nothing.
@@ -68,20 +68,6 @@ void PreviewController::ensureBrowser()
             m_browser->show();
         Q_EMIT pageLoaded(m_browser->url(), ok);
     });
-}
-
-void PreviewController::placeBrowser()
-{
-    // The browser covers the whole design area while it is shown.
-    if (m_browser)
-        m_browser->setGeometry(m_window->designScrollArea()->rect());
-}
-
-bool PreviewController::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_window->designScrollArea() && event->type() == QEvent::Resize)
-        placeBrowser();
-    return QObject::eventFilter(watched, event);
 }
 
 bool PreviewController::browserShown() const
@@ -101,7 +87,6 @@ void PreviewController::hideBrowser()
 void PreviewController::showFile(const QString &path)
 {
     ensureBrowser();
-    placeBrowser();
     m_wanted = true;
     m_browser->show();
     m_browser->raise();
@@ -113,6 +98,11 @@ void PreviewController::showUpdatePage(const QString &path)
     QPushButton *button = m_window->viewButton();
     button->setText(QStringLiteral("Cancel"));
     button->setEnabled(true);
+    // The window is placed for the view shown so far (the preview stays
+    // stretched over the main window; the design view stays as it is), then
+    // the browser shows the page over it.
+    ensureBrowser();
+    m_window->positionPageForm();
     showFile(path);
     m_window->refreshMenus();
 }
@@ -136,12 +126,15 @@ bool PreviewController::showPreview()
     options.hostedAccountName = Win1252::fromUnicode(ProgramSettings::hostedAccountName());
     options.pageType = m_window->pageType();
     const bool written = WritePageHtml(m_window->page(), state, options, &m_lastWrite);
-    if (running)
-        return written; // the output run reports what went wrong, once
 
+    // The section writers' messages (a broken picture, a missing cart script)
+    // are shown as the page is written, in an output run too; the page stays
+    // written.
     UserDialogs &boxes = UserDialogs::instance();
     for (const OutputMessage &message : m_lastWrite.messages)
         boxes.message(m_window, message.text, UserDialogs::NoIcon, message.title);
+    if (running)
+        return written; // a page that was not written is reported by the run, once
     if (!written) {
         boxes.message(m_window, m_lastWrite.error, UserDialogs::WarningIcon);
         state.duplicateCodesFound = 0;

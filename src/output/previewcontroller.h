@@ -16,8 +16,9 @@ class QWebEngineView;
 // main window's view button ("Command1", whose click the main window runs):
 // a Preview click saves the page, writes its HTML into the output folder (the
 // working folder, or the folder of an output run) and shows it in the embedded
-// browser ("WebBrowser1"), laid over the design window; it also runs Output
-// Website and Output Single Page. The browser is made on first use.
+// browser ("WebBrowser1"), a child of the design window, which the main
+// window's positionPageForm places; it also runs Output Website and Output
+// Single Page. The browser is made on first use.
 class PreviewController : public QObject
 {
     Q_OBJECT
@@ -32,8 +33,8 @@ public:
     QWebEngineView *browser() const { return m_browser; }
     bool browserShown() const;
     void hideBrowser();
-    // Shows a local file in the browser over the design window (the update
-    // page, for instance); the browser shows itself when the load is done.
+    // Shows a local file in the browser over the design window; the browser
+    // shows itself again when the load is done. The caller places the window.
     void showFile(const QString &path);
     // The update page: the view button reads "Cancel" and closes it again.
     void showUpdatePage(const QString &path);
@@ -61,16 +62,12 @@ Q_SIGNALS:
     // The browser finished loading a page (ok false: it could not be loaded).
     void pageLoaded(const QUrl &url, bool ok);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     explicit PreviewController(MainWindow *window);
     void ensureBrowser();
-    void placeBrowser();
 
     MainWindow *m_window;
-    QWebEngineView *m_browser = nullptr;
+    QWebEngineView *m_browser = nullptr; // owned by the design window
     bool m_wanted = false; // the browser is to be shown once its page has loaded
     PageWriteResult m_lastWrite;
     int m_writeCount = 0;

@@ -63,7 +63,7 @@ void writeCartDisplay(OutputContext &ctx, int slot, SectionVariant variant)
     QByteArray &out = ctx.out;
 
     for (const QString &message : OutputImages::copyCartPictures(ctx.work.workRoot(), ctx.outputFolder))
-        ctx.report(message);
+        ctx.reportUnwritten(message);
 
     static const QByteArray script = "<script language=JavaScript>displayCart();" + CRLF + "</script>";
     switch (variant) {

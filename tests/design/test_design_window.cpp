@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QPainter>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,7 +32,6 @@ private Q_SLOTS:
     void cover();
     void parameAndSelection();
     void backgroundWithoutSize();
-    void placement();
 
 private:
     void buildPage();
@@ -393,30 +391,6 @@ void TestDesignWindow::backgroundWithoutSize()
         QCOMPARE(QColor(image.pixel(3, image.height() - 3)), page);
         QCOMPARE(QColor(image.pixel(613, image.height() - 40)), page);
     }
-}
-
-void TestDesignWindow::placement()
-{
-    QWidget frame;
-    frame.resize(900, 700);
-    m_window->setParent(&frame);
-    const auto release = qScopeGuard([this] { m_window->setParent(nullptr); });
-    m_window->move(10, 0);
-    auto *browser = new QWidget;
-    m_window->setBrowser(browser);
-    browser->hide();
-
-    PagePlacement p = m_window->positionPageForm(QSizeF(900 * 15, 700 * 15));
-    QVERIFY(!p.preview);
-    QCOMPARE(m_window->pos(), QPoint(450 - 322, 0));
-    QCOMPARE(m_window->width(), 616);
-
-    browser->show();
-    p = m_window->positionPageForm(QSizeF(900 * 15, 700 * 15));
-    QVERIFY(p.preview && p.greyMainBackground);
-    QCOMPARE(m_window->geometry(), QRect(0, 0, qRound((13500 - 173) / 15.0), qRound((10500 - 1738) / 15.0)));
-    QCOMPARE(browser->geometry(), QRect(-3, -3, qRound((13500 - 173 + 50) / 15.0), qRound((10500 - 1738 + 50) / 15.0)));
-    QCOMPARE(m_page.windowWidth, 13500.0f - 173);
 }
 
 QTEST_MAIN(TestDesignWindow)

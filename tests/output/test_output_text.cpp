@@ -105,7 +105,8 @@ private Q_SLOTS:
         QTest::newRow("two") << QByteArray("shop\x01shop.html\x02more\x01m.html\x04 target=\x04_top\x02")
                              << QByteArrayList{"shop", "shop.html", "more", "m.html\x04 target=\x04_top"};
         QTest::newRow("last without end") << QByteArray("shop\x01shop.html") << QByteArrayList{"shop", "shop.html"};
-        QTest::newRow("tail without address") << QByteArray("a\x01" "b\x02junk") << QByteArrayList{"a", "b"};
+        QTest::newRow("last without byte 1") << QByteArray("a\x01" "b\x02sale") << QByteArrayList{"a", "b", "sale", ""};
+        QTest::newRow("only words") << QByteArray("sale") << QByteArrayList{"sale", ""};
         QTest::newRow("empty words skipped") << QByteArray("\x01x\x02" "a\x01" "b\x02") << QByteArrayList{"a", "b"};
         QTest::newRow("empty") << QByteArray() << QByteArrayList{};
     }

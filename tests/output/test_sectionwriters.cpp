@@ -420,6 +420,10 @@ private Q_SLOTS:
         site.writeWork("url0.tmp", "shop\x01shop.html\x02");
         QVERIFY(designBody(site, 0).contains("<p align=left>Visit our <a href=\"shop.html\">shop</a>&nbsp;<br>today "
                                              "&quot;now&quot;\r\n"));
+        // A last record without its byte 1 links its words to an empty address.
+        site.writeWork("url0.tmp", "shop\x01shop.html\x02today");
+        QVERIFY(designBody(site, 0).contains("<p align=left>Visit our <a href=\"shop.html\">shop</a>&nbsp;<br>"
+                                             "<a href=\"\">today</a> &quot;now&quot;\r\n"));
     }
 
     void imageCopiedOnlyDuringOutputRun()

@@ -1,13 +1,18 @@
 #pragma once
 
 // The program as the preview tests drive it: the main window opened on the
-// fixture project, with the preview installed and the dialogs replaced.
+// fixture project and put together as the program's main() does, with the
+// dialogs replaced.
 
 #include "fixtureproject.h"
 #include "recordingdialogs.h"
 
+#include "arrangement/arrangement.h"
+#include "design/designclicks.h"
+#include "editing/editingcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "output/previewcontroller.h"
+#include "sectionoptions/sectionoptions.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -49,6 +54,10 @@ struct Session
                   std::make_unique<MainWindow>(project)))
     {
         preview = PreviewController::install(window.get());
+        EditingController::install(window.get());
+        Arrangement::install(window.get());
+        SectionOptions::install(window.get());
+        DesignClicks::install(window.get());
         window->runDeferredNow();
     }
 

@@ -49,6 +49,7 @@ public:
     bool confirm(const QString &text) override { questions << text; return confirmAnswer; }
     bool askYesNo(const QString &text) override { questions << text; return previewAnswer; }
     void hideEditor() override { log << "hideEditor"; }
+    void closePageOptions() override { log << "closePageOptions"; }
     int pageCount() const override { return int(pages.size()); }
     int selectedPage() const override { return selected; }
     QByteArray pageName(int index) const override { return pages.value(index); }
@@ -72,7 +73,7 @@ public:
         }
         return true;
     }
-    bool writeShownPage(QString *error) override
+    bool writeShownPage(QString *writtenFile, QString *error) override
     {
         log << QStringLiteral("write %1").arg(shown);
         timerWhileWriting << m_state.timerRequest;
@@ -84,6 +85,7 @@ public:
         QFile f(m_state.outputFolder + QLatin1Char('/') + QString::fromLatin1(pages[shown]));
         if (!f.open(QIODevice::WriteOnly))
             return false;
+        *writtenFile = f.fileName();
         f.write(pages[shown]);
         if (badCodePages.contains(shown)) {
             m_state.duplicateCodesFound = 1;
@@ -154,7 +156,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(outFolder() + QStringLiteral("/images")).isDir());
         // Saved before the first page; each page loaded, named, written; the
         // page shown before the run is shown again at the end.
-        QCOMPARE(host.log, (QStringList{"hideEditor", "choose", "begin", "save",
+        QCOMPARE(host.log, (QStringList{"hideEditor", "choose", "closePageOptions", "begin", "save",
                                         "select 0", "Writing alpha.html ....", "write 0",
                                         "select 1", "Writing beta.html ....", "write 1",
                                         "select 2", "Writing gamma.html ....", "write 2",
@@ -281,6 +283,35 @@ private Q_SLOTS:
                      + (loading ? QStringLiteral("cannot load") : QStringLiteral("Disk full")));
         QVERIFY(!host.messages[0].contains(QLatin1String("has been created")));
         QCOMPARE(host.shown, 1);
+        checkRestored(host);
+    }
+
+    // A page switch that ends the run's state (as a dialog's unload once did)
+    // sends the pages elsewhere: the run must not call that a created site.
+    void pagesWrittenElsewhereAreNotASuccess()
+    {
+        struct ResettingHost : FakeHost {
+            using FakeHost::FakeHost;
+            ProgramState *state = nullptr;
+            bool selectPage(int index, QString *error) override
+            {
+                state->timerRequest = NoRequest;
+                state->outputFolder = state->work.path(); // what the view button then writes into
+                return FakeHost::selectPage(index, error);
+            }
+        } host(m_state);
+        host.state = &m_state;
+        host.folder = outFolder();
+        OutputRun run(m_state, host);
+        QCOMPARE(run.run(false), OutputRun::Outcome::Incomplete);
+        QCOMPARE(run.failedPages(), (QStringList{"alpha.html", "beta.html", "gamma.html"}));
+        QVERIFY(host.questions.isEmpty());
+        QVERIFY(!host.finished);
+        QCOMPARE(host.messages.size(), 1);
+        QVERIFY2(host.messages[0].startsWith(QStringLiteral("These pages could not be written completely to the folder ")
+                                             + outFolder()),
+                 qPrintable(host.messages[0]));
+        QVERIFY(host.messages[0].contains(m_state.work.path() + QStringLiteral("/alpha.html")));
         checkRestored(host);
     }
 

@@ -3,6 +3,8 @@
 // and the embedded browser must finish loading the written page and show it.
 #include "previewtestsession.h"
 
+#include "design/designwindow.h"
+
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QWebEnginePage>
@@ -51,10 +53,13 @@ private Q_SLOTS:
         QCOMPARE(loaded.last().at(0).toUrl(), QUrl::fromLocalFile(file));
         QVERIFY(loaded.last().at(1).toBool());
 
-        // The browser is on screen over the design area and shows the page.
+        // The browser is on screen in the design window, stretched over the
+        // main window, and shows the page.
         QWebEngineView *browser = s.preview->browser();
         QVERIFY(browser->isVisible());
-        QCOMPARE(browser->geometry(), s.window->designScrollArea()->rect());
+        QCOMPARE(browser->parentWidget(), s.window->designWindow());
+        QCOMPARE(s.window->designWindow()->x(), 0);
+        QCOMPARE(browser->pos(), QPoint(-3, -3));
         QCOMPARE(evaluate(browser, QStringLiteral("document.title")).toString(), QStringLiteral("Home"));
         QVERIFY(evaluate(browser, QStringLiteral("document.body.innerText")).toString()
                     .contains(QLatin1String("Welcome to the shop")));

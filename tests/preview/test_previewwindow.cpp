@@ -2,6 +2,8 @@
 // (offscreen, with the embedded browser), over the three-page fixture project.
 #include "previewtestsession.h"
 
+#include "design/designwindow.h"
+#include "mainwindow/pageoptionsdialog.h"
 #include "mainwindow/progressdisplay.h"
 #include "mainwindow/programsettings.h"
 #include "model/win1252.h"
@@ -10,7 +12,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QWebEngineView>
 #include <QtTest>
 
@@ -29,6 +36,82 @@ QByteArray readFile(const QString &path)
 const QString DuplicateWarningTail = QStringLiteral(
     " has shopping items with duplicate or blank item codes.\r\n\r\n"
     "Please correct this as it will cause problems when operating the shopping cart.");
+
+// A JFIF picture the design view shows but whose frame is extended sequential
+// (FF C1): the size reader calls it "Not a valid JPG file".
+QByteArray extendedSequentialJpeg(int width, int height)
+{
+    QByteArray bytes = FixtureProject::jpeg(width, height, 0xff3366aa);
+    const qsizetype frame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+    if (frame > 0)
+        bytes[frame + 1] = char(0xC1);
+    return bytes;
+}
+
+// Two pages, each with a design section showing such a picture.
+bool writeBrokenPictureSite(const QString &projectPath)
+{
+    QTemporaryDir scratch;
+    const WorkFolder work(scratch.path(), QStringLiteral("broken.1000"));
+    if (!scratch.isValid() || !work.create() || !work.createImagesFolder())
+        return false;
+    bool ok = true;
+    const QList<QPair<QByteArray, QByteArray>> pages{{"index.html", "first.jpg"}, {"news.html", "second.jpg"}};
+    for (const auto &[name, picture] : pages) {
+        Page page;
+        page.settings.pageWidth = "600";
+        SectionSlot &s = FixtureProject::section(page, 0);
+        FixtureProject::text(work, s, 0, 1, "Our news");
+        s.bar.caption = picture;
+        ok &= FixtureProject::put(work.imagePath(picture), extendedSequentialJpeg(40, 20));
+        ok &= FixtureProject::store(work, page, name);
+    }
+    return ok && WriteProjectFile(work, projectPath);
+}
+
+// The program's own message boxes, answered as a user would: OK to a message,
+// No to a question. Notes the title and text of each box and the status line
+// of the progress display while it was up.
+class BoxAnswerer
+{
+public:
+    struct Seen
+    {
+        QString title;
+        QString text;
+        QString status;
+    };
+
+    explicit BoxAnswerer(MainWindow *window) : m_window(window)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { answer(); });
+        m_timer.start(10);
+    }
+
+    QList<Seen> seen;
+    QStringList ignorePrefixes{QStringLiteral("Font not found in section ")};
+
+private:
+    void answer()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        bool ignored = false;
+        for (const QString &prefix : ignorePrefixes)
+            ignored |= box->text().startsWith(prefix);
+        if (!ignored)
+            seen << Seen{box->windowTitle(), box->text(), m_window->progressDisplay()->statusLine()->text()};
+        QAbstractButton *button = box->button(QMessageBox::No);
+        if (!button)
+            button = box->button(QMessageBox::Ok);
+        if (button)
+            button->click();
+    }
+
+    MainWindow *m_window;
+    QTimer m_timer;
+};
 
 } // namespace
 
@@ -120,6 +203,48 @@ private Q_SLOTS:
         QCOMPARE(s.entry(QStringLiteral("previewmenu"))->text(), QStringLiteral("Preview"));
     }
 
+    // The preview stretches the design window over the main window: at the
+    // left edge, 173 twips narrower and 1738 twips lower than the main
+    // window, the browser in it at (-50, -50) and 50 twips larger, the main
+    // window grey around it; it follows the main window's size, and the
+    // design view comes back as it was.
+    void previewPlacement()
+    {
+        Session s(m_project);
+        s.window->resize(900, 700);
+        s.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+        s.show(QStringLiteral("home.html"));
+        DesignWindow *design = s.window->designWindow();
+        QWidget *viewport = s.window->designScrollArea()->viewport();
+        const QRect designView = design->geometry();
+        QCOMPARE(designView.width(), 616);
+        const QColor pageColour = viewport->palette().color(QPalette::Window);
+
+        const auto px = [](int twips) { return DesignWindow::toPixels(float(twips)); };
+        const auto checkPreview = [&] {
+            const int w = s.window->width() * 15;
+            const int h = s.window->height() * 15;
+            QCOMPARE(design->geometry(), QRect(0, 0, px(w - 173), px(h - 1738)));
+            QCOMPARE(s.preview->browser()->geometry(), QRect(-3, -3, px(w - 173 + 50), px(h - 1738 + 50)));
+            QCOMPARE(viewport->palette().color(QPalette::Window), QColor(192, 192, 192));
+        };
+        s.clickView();
+        QVERIFY(s.preview->browserShown());
+        QCOMPARE(s.preview->browser()->parentWidget(), design);
+        checkPreview();
+        s.window->resize(1000, 760);
+        QTRY_COMPARE(s.window->width(), 1000);
+        checkPreview();
+
+        s.clickView();
+        QVERIFY(!s.preview->browserShown());
+        QCOMPARE(design->width(), 616);
+        QCOMPARE(design->x(), (viewport->width() - 616) / 2);
+        QCOMPARE(viewport->palette().color(QPalette::Window), pageColour);
+        QVERIFY(pageColour != QColor(192, 192, 192));
+    }
+
     // The design view comes back at once, even while the page is still
     // loading; a load that ends later does not bring the browser back.
     void leavingWhileLoadingKeepsTheDesignView()
@@ -181,10 +306,58 @@ private Q_SLOTS:
         QCOMPARE(s.viewButton()->text(), QStringLiteral("Cancel"));
         QVERIFY(s.viewButton()->isEnabled());
         QVERIFY(s.preview->browserShown());
+        // Opened from the design view, it covers the design window, which stays as it was.
+        DesignWindow *design = s.window->designWindow();
+        QCOMPARE(design->width(), 616);
+        QCOMPARE(s.preview->browser()->geometry(), QRect(-3, -3, 619, design->height() + 3));
         s.clickView();
         QCOMPARE(s.viewButton()->text(), QStringLiteral("Preview"));
         QVERIFY(!s.preview->browserShown());
         QCOMPARE(s.viewButton()->isEnabled(), pageShown);
+    }
+
+    // The update page opened over the preview and closed with "Cancel" leaves
+    // the page commands locked until the next preview is opened and closed.
+    void updatePageOverThePreviewKeepsTheLocks()
+    {
+        Session s(m_project);
+        s.show(QStringLiteral("home.html"));
+        const auto checkLocked = [&s] {
+            QVERIFY(!s.pageList()->isEnabled());
+            for (const QString &name : PreviewTest::LockedCommands)
+                QVERIFY2(!s.entry(name)->isEnabled(), qPrintable(name));
+        };
+        s.clickView();
+        QCOMPARE(s.viewButton()->text(), QStringLiteral("Design"));
+        s.trigger(QStringLiteral("dloadmenu"));
+        QCOMPARE(s.viewButton()->text(), QStringLiteral("Cancel"));
+        checkLocked();
+        s.clickView();
+        QCOMPARE(s.viewButton()->text(), QStringLiteral("Preview"));
+        QVERIFY(!s.preview->browserShown());
+        checkLocked();
+        QVERIFY(s.viewButton()->isEnabled());
+        QVERIFY(s.entry(QStringLiteral("previewmenu"))->isEnabled());
+
+        // The next preview, opened and closed, hands them back.
+        s.clickView();
+        checkLocked();
+        s.clickView();
+        checkDesignView(s, QStringLiteral("home.html"));
+
+        // Open from that state empties the page list and leaves it usable.
+        s.clickView();
+        s.trigger(QStringLiteral("dloadmenu"));
+        s.clickView();
+        checkLocked();
+        s.state().modified = NotModified;
+        s.boxes.fileToOpen = m_project;
+        s.trigger(QStringLiteral("openmenu"));
+        QVERIFY(s.pageList()->currentText().isEmpty());
+        QVERIFY(s.pageList()->isEnabled());
+        QVERIFY(s.entry(QStringLiteral("newpagemenu"))->isEnabled());
+        s.show(QStringLiteral("shop.html"));
+        checkDesignView(s, QStringLiteral("shop.html"));
     }
 
     void outputWebsite()
@@ -264,6 +437,9 @@ private Q_SLOTS:
         QTest::newRow("working folder") << "%W" << "The folder %W is the working folder";
         QTest::newRow("a page cannot be written")
             << "%O/blocked" << "These pages could not be written completely to the folder %O/blocked:\r\n\r\nshop.html";
+        QTest::newRow("a picture cannot be written")
+            << "%O/blockedpicture"
+            << "These pages could not be written completely to the folder %O/blockedpicture:\r\n\r\nhome.html";
     }
     void failedRunsSaySo()
     {
@@ -276,6 +452,7 @@ private Q_SLOTS:
         };
         // A folder in the way of the page file.
         QVERIFY(QDir().mkpath(m_out.path() + QStringLiteral("/blocked/shop.html")));
+        QVERIFY(QDir().mkpath(m_out.path() + QStringLiteral("/blockedpicture/images/logo.jpg")));
         const QString chosen = fill(folder);
         s.preview->setFolderChooser([chosen] { return std::optional<QString>(chosen); });
         s.boxes.answers = {UserDialogs::Yes}; // OK to an existing folder
@@ -289,6 +466,89 @@ private Q_SLOTS:
             QVERIFY(!question.contains(QLatin1String("has been created")));
         checkDesignView(s, QStringLiteral("home.html"));
         QVERIFY(QFile::exists(s.state().work.imagePath("paper.jpg"))); // the page's pictures are still there
+    }
+
+    // A broken picture is told about in its own box while its page is
+    // written; the page is written with the image tag without a size, the
+    // next page's message is shown too, and the run ends with the question.
+    void pictureMessagesDuringARun()
+    {
+        const QString project = m_out.path() + QStringLiteral("/broken.qmp");
+        QVERIFY(writeBrokenPictureSite(project));
+        Session s(project);
+        s.show(QStringLiteral("news.html"));
+        const QString folder = m_out.path() + QStringLiteral("/brokensite");
+        s.preview->setFolderChooser([folder] { return std::optional<QString>(folder); });
+        s.window->show();
+
+        UserDialogs::setInstance(nullptr); // the program's real boxes
+        const auto restore = qScopeGuard([&s] { UserDialogs::setInstance(&s.boxes); });
+        BoxAnswerer boxes(s.window.get());
+        s.trigger(QStringLiteral("outputmenu"));
+
+        QCOMPARE(boxes.seen.size(), 3);
+        const QString imageError = QStringLiteral("Image File Error");
+        const QString invalid = QStringLiteral("Not a valid JPG file");
+        QCOMPARE(boxes.seen[0].title, imageError);
+        QCOMPARE(boxes.seen[0].text, invalid);
+        QCOMPARE(boxes.seen[0].status, QStringLiteral("Writing index.html ...."));
+        QCOMPARE(boxes.seen[1].title, imageError);
+        QCOMPARE(boxes.seen[1].text, invalid);
+        QCOMPARE(boxes.seen[1].status, QStringLiteral("Writing news.html ...."));
+        QCOMPARE(boxes.seen[2].text,
+                 QStringLiteral("Your Quillmarket Website has been created. Do you want to preview it now?"));
+
+        // Both pages written, their images without a size, the pictures beside them.
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{"index.html", "news.html"}));
+        QCOMPARE(QDir(folder + QStringLiteral("/images")).entryList(QDir::Files, QDir::Name),
+                 (QStringList{"first.jpg", "second.jpg"}));
+        for (const auto &[page, picture] : {std::pair{"index.html", "first.jpg"}, std::pair{"news.html", "second.jpg"}}) {
+            const QByteArray html = readFile(folder + QLatin1Char('/') + QLatin1String(page));
+            QVERIFY2(html.contains("<img src=\"images/" + QByteArray(picture) + "\" border=0 align=left hspace=5 vspace=3>"),
+                     html.constData());
+            QVERIFY(html.endsWith("</html>"));
+        }
+        checkDesignView(s, QStringLiteral("news.html"));
+    }
+
+    // Right after Add New Page > OK the Page Options dialog stays open beside
+    // the main window; Output Website then still writes every page into the
+    // folder chosen, and only there.
+    void outputWithPageOptionsOpen()
+    {
+        Session s(m_project);
+        s.show(QStringLiteral("home.html"));
+        s.window->show();
+        s.trigger(QStringLiteral("newpagemenu"));
+        PageOptionsDialog *dialog = PageOptionsDialog::loaded();
+        QVERIFY(dialog && dialog->isVisible());
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("Text1"));
+        QVERIFY(name);
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, QStringLiteral("extra"));
+        dialog->findChild<QPushButton *>(QStringLiteral("Command3"))->click();
+        s.window->runDeferredNow();
+        dialog = PageOptionsDialog::loaded();
+        QVERIFY(dialog && dialog->isVisible()); // open for the new page's options
+        QCOMPARE(s.pageList()->currentText(), QStringLiteral("extra.html"));
+        QVERIFY(s.entry(QStringLiteral("outputmenu"))->isEnabled());
+
+        const QString folder = m_out.path() + QStringLiteral("/withoptions");
+        s.preview->setFolderChooser([folder] { return std::optional<QString>(folder); });
+        s.boxes.answers = {UserDialogs::No};
+        s.trigger(QStringLiteral("outputmenu"));
+
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
+                 (QStringList{"extra.html"} + FixtureProject::PageNames));
+        for (const QString &page : QStringList{"extra.html"} + FixtureProject::PageNames)
+            QVERIFY2(!QFile::exists(s.state().work.filePath(page)), qPrintable(page));
+        QVERIFY(QFile::exists(folder + QStringLiteral("/images/logo.jpg")));
+        QCOMPARE(s.boxes.questions,
+                 QStringList{"Your Quillmarket Website has been created. Do you want to preview it now?"});
+        QVERIFY(!PageOptionsDialog::loaded());
+        checkDesignView(s, QStringLiteral("extra.html"));
+        QCOMPARE(s.state().outputFolder, folder);
     }
 
     void cancelledDialogWritesNothing()
