@@ -7,6 +7,7 @@
 #include "arrangement/sectionclipboard.h"
 #include "arrangement/sectionoptionscarrier.h"
 #include "model/numbers.h"
+#include "storage/pagestore.h"
 #include "storage/pagestorereader.h"
 
 #include <QFileInfo>
@@ -71,6 +72,8 @@ private Q_SLOTS:
     void copyThenPasteIntoAnotherSite_data();
     void copyThenPasteIntoAnotherSite();
     void recordFields();
+    void lengthFields_data();
+    void lengthFields();
     void alignmentLetter_data();
     void alignmentLetter();
     void shopItemFlag_data();
@@ -198,6 +201,61 @@ void TestSectionClipboard::recordFields()
     QCOMPARE(field(record, 32), QByteArray("12"));
     QCOMPARE(field(record, 41), QByteArray());
     QCOMPARE(field(record, 59), QByteArray("False"));
+}
+
+void TestSectionClipboard::lengthFields_data()
+{
+    QTest::addColumn<QByteArray>("image"); // "" none, else the file's state: "missing" or "empty"
+    QTest::addColumn<bool>("visible");     // paragraph 2 shown
+    QTest::addColumn<bool>("hasFile");     // paragraph 2's file holds five bytes
+    QTest::addColumn<QByteArray>("imageLength");
+    QTest::addColumn<QByteArray>("textLength");
+    QTest::newRow("no image, hidden paragraph without a file") << QByteArray() << false << false << QByteArray()
+                                                               << QByteArray();
+    QTest::newRow("missing image, shown paragraph without a file")
+        << QByteArray("missing") << true << false << QByteArray() << QByteArray();
+    QTest::newRow("image of 0 bytes, hidden paragraph with a file")
+        << QByteArray("empty") << false << true << QByteArray("0") << QByteArray("5");
+    QTest::newRow("image of 0 bytes, shown paragraph with a file")
+        << QByteArray("empty") << true << true << QByteArray("0") << QByteArray("5");
+}
+
+// A size that cannot be taken gives an empty length field on the clipboard,
+// where the page store writes "0".
+void TestSectionClipboard::lengthFields()
+{
+    QFETCH(QByteArray, image);
+    QFETCH(bool, visible);
+    QFETCH(bool, hasFile);
+    QFETCH(QByteArray, imageLength);
+    QFETCH(QByteArray, textLength);
+    ArrangementFixture f;
+    f.makeSection(0, "x");
+    SectionSlot &s = f.page.slot(0);
+    if (!image.isEmpty()) {
+        s.bar.caption = "pic.gif";
+        f.state.work.createImagesFolder();
+        if (image == "empty")
+            QVERIFY(Files::writeAtomic(f.state.work.imagePath("pic.gif"), QByteArray()));
+    }
+    s.paragraph(2).visible = visible;
+    if (hasFile)
+        f.write(SectionFiles::paragraphFile(0, 2), "five!");
+    else
+        QFile::remove(f.file(SectionFiles::paragraphFile(0, 2)));
+
+    const QByteArray record = compose(f.page, 0, f.state.work);
+    QCOMPARE(fieldsOf(record).size(), 59);
+    QCOMPARE(field(record, 9), imageLength);
+    QCOMPARE(field(record, 10), image.isEmpty() ? QByteArray() : QByteArray("pic.gif"));
+    QCOMPARE(field(record, 11), QByteArray());
+    QCOMPARE(field(record, 32), textLength);
+    QCOMPARE(field(record, 41), visible && hasFile ? QByteArray("five!") : QByteArray());
+
+    QByteArray stored;
+    AppendSectionRecord(stored, f.page, 0, f.state.work);
+    QCOMPARE(field(stored, 9), imageLength.isEmpty() ? QByteArray("0") : imageLength);
+    QCOMPARE(field(stored, 32), textLength.isEmpty() ? QByteArray("0") : textLength);
 }
 
 void TestSectionClipboard::alignmentLetter_data()
