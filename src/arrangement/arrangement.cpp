@@ -99,19 +99,24 @@ void Arrangement::pasteSection()
 {
     ProgramState &state = m_window->state();
     // Nothing of the section is given up unless there is a section to paste.
-    if (Files::sizeOf(SectionClipboard::filePath(state.work)) <= 0) {
-        UserDialogs::instance().message(m_window,
-                                        QStringLiteral("There is no section on the clipboard. Copy a section first."),
-                                        UserDialogs::InformationIcon, QStringLiteral("Paste Section"));
+    QByteArray record;
+    QString error;
+    if (!SectionClipboard::readRecord(state.work, &record, &error)) {
+        UserDialogs::instance().message(m_window, error, UserDialogs::WarningIcon, QStringLiteral("Paste Section"));
+        return;
+    }
+    if (!SectionClipboard::holdsSection(record)) {
+        UserDialogs::instance().message(m_window, SectionClipboard::noSectionMessage(), UserDialogs::InformationIcon,
+                                        QStringLiteral("Paste Section"));
         return;
     }
     if (state.work.isValid() && Page::isSlot(state.currentSection))
         QFile::remove(state.work.filePath(SectionFiles::linkFile(state.currentSection)));
-    QString error;
     bool ok = false;
     {
         WaitCursor wait;
-        ok = SectionClipboard::PasteSection(m_window->page(), state, m_window->measurer(), hooksFor(m_window), &error);
+        ok = SectionClipboard::PasteRecord(m_window->page(), state, m_window->measurer(), record, hooksFor(m_window),
+                                           &error);
     }
     state.modified = UnsavedChanges;
     finish();

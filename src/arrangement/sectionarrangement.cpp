@@ -120,7 +120,6 @@ void blank(SectionSlot &slot, qint32 pageColor)
         p.italic = p.bold = p.underline = false;
         p.caption.clear();
         p.alignment = AlignLeft;
-        p.storedTextLength = 0;
     }
     Paragraph &p1 = slot.paragraph(1);
     p1.top = 390;

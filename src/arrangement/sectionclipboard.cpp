@@ -11,6 +11,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace SectionClipboard {
 
@@ -59,8 +65,15 @@ struct Paster
         const QByteArray &name = slot().bar.caption;
         if (name.isEmpty() || !state.work.isValid())
             return;
-        state.work.createImagesFolder();
         const QString path = state.work.imagePath(name);
+        if (bytes.isEmpty()) {
+            // The copy carried no picture (it was missing then): a picture of
+            // that name here stays as it is, and is the one shown.
+            if (QFileInfo(path).isFile())
+                slot().image.loadPicture(path);
+            return;
+        }
+        state.work.createImagesFolder();
         QString why;
         if (!Files::writeAtomic(path, bytes.toByteArray(), &why)) {
             fail(QStringLiteral("The image %1 could not be written: %2").arg(FileNames::fromBytes(name), why));
@@ -222,6 +235,57 @@ QByteArray compose(const Page &page, int slot, const WorkFolder &files)
     return out;
 }
 
+bool readRecord(const WorkFolder &work, QByteArray *record, QString *error)
+{
+    record->clear();
+    if (work.workRoot().isEmpty())
+        return true;
+    const QString path = filePath(work);
+    const QString shown = QDir::toNativeSeparators(path);
+    auto notAFile = [&] {
+        addError(error, QStringLiteral("The section clipboard %1 is not a file.").arg(shown));
+        return false;
+    };
+    auto unreadable = [&](const QString &why) {
+        record->clear();
+        addError(error, QStringLiteral("The section clipboard %1 could not be read: %2").arg(shown, why));
+        return false;
+    };
+    const QFileInfo seen(path);
+    if (!seen.exists() && !seen.isSymLink())
+        return true; // nothing copied yet
+    if (!seen.isFile())
+        return notAFile();
+    // Opened without waiting (a FIFO would wait for a writer) and checked once
+    // more on the open file itself, in case it was swapped in the meantime.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? true : unreadable(qt_error_string(errno));
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return notAFile();
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return unreadable(file.errorString());
+    }
+    *record = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return unreadable(file.errorString());
+    return true;
+}
+
+bool holdsSection(const QByteArray &record)
+{
+    PageStoreReader reader(record, PageStoreReader::Start::Records);
+    PageStoreReader::Field field;
+    return reader.next(field) && field.record == 0;
+}
+
+QString noSectionMessage() { return QStringLiteral("There is no section on the clipboard. Copy a section first."); }
+
 bool CopySection(const Page &page, const ProgramState &state, QString *error)
 {
     const int i = state.currentSection;
@@ -251,6 +315,11 @@ bool PasteRecord(Page &page, ProgramState &state, const TextMeasurer &measurer, 
         addError(error, QStringLiteral("There is no section to paste into."));
         return false;
     }
+    // Nothing of the section changes unless there is a section to paste.
+    if (!holdsSection(record)) {
+        addError(error, noSectionMessage());
+        return false;
+    }
     if (hooks.hideEditor)
         hooks.hideEditor();
     page.slot(i).button.caption = Marks::NormalCaption;
@@ -258,16 +327,8 @@ bool PasteRecord(Page &page, ProgramState &state, const TextMeasurer &measurer, 
     Paster paster{page, state, measurer, hooks, i, error};
     PageStoreReader reader(record, PageStoreReader::Start::Records);
     PageStoreReader::Field field;
-    int applied = 0;
-    while (reader.next(field) && field.record == 0) {
+    while (reader.next(field) && field.record == 0)
         paster.apply(field.index, field.bytes);
-        ++applied;
-    }
-    if (applied == 0) {
-        paster.apply(1, QByteArrayView());
-        addError(error, QStringLiteral("The section clipboard is empty."));
-        paster.ok = false;
-    }
 
     // The section placed again by the options it now has, and laid out.
     state.currentSection = qint16(i);
@@ -292,8 +353,8 @@ bool PasteSection(Page &page, ProgramState &state, const TextMeasurer &measurer,
                   QString *error)
 {
     QByteArray record;
-    if (!state.work.workRoot().isEmpty())
-        Files::readAll(filePath(state.work), &record);
+    if (!readRecord(state.work, &record, error))
+        return false;
     return PasteRecord(page, state, measurer, record, hooks, error);
 }
 

@@ -24,6 +24,18 @@ QString filePath(const WorkFolder &work);
 // The clipboard record of a slot, with its files read from `files`.
 QByteArray compose(const Page &page, int slot, const WorkFolder &files);
 
+// Reads the clipboard file into *record; no file yet reads as an empty record.
+// Only a regular file is read: anything else under that name (a folder, a
+// FIFO, a device) is refused unread, as reading it could block or never end.
+// False with a message when the file is refused or cannot be read.
+bool readRecord(const WorkFolder &work, QByteArray *record, QString *error = nullptr);
+
+// Whether a record holds a section to paste: at least one complete field.
+bool holdsSection(const QByteArray &record);
+
+// The message for a clipboard that holds no section.
+QString noSectionMessage();
+
 // Copies section state.currentSection into the clipboard file (created with
 // its folder when missing, replaced whole and atomically). False, with the
 // clipboard unchanged, when currentSection is not a visible section or the
@@ -33,21 +45,25 @@ bool CopySection(const Page &page, const ProgramState &state, QString *error = n
 // Pastes a clipboard record into section state.currentSection (0..99): the
 // section's content, files and image are replaced; its place, size, colour,
 // anchor name and paragraph positions stay. The link file is only written when
-// the record has links (the Paste command deletes it first). Afterwards the
-// section is placed and laid out, the window grown under it and RedrawAll
-// requested. A cut-short record applies the fields it holds. False when
-// currentSection is no section in use (nothing changed) and when the record
-// was empty or a file could not be written (the rest is still applied).
+// the record has links (the Paste command deletes it first). An image block
+// that is empty (the picture was missing when the section was copied) never
+// replaces a picture of that name. Afterwards the section is placed and laid
+// out, the window grown under it and RedrawAll requested. A cut-short record
+// applies the fields it holds. False with nothing changed when currentSection
+// is no section in use or the record holds no section; false when a file
+// could not be written (the rest is still applied).
 bool PasteRecord(Page &page, ProgramState &state, const TextMeasurer &measurer, const QByteArray &record,
                  const ArrangementHooks &hooks = {}, QString *error = nullptr);
 
-// PasteRecord with the clipboard file (a missing file reads as empty).
+// PasteRecord with the record readRecord gives; false with nothing changed
+// when the clipboard cannot be read.
 bool PasteSection(Page &page, ProgramState &state, const TextMeasurer &measurer,
                   const ArrangementHooks &hooks = {}, QString *error = nullptr);
 
 // The deferred paste: when state.pastePending is PasteRequested, pastes into
 // state.newSectionIndex (currentSection becomes it) when that names a section
-// in use, and clears the request either way. True when it pasted.
+// in use, and clears the request either way. True when it ran the paste (a
+// clipboard without a section then leaves the section as it was).
 bool PastePendingSection(Page &page, ProgramState &state, const TextMeasurer &measurer,
                          const ArrangementHooks &hooks = {});
 

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextCursor>
 #include <QTimer>
 
 namespace {
@@ -360,9 +361,20 @@ void EditingController::textChanged(EditorKind kind)
     // text runs a whole nested pass first.
     const EditorKind current = m_session.currentEditBox;
     if (EditorKinds::isTextEditor(current) && Page::isSlot(state.currentSection)) {
-        if (const std::optional<QString> kept = EditRules::filterShopItemInput(
-                page.slot(state.currentSection), state.currentParagraph, editorText(current)))
-            textEditor(current)->setPlainText(*kept);
+        const SectionSlot &slot = page.slot(state.currentSection);
+        const QString typed = editorText(current);
+        if (const std::optional<QString> kept = EditRules::filterShopItemInput(slot, state.currentParagraph, typed)) {
+            // The caret stays where the removed characters were, so typing
+            // goes on there.
+            InPlaceTextEditor *e = textEditor(current);
+            const QString before = typed.left(e->textCursor().position());
+            const qsizetype caret =
+                EditRules::filterShopItemInput(slot, state.currentParagraph, before).value_or(before).size();
+            e->setPlainText(*kept);
+            QTextCursor cursor = e->textCursor();
+            cursor.setPosition(int(std::min(caret, kept->size())));
+            e->setTextCursor(cursor);
+        }
     }
 
     QString error;

@@ -156,6 +156,15 @@ std::optional<QByteArray> formatPrice(const QByteArray &value)
     return out;
 }
 
+std::optional<QByteArray> importPrice(const QByteArray &value)
+{
+    if (std::optional<QByteArray> number = formatPrice(value))
+        return number;
+    if (ShopItemFilters::price(value) == value)
+        return value;
+    return std::nullopt;
+}
+
 Records read(const QByteArray &bytes)
 {
     Records result;
@@ -171,7 +180,7 @@ Records read(const QByteArray &bytes)
                 return result;
             }
         }
-        const auto price = formatPrice(values[2]);
+        const auto price = importPrice(values[2]);
         if (!price) {
             result.invalid = true;
             return result;

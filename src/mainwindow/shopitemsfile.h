@@ -67,6 +67,12 @@ private:
 // number.
 std::optional<QByteArray> formatPrice(const QByteArray &value);
 
+// The price an imported value files: a number as formatPrice writes it; any
+// other text the shop-item editor lets a user type (digits, "." and "%" only,
+// the empty price included) as it stands, as the editor files it, so an
+// export imported again keeps every price. Nothing for any other value.
+std::optional<QByteArray> importPrice(const QByteArray &value);
+
 // One record with its code and description filtered and its price formatted.
 struct Record
 {
@@ -78,8 +84,8 @@ struct Record
 };
 
 // The records of a file in file order. When the file ends in the middle of a
-// record or a price is not a number, the records before it are kept and
-// invalid is set; nothing after it is read.
+// record or a price is no price (importPrice), the records before it are kept
+// and invalid is set; nothing after it is read.
 struct Records
 {
     std::vector<Record> records;

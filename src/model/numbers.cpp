@@ -9,8 +9,7 @@ namespace Numbers {
 
 QChar systemDecimalSeparator()
 {
-    const QString dp = QLocale::system().decimalPoint();
-    return dp.isEmpty() ? QChar('.') : dp.at(0);
+    return QLocale::system().decimalPoint() == QLatin1String(",") ? QChar(',') : QChar('.');
 }
 
 QByteArray singleToText(float value, QChar decimalSeparator)
@@ -35,8 +34,8 @@ QByteArray singleToText(float value, QChar decimalSeparator)
     }
     if (text == "-0")
         text = "0";
-    if (decimalSeparator != QChar('.'))
-        text.replace('.', QString(decimalSeparator).toLatin1());
+    if (decimalSeparator == QChar(','))
+        text.replace('.', ',');
     return text;
 }
 

@@ -7,12 +7,14 @@
 // Number texts of the stored files.
 namespace Numbers {
 
-// The decimal separator of the user's regional settings.
+// The decimal separator of the user's regional settings as the stored files
+// write it: "." or ","; any other separator (U+066B of Arabic locales, say)
+// gives ".", since a file holds single bytes and readers take only those two.
 QChar systemDecimalSeparator();
 
 // A single-precision value as its shortest text with at most seven significant
 // digits, no grouping, no exponent, a leading zero before the separator of a value
-// below 1; whole values have no separator.
+// below 1; whole values have no separator. A separator other than "," writes ".".
 QByteArray singleToText(float value, QChar decimalSeparator);
 QByteArray singleToText(float value); // with the system separator
 // The same with "." whatever the locale (HTML output).

@@ -22,11 +22,6 @@ struct Paragraph
     bool underline = false;
     qint16 alignment = 0; // 0 left, 1 right, 2 centre
     QByteArray caption;   // mirrors the paragraph file
-    // The text length the page store gave this paragraph while it was hidden
-    // (a hidden paragraph's text is not stored). Written back for a hidden
-    // paragraph that has no paragraph file, so a load and save keeps the store
-    // as it was; readers never use the length of an empty text block.
-    qint64 storedTextLength = 0;
 
     bool operator==(const Paragraph &) const = default;
 };

@@ -96,12 +96,22 @@ std::optional<QByteArray> readPicture(const WorkFolder &files, const QByteArray 
     return bytes;
 }
 
+// A length field: the byte count, or for a size that cannot be taken "0" in a
+// page store and an empty field in a clipboard record.
+void putLength(QByteArray &out, std::optional<qint64> length, bool emptyWhenUnknown)
+{
+    if (length)
+        putInteger(out, *length);
+    else
+        putField(out, emptyWhenUnknown ? QByteArray() : QByteArrayLiteral("0"));
+}
+
 // Length field, name field and block field of a picture.
-void putPicture(QByteArray &out, const WorkFolder &files, const QByteArray &name)
+void putPicture(QByteArray &out, const WorkFolder &files, const QByteArray &name, bool emptyWhenUnknown = false)
 {
     const std::optional<QByteArray> bytes = name.isEmpty() ? std::nullopt : readPicture(files, name);
     const QByteArray block = bytes ? blockBytes(*bytes) : QByteArray();
-    putInteger(out, block.size());
+    putLength(out, bytes ? std::optional<qint64>(block.size()) : std::nullopt, emptyWhenUnknown);
     putField(out, name);
     putBlock(out, block);
 }
@@ -341,10 +351,6 @@ void FieldApplier::paragraphField(SectionSlot &slot, int paragraph, int offset, 
         if (const auto v = single(text, field, true))
             p.width = *v;
         break;
-    case 4:
-        if (const auto v = Numbers::textToLength(text.toByteArray()))
-            p.storedTextLength = *v;
-        break;
     case 5:
         if (const auto v = color(text, field))
             p.backColor = *v;
@@ -440,6 +446,7 @@ void AppendSectionRecord(QByteArray &out, const Page &page, int i, const WorkFol
                          const std::optional<QByteArray> &imageField)
 {
     const SectionSlot &slot = page.slot(i);
+    const bool clipboard = imageField.has_value();
     putField(out, readWorkFile(files, SectionFiles::altTextFile(i)).value_or(QByteArray()));
     putField(out, readWorkFile(files, SectionFiles::anchorFile(i)).value_or(QByteArray()));
     putSingle(out, slot.boxTop);
@@ -448,7 +455,7 @@ void AppendSectionRecord(QByteArray &out, const Page &page, int i, const WorkFol
     putSingle(out, slot.boxHeight);
     putInteger(out, slot.boxColor);
     putField(out, readWorkFile(files, SectionFiles::imageLinkFile(i)).value_or(QByteArray()));
-    putPicture(out, files, slot.bar.caption);
+    putPicture(out, files, slot.bar.caption, clipboard);
     if (imageField)
         putField(out, *imageField);
     else
@@ -458,21 +465,20 @@ void AppendSectionRecord(QByteArray &out, const Page &page, int i, const WorkFol
         const Paragraph &p = slot.paragraph(n);
         const QString file = SectionFiles::paragraphFile(i, n);
         QByteArray block;
-        qint64 length = 0;
+        std::optional<qint64> length;
         if (p.visible) {
             if (const auto text = readWorkFile(files, file)) {
                 block = blockBytes(*text);
                 length = block.size();
             }
-        } else {
-            const qint64 size = files.isValid() ? Files::sizeOf(files.filePath(file)) : -1;
-            length = size >= 0 ? size : p.storedTextLength;
+        } else if (const qint64 size = files.isValid() ? Files::sizeOf(files.filePath(file)) : -1; size >= 0) {
+            length = size;
         }
         putFlag(out, p.visible);
         putSingle(out, p.top);
         putSingle(out, p.left);
         putSingle(out, p.width);
-        putInteger(out, length);
+        putLength(out, length, clipboard);
         putInteger(out, p.backColor);
         putInteger(out, p.foreColor);
         putField(out, p.fontName);

@@ -5,7 +5,16 @@
 
 #include "arrangement/arrangement.h"
 #include "arrangement/sectionclipboard.h"
+#include "design/designclicks.h"
+#include "design/designwindow.h"
 #include "design/pagetype.h"
+#include "editing/editingcontroller.h"
+#include "output/previewcontroller.h"
+#include "sectionoptions/sectionoptions.h"
+
+#include <memory>
+#include <optional>
+#include <sys/stat.h>
 
 using namespace MainWindowTest;
 
@@ -16,7 +25,8 @@ class TestArrangementWindow : public QObject
 private Q_SLOTS:
     void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Quillmarket")); }
     void editMenuCommands();
-    void pasteWithoutClipboardKeepsTheSection();
+    void pasteWithoutASectionKeepsTheSection_data();
+    void pasteWithoutASectionKeepsTheSection();
     void deferredPaste();
     void pageTypeFollowsTheSections();
 };
@@ -33,6 +43,44 @@ void run(MainWindow &w, int section, const char *entry)
 }
 
 QByteArray caption(MainWindow &w, int slot) { return w.page().slot(slot).paragraph(1).caption; }
+
+// The main window put together as the program's main() does, shown and active.
+std::unique_ptr<MainWindow> startProgram(const QString &commandLine)
+{
+    auto w = std::make_unique<MainWindow>(commandLine);
+    PreviewController::install(w.get());
+    EditingController::install(w.get());
+    Arrangement::install(w.get());
+    SectionOptions::install(w.get());
+    DesignClicks::install(w.get());
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w.get()))
+        qWarning("window not exposed");
+    w->activateWindow();
+    QApplication::setActiveWindow(w.get());
+    return w;
+}
+
+// Selects a section as the user does: a click on its bare box.
+void clickBox(MainWindow &w, int slot)
+{
+    DesignWindow *design = w.designWindow();
+    const QRect box = design->boxRect(slot);
+    std::optional<QPoint> bare;
+    for (int y = box.bottom() - 1; y > box.top() && !bare; y -= 2)
+        for (int x = box.right() - 1; x > box.left() && !bare; x -= 2) {
+            const QPoint p(x, y);
+            bool covered = design->imageRect(slot).contains(p) || design->optionsButtonRect(slot).contains(p)
+                           || design->underlineRect(slot).contains(p);
+            for (int n = 1; n <= 3; ++n)
+                covered = covered || design->paragraphRect(slot, n).contains(p);
+            if (!covered)
+                bare = p;
+        }
+    QVERIFY(bare);
+    QTest::mouseClick(design, Qt::LeftButton, {}, *bare);
+    w.runDeferredNow();
+}
 } // namespace
 
 void TestArrangementWindow::editMenuCommands()
@@ -78,19 +126,53 @@ void TestArrangementWindow::editMenuCommands()
     QVERIFY(f.dialogs.messages.isEmpty());
 }
 
-void TestArrangementWindow::pasteWithoutClipboardKeepsTheSection()
+void TestArrangementWindow::pasteWithoutASectionKeepsTheSection_data()
 {
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("message");
+    const QString none = SectionClipboard::noSectionMessage();
+    QTest::newRow("no clipboard") << "none" << none;
+    QTest::newRow("empty") << "empty" << none;
+    QTest::newRow("junk") << "junk" << none;
+    QTest::newRow("FIFO") << "fifo" << "is not a file";
+}
+
+// The section and its links stay as they were when the clipboard holds no
+// section to paste; one message says why.
+void TestArrangementWindow::pasteWithoutASectionKeepsTheSection()
+{
+    QFETCH(QString, clipboard);
+    QFETCH(QString, message);
     Fixture f;
-    MainWindow w(writeThreePageProject(f.path(QStringLiteral("some.qmp"))));
-    Arrangement::install(&w);
+    const std::unique_ptr<MainWindow> program = startProgram(writeThreePageProject(f.path(QStringLiteral("some.qmp"))));
+    MainWindow &w = *program;
     w.selectPage(QStringLiteral("index.html"));
+    w.runDeferredNow();
     const WorkFolder &work = w.state().work;
-    QVERIFY(!QFile::exists(SectionClipboard::filePath(work)));
+    const QString clip = SectionClipboard::filePath(work);
+    if (clipboard != QLatin1String("none"))
+        QVERIFY(QDir().mkpath(SectionClipboard::folderPath(work)));
+    if (clipboard == QLatin1String("empty"))
+        writeFile(clip, QByteArray());
+    else if (clipboard == QLatin1String("junk"))
+        writeFile(clip, "junk");
+    else if (clipboard == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(clip).constData(), 0600), 0);
     writeFile(work.filePath(QStringLiteral("url1.tmp")), "links");
-    run(w, 1, "mnuPasteSection");
+
+    clickBox(w, 1);
+    QCOMPARE(w.state().currentSection, qint16(1));
+    const Page before = w.page();
+    QAction *paste = w.menuAction(QStringLiteral("mnuPasteSection"));
+    QVERIFY(paste->isEnabled());
+    paste->trigger();
+
     QCOMPARE(f.dialogs.messages.size(), 1);
+    QVERIFY2(f.dialogs.messages[0].contains(message), qPrintable(f.dialogs.messages[0]));
     QCOMPARE(readFile(work.filePath(QStringLiteral("url1.tmp"))), QByteArray("links"));
+    QVERIFY(w.page() == before);
     QCOMPARE(caption(w, 1), QByteArray("Pens, nibs and ink for every hand."));
+    w.state().modified = NotModified; // no save question on close
 }
 
 void TestArrangementWindow::deferredPaste()

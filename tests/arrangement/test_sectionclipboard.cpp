@@ -7,9 +7,17 @@
 #include "arrangement/sectionclipboard.h"
 #include "arrangement/sectionoptionscarrier.h"
 #include "model/numbers.h"
+#include "storage/pagestore.h"
 #include "storage/pagestorereader.h"
 
 #include <QFileInfo>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace SectionClipboard;
 
@@ -71,6 +79,8 @@ private Q_SLOTS:
     void copyThenPasteIntoAnotherSite_data();
     void copyThenPasteIntoAnotherSite();
     void recordFields();
+    void lengthFields_data();
+    void lengthFields();
     void alignmentLetter_data();
     void alignmentLetter();
     void shopItemFlag_data();
@@ -86,6 +96,11 @@ private Q_SLOTS:
     void unknownAlignmentLetterKeepsTheSections();
     void cutShortClipboard();
     void missingClipboard();
+    void clipboardWithoutASection_data();
+    void clipboardWithoutASection();
+    void clipboardThatIsNoFile_data();
+    void clipboardThatIsNoFile();
+    void emptyImageBlockKeepsThePicture();
     void unsafeImageName();
     void windowGrowsUnderThePastedRow();
     void deferredPaste();
@@ -198,6 +213,61 @@ void TestSectionClipboard::recordFields()
     QCOMPARE(field(record, 32), QByteArray("12"));
     QCOMPARE(field(record, 41), QByteArray());
     QCOMPARE(field(record, 59), QByteArray("False"));
+}
+
+void TestSectionClipboard::lengthFields_data()
+{
+    QTest::addColumn<QByteArray>("image"); // "" none, else the file's state: "missing" or "empty"
+    QTest::addColumn<bool>("visible");     // paragraph 2 shown
+    QTest::addColumn<bool>("hasFile");     // paragraph 2's file holds five bytes
+    QTest::addColumn<QByteArray>("imageLength");
+    QTest::addColumn<QByteArray>("textLength");
+    QTest::newRow("no image, hidden paragraph without a file") << QByteArray() << false << false << QByteArray()
+                                                               << QByteArray();
+    QTest::newRow("missing image, shown paragraph without a file")
+        << QByteArray("missing") << true << false << QByteArray() << QByteArray();
+    QTest::newRow("image of 0 bytes, hidden paragraph with a file")
+        << QByteArray("empty") << false << true << QByteArray("0") << QByteArray("5");
+    QTest::newRow("image of 0 bytes, shown paragraph with a file")
+        << QByteArray("empty") << true << true << QByteArray("0") << QByteArray("5");
+}
+
+// A size that cannot be taken gives an empty length field on the clipboard,
+// where the page store writes "0".
+void TestSectionClipboard::lengthFields()
+{
+    QFETCH(QByteArray, image);
+    QFETCH(bool, visible);
+    QFETCH(bool, hasFile);
+    QFETCH(QByteArray, imageLength);
+    QFETCH(QByteArray, textLength);
+    ArrangementFixture f;
+    f.makeSection(0, "x");
+    SectionSlot &s = f.page.slot(0);
+    if (!image.isEmpty()) {
+        s.bar.caption = "pic.gif";
+        f.state.work.createImagesFolder();
+        if (image == "empty")
+            QVERIFY(Files::writeAtomic(f.state.work.imagePath("pic.gif"), QByteArray()));
+    }
+    s.paragraph(2).visible = visible;
+    if (hasFile)
+        f.write(SectionFiles::paragraphFile(0, 2), "five!");
+    else
+        QFile::remove(f.file(SectionFiles::paragraphFile(0, 2)));
+
+    const QByteArray record = compose(f.page, 0, f.state.work);
+    QCOMPARE(fieldsOf(record).size(), 59);
+    QCOMPARE(field(record, 9), imageLength);
+    QCOMPARE(field(record, 10), image.isEmpty() ? QByteArray() : QByteArray("pic.gif"));
+    QCOMPARE(field(record, 11), QByteArray());
+    QCOMPARE(field(record, 32), textLength);
+    QCOMPARE(field(record, 41), visible && hasFile ? QByteArray("five!") : QByteArray());
+
+    QByteArray stored;
+    AppendSectionRecord(stored, f.page, 0, f.state.work);
+    QCOMPARE(field(stored, 9), imageLength.isEmpty() ? QByteArray("0") : imageLength);
+    QCOMPARE(field(stored, 32), textLength.isEmpty() ? QByteArray("0") : textLength);
 }
 
 void TestSectionClipboard::alignmentLetter_data()
@@ -482,7 +552,7 @@ void TestSectionClipboard::missingClipboard()
     QVERIFY(!error.isEmpty());
     // The section is still whole; nothing was written.
     QCOMPARE(f.page.slot(1).paragraph(1).caption, QByteArray("B"));
-    QCOMPARE(f.page.slot(1).paragraph(1).left, 75.0f);
+    QCOMPARE(f.page.slot(1).paragraph(1).left, 900.0f);
     QCOMPARE(f.read(SectionFiles::linkFile(1)), QByteArray("B:url"));
     // Pasting into no section in use changes nothing.
     f.state.currentSection = 0;
@@ -493,6 +563,144 @@ void TestSectionClipboard::missingClipboard()
         QVERIFY(!PasteSection(f.page, f.state, f.measurer));
     }
     QVERIFY(f.page == before);
+}
+
+void TestSectionClipboard::clipboardWithoutASection_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("junk") << QByteArray("junk");
+    QTest::newRow("one field cut short") << QByteArray("A photo");
+    QTest::newRow("binary") << QByteArray("\x01\x00\xff\r\n", 5);
+}
+
+// A clipboard that holds no complete field leaves the target as it was, from
+// the menu's paste and from the deferred one.
+void TestSectionClipboard::clipboardWithoutASection()
+{
+    QFETCH(QByteArray, bytes);
+    ArrangementFixture f;
+    f.makePage(QStringLiteral("FF"));
+    f.page.slot(1).paragraph(1).left = 900;
+    f.page.slot(1).button.caption = Marks::ShopItemCaption;
+    QVERIFY(QDir().mkpath(folderPath(f.state.work)));
+    QVERIFY(Files::writeAtomic(filePath(f.state.work), bytes));
+    auto files = [&f] {
+        QByteArrayList all;
+        for (const QString &name : {SectionFiles::paragraphFile(1, 1), SectionFiles::paragraphFile(1, 2),
+                                    SectionFiles::paragraphFile(1, 3), SectionFiles::linkFile(1),
+                                    SectionFiles::imageLinkFile(1), SectionFiles::anchorFile(1),
+                                    SectionFiles::altTextFile(1)})
+            all << f.read(name);
+        return all;
+    };
+    const QByteArrayList filesBefore = files();
+    const Page before = f.page;
+
+    f.state.currentSection = 1;
+    QString error;
+    QVERIFY(!PasteSection(f.page, f.state, f.measurer, {}, &error));
+    QCOMPARE(error, noSectionMessage());
+    QVERIFY(f.page == before);
+    QCOMPARE(files(), filesBefore);
+
+    f.state.pastePending = PasteRequested;
+    f.state.newSectionIndex = 1;
+    PastePendingSection(f.page, f.state, f.measurer);
+    QCOMPARE(f.state.pastePending, qint16(NoPaste));
+    QVERIFY(f.page == before);
+    QCOMPARE(files(), filesBefore);
+}
+
+void TestSectionClipboard::clipboardThatIsNoFile_data()
+{
+    QTest::addColumn<bool>("fifo");
+    QTest::newRow("FIFO") << true;
+    QTest::newRow("folder") << false;
+}
+
+// Anything but a regular file under the clipboard's name is refused unread:
+// a FIFO would hold a reader until some writer comes.
+void TestSectionClipboard::clipboardThatIsNoFile()
+{
+    QFETCH(bool, fifo);
+    ArrangementFixture f;
+    f.makePage(QStringLiteral("FF"));
+    QVERIFY(QDir().mkpath(folderPath(f.state.work)));
+    const QByteArray path = QFile::encodeName(filePath(f.state.work));
+    if (fifo)
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkpath(filePath(f.state.work)));
+    const Page before = f.page;
+
+    // A writer stands by and notes whether a reader was ever waiting for it
+    // (and so lets a reader that waits go on).
+    std::atomic<bool> done{false};
+    std::atomic<bool> readerWaited{false};
+    std::thread writer([&] {
+        while (!done) {
+            const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                readerWaited = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    f.state.pastePending = PasteRequested;
+    f.state.newSectionIndex = 1;
+    const bool deferred = PastePendingSection(f.page, f.state, f.measurer);
+    f.state.currentSection = 0;
+    QString error;
+    const bool pasted = PasteSection(f.page, f.state, f.measurer, {}, &error);
+    done = true;
+    writer.join();
+
+    QVERIFY(!readerWaited);
+    QVERIFY(deferred);
+    QCOMPARE(f.state.pastePending, qint16(NoPaste));
+    QVERIFY(!pasted);
+    QVERIFY2(error.contains(QLatin1String("is not a file")), qPrintable(error));
+    QVERIFY(f.page == before);
+}
+
+void TestSectionClipboard::emptyImageBlockKeepsThePicture()
+{
+    // The section's picture was gone when it was copied: the record carries
+    // its name and an empty block.
+    ArrangementFixture f;
+    f.picture("photo.png", 40, 20);
+    f.makeSection(0, "copied");
+    f.giveImage(0, "photo.png", 75);
+    QVERIFY(QFile::remove(f.state.work.imagePath("photo.png")));
+    f.state.currentSection = 0;
+    QVERIFY(CopySection(f.page, f.state));
+    QByteArray record;
+    QVERIFY(readRecord(f.state.work, &record));
+    QCOMPARE(field(record, 10), QByteArray("photo.png"));
+    QCOMPARE(field(record, 11), QByteArray());
+
+    // Another site has a picture of that name: it stays, and is shown.
+    ArrangementFixture g;
+    g.state.work = WorkFolder(f.state.work.workRoot(), QStringLiteral("second.1111"));
+    QDir().mkpath(g.state.work.path());
+    g.makePage(QStringLiteral("FF"));
+    g.picture("photo.png", 30, 60);
+    const QByteArray picture = g.state.work.readFile(QStringLiteral("images/photo.png"));
+    QVERIFY(!picture.isEmpty());
+    g.state.currentSection = 1;
+    QVERIFY(PasteSection(g.page, g.state, g.measurer));
+    QCOMPARE(g.page.slot(1).bar.caption, QByteArray("photo.png"));
+    QCOMPARE(g.state.work.readFile(QStringLiteral("images/photo.png")), picture);
+    QCOMPARE(g.page.slot(1).image.picturePath, g.state.work.imagePath("photo.png"));
+    QCOMPARE(g.page.slot(1).paragraph(1).caption, QByteArray("copied"));
+
+    // Without one, no empty picture file is made.
+    QVERIFY(QFile::remove(g.state.work.imagePath("photo.png")));
+    g.state.currentSection = 0;
+    QVERIFY(PasteSection(g.page, g.state, g.measurer));
+    QVERIFY(!QFileInfo::exists(g.state.work.imagePath("photo.png")));
 }
 
 void TestSectionClipboard::unsafeImageName()

@@ -5,6 +5,8 @@
 
 #include "../mainwindow/mainwindowfixture.h"
 
+#include "arrangement/arrangement.h"
+#include "design/designclicks.h"
 #include "design/designwindow.h"
 #include "design/paragraphcountgroup.h"
 #include "editing/editingcontroller.h"
@@ -12,6 +14,8 @@
 #include "editing/inplacelist.h"
 #include "editing/inplacetexteditor.h"
 #include "model/sectionfiles.h"
+#include "output/previewcontroller.h"
+#include "sectionoptions/sectionoptions.h"
 
 #include <QApplication>
 #include <functional>
@@ -66,13 +70,24 @@ struct EditingWindow
     std::unique_ptr<MainWindow> w;
     EditingController *editing = nullptr;
 
-    EditingWindow()
+    enum Build { EditingOnly, AsTheProgram };
+
+    // AsTheProgram: every area installed as the program's main() does.
+    explicit EditingWindow(Build build = EditingOnly)
     {
         const QString project = f.path(QStringLiteral("shop.qmp"));
         MainWindowTest::writeFile(project, MainWindowTest::projectBytes({indexPage()}));
         w = std::make_unique<MainWindow>(project);
-        editing = EditingController::install(w.get());
-        editing->setDropDownLists(false);
+        if (build == AsTheProgram) {
+            PreviewController::install(w.get());
+            editing = EditingController::install(w.get());
+            Arrangement::install(w.get());
+            SectionOptions::install(w.get());
+            DesignClicks::install(w.get());
+        } else {
+            editing = EditingController::install(w.get());
+            editing->setDropDownLists(false);
+        }
         w->show();
         if (!QTest::qWaitForWindowExposed(w.get()))
             qWarning("window not exposed");

@@ -173,10 +173,10 @@ private Q_SLOTS:
         code->moveCursor(QTextCursor::End);
         QTest::keyClicks(code, QStringLiteral("-"));
         QCOMPARE(code->toPlainText(), QStringLiteral("AB12"));
-        QCOMPARE(code->textCursor().position(), 0); // the filter's replacement puts the caret first
+        QCOMPARE(code->textCursor().position(), 4); // the caret stays where the "-" was
         QTest::keyClicks(code, QStringLiteral("x"));
-        QCOMPARE(code->textCursor().position(), 1);
-        QCOMPARE(e.file(2, 1), QByteArray("xAB12"));
+        QCOMPARE(code->textCursor().position(), 5);
+        QCOMPARE(e.file(2, 1), QByteArray("AB12x"));
 
         e.click(2, 3);
         auto *price = qobject_cast<QPlainTextEdit *>(e.current());
@@ -187,6 +187,46 @@ private Q_SLOTS:
         QTest::keyClicks(price, QStringLiteral("12.5"));
         QCOMPARE(e.file(2, 3), QByteArray("12.50"));
         QCOMPARE(e.page().slot(2).paragraph(3).caption, QByteArray("12.5"));
+    }
+
+    // A filtered character is dropped where it was typed and the typing goes
+    // on from there.
+    void typingOnAfterAFilteredCharacter_data()
+    {
+        QTest::addColumn<int>("paragraph");
+        QTest::addColumn<int>("from"); // where the typing starts; -1: over the whole text
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<int>("caret"); // afterwards
+        QTest::newRow("description") << 2 << -1 << "Green Sencha, 100 g tin" << "Green Sencha 100 g tin" << 22;
+        QTest::newRow("two in a row") << 2 << -1 << "Abc,;def" << "Abcdef" << 6;
+        QTest::newRow("inside the text") << 2 << 4 << ", light" << "Blue light ink" << 10;
+        QTest::newRow("code") << 1 << 4 << "C-3" << "AB12C3" << 6;
+        QTest::newRow("price") << 3 << 0 << "$9" << "94.50" << 1;
+    }
+    void typingOnAfterAFilteredCharacter()
+    {
+        QFETCH(int, paragraph);
+        QFETCH(int, from);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        QFETCH(int, caret);
+        EditingWindow e(EditingWindow::AsTheProgram);
+        e.click(2, paragraph);
+        auto *editor = qobject_cast<QPlainTextEdit *>(e.current());
+        QVERIFY(editor);
+        QVERIFY(editor->hasFocus());
+        if (from < 0) {
+            editor->selectAll();
+        } else {
+            QTextCursor cursor = editor->textCursor();
+            cursor.setPosition(from);
+            editor->setTextCursor(cursor);
+        }
+        QTest::keyClicks(editor, typed);
+        QCOMPARE(editor->toPlainText(), kept);
+        QCOMPARE(editor->textCursor().position(), caret);
+        QCOMPARE(e.page().slot(2).paragraph(paragraph).caption, kept.toLatin1());
     }
 
     void loadedShopItemTextIsFilteredAndFiledOnFocus()

@@ -3,6 +3,8 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/progressdisplay.h"
 #include "mainwindow/shopitemscommands.h"
+#include "mainwindow/shopitemsfile.h"
+#include "model/sectionfiles.h"
 #include "projectfixture.h"
 
 #include <QAction>
@@ -107,6 +109,38 @@ private Q_SLOTS:
         QCOMPARE(dialogs.messages.last(), QStringLiteral("Invalid data format."));
         QCOMPARE(dialogs.icons.last(), UserDialogs::NoIcon);
         QVERIFY(!w.progressDisplay()->isRunning());
+    }
+
+    // The program's own export imports again with every price the shop-item
+    // editor lets a user type, the empty one before a price is typed included.
+    void exportThenImportKeepsEveryPrice()
+    {
+        QTemporaryDir dir;
+        const QString project = writeProject(
+            dir.path(), {{"index.html", shopPage({{"A1", "Red hat", ""}, {"B2", "Green tin", "4.50"},
+                                                  {"C3", "Point", "."}, {"D4", "Odd", "1.2.3"}})}});
+        QVERIFY(!project.isEmpty());
+        DialogsDouble dialogs;
+        MainWindow w(project);
+        w.runDeferredNow();
+        w.selectPage(QStringLiteral("index.html"));
+        const Page before = w.page();
+        const QString file = dir.filePath(QStringLiteral("items.csv"));
+
+        dialogs.files << file;
+        w.menuAction(QStringLiteral("exportmenu"))->trigger();
+        QCOMPARE(bytes(file), QByteArray("\"A1\",\"Red hat\",\r\n\"B2\",\"Green tin\",4.50\r\n"
+                                         "\"C3\",\"Point\",.\r\n\"D4\",\"Odd\",1.2.3\r\n"));
+        dialogs.files << file;
+        w.menuAction(QStringLiteral("importmenu"))->trigger();
+        QCOMPARE(dialogs.messages.last(), ShopItemsFile::importedMessage(4, file));
+        for (int i = 0; i < 4; ++i)
+            for (int n = 2; n <= 3; ++n) {
+                QCOMPARE(w.page().slot(i).paragraph(n).caption, before.slot(i).paragraph(n).caption);
+                QCOMPARE(w.state().work.readFile(SectionFiles::paragraphFile(i, n)),
+                         before.slot(i).paragraph(n).caption);
+            }
+        w.state().modified = NotModified; // no save question on close
     }
 
     void aboutBoxChangesNoEditingState()

@@ -99,9 +99,6 @@ private Q_SLOTS:
         index.slot(0).paragraph(3).caption = "5.00";
         index.slot(2).paragraph(2).caption = "pct";
         index.slot(2).paragraph(3).caption = "7.00";
-        for (int slot : {0, 2})
-            for (int n : {2, 3})
-                index.slot(slot).paragraph(n).storedTextLength = index.slot(slot).paragraph(n).caption.size();
         QCOMPARE(after.at("index.html").slot(0).paragraph(2).caption, QByteArray("Blue hat x"));
         QVERIFY(after.at("index.html") == index);
         QVERIFY(after.at("caf\xe9.html") == before["caf\xe9.html"]);

@@ -190,34 +190,41 @@ private Q_SLOTS:
     void price_data()
     {
         QTest::addColumn<QByteArray>("value");
-        QTest::addColumn<QByteArray>("price"); // empty: not a number
-        QTest::newRow("whole") << QByteArray("5") << QByteArray("5.00");
-        QTest::newRow("one decimal") << QByteArray("12.5") << QByteArray("12.50");
-        QTest::newRow("rounds half up") << QByteArray("1.005") << QByteArray("1.01");
-        QTest::newRow("rounds down") << QByteArray("2.344") << QByteArray("2.34");
-        QTest::newRow("carry") << QByteArray("9.999") << QByteArray("10.00");
-        QTest::newRow("leading point") << QByteArray(".5") << QByteArray("0.50");
-        QTest::newRow("leading zeros") << QByteArray("007") << QByteArray("7.00");
-        QTest::newRow("negative") << QByteArray("-3.1") << QByteArray("-3.10");
-        QTest::newRow("negative zero") << QByteArray("-0.001") << QByteArray("0.00");
-        QTest::newRow("blanks") << QByteArray(" 4 ") << QByteArray("4.00");
-        QTest::newRow("long") << QByteArray("123456789012345678901.995") << QByteArray("123456789012345678902.00");
-        QTest::newRow("percent") << QByteArray("10%") << QByteArray();
-        QTest::newRow("comma") << QByteArray("5,5") << QByteArray();
-        QTest::newRow("word") << QByteArray("five") << QByteArray();
-        QTest::newRow("empty") << QByteArray("") << QByteArray();
-        QTest::newRow("point only") << QByteArray(".") << QByteArray();
-        QTest::newRow("exponent") << QByteArray("1e3") << QByteArray();
+        QTest::addColumn<bool>("isPrice");
+        QTest::addColumn<QByteArray>("price");
+        // Numbers get two decimals.
+        QTest::newRow("whole") << QByteArray("5") << true << QByteArray("5.00");
+        QTest::newRow("one decimal") << QByteArray("12.5") << true << QByteArray("12.50");
+        QTest::newRow("rounds half up") << QByteArray("1.005") << true << QByteArray("1.01");
+        QTest::newRow("rounds down") << QByteArray("2.344") << true << QByteArray("2.34");
+        QTest::newRow("carry") << QByteArray("9.999") << true << QByteArray("10.00");
+        QTest::newRow("leading point") << QByteArray(".5") << true << QByteArray("0.50");
+        QTest::newRow("leading zeros") << QByteArray("007") << true << QByteArray("7.00");
+        QTest::newRow("negative") << QByteArray("-3.1") << true << QByteArray("-3.10");
+        QTest::newRow("negative zero") << QByteArray("-0.001") << true << QByteArray("0.00");
+        QTest::newRow("blanks") << QByteArray(" 4 ") << true << QByteArray("4.00");
+        QTest::newRow("long") << QByteArray("123456789012345678901.995") << true
+                              << QByteArray("123456789012345678902.00");
+        // Other texts the shop-item editor lets a user type stay as they are.
+        QTest::newRow("empty") << QByteArray("") << true << QByteArray("");
+        QTest::newRow("point only") << QByteArray(".") << true << QByteArray(".");
+        QTest::newRow("two points") << QByteArray("1.2.3") << true << QByteArray("1.2.3");
+        QTest::newRow("percent") << QByteArray("10%") << true << QByteArray("10%");
+        // Anything else is no price.
+        QTest::newRow("comma") << QByteArray("5,5") << false << QByteArray();
+        QTest::newRow("word") << QByteArray("five") << false << QByteArray();
+        QTest::newRow("exponent") << QByteArray("1e3") << false << QByteArray();
+        QTest::newRow("currency sign") << QByteArray("$5") << false << QByteArray();
     }
     void price()
     {
         QFETCH(QByteArray, value);
+        QFETCH(bool, isPrice);
         QFETCH(QByteArray, price);
-        const auto got = ShopItemsFile::formatPrice(value);
-        if (price.isEmpty())
-            QVERIFY(!got);
-        else
-            QCOMPARE(got.value(), price);
+        const auto got = ShopItemsFile::importPrice(value);
+        QCOMPARE(got.has_value(), isPrice);
+        if (isPrice)
+            QCOMPARE(*got, price);
     }
 
     void readRecords()
@@ -240,6 +247,11 @@ private Q_SLOTS:
         r = ShopItemsFile::read("");
         QVERIFY(!r.invalid);
         QVERIFY(r.records.empty());
+
+        // A record exported before its price was typed.
+        r = ShopItemsFile::read("\"A1\",\"Red hat\",\r\n\"A2\",\"y\",2\r\n");
+        QVERIFY(!r.invalid);
+        QCOMPARE(r.records, (std::vector<Record>{{"A1", "Red hat", ""}, {"A2", "y", "2.00"}}));
     }
 
     void importOfTheExampleRecord()
@@ -361,14 +373,16 @@ private Q_SLOTS:
         QTemporaryDir dir;
         FakeSite site(dir.path());
         site.addPage("a.html", shopPage({{"A1", "Red hat (large)", "5.00"}, {"B2", "Blue & green", "12.50"}}));
-        site.addPage("b.html", shopPage({{"C3", "Caf\xe9 cup", "0.99"}}));
+        // Prices as the editor files them before and beside a number.
+        site.addPage("b.html", shopPage({{"C3", "Caf\xe9 cup", "0.99"}, {"D4", "Not priced yet", ""},
+                                         {"E5", "Point", "."}, {"F6", "Odd", "1.2.3"}}));
         site.showPage(0, nullptr);
         const auto before = site.stores;
         const QString path = dir.filePath("items.txt");
         QVERIFY(!ShopItemsRun::exportItems(site, path).failed);
         const ShopItemsOutcome r = ShopItemsRun::importItems(site, path);
-        QVERIFY(!r.failed);
-        QCOMPARE(r.count, 3);
+        QVERIFY2(!r.failed, qPrintable(r.message));
+        QCOMPARE(r.count, 6);
         for (std::size_t p = 0; p < before.size(); ++p)
             QCOMPARE(site.stores[p], before[p]);
     }

@@ -35,6 +35,7 @@ private Q_SLOTS:
         QTest::newRow("negative") << -15.0f << "." << QByteArray("-15");
         QTest::newRow("half") << 13.5f << "." << QByteArray("13.5");
         QTest::newRow("comma") << 7.5f << "," << QByteArray("7,5");
+        QTest::newRow("arabic separator") << 13.5f << QStringLiteral("\u066B") << QByteArray("13.5");
         QTest::newRow("below one") << 0.25f << "." << QByteArray("0.25");
         QTest::newRow("zero") << 0.0f << "." << QByteArray("0");
         QTest::newRow("seven digits") << 9239.123f << "." << QByteArray("9239.123");
