@@ -145,6 +145,7 @@ private Q_SLOTS:
     void linkListOrderAndNoEscape();
     void okWithNothingChangedKeepsTheSection_data();
     void okWithNothingChangedKeepsTheSection();
+    void removeCartPictureWithCartStillTicked();
 
 private:
     SectionOptionsDialog *dlg() { return m_so->dialog(); }
@@ -1024,6 +1025,52 @@ void TestSectionOptionsDialog::okWithNothingChangedKeepsTheSection()
     state.busyState = Idle;
     compareSnapshots(PageSnapshot::of(*m_main), before);
     QVERIFY(m_dialogs.messages.isEmpty());
+}
+
+// Remove on a cart section whose "Shopping Cart" box is still ticked takes the
+// cart picture off for good: the OK that Remove runs must not put it back.
+// The same from Remove Current Image, with the dialog closed.
+void TestSectionOptionsDialog::removeCartPictureWithCartStillTicked()
+{
+    startProgram();
+    const int slot = 1;
+    const SectionSlot &s = m_main->page().slot(slot);
+    auto tickCart = [](SectionOptionsDialog *d) { child<QCheckBox>(d, "cartshow")->click(); };
+    auto checkRemoved = [&] {
+        QVERIFY(s.imageFile().isEmpty());
+        QCOMPARE(s.image.width, 0.f);
+        QCOMPARE(s.image.height, 0.f);
+        QVERIFY(s.image.picturePath.isEmpty());
+        QVERIFY(!ComposePageStore(m_main->page(), "index.html", m_main->state().work).contains(Marks::CartImageName));
+        QVERIFY(!m_so->isLoaded());
+        // Opened again, the section shows no cart.
+        m_drivers << [](QDialog *d) {
+            QVERIFY(!child<QCheckBox>(d, "cartshow")->isChecked());
+            QVERIFY(child<QLabel>(d, "Text1")->text().isEmpty());
+            child<QPushButton>(d, "Cancelbut")->click();
+        };
+        clickOptionsButton(slot);
+        QVERIFY(m_drivers.isEmpty());
+    };
+
+    applyInDialog(slot, tickCart);
+    QCOMPARE(s.imageFile(), Marks::CartImageName);
+    m_drivers << [](QDialog *d) {
+        QVERIFY(child<QCheckBox>(d, "cartshow")->isChecked());
+        child<QPushButton>(d, "delimg")->click();
+    };
+    clickOptionsButton(slot);
+    QVERIFY(m_drivers.isEmpty());
+    checkRemoved();
+
+    applyInDialog(slot, tickCart);
+    QCOMPARE(s.imageFile(), Marks::CartImageName);
+    m_main->state().currentSection = qint16(slot);
+    m_main->refreshMenus();
+    QAction *remove = m_main->menuAction("mnuRemoveImage");
+    QVERIFY(remove->isEnabled());
+    remove->trigger();
+    checkRemoved();
 }
 
 QTEST_MAIN(TestSectionOptionsDialog)
