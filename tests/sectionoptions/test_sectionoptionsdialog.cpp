@@ -146,6 +146,7 @@ private Q_SLOTS:
     void okWithNothingChangedKeepsTheSection_data();
     void okWithNothingChangedKeepsTheSection();
     void removeCartPictureWithCartStillTicked();
+    void linkAddWhenLinkFileCannotBeRead();
 
 private:
     SectionOptionsDialog *dlg() { return m_so->dialog(); }
@@ -1071,6 +1072,65 @@ void TestSectionOptionsDialog::removeCartPictureWithCartStillTicked()
     QVERIFY(remove->isEnabled());
     remove->trigger();
     checkRemoved();
+}
+
+// Add, with a link file there that cannot be read, reports it and leaves the
+// file alone rather than replace the links it holds with the new one; the
+// section name is still written and the fields emptied.
+void TestSectionOptionsDialog::linkAddWhenLinkFileCannotBeRead()
+{
+    startProgram();
+    const int slot = 1;
+    const WorkFolder &work = m_main->state().work;
+    const QString linkFile = work.filePath(SectionFiles::linkFile(slot));
+    // A socket in the link file's place: it exists, and nobody, root
+    // included, can open it to read.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(fd >= 0);
+    const auto closeSocket = qScopeGuard([fd] { ::close(fd); });
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(linkFile);
+    QVERIFY(native.size() < qsizetype(sizeof address.sun_path));
+    memcpy(address.sun_path, native.constData(), std::size_t(native.size()));
+    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    QVERIFY(QFile::exists(linkFile));
+    QByteArray unread;
+    QVERIFY(!Files::readAll(linkFile, &unread));
+
+    m_drivers << [&](QDialog *d) {
+        d->show();
+        d->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        QListWidget *list = child<QListWidget>(d, "List1");
+        QCOMPARE(list->count(), 0);
+        QLineEdit *name = child<QLineEdit>(d, "Text5");
+        QLineEdit *text = child<QLineEdit>(d, "Text1");
+        QLineEdit *to = child<QLineEdit>(d, "Text2");
+        name->setFocus();
+        QTest::keyClicks(name, "pens");
+        text->setFocus();
+        QTest::keyClicks(text, "Shop");
+        to->setFocus();
+        QTest::keyClicks(to, "shop.html");
+        QTest::mouseClick(child<QPushButton>(d, "Command1"), Qt::LeftButton);
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY(!m_dialogs.messages.first().isEmpty());
+        QVERIFY(!QFileInfo(linkFile).isFile()); // not replaced
+        QCOMPARE(work.readFile(SectionFiles::anchorFile(slot)), QByteArray("pens"));
+        QVERIFY(text->text().isEmpty() && to->text().isEmpty());
+        QCOMPARE(list->count(), 1);
+        QTest::mouseClick(child<QPushButton>(d, "Command3"), Qt::LeftButton);
+        QVERIFY(!d->isVisible());
+    };
+    m_main->state().currentSection = qint16(slot);
+    m_main->refreshMenus();
+    QAction *links = m_main->menuAction("linkallmenu");
+    QVERIFY(links->isEnabled());
+    links->trigger();
+    QVERIFY(m_drivers.isEmpty());
+    QCOMPARE(m_dialogs.messages.size(), 1); // closing with empty fields adds no link
+    QVERIFY(QFileInfo::exists(linkFile) && !QFileInfo(linkFile).isFile());
 }
 
 QTEST_MAIN(TestSectionOptionsDialog)
