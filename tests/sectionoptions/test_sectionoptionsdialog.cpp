@@ -147,6 +147,8 @@ private Q_SLOTS:
     void okWithNothingChangedKeepsTheSection();
     void removeCartPictureWithCartStillTicked();
     void linkAddWhenLinkFileCannotBeRead();
+    void chosenFileNotAPicture_data();
+    void chosenFileNotAPicture();
 
 private:
     SectionOptionsDialog *dlg() { return m_so->dialog(); }
@@ -1131,6 +1133,58 @@ void TestSectionOptionsDialog::linkAddWhenLinkFileCannotBeRead()
     QVERIFY(m_drivers.isEmpty());
     QCOMPARE(m_dialogs.messages.size(), 1); // closing with empty fields adds no link
     QVERIFY(QFileInfo::exists(linkFile) && !QFileInfo(linkFile).isFile());
+}
+
+// A chosen file that is no loadable picture: the section takes its name and
+// the file is copied, the image stays 0 by 0 and is placed as an image 0
+// wide (Left puts the paragraphs 200 in); nothing is reported and the page
+// still draws.
+void TestSectionOptionsDialog::chosenFileNotAPicture_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<float>("imageLeft");
+    QTest::addColumn<float>("p1Left");
+    QTest::addColumn<float>("p1Width");
+    QTest::addColumn<int>("readBack"); // ImageAlignOption
+    QTest::newRow("text, left") << "picleft" << QByteArray("just some notes") << 75.f << 200.f << 8920.f << 0;
+    QTest::newRow("empty, centre") << "piccent" << QByteArray() << 4620.f << 75.f << 9040.f << 1;
+    QTest::newRow("GIF header only, right") << "picright" << QByteArray("GIF89a") << 9120.f << 75.f << 8920.f << 2;
+}
+
+void TestSectionOptionsDialog::chosenFileNotAPicture()
+{
+    QFETCH(QString, option);
+    QFETCH(QByteArray, bytes);
+    QFETCH(float, imageLeft);
+    QFETCH(float, p1Left);
+    QFETCH(float, p1Width);
+    QFETCH(int, readBack);
+    startProgram();
+    const QString pictures = m_home->filePath("pictures");
+    QVERIFY(QDir().mkpath(pictures));
+    QVERIFY(Files::writeAtomic(pictures + "/broken.jpg", bytes));
+    const int slot = 1;
+    applyInDialog(slot, [&](SectionOptionsDialog *d) {
+        child<QPushButton>(d, "browse")->click();
+        QVERIFY(d->setFolder(pictures));
+        QVERIFY(d->clickFile("broken.jpg"));
+        child<QRadioButton>(d, option)->click();
+    });
+    const SectionSlot &s = m_main->page().slot(slot);
+    QCOMPARE(s.imageFile(), QByteArray("broken.jpg"));
+    QVERIFY(QFile::exists(imagesPath() + "/broken.jpg"));
+    QCOMPARE(m_main->state().work.readFile("images/broken.jpg"), bytes);
+    QCOMPARE(s.image.width, 0.f);
+    QCOMPARE(s.image.height, 0.f);
+    QVERIFY(s.image.picturePath.isEmpty());
+    QCOMPARE(s.image.left, imageLeft);
+    QCOMPARE(s.paragraph(1).left, p1Left);
+    QCOMPARE(s.paragraph(1).width, p1Width);
+    QCOMPARE(int(imageAlignmentOf(m_main->page(), slot)), readBack);
+    QVERIFY(ComposePageStore(m_main->page(), "index.html", m_main->state().work).contains("broken.jpg"));
+    QVERIFY(!m_main->designWindow()->grab().isNull());
+    QVERIFY(m_dialogs.messages.isEmpty());
 }
 
 QTEST_MAIN(TestSectionOptionsDialog)
