@@ -1,16 +1,27 @@
 #include "sectionoptionsfixture.h"
 
+#include "../mainwindow/mainwindowfixture.h"
+
+#include "arrangement/arrangement.h"
+#include "arrangement/sectionarrangement.h"
+#include "design/designclicks.h"
 #include "design/designwindow.h"
+#include "design/layoutengine.h"
+#include "editing/editingcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/pageoptionsdialog.h"
 #include "mainwindow/userdialogs.h"
+#include "output/previewcontroller.h"
 #include "sectionoptions/linkmanagerdialog.h"
 #include "sectionoptions/sectionoptions.h"
 #include "sectionoptions/sectionoptionsdialog.h"
+#include "sectionoptions/sectionoptionsload.h"
+#include "storage/pagestore.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDirIterator>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +30,11 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QtTest>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +55,59 @@ T *child(QWidget *parent, const QString &name)
     if (!w)
         qWarning("no control %s", qPrintable(name));
     return w;
+}
+
+// What a page leaves behind: its model, every file of the working folder
+// (section files and pictures) and the page store composed from them.
+struct PageSnapshot
+{
+    Page page;
+    QMap<QString, QByteArray> files;
+    QByteArray store;
+
+    static PageSnapshot of(MainWindow &w)
+    {
+        PageSnapshot s;
+        s.page = w.page();
+        const QDir root(w.state().work.path());
+        QDirIterator it(root.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QByteArray bytes;
+            Files::readAll(path, &bytes);
+            s.files.insert(root.relativeFilePath(path), bytes);
+        }
+        s.store = ComposePageStore(w.page(), w.state().loadedPageName, w.state().work);
+        return s;
+    }
+};
+
+void compareSnapshots(const PageSnapshot &after, const PageSnapshot &before)
+{
+    for (int i = 0; i < Slots::Count; ++i) {
+        const SectionSlot &a = after.page.slot(i);
+        const SectionSlot &b = before.page.slot(i);
+        const QByteArray where = "slot " + QByteArray::number(i);
+        QVERIFY2(a.boxVisible == b.boxVisible && a.boxTop == b.boxTop && a.boxLeft == b.boxLeft
+                     && a.boxWidth == b.boxWidth && a.boxHeight == b.boxHeight && a.boxColor == b.boxColor,
+                 where + " box");
+        QVERIFY2(a.button == b.button, where + " options button");
+        for (int p = 1; p <= 3; ++p)
+            QVERIFY2(a.paragraph(p) == b.paragraph(p), where + " paragraph " + QByteArray::number(p));
+        QVERIFY2(a.bar == b.bar, where + " underline and image name");
+        // The same picture, though OK reads the cart picture from the work
+        // root and a load from the images folder reads its copy there.
+        SectionPicture shown = a.image;
+        if (MainWindowTest::readFile(shown.picturePath) == MainWindowTest::readFile(b.image.picturePath))
+            shown.picturePath = b.image.picturePath;
+        QVERIFY2(shown == b.image, where + " image");
+    }
+    QVERIFY(after.page.settings == before.page.settings);
+    QCOMPARE(after.page.windowHeight, before.page.windowHeight);
+    QCOMPARE(after.files.keys(), before.files.keys());
+    for (auto it = before.files.cbegin(); it != before.files.cend(); ++it)
+        QVERIFY2(after.files.value(it.key()) == it.value(), qPrintable(it.key()));
+    QCOMPARE(after.store, before.store);
 }
 
 } // namespace
@@ -74,10 +143,22 @@ private Q_SLOTS:
     void linkManagerFromMenu();
     void linkButtonDisablesImageLink();
     void linkListOrderAndNoEscape();
+    void okWithNothingChangedKeepsTheSection_data();
+    void okWithNothingChangedKeepsTheSection();
+    void removeCartPictureWithCartStillTicked();
+    void linkAddWhenLinkFileCannotBeRead();
+    void chosenFileNotAPicture_data();
+    void chosenFileNotAPicture();
 
 private:
     SectionOptionsDialog *dlg() { return m_so->dialog(); }
     void setUpSections(const QString &shape);
+    void driveDialogs();
+    void startProgram();
+    void clickOptionsButton(int slot);
+    void applyInDialog(int slot, const std::function<void(SectionOptionsDialog *)> &choose);
+    void typeParagraph(int slot, int paragraph, const QByteArray &text);
+    void makeSection(const QString &kind, int slot);
     QString imagesPath() const { return m_main->state().work.imagesPath(); }
 
     std::unique_ptr<QTemporaryDir> m_home;
@@ -95,13 +176,132 @@ void TestSectionOptionsDialog::init()
     m_dialogs.messages.clear();
     m_main = std::make_unique<MainWindow>();
     m_so = SectionOptions::install(m_main.get());
+    driveDialogs();
+    setUpSections(QStringLiteral("F"));
+}
+
+// Dialogs are run by the drivers queued in m_drivers, in order.
+void TestSectionOptionsDialog::driveDialogs()
+{
     m_drivers.clear();
     m_so->runModal = [this](QDialog *d) {
         QVERIFY2(!m_drivers.isEmpty(), "a dialog was shown without a driver");
         m_drivers.takeFirst()(d);
     };
     m_so->pickColor = [](QWidget *, const QString &, qint32, std::optional<qint32>) { return std::nullopt; };
-    setUpSections(QStringLiteral("F"));
+}
+
+// The main window put together as the program's main() does, with a project
+// opened and its home page shown: three text sections in slots 0..2, their
+// texts in the working folder.
+void TestSectionOptionsDialog::startProgram()
+{
+    m_so->unload();
+    m_main.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QString project = MainWindowTest::writeThreePageProject(m_home->filePath("shop.qmp"));
+    m_main = std::make_unique<MainWindow>(project);
+    PreviewController::install(m_main.get());
+    EditingController::install(m_main.get());
+    Arrangement::install(m_main.get());
+    m_so = SectionOptions::install(m_main.get());
+    DesignClicks::install(m_main.get());
+    driveDialogs();
+    m_main->show();
+    m_main->selectPage(QStringLiteral("index.html"));
+    QCOMPARE(m_main->page().sectionCount(), 3);
+    QVERIFY(m_dialogs.messages.isEmpty());
+}
+
+// The section's own "Section Options" button in the design window.
+void TestSectionOptionsDialog::clickOptionsButton(int slot)
+{
+    auto *button = m_main->designWindow()->findChild<QPushButton *>(QStringLiteral("Command1(%1)").arg(slot));
+    QVERIFY(button);
+    button->click();
+}
+
+// Opens the section's options, makes the choices and presses OK.
+void TestSectionOptionsDialog::applyInDialog(int slot, const std::function<void(SectionOptionsDialog *)> &choose)
+{
+    m_drivers << [choose](QDialog *d) {
+        choose(static_cast<SectionOptionsDialog *>(d));
+        QPushButton *ok = child<QPushButton>(d, "okbut");
+        QVERIFY(ok->isEnabled());
+        ok->click();
+    };
+    clickOptionsButton(slot);
+    QVERIFY(m_drivers.isEmpty());
+    QVERIFY(!m_so->isLoaded());
+}
+
+// What the in-place editor leaves when a paragraph's text is typed: the
+// paragraph file, the label's caption (its change handling lays the section
+// out) and the sections below re-flowed.
+void TestSectionOptionsDialog::typeParagraph(int slot, int paragraph, const QByteArray &text)
+{
+    ProgramState &state = m_main->state();
+    QVERIFY(Files::writeAtomic(state.work.filePath(SectionFiles::paragraphFile(slot, paragraph)), text));
+    state.currentSection = qint16(slot);
+    state.currentParagraph = qint16(paragraph);
+    SetParagraphCaption(m_main->page(), state, m_main->measurer(), slot, paragraph, text, m_so->layoutHooks());
+    state.activeControlHeight = ForceReflow;
+    state.currentSection = qint16(slot);
+    m_main->layoutSections();
+}
+
+// Makes slot `slot` a section of one kind as a user would: the choices in
+// its options dialog, then its texts typed.
+void TestSectionOptionsDialog::makeSection(const QString &kind, int slot)
+{
+    const SectionSlot &s = m_main->page().slot(slot);
+    if (kind == "text 1") {
+        applyInDialog(slot, [](SectionOptionsDialog *d) { child<QRadioButton>(d, "t1r(0)")->click(); });
+        QVERIFY(s.paragraph(1).visible && !s.paragraph(2).visible);
+    } else if (kind == "text 3") {
+        applyInDialog(slot, [](SectionOptionsDialog *d) {
+            child<QRadioButton>(d, "para3")->click();
+            child<QRadioButton>(d, "t1c(1)")->click();
+            child<QPushButton>(d, "Command1(2)")->click();
+            child<QComboBox>(d, "Combo1(2)")->setEditText("5");
+            child<QCheckBox>(d, "unsec")->click();
+        });
+        typeParagraph(slot, 2, "Fountain pens\r\nand dip pens");
+        typeParagraph(slot, 3, "Ink in twelve colours.");
+        QVERIFY(s.paragraph(3).visible && s.bar.visible);
+    } else if (kind.startsWith("image ")) {
+        SectionOptionsFixture::makePicture(imagesPath(), "pen.jpg", 3000, 1500);
+        const QString option = kind == "image left" ? "picleft" : kind == "image centre" ? "piccent" : "picright";
+        applyInDialog(slot, [option](SectionOptionsDialog *d) {
+            QVERIFY(d->clickFile("pen.jpg"));
+            child<QRadioButton>(d, option)->click();
+            child<QRadioButton>(d, "para2")->click();
+        });
+        typeParagraph(slot, 2, "Beside the picture");
+        QCOMPARE(s.image.width, 3000.f);
+        QCOMPARE(int(imageAlignmentOf(m_main->page(), slot)), kind == "image left" ? 0 : kind == "image centre" ? 1 : 2);
+    } else if (kind == "shop item") {
+        applyInDialog(slot, [](SectionOptionsDialog *d) { child<QRadioButton>(d, "shopitem")->click(); });
+        typeParagraph(slot, 1, "PEN-01");
+        typeParagraph(slot, 2, "A steel-nib pen");
+        typeParagraph(slot, 3, "12.50");
+        QCOMPARE(s.button.caption, Marks::ShopItemCaption);
+    } else if (kind.startsWith("input ")) {
+        applyInDialog(slot, [](SectionOptionsDialog *d) { child<QRadioButton>(d, "usein")->click(); });
+        QCOMPARE(s.paragraph(1).caption, QByteArray("TEXTBOX"));
+        typeParagraph(slot, 1, kind.mid(6).toLatin1());
+        typeParagraph(slot, 2, "Your answer");
+    } else if (kind == "plain html") {
+        typeParagraph(slot, 1, "<p>Made <b>by hand</b></p>");
+        applyInDialog(slot, [](SectionOptionsDialog *d) { child<QRadioButton>(d, "plain")->click(); });
+        QVERIFY(s.paragraph(1).caption.startsWith(Marks::HtmlMarker));
+    } else if (kind == "cart") {
+        applyInDialog(slot, [](SectionOptionsDialog *d) { child<QCheckBox>(d, "cartshow")->click(); });
+        QCOMPARE(s.imageFile(), Marks::CartImageName);
+    } else {
+        QFAIL(qPrintable("no such kind " + kind));
+    }
+    m_main->state().currentSection = qint16(slot);
 }
 
 void TestSectionOptionsDialog::cleanup()
@@ -784,6 +984,207 @@ void TestSectionOptionsDialog::linkListOrderAndNoEscape()
     QCOMPARE(m_main->state().work.readFile("url0.tmp"),
              QByteArray("zeta\x01zeta.html\x02Shop\x01Shop.html\x02"
                         "apple\x01" "apple.html\x02" "Bread\x01" "Bread.html\x02"));
+}
+
+// OK with nothing changed (as Refresh Images runs it on every section with a
+// picture), and the arrangement's placing of a moved section (its options
+// loaded and applied while Busy), leave a section of every kind exactly as
+// it was: its slot and the others, the working folder's files and the page
+// store.
+void TestSectionOptionsDialog::okWithNothingChangedKeepsTheSection_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char *kind : {"text 1", "text 3", "image left", "image centre", "image right", "shop item",
+                             "input E-MAIL", "input TEXTBOX", "input CHECKBOX", "input TEXT AREA",
+                             "input OPTION BUTTON", "input SUBMIT BUTTON", "plain html", "cart"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+void TestSectionOptionsDialog::okWithNothingChangedKeepsTheSection()
+{
+    QFETCH(QString, kind);
+    startProgram();
+    const int slot = 1; // a section above and one below it
+    makeSection(kind, slot);
+    if (QTest::currentTestFailed())
+        return;
+    const PageSnapshot before = PageSnapshot::of(*m_main);
+
+    m_drivers << [](QDialog *d) {
+        QVERIFY(!child<QPushButton>(d, "okbut")->isEnabled());
+        static_cast<SectionOptionsDialog *>(d)->okbut_Click();
+    };
+    clickOptionsButton(slot);
+    QVERIFY(m_drivers.isEmpty());
+    QVERIFY(!m_so->isLoaded());
+    compareSnapshots(PageSnapshot::of(*m_main), before);
+    if (QTest::currentTestFailed())
+        return;
+
+    ProgramState &state = m_main->state();
+    state.busyState = Busy;
+    SectionArrangement::placeSection(m_main->page(), state, Arrangement::hooksFor(m_main.get()), slot,
+                                     SectionArrangement::readImageAlignment(m_main->page().slot(slot)));
+    state.busyState = Idle;
+    compareSnapshots(PageSnapshot::of(*m_main), before);
+    QVERIFY(m_dialogs.messages.isEmpty());
+}
+
+// Remove on a cart section whose "Shopping Cart" box is still ticked takes the
+// cart picture off for good: the OK that Remove runs must not put it back.
+// The same from Remove Current Image, with the dialog closed.
+void TestSectionOptionsDialog::removeCartPictureWithCartStillTicked()
+{
+    startProgram();
+    const int slot = 1;
+    const SectionSlot &s = m_main->page().slot(slot);
+    auto tickCart = [](SectionOptionsDialog *d) { child<QCheckBox>(d, "cartshow")->click(); };
+    auto checkRemoved = [&] {
+        QVERIFY(s.imageFile().isEmpty());
+        QCOMPARE(s.image.width, 0.f);
+        QCOMPARE(s.image.height, 0.f);
+        QVERIFY(s.image.picturePath.isEmpty());
+        QVERIFY(!ComposePageStore(m_main->page(), "index.html", m_main->state().work).contains(Marks::CartImageName));
+        QVERIFY(!m_so->isLoaded());
+        // Opened again, the section shows no cart.
+        m_drivers << [](QDialog *d) {
+            QVERIFY(!child<QCheckBox>(d, "cartshow")->isChecked());
+            QVERIFY(child<QLabel>(d, "Text1")->text().isEmpty());
+            child<QPushButton>(d, "Cancelbut")->click();
+        };
+        clickOptionsButton(slot);
+        QVERIFY(m_drivers.isEmpty());
+    };
+
+    applyInDialog(slot, tickCart);
+    QCOMPARE(s.imageFile(), Marks::CartImageName);
+    m_drivers << [](QDialog *d) {
+        QVERIFY(child<QCheckBox>(d, "cartshow")->isChecked());
+        child<QPushButton>(d, "delimg")->click();
+    };
+    clickOptionsButton(slot);
+    QVERIFY(m_drivers.isEmpty());
+    checkRemoved();
+
+    applyInDialog(slot, tickCart);
+    QCOMPARE(s.imageFile(), Marks::CartImageName);
+    m_main->state().currentSection = qint16(slot);
+    m_main->refreshMenus();
+    QAction *remove = m_main->menuAction("mnuRemoveImage");
+    QVERIFY(remove->isEnabled());
+    remove->trigger();
+    checkRemoved();
+}
+
+// Add, with a link file there that cannot be read, reports it and leaves the
+// file alone rather than replace the links it holds with the new one; the
+// section name is still written and the fields emptied.
+void TestSectionOptionsDialog::linkAddWhenLinkFileCannotBeRead()
+{
+    startProgram();
+    const int slot = 1;
+    const WorkFolder &work = m_main->state().work;
+    const QString linkFile = work.filePath(SectionFiles::linkFile(slot));
+    // A socket in the link file's place: it exists, and nobody, root
+    // included, can open it to read.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(fd >= 0);
+    const auto closeSocket = qScopeGuard([fd] { ::close(fd); });
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(linkFile);
+    QVERIFY(native.size() < qsizetype(sizeof address.sun_path));
+    memcpy(address.sun_path, native.constData(), std::size_t(native.size()));
+    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    QVERIFY(QFile::exists(linkFile));
+    QByteArray unread;
+    QVERIFY(!Files::readAll(linkFile, &unread));
+
+    m_drivers << [&](QDialog *d) {
+        d->show();
+        d->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        QListWidget *list = child<QListWidget>(d, "List1");
+        QCOMPARE(list->count(), 0);
+        QLineEdit *name = child<QLineEdit>(d, "Text5");
+        QLineEdit *text = child<QLineEdit>(d, "Text1");
+        QLineEdit *to = child<QLineEdit>(d, "Text2");
+        name->setFocus();
+        QTest::keyClicks(name, "pens");
+        text->setFocus();
+        QTest::keyClicks(text, "Shop");
+        to->setFocus();
+        QTest::keyClicks(to, "shop.html");
+        QTest::mouseClick(child<QPushButton>(d, "Command1"), Qt::LeftButton);
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY(!m_dialogs.messages.first().isEmpty());
+        QVERIFY(!QFileInfo(linkFile).isFile()); // not replaced
+        QCOMPARE(work.readFile(SectionFiles::anchorFile(slot)), QByteArray("pens"));
+        QVERIFY(text->text().isEmpty() && to->text().isEmpty());
+        QCOMPARE(list->count(), 1);
+        QTest::mouseClick(child<QPushButton>(d, "Command3"), Qt::LeftButton);
+        QVERIFY(!d->isVisible());
+    };
+    m_main->state().currentSection = qint16(slot);
+    m_main->refreshMenus();
+    QAction *links = m_main->menuAction("linkallmenu");
+    QVERIFY(links->isEnabled());
+    links->trigger();
+    QVERIFY(m_drivers.isEmpty());
+    QCOMPARE(m_dialogs.messages.size(), 1); // closing with empty fields adds no link
+    QVERIFY(QFileInfo::exists(linkFile) && !QFileInfo(linkFile).isFile());
+}
+
+// A chosen file that is no loadable picture: the section takes its name and
+// the file is copied, the image stays 0 by 0 and is placed as an image 0
+// wide (Left puts the paragraphs 200 in); nothing is reported and the page
+// still draws.
+void TestSectionOptionsDialog::chosenFileNotAPicture_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<float>("imageLeft");
+    QTest::addColumn<float>("p1Left");
+    QTest::addColumn<float>("p1Width");
+    QTest::addColumn<int>("readBack"); // ImageAlignOption
+    QTest::newRow("text, left") << "picleft" << QByteArray("just some notes") << 75.f << 200.f << 8920.f << 0;
+    QTest::newRow("empty, centre") << "piccent" << QByteArray() << 4620.f << 75.f << 9040.f << 1;
+    QTest::newRow("GIF header only, right") << "picright" << QByteArray("GIF89a") << 9120.f << 75.f << 8920.f << 2;
+}
+
+void TestSectionOptionsDialog::chosenFileNotAPicture()
+{
+    QFETCH(QString, option);
+    QFETCH(QByteArray, bytes);
+    QFETCH(float, imageLeft);
+    QFETCH(float, p1Left);
+    QFETCH(float, p1Width);
+    QFETCH(int, readBack);
+    startProgram();
+    const QString pictures = m_home->filePath("pictures");
+    QVERIFY(QDir().mkpath(pictures));
+    QVERIFY(Files::writeAtomic(pictures + "/broken.jpg", bytes));
+    const int slot = 1;
+    applyInDialog(slot, [&](SectionOptionsDialog *d) {
+        child<QPushButton>(d, "browse")->click();
+        QVERIFY(d->setFolder(pictures));
+        QVERIFY(d->clickFile("broken.jpg"));
+        child<QRadioButton>(d, option)->click();
+    });
+    const SectionSlot &s = m_main->page().slot(slot);
+    QCOMPARE(s.imageFile(), QByteArray("broken.jpg"));
+    QVERIFY(QFile::exists(imagesPath() + "/broken.jpg"));
+    QCOMPARE(m_main->state().work.readFile("images/broken.jpg"), bytes);
+    QCOMPARE(s.image.width, 0.f);
+    QCOMPARE(s.image.height, 0.f);
+    QVERIFY(s.image.picturePath.isEmpty());
+    QCOMPARE(s.image.left, imageLeft);
+    QCOMPARE(s.paragraph(1).left, p1Left);
+    QCOMPARE(s.paragraph(1).width, p1Width);
+    QCOMPARE(int(imageAlignmentOf(m_main->page(), slot)), readBack);
+    QVERIFY(ComposePageStore(m_main->page(), "index.html", m_main->state().work).contains("broken.jpg"));
+    QVERIFY(!m_main->designWindow()->grab().isNull());
+    QVERIFY(m_dialogs.messages.isEmpty());
 }
 
 QTEST_MAIN(TestSectionOptionsDialog)
