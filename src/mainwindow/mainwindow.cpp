@@ -616,6 +616,10 @@ void MainWindow::pagename_GotFocus()
         requestDeferred();
     }
     m_state.currentSection = Slots::NoSection;
+    // With no section chosen the editor in use would write to no paragraph:
+    // it goes away until a paragraph is opened again.
+    if (m_hooks.hideEditor)
+        m_hooks.hideEditor();
 }
 
 void MainWindow::pagename_Click()

@@ -490,6 +490,45 @@ private Q_SLOTS:
         QVERIFY(e.w->toolbarHost()->isVisible());
     }
 
+    // The page list taking the focus drops the chosen section; the editor in
+    // use goes with it, so nothing typed afterwards is lost or reaches another
+    // paragraph: the user opens the paragraph again and types on.
+    void pageListTakingTheFocusKeepsTypedText()
+    {
+        EditingWindow e;
+        e.click(1, 1);
+        auto *t = qobject_cast<QPlainTextEdit *>(e.current());
+        QVERIFY(t);
+        t->selectAll();
+        QTest::keyClicks(t, QStringLiteral("Typed first"));
+        const QByteArray before0 = e.file(0, 1);
+
+        e.w->pageList()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(e.w->state().currentSection, qint16(Slots::NoSection));
+        e.w->runDeferredNow(); // the page is saved; the toolbar follows the editor
+        QVERIFY(e.w->toolbarHost()->isHidden());
+
+        // The user clicks the paragraph (whatever is shown there) and types on.
+        const QPoint at = e.design()->paragraphRect(1, 1).center();
+        QWidget *under = e.design()->childAt(at);
+        QWidget *target = under ? under : e.design();
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(e.design(), at));
+        t = qobject_cast<QPlainTextEdit *>(QApplication::focusWidget());
+        QVERIFY(t);
+        t->moveCursor(QTextCursor::End);
+        QTest::keyClicks(t, QStringLiteral(", then more"));
+        QCOMPARE(e.file(1, 1), QByteArray("Typed first, then more"));
+        QCOMPARE(e.page().slot(1).paragraph(1).caption, QByteArray("Typed first, then more"));
+
+        // Another paragraph opened: the text stays, and no other paragraph changed.
+        e.click(5, 1);
+        QCOMPARE(e.page().slot(1).paragraph(1).caption, QByteArray("Typed first, then more"));
+        QCOMPARE(e.file(1, 1), QByteArray("Typed first, then more"));
+        QCOMPARE(e.file(0, 1), before0);
+        QCOMPARE(e.file(5, 1), QByteArray("The last section"));
+        QVERIFY(!QFile::exists(e.w->state().work.filePath(SectionFiles::paragraphFile(Slots::ParkingSlot, 1))));
+    }
+
     void switchingPagesKeepsTypedText()
     {
         EditingWindow e;
