@@ -11,6 +11,7 @@
 class FormattingToolbar;
 class InPlaceList;
 class InPlaceTextEditor;
+class QComboBox;
 class MainWindow;
 class QWidget;
 
@@ -92,6 +93,7 @@ private:
     void layoutCurrent();
     void refitCurrentEditor();
     void reportWrite(bool ok, const QString &error);
+    static void showInList(QComboBox *list, const QString &text);
     void styleCommand(const std::function<void(QFont &)> &onEditor, const std::function<bool()> &onLabel);
     std::optional<qint32> chooseColor(const QString &heading, qint32 initial, std::optional<qint32> transparent);
 

@@ -269,6 +269,74 @@ private Q_SLOTS:
         QCOMPARE(fonts->currentText(), QStringLiteral("Liberation Mono"));
     }
 
+    // The font and size lists run their command only on a choice from the
+    // dropped-down list (a click or Enter on an entry). The wheel over a list,
+    // the arrow keys and a typed size with Enter change neither the paragraph
+    // nor the site; opening a paragraph chooses the entries it shows.
+    void toolbarListsRunOnlyAChoice()
+    {
+        EditingWindow e;
+        e.w->pageList()->hidePopup(); // dropped down by the open; it would take the wheel
+        QComboBox *sizes = e.toolbar()->sizeList();
+        QComboBox *fonts = e.toolbar()->fontList();
+        const auto clickEntry = [](QComboBox *list, int index) {
+            list->showPopup();
+            QAbstractItemView *v = list->view();
+            QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(list->model()->index(index, 0)).center());
+        };
+        const auto wheel = [](QWidget *w, int notches) {
+            const QPointF at(w->width() / 2.0, w->height() / 2.0);
+            QWheelEvent event(at, w->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w, &event);
+        };
+        fonts->setFocus(); // fills the font list
+
+        // "7" chosen on one paragraph, then a 9-point paragraph opened: "2" is
+        // the entry chosen.
+        e.click(0, 2);
+        clickEntry(sizes, 6);
+        QCOMPARE(e.page().slot(0).paragraph(2).fontSize, 36.0f);
+        e.click(5, 1);
+        QCOMPARE(sizes->currentText(), QStringLiteral("2"));
+        QCOMPARE(sizes->currentIndex(), 1);
+        QCOMPARE(fonts->currentIndex(), fonts->findText(fonts->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive));
+
+        const Paragraph before = e.page().slot(5).paragraph(1);
+        e.w->state().modified = NotModified;
+        for (QComboBox *list : {sizes, fonts}) {
+            QVERIFY(!list->hasFocus());
+            const QString shown = list->currentText();
+            wheel(list, 1);
+            wheel(list, -2);
+            QCOMPARE(list->currentText(), shown);
+        }
+        sizes->setFocus();
+        for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown})
+            QTest::keyClick(sizes, key);
+        sizes->lineEdit()->selectAll();
+        QTest::keyClicks(sizes, QStringLiteral("5"));
+        QTest::keyClick(sizes, Qt::Key_Return);
+        const Paragraph &after = e.page().slot(5).paragraph(1);
+        QCOMPARE(after.fontSize, before.fontSize);
+        QCOMPARE(after.fontName, before.fontName);
+        QCOMPARE(e.w->state().modified, qint16(NotModified));
+
+        // A click on an entry applies it; so does Enter on an entry.
+        e.click(5, 1);
+        clickEntry(sizes, 3);
+        QCOMPARE(e.page().slot(5).paragraph(1).fontSize, 13.5f);
+        QCOMPARE(sizes->currentText(), QStringLiteral("4"));
+        QCOMPARE(e.w->state().modified, qint16(UnsavedChanges));
+        const int mono = fonts->findText(QStringLiteral("Liberation Mono"));
+        QVERIFY(mono >= 0);
+        fonts->showPopup();
+        fonts->view()->setCurrentIndex(fonts->model()->index(mono, 0));
+        QTest::keyClick(fonts->view(), Qt::Key_Return);
+        QCOMPARE(e.page().slot(5).paragraph(1).fontName, QByteArray("Liberation Mono"));
+        QCOMPARE(e.current()->font().family(), QStringLiteral("Liberation Mono"));
+    }
+
     void alignmentButtons()
     {
         EditingWindow e;
