@@ -112,13 +112,19 @@ EditingController::EditingController(MainWindow *window)
     MainWindowHooks &hooks = window->hooks();
     hooks.textEditorOpen = [this] { return textEditorOpen(); };
     hooks.syncToolbar = [this] { syncToolbar(); };
-    hooks.selectedTextLength = [] {
-        QWidget *w = QApplication::focusWidget();
-        if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
-            return int(plain->textCursor().selectedText().size());
-        if (auto *line = qobject_cast<QLineEdit *>(w))
-            return int(line->selectedText().size());
-        return -1;
+    // The selection the Edit menu and Link Selected Text look at is the
+    // editor's in use, wherever the focus is (a toolbar list, a dialog).
+    hooks.selectedTextLength = [this] {
+        const InPlaceTextEditor *e = editorInUse();
+        return e ? int(e->textCursor().selectedText().size()) : -1;
+    };
+    hooks.selectedText = [this] {
+        const InPlaceTextEditor *e = editorInUse();
+        return e ? e->textCursor().selectedText() : QString();
+    };
+    hooks.selectAll = [this] {
+        if (InPlaceTextEditor *e = editorInUse())
+            e->selectAll();
     };
     hooks.hideEditor = [this] { hideEditor(); };
     hooks.parkEditor = [this] { parkEditor(); };
@@ -325,6 +331,12 @@ void EditingController::parkEditor()
     }
     m_session.reset();
     openParagraph(Slots::ParkingSlot, 1);
+}
+
+InPlaceTextEditor *EditingController::editorInUse() const
+{
+    InPlaceTextEditor *e = textEditor(m_session.currentEditBox);
+    return e && !e->isHidden() ? e : nullptr;
 }
 
 bool EditingController::textEditorOpen() const

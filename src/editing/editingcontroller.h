@@ -62,6 +62,9 @@ public:
     QWidget *editor(EditorKind kind) const;
     InPlaceTextEditor *textEditor(EditorKind kind) const;
     InPlaceList *list(EditorKind kind) const;
+    // The text editor in use when it is shown (the design window's active
+    // control), else nullptr.
+    InPlaceTextEditor *editorInUse() const;
     FormattingToolbar *toolbar() const { return m_toolbar; }
     // The layout hooks of the editors: the design window's, and a caption
     // change of paragraph 1 or 3 closes the list that edits it.

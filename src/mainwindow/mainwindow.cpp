@@ -520,13 +520,8 @@ void MainWindow::runCommand(const QString &name)
     else if (name == QLatin1String("mnuEditPaste")) sendKeyToFocus(Qt::Key_V, Qt::ControlModifier);
     else if (name == QLatin1String("mnuEditDelete")) sendKeyToFocus(Qt::Key_Delete, Qt::NoModifier);
     else if (name == QLatin1String("mnuEditSelectAll")) {
-        QWidget *w = QApplication::focusWidget();
-        if (auto *line = qobject_cast<QLineEdit *>(w))
-            line->selectAll();
-        else if (auto *text = qobject_cast<QTextEdit *>(w))
-            text->selectAll();
-        else if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
-            plain->selectAll();
+        if (m_hooks.selectAll)
+            m_hooks.selectAll();
     } else if (name == QLatin1String("dloadmenu")) HelpCommands::downloadUpdate(this);
     else if (name == QLatin1String("salesmenu")) HelpCommands::salesReport(this);
     else if (name == QLatin1String("mnuHelpContents")) HelpCommands::contents(this);

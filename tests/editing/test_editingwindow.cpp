@@ -1,8 +1,11 @@
 #include "editingfixture.h"
 
+#include "sectionoptions/sectionoptions.h"
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QClipboard>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QButtonGroup>
@@ -335,6 +338,69 @@ private Q_SLOTS:
         QTest::keyClick(fonts->view(), Qt::Key_Return);
         QCOMPARE(e.page().slot(5).paragraph(1).fontName, QByteArray("Liberation Mono"));
         QCOMPARE(e.current()->font().family(), QStringLiteral("Liberation Mono"));
+    }
+
+    // The Edit menu's selection commands and Link Selected Text follow the
+    // editor in use (the design window's active control), not whichever text
+    // box has the focus: text selected in the toolbar's size box counts for
+    // nothing.
+    void selectionCommandsFollowTheEditorInUse()
+    {
+        EditingWindow e;
+        SectionOptions *options = SectionOptions::install(e.w.get());
+        QString linkText = QStringLiteral("<not shown>");
+        options->runModal = [&](QDialog *dialog) {
+            auto *text = dialog->findChild<QLineEdit *>(QStringLiteral("Text1"));
+            linkText = text ? text->text() : QStringLiteral("<no Text1>");
+        };
+        const auto enabled = [&](const char *entry) {
+            e.w->refreshMenus();
+            return e.w->menuAction(QLatin1String(entry))->isEnabled();
+        };
+        const auto selectionCommands = [&] {
+            QStringList on;
+            for (const char *entry : {"mnuEditCut", "mnuEditCopy", "mnuEditDelete", "linkmenu", "mnuEditSelectAll"})
+                if (enabled(entry))
+                    on << QLatin1String(entry);
+            return on;
+        };
+        QComboBox *sizes = e.toolbar()->sizeList();
+        const auto selectInSizeBox = [&] {
+            sizes->setFocus();
+            sizes->lineEdit()->selectAll();
+            QVERIFY(sizes->lineEdit()->hasSelectedText());
+        };
+
+        // An editor open without a selection.
+        e.click(0, 1);
+        auto *editor = qobject_cast<QPlainTextEdit *>(e.current());
+        QVERIFY(editor);
+        selectInSizeBox();
+        QCOMPARE(selectionCommands(), QStringList{"mnuEditSelectAll"});
+
+        // A word selected in the editor, the focus still in the size box.
+        QTextCursor c = editor->textCursor();
+        c.setPosition(15);
+        c.setPosition(20, QTextCursor::KeepAnchor);
+        editor->setTextCursor(c);
+        QVERIFY(sizes->hasFocus());
+        QCOMPARE(selectionCommands(), (QStringList{"mnuEditCut", "mnuEditCopy", "mnuEditDelete", "linkmenu",
+                                                   "mnuEditSelectAll"}));
+        e.w->menuAction(QStringLiteral("linkmenu"))->trigger();
+        QCOMPARE(linkText, QStringLiteral("Quill"));
+
+        // Select All selects the editor's text, not the size box's.
+        sizes->lineEdit()->deselect();
+        e.w->menuAction(QStringLiteral("mnuEditSelectAll"))->trigger();
+        QCOMPARE(editor->textCursor().selectedText(), QStringLiteral("Welcome to the Quill Shop"));
+        QVERIFY(!sizes->lineEdit()->hasSelectedText());
+
+        // No editor in use: nothing to select, cut or link.
+        QTest::mouseClick(e.w->strip(), Qt::LeftButton, {}, QPoint(e.w->strip()->width() - 3, 3));
+        QVERIFY(!e.editing->textEditorOpen());
+        e.w->state().currentSection = 0;
+        selectInSizeBox();
+        QCOMPARE(selectionCommands(), QStringList());
     }
 
     void alignmentButtons()
