@@ -407,6 +407,12 @@ void DesignWindow::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton || pressed.target == Target::None
         || !(hitTest(event->position().toPoint()) == pressed))
         return;
+    // A click takes the focus when it is done, not when the button goes
+    // down: the focus leaving a field-kind list may show a message box, which
+    // would take the release and lose the click. A paragraph label takes no
+    // focus (the editor opened over it does).
+    if (pressed.target != Target::Label)
+        setFocus(Qt::MouseFocusReason);
     switch (pressed.target) {
     case Target::Background:
         Q_EMIT backgroundClicked();

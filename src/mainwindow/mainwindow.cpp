@@ -173,6 +173,9 @@ MainWindow::MainWindow(const QString &commandLine, QWidget *parent)
     m_scrollArea->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scrollArea->setWidgetResizable(false);
     m_scrollArea->setBackgroundRole(QPalette::Base);
+    // A click in the design window moves the focus only once it is done (the
+    // design window takes it then), so the scroll area takes none on press.
+    m_scrollArea->setFocusPolicy(Qt::TabFocus);
     setCentralWidget(m_scrollArea);
     recreateDesignWindow();
 

@@ -1,5 +1,6 @@
 #include "editingfixture.h"
 
+#include "design/layoutengine.h"
 #include "sectionoptions/sectionoptions.h"
 
 #include <QAbstractItemView>
@@ -539,6 +540,56 @@ private Q_SLOTS:
         QCOMPARE(e.f.dialogs.messages.size(), 1);
         QCOMPARE(e.file(3, 1), QByteArray("TEXT AREA"));
         QCOMPARE(e.page().slot(3).paragraph(1).caption, QByteArray("TEXT AREA"));
+    }
+
+    // A page already holds two e-mail fields (after a paste, say) and the
+    // field-kind list of a third field is open: a click on another paragraph
+    // shows the one-e-mail message, puts the third field back to a text box
+    // and still opens the paragraph clicked, though the message box took the
+    // mouse button's release.
+    void clickAfterTheEmailMessageOpensTheParagraph()
+    {
+        struct ModalMessages : MainWindowTest::FakeDialogs
+        {
+            bool buttonDown = false;
+            void message(QWidget *parent, const QString &text, Icon icon, const QString &title) override
+            {
+                MainWindowTest::FakeDialogs::message(parent, text, icon, title);
+                buttonDown = false; // the release goes to the box, as to any modal box up then
+            }
+        } dialogs;
+        EditingWindow e;
+        UserDialogs::setInstance(&dialogs);
+        e.w->pageList()->hidePopup(); // dropped down by the open
+        QVERIFY(Files::writeAtomic(e.w->state().work.filePath(SectionFiles::paragraphFile(5, 1)), "E-MAIL"));
+        QVERIFY(SetParagraphCaption(e.page(), e.w->state(), e.w->measurer(), 5, 1, "E-MAIL"));
+        QVERIFY(Files::writeAtomic(e.w->state().work.filePath(SectionFiles::paragraphFile(1, 1)), "E-MAIL"));
+        QVERIFY(SetParagraphCaption(e.page(), e.w->state(), e.w->measurer(), 1, 1, "E-MAIL"));
+        e.w->layoutWholePage();
+
+        e.click(3, 1);
+        InPlaceList *intypes = e.list(EditorKind::Intypes);
+        QCOMPARE(e.current(), intypes);
+        QVERIFY(intypes->hasFocus());
+
+        const QPoint at = e.design()->paragraphRect(0, 2).center();
+        dialogs.buttonDown = true;
+        QTest::mousePress(e.design(), Qt::LeftButton, {}, at);
+        if (dialogs.buttonDown) {
+            dialogs.buttonDown = false;
+            QTest::mouseRelease(e.design(), Qt::LeftButton, {}, at);
+        }
+        QCOMPARE(dialogs.messages,
+                 QStringList{"You already have an E-Mail Input section on this page. You can only have one per page."});
+        QCOMPARE(e.page().slot(3).paragraph(1).caption, QByteArray("TEXTBOX"));
+        QCOMPARE(e.file(3, 1), QByteArray("TEXTBOX"));
+        QVERIFY(intypes->isHidden());
+        QCOMPARE(e.current(), e.text(EditorKind::Stcen));
+        QVERIFY(e.current()->isVisible());
+        QVERIFY(e.current()->hasFocus());
+        QCOMPARE(e.w->state().currentSection, qint16(0));
+        QCOMPARE(e.w->state().currentParagraph, qint16(2));
+        UserDialogs::setInstance(&e.f.dialogs);
     }
 
     void droppedDownListKeepsItsFocus()
