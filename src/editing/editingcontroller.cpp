@@ -127,6 +127,8 @@ EditingController::EditingController(MainWindow *window)
             e->selectAll();
     };
     hooks.hideEditor = [this] { hideEditor(); };
+    hooks.emptyTextEditors = [this] { emptyTextEditors(); };
+    hooks.emptyCurrentEditor = [this] { emptyCurrentEditor(); };
     hooks.parkEditor = [this] { parkEditor(); };
     hooks.openParagraph = [this](int slot, int paragraph) { openParagraph(slot, paragraph); };
     window->refreshMenus();

@@ -39,6 +39,10 @@ struct MainWindowHooks
     std::function<QString()> selectedText;
     std::function<void()> selectAll;
     std::function<void()> hideEditor;            // hides the in-place editor in use
+    // Empty the three in-place text editors, or the one opened last (an insert
+    // does so for the new section).
+    std::function<void()> emptyTextEditors;
+    std::function<void()> emptyCurrentEditor;
     std::function<void()> parkEditor;            // opens slot 100's paragraph 1 (the parking slot)
     std::function<bool()> showPreview;           // writes the page shown and shows it in the browser
     std::function<void()> hideBrowser;           // hides the embedded browser

@@ -714,6 +714,50 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(e.w->state().work.filePath(SectionFiles::paragraphFile(Slots::ParkingSlot, 1))));
     }
 
+    // Adding a section empties the in-place editors. An editor that held
+    // text writes it back to no section: the moved section keeps its text and
+    // file, the new one gets an empty paragraph.
+    void insertingASectionEmptiesTheEditors_data()
+    {
+        QTest::addColumn<QString>("arrow");
+        QTest::addColumn<int>("fresh");
+        QTest::newRow("below") << "down" << 1;
+        QTest::newRow("above") << "up" << 0;
+        QTest::newRow("left") << "toleft" << 0;
+        QTest::newRow("right") << "toright" << 1;
+    }
+    void insertingASectionEmptiesTheEditors()
+    {
+        QFETCH(QString, arrow);
+        QFETCH(int, fresh);
+        EditingWindow e;
+        SectionOptions *options = SectionOptions::install(e.w.get());
+        options->runModal = [&](QDialog *dialog) {
+            for (const QString &name : {QStringLiteral("addbut"), arrow}) {
+                auto *button = dialog->findChild<QPushButton *>(name);
+                QVERIFY2(button && button->isEnabled(), qPrintable(name));
+                button->click();
+            }
+        };
+        // Typing in the last section, then the first section's options.
+        e.click(5, 1);
+        auto *t = qobject_cast<QPlainTextEdit *>(e.current());
+        QVERIFY(t);
+        t->moveCursor(QTextCursor::End);
+        QTest::keyClicks(t, QStringLiteral(", typed"));
+        QTest::mouseClick(e.design(), Qt::LeftButton, {}, e.design()->optionsButtonRect(0).center());
+
+        QCOMPARE(e.page().sectionCount(), 7);
+        for (EditorKind kind : {EditorKind::St, EditorKind::Stcen, EditorKind::Strit})
+            QCOMPARE(e.text(kind)->toPlainText(), QString());
+        QCOMPARE(e.page().slot(6).paragraph(1).caption, QByteArray("The last section, typed"));
+        QCOMPARE(e.file(6, 1), QByteArray("The last section, typed"));
+        QCOMPARE(e.page().slot(fresh).paragraph(1).caption, QByteArray());
+        const QByteArray freshFile = e.file(fresh, 1);
+        QVERIFY2(freshFile.isEmpty() || freshFile == "<missing>", freshFile.constData());
+        QCOMPARE(e.file(1 - fresh, 1), QByteArray("Welcome to the Quill Shop"));
+    }
+
     void switchingPagesKeepsTypedText()
     {
         EditingWindow e;
