@@ -14,7 +14,9 @@
 #include "sectionoptions/sectionoptions.h"
 #include "storage/pagestore.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QImage>
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -43,11 +45,13 @@ struct Program
     EditingController *editing = nullptr;
     SectionOptions *options = nullptr;
 
-    Program()
+    explicit Program(const QList<QByteArray> &stores = {pageStore("index.html", {Long, "A short line.", Medium,
+                                                                                  "Open Monday to Saturday."}),
+                                                        pageStore("other.html", {Medium, "Another short line.", Long})},
+                     const QString &firstPage = QStringLiteral("index.html"))
     {
         const QString project = f.path(QStringLiteral("shop.qmp"));
-        writeFile(project, projectBytes({pageStore("index.html", {Long, "A short line.", Medium, "Open Monday to Saturday."}),
-                                         pageStore("other.html", {Medium, "Another short line.", Long})}));
+        writeFile(project, projectBytes(stores));
         w = std::make_unique<MainWindow>(project);
         PreviewController::install(w.get());
         editing = EditingController::install(w.get());
@@ -60,7 +64,7 @@ struct Program
             qWarning("window not exposed");
         w->activateWindow();
         QApplication::setActiveWindow(w.get());
-        w->selectPage(QStringLiteral("index.html"));
+        w->selectPage(firstPage);
         w->runDeferredNow();
     }
     ~Program()
@@ -153,6 +157,41 @@ QString storedPlaces(Program &p, const QString &pageName)
     return places(page);
 }
 
+// A page whose first section shows a picture beside its text, with a
+// second section of text below; the boxes stand where the last save left
+// them (any place: the layout puts them right).
+QByteArray picturePage(const QByteArray &name)
+{
+    QTemporaryDir scratch;
+    const WorkFolder files(scratch.path(), QStringLiteral("w.1000"));
+    files.create();
+    files.createImagesFolder();
+    QImage picture(120, 150, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    if (!picture.save(files.imagePath("photo.jpg"), "JPG"))
+        qWarning("picture not written");
+    Page page = BlankPageStore::page();
+    const auto text = [&](int slot, const QByteArray &words) {
+        SectionSlot &s = page.slot(slot);
+        s.boxVisible = true;
+        s.boxTop = 0;
+        s.paragraph(1).visible = true;
+        s.paragraph(1).caption = words;
+        writeFile(files.filePath(SectionFiles::paragraphFile(slot, 1)), words);
+    };
+    text(0, "Beside the picture on " + name);
+    text(1, "Below the picture on " + name);
+    SectionSlot &s = page.slot(0);
+    s.bar.caption = "photo.jpg";
+    s.image.visible = true;
+    s.image.left = 75;
+    s.image.width = 1800;
+    s.image.height = 2250;
+    s.paragraph(1).left = 2000;
+    s.paragraph(1).width = 9240 - 1800 - 320;
+    return ComposePageStore(page, name, files);
+}
+
 // Runs one Section Options dialog of the design window (its options button
 // on `slot`, or Edit > Add Section on the selected slot) with the focus placed
 // before the buttons are pressed.
@@ -169,7 +208,10 @@ void runDialog(Program &p, int slot, bool fromMenu, Focus focus, const QStringLi
         }
     };
     if (fromMenu) {
-        p.w->state().currentSection = qint16(slot);
+        // The section chosen by a click on its box, below its paragraph.
+        const QRect box = p.design()->boxRect(slot);
+        QTest::mouseClick(p.design(), Qt::LeftButton, {}, QPoint(box.right() - 10, box.bottom() - 10));
+        QCOMPARE(p.w->state().currentSection, qint16(slot));
         p.w->refreshMenus();
         QAction *add = p.w->menuAction(QStringLiteral("mnuAddSection"));
         QVERIFY(add && add->isEnabled());
@@ -190,6 +232,7 @@ private Q_SLOTS:
     void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Quillmarket")); }
     void commandsLayOutWhereverTheFocusIs_data();
     void commandsLayOutWhereverTheFocusIs();
+    void browsingPagesKeepsEachPageInPlace();
 };
 
 void TestRelayout::commandsLayOutWhereverTheFocusIs_data()
@@ -263,6 +306,50 @@ void TestRelayout::commandsLayOutWhereverTheFocusIs()
         // A save stores them.
         QVERIFY(p.w->saveShownPage());
         QCOMPARE(storedPlaces(p, p.w->pageList()->currentText()), after);
+    }
+}
+
+// A user looks through the pages of a site one after the other with the page
+// list and types into each: every page is shown with its sections in their
+// rows, and a click on a paragraph opens that paragraph, whose file then
+// takes what is typed.
+void TestRelayout::browsingPagesKeepsEachPageInPlace()
+{
+    QList<QByteArray> stores;
+    QStringList names;
+    for (int i = 1; i <= 6; ++i) {
+        names << QStringLiteral("page%1.html").arg(i);
+        stores << picturePage(names.last().toLatin1());
+    }
+    Program p(stores, names.first());
+    QComboBox *list = p.w->pageList();
+    list->hidePopup(); // dropped down by the open
+    for (const QString &name : names) {
+        // The list clicked open and the page clicked in it.
+        list->setFocus(Qt::MouseFocusReason);
+        list->showPopup();
+        QAbstractItemView *view = list->view();
+        const QModelIndex entry = list->model()->index(list->findText(name), 0);
+        view->scrollTo(entry);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(entry).center());
+        p.w->runDeferredNow();
+        QCOMPARE(list->currentText(), name);
+        QVERIFY2(misplaced(p.page()).isEmpty(), qPrintable(name + QStringLiteral(": ") + misplaced(p.page())));
+        QVERIFY(p.page().slot(1).boxTop >= p.page().slot(0).image.height + 400);
+
+        for (int slot : {0, 1}) {
+            QTest::mouseClick(p.design(), Qt::LeftButton, {}, p.design()->paragraphRect(slot, 1).center());
+            auto *editor = qobject_cast<QPlainTextEdit *>(QApplication::focusWidget());
+            QVERIFY2(editor, qPrintable(name));
+            QCOMPARE(p.w->state().currentSection, qint16(slot));
+            editor->moveCursor(QTextCursor::End);
+            QTest::keyClicks(editor, QStringLiteral(", seen"));
+        }
+        const QByteArray page = name.toLatin1();
+        QCOMPARE(readFile(p.w->state().work.filePath(SectionFiles::paragraphFile(0, 1))),
+                 "Beside the picture on " + page + ", seen");
+        QCOMPARE(readFile(p.w->state().work.filePath(SectionFiles::paragraphFile(1, 1))),
+                 "Below the picture on " + page + ", seen");
     }
 }
 
