@@ -207,7 +207,7 @@ void TestDesignWindow::drawsEveryKind()
     QCOMPARE(m_window->objectName(), QStringLiteral("Form1"));
     QCOMPARE(m_window->size(), QSize(616, qRound(m_page.windowHeight / 15)));
     const QImage image = shot();
-    const QString artefacts = QStringLiteral(QM_BIN_DIR "/../test-artifacts");
+    const QString artefacts = QStringLiteral(QM_BIN_DIR "/../artefacts");
     QDir().mkpath(artefacts);
     QVERIFY(image.save(artefacts + "/design_window.png"));
 
@@ -329,8 +329,8 @@ void TestDesignWindow::parameAndSelection()
     QCOMPARE(group.objectName(), QStringLiteral("Picture5"));
     QCOMPARE(group.size(), QSize(105, 27));
     group.show();
-    QDir().mkpath(QStringLiteral(QM_BIN_DIR "/../test-artifacts"));
-    QVERIFY(group.grab().save(QStringLiteral(QM_BIN_DIR "/../test-artifacts/paragraph_count_group.png")));
+    QDir().mkpath(QStringLiteral(QM_BIN_DIR "/../artefacts"));
+    QVERIFY(group.grab().save(QStringLiteral(QM_BIN_DIR "/../artefacts/paragraph_count_group.png")));
     group.hide();
     for (int n = 0; n < 4; ++n)
         QCOMPARE(group.findChild<QRadioButton *>(QStringLiteral("para%1").arg(n))->text(), QString::number(n));

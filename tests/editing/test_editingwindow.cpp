@@ -779,10 +779,11 @@ private Q_SLOTS:
         e.click(0, 2);
         e.w->runDeferredNow();
         QTest::qWait(20);
-        QVERIFY(e.w->grab().save(QStringLiteral(QM_BIN_DIR "/../editing_open_editor.png")));
+        QVERIFY(QDir().mkpath(QStringLiteral(QM_BIN_DIR "/../artefacts")));
+        QVERIFY(e.w->grab().save(QStringLiteral(QM_BIN_DIR "/../artefacts/editing_open_editor.png")));
         e.click(3, 1);
         e.w->runDeferredNow();
-        QVERIFY(e.w->grab().save(QStringLiteral(QM_BIN_DIR "/../editing_open_list.png")));
+        QVERIFY(e.w->grab().save(QStringLiteral(QM_BIN_DIR "/../artefacts/editing_open_list.png")));
     }
 };
 

@@ -871,14 +871,15 @@ void TestMainWindow::screenshot()
     showAndActivate(w);
     w.runDeferredNow();
     // Just opened: the cover over the design window, the list dropped down.
-    QVERIFY(w.grab().save(QStringLiteral(QM_BIN_DIR "/../mainwindow-just-opened.png")));
+    QVERIFY(QDir().mkpath(QStringLiteral(QM_BIN_DIR "/../artefacts")));
+    QVERIFY(w.grab().save(QStringLiteral(QM_BIN_DIR "/../artefacts/mainwindow-just-opened.png")));
     w.pageList()->hidePopup();
     w.selectPage(QStringLiteral("index.html"));
     w.runDeferredNow();
     QApplication::processEvents();
 
     const QImage shot = w.grab().toImage();
-    const QString file = QStringLiteral(QM_BIN_DIR "/../mainwindow-three-pages.png");
+    const QString file = QStringLiteral(QM_BIN_DIR "/../artefacts/mainwindow-three-pages.png");
     QVERIFY(shot.save(file));
     // The strip is grey and holds the page list with the page shown.
     const QPoint strip = w.strip()->mapTo(&w, QPoint(w.strip()->width() - 5, 5));
