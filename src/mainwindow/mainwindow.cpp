@@ -174,7 +174,7 @@ MainWindow::MainWindow(const QString &commandLine, QWidget *parent)
     m_scrollArea->setWidgetResizable(false);
     m_scrollArea->setBackgroundRole(QPalette::Base);
     // A click in the design window moves the focus only once it is done (the
-    // design window takes it then), so the scroll area takes none on press.
+    // design window gives it to the scroll area then): none on the press.
     m_scrollArea->setFocusPolicy(Qt::TabFocus);
     setCentralWidget(m_scrollArea);
     recreateDesignWindow();

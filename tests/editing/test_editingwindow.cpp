@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDialog>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QButtonGroup>
@@ -590,6 +592,24 @@ private Q_SLOTS:
         QCOMPARE(e.w->state().currentSection, qint16(0));
         QCOMPARE(e.w->state().currentParagraph, qint16(2));
         UserDialogs::setInstance(&e.f.dialogs);
+    }
+
+    // A click on the page (not on a paragraph) leaves the keys to the view:
+    // Page Down scrolls the page.
+    void clickOnThePageLetsTheKeysScrollIt()
+    {
+        EditingWindow e;
+        e.w->pageList()->hidePopup(); // dropped down by the open
+        e.w->resize(800, 500);
+        e.click(0, 1);
+        QTest::mouseClick(e.design(), Qt::LeftButton, {}, QPoint(e.design()->width() - 5, e.design()->height() - 5));
+        QVERIFY(!e.current()->hasFocus());
+        QScrollBar *bar = e.w->designScrollArea()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+        QVERIFY(bar->value() > 0);
     }
 
     void droppedDownListKeepsItsFocus()
