@@ -44,6 +44,8 @@ ArrangementHooks Arrangement::hooksFor(MainWindow *window)
     ArrangementHooks hooks;
     hooks.layout = window->designWindow()->layoutHooks();
     hooks.hideEditor = window->hooks().hideEditor;
+    hooks.emptyTextEditors = window->hooks().emptyTextEditors;
+    hooks.emptyCurrentEditor = window->hooks().emptyCurrentEditor;
     hooks.applyOptions = applyThroughSectionOptions(window->measurer(), hooks.layout);
     return hooks;
 }

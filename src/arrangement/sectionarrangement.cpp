@@ -339,6 +339,11 @@ bool InsertSectionBelow(Page &page, ProgramState &state, const TextMeasurer &mea
     } else {
         const int f = shiftSectionsUp(page, state, hooks, c);
         blank(box, pageColor);
+        // Whatever an emptied editor writes back is an empty paragraph of the
+        // new section, never one of a moved section.
+        state.currentSection = qint16(n);
+        if (hooks.emptyTextEditors)
+            hooks.emptyTextEditors();
         state.currentSection = qint16(n);
         FitSectionToImage(page, state);
         for (int t = n + 1; t <= f; ++t)
@@ -425,6 +430,9 @@ bool InsertSectionLeft(Page &page, ProgramState &state, const TextMeasurer &meas
     fresh.paragraph(1).visible = true;
     state.activeControlHeight = ForceReflow;
     layout(page, state, measurer, hooks, c);
+    state.currentSection = qint16(c);
+    if (hooks.emptyCurrentEditor)
+        hooks.emptyCurrentEditor();
 
     state.busyState = Idle;
     state.modified = UnsavedChanges;

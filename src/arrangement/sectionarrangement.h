@@ -41,6 +41,12 @@ struct ArrangementHooks
     ApplyOptions applyOptions;
     // Runs after a paste replaced a paragraph's text (the in-place editor is hidden).
     std::function<void()> hideEditor;
+    // Empty the texts of the three in-place text editors, or of the one opened
+    // last, after an insert: an editor that held text runs its change pass,
+    // which writes to the paragraph it is bound to in state.currentSection
+    // (the new section).
+    std::function<void()> emptyTextEditors;
+    std::function<void()> emptyCurrentEditor;
     // Folder of the stock pictures ("litem.gif", "sitem.gif"). Empty: the work root.
     QString stockPictureFolder;
 };

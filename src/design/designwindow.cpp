@@ -447,6 +447,17 @@ void DesignWindow::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton || pressed.target == Target::None
         || !(hitTest(event->position().toPoint()) == pressed))
         return;
+    // A click moves the focus when it is done, not when the button goes
+    // down: the focus leaving a field-kind list may show a message box, which
+    // would take the release and lose the click. A paragraph label takes no
+    // focus (the editor opened over it does); any other click gives it to the
+    // view around this window (the scroll area), as a click on it would.
+    if (pressed.target != Target::Label) {
+        QWidget *view = parentWidget();
+        while (view && !view->isWindow() && !(view->focusPolicy() & Qt::TabFocus))
+            view = view->parentWidget();
+        (view && !view->isWindow() ? view : this)->setFocus(Qt::MouseFocusReason);
+    }
     switch (pressed.target) {
     case Target::Background:
         Q_EMIT backgroundClicked();

@@ -33,11 +33,14 @@ void make(T &property, const T &value)
         property = value;
 }
 
-// Converts the focused control's height for activeControlHeight; nullopt when
-// it does not fit (the value then stays as it was).
+// Converts the focused control's height for activeControlHeight: NoFocusHeight
+// when nothing has the focus; nullopt when the height does not fit (the value
+// then stays as it was).
 std::optional<qint16> heightValue(std::optional<float> height)
 {
-    if (!height || !std::isfinite(*height))
+    if (!height)
+        return NoFocusHeight;
+    if (!std::isfinite(*height))
         return std::nullopt;
     const double r = std::nearbyint(double(*height));
     if (r < std::numeric_limits<qint16>::min() || r > std::numeric_limits<qint16>::max())
@@ -77,17 +80,26 @@ void Engine::run()
 {
     int k = state.currentSection;
     for (;;) {
+        // A forced re-flow stays forced even when the slot's own layout
+        // changes a caption (whose change handling records the focus).
+        bool forced = state.activeControlHeight == ForceReflow;
+
         // Lay-out point.
         if (k < 0)
             state.activeControlHeight = ForceReflow;
         else if (Page::isSlot(k))
             layoutSlot(k);
+        forced = forced || state.activeControlHeight == ForceReflow;
 
-        // Skip test: the slots below move only when the focused control's
-        // height differs from the one recorded after the last re-flow.
-        const std::optional<float> focus = hooks.readFocusHeight();
-        if (!focus || *focus == float(state.activeControlHeight))
-            return;
+        // Skip test: unless forced, the slots below move only when a control
+        // has the focus and its height differs from the one recorded after the
+        // last re-flow. What a forced re-flow places never depends on where
+        // the focus is.
+        if (!forced) {
+            const std::optional<float> focus = hooks.readFocusHeight();
+            if (!focus || *focus == float(state.activeControlHeight))
+                return;
+        }
 
         int restartAt = -1;
         reflow(k, &restartAt);

@@ -14,11 +14,14 @@ struct ProgramState;
 // Re-layout protocol: the caller names the changed slot in
 // state.currentSection and calls LayoutSections. The slot is laid out by its
 // kind (shop item and input field: fixed geometry and stock picture; anything
-// else: measured paragraphs stacked around the image). Then, unless the
-// focused control's height equals state.activeControlHeight (or nothing has the
-// focus), the slots below are re-flowed in their rows, the underline bars are
-// placed and the design window grows; a caller that changed a box's size or
-// the set of boxes first sets state.activeControlHeight = ForceReflow.
+// else: measured paragraphs stacked around the image). Then the slots below
+// are re-flowed in their rows, the underline bars are placed and the design
+// window grows - unless the layout is not forced and the focused control's
+// height equals state.activeControlHeight (or nothing has the focus). A caller
+// that changed a box's size or the set of boxes first sets
+// state.activeControlHeight = ForceReflow: a forced re-flow always runs,
+// wherever the focus is. The re-flow ends by recording the focused control's
+// height (NoFocusHeight when nothing has the focus).
 // A negative currentSection (NoSection, PageBackground) re-flows the whole page
 // from slot 0. While state.busyState is Busy the re-flow also lays out every
 // right half it meets, and input fields write no paragraph-3 file.
@@ -40,8 +43,10 @@ void FitSectionToImage(Page &page, const ProgramState &state);
 
 // The change handling of a paragraph label whose caption was just set to a new
 // value: currentSection = slot, currentParagraph = paragraph, the focused
-// control's height into activeControlHeight (unchanged when nothing has the
-// focus), then LayoutSections, then hooks.afterCaptionChange.
+// control's height into activeControlHeight (NoFocusHeight when nothing has
+// the focus), then LayoutSections, then hooks.afterCaptionChange. So the
+// layout of a caption change re-flows nothing unless the slot's own layout
+// forces it, wherever the focus is.
 void ParagraphCaptionChanged(Page &page, ProgramState &state, const TextMeasurer &measurer,
                              int slot, int paragraph, const LayoutHooks &hooks = {});
 

@@ -16,7 +16,7 @@ struct LayoutCounters
 struct LayoutHooks
 {
     // The height in twips of the control that has the keyboard focus, or
-    // nullopt when nothing has the focus (then no re-flow runs). Left empty,
+    // nullopt when nothing has the focus (then only a forced re-flow runs). Left empty,
     // the engine behaves as if a control of constant height
     // (HeadlessFocusHeight) had the focus, as the page list has while a page
     // is loaded: a re-flow then runs only when it is forced.

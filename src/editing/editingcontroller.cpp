@@ -94,9 +94,11 @@ EditingController::EditingController(MainWindow *window)
     });
     connect(m_toolbar->textColorButton(), &QPushButton::clicked, this, [this] { textColorClicked(); });
     connect(m_toolbar->backColorButton(), &QPushButton::clicked, this, [this] { backColorClicked(); });
+    // Only a choice from a list runs its command (a click or Enter on an
+    // entry of the dropped-down list): typing a name or a size and pressing
+    // Enter, the mouse wheel and the arrow keys over a list apply nothing.
     m_toolbar->fontList()->installEventFilter(this);
-    // Typing a name or a size and pressing Enter applies nothing: only a
-    // choice from the list does.
+    m_toolbar->sizeList()->installEventFilter(this);
     m_toolbar->fontList()->lineEdit()->installEventFilter(this);
     m_toolbar->sizeList()->lineEdit()->installEventFilter(this);
     m_toolbar->alignmentGroup()->installEventFilter(this);
@@ -111,15 +113,23 @@ EditingController::EditingController(MainWindow *window)
     MainWindowHooks &hooks = window->hooks();
     hooks.textEditorOpen = [this] { return textEditorOpen(); };
     hooks.syncToolbar = [this] { syncToolbar(); };
-    hooks.selectedTextLength = [] {
-        QWidget *w = QApplication::focusWidget();
-        if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
-            return int(plain->textCursor().selectedText().size());
-        if (auto *line = qobject_cast<QLineEdit *>(w))
-            return int(line->selectedText().size());
-        return -1;
+    // The selection the Edit menu and Link Selected Text look at is the
+    // editor's in use, wherever the focus is (a toolbar list, a dialog).
+    hooks.selectedTextLength = [this] {
+        const InPlaceTextEditor *e = editorInUse();
+        return e ? int(e->textCursor().selectedText().size()) : -1;
+    };
+    hooks.selectedText = [this] {
+        const InPlaceTextEditor *e = editorInUse();
+        return e ? e->textCursor().selectedText() : QString();
+    };
+    hooks.selectAll = [this] {
+        if (InPlaceTextEditor *e = editorInUse())
+            e->selectAll();
     };
     hooks.hideEditor = [this] { hideEditor(); };
+    hooks.emptyTextEditors = [this] { emptyTextEditors(); };
+    hooks.emptyCurrentEditor = [this] { emptyCurrentEditor(); };
     hooks.parkEditor = [this] { parkEditor(); };
     hooks.openParagraph = [this](int slot, int paragraph) { openParagraph(slot, paragraph); };
     window->refreshMenus();
@@ -285,10 +295,8 @@ void EditingController::openParagraph(int slot, int paragraph)
         m_session.fitOverLabel(page, kind, slot, paragraph);
         placeWidget(kind);
     }
-    if (QComboBox *sizes = m_toolbar->sizeList()) {
-        const QSignalBlocker block(sizes);
-        sizes->setEditText(EditRules::sizeListText(page.slot(slot).paragraph(paragraph).fontSize, sizes->currentText()));
-    }
+    showInList(m_toolbar->sizeList(),
+               EditRules::sizeListText(page.slot(slot).paragraph(paragraph).fontSize, m_toolbar->sizeList()->currentText()));
 
     QWidget *w = editor(kind);
     w->show();
@@ -326,6 +334,12 @@ void EditingController::parkEditor()
     }
     m_session.reset();
     openParagraph(Slots::ParkingSlot, 1);
+}
+
+InPlaceTextEditor *EditingController::editorInUse() const
+{
+    InPlaceTextEditor *e = textEditor(m_session.currentEditBox);
+    return e && !e->isHidden() ? e : nullptr;
 }
 
 bool EditingController::textEditorOpen() const
@@ -388,10 +402,7 @@ void EditingController::textChanged(EditorKind kind)
 void EditingController::textFocusGained(EditorKind kind)
 {
     InPlaceTextEditor *e = textEditor(kind);
-    {
-        const QSignalBlocker block(m_toolbar->fontList());
-        m_toolbar->fontList()->setEditText(e->font().family());
-    }
+    showInList(m_toolbar->fontList(), e->font().family());
     textChanged(kind);
     layoutCurrent();
     refitCurrentEditor();
@@ -629,8 +640,40 @@ void EditingController::paragraphCountChosen(int count)
     m_window->requestDeferred();
 }
 
+void EditingController::showInList(QComboBox *list, const QString &text)
+{
+    // The entry shown is the one chosen, so the dropped-down list starts at
+    // it; showing runs no command.
+    const QSignalBlocker block(list);
+    list->setCurrentIndex(list->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    list->setEditText(text);
+}
+
 bool EditingController::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_toolbar->fontList() || watched == m_toolbar->sizeList()) {
+        // What would step the list's entry and run its command without a
+        // choice from the list.
+        if (event->type() == QEvent::Wheel)
+            return true;
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            switch (key->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+                if (key->modifiers() & Qt::AltModifier)
+                    break; // drops the list down
+                return true;
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                return true;
+            default:
+                break;
+            }
+        }
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         if (watched == m_window->strip()) {
             // A click on the bare strip closes the editor. A press on the

@@ -11,6 +11,7 @@
 class FormattingToolbar;
 class InPlaceList;
 class InPlaceTextEditor;
+class QComboBox;
 class MainWindow;
 class QWidget;
 
@@ -61,6 +62,9 @@ public:
     QWidget *editor(EditorKind kind) const;
     InPlaceTextEditor *textEditor(EditorKind kind) const;
     InPlaceList *list(EditorKind kind) const;
+    // The text editor in use when it is shown (the design window's active
+    // control), else nullptr.
+    InPlaceTextEditor *editorInUse() const;
     FormattingToolbar *toolbar() const { return m_toolbar; }
     // The layout hooks of the editors: the design window's, and a caption
     // change of paragraph 1 or 3 closes the list that edits it.
@@ -92,6 +96,7 @@ private:
     void layoutCurrent();
     void refitCurrentEditor();
     void reportWrite(bool ok, const QString &error);
+    static void showInList(QComboBox *list, const QString &text);
     void styleCommand(const std::function<void(QFont &)> &onEditor, const std::function<bool()> &onLabel);
     std::optional<qint32> chooseColor(const QString &heading, qint32 initial, std::optional<qint32> transparent);
 

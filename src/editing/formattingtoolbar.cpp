@@ -121,5 +121,6 @@ void FormattingToolbar::fillFontList()
     const QString shown = m_fontList->currentText();
     const QSignalBlocker block(m_fontList);
     m_fontList->addItems(families);
+    m_fontList->setCurrentIndex(m_fontList->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive));
     m_fontList->setEditText(shown);
 }

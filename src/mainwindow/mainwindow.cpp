@@ -173,6 +173,9 @@ MainWindow::MainWindow(const QString &commandLine, QWidget *parent)
     m_scrollArea->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scrollArea->setWidgetResizable(false);
     m_scrollArea->setBackgroundRole(QPalette::Base);
+    // A click in the design window moves the focus only once it is done (the
+    // design window gives it to the scroll area then): none on the press.
+    m_scrollArea->setFocusPolicy(Qt::TabFocus);
     setCentralWidget(m_scrollArea);
     recreateDesignWindow();
 
@@ -522,13 +525,8 @@ void MainWindow::runCommand(const QString &name)
     else if (name == QLatin1String("mnuEditPaste")) sendKeyToFocus(Qt::Key_V, Qt::ControlModifier);
     else if (name == QLatin1String("mnuEditDelete")) sendKeyToFocus(Qt::Key_Delete, Qt::NoModifier);
     else if (name == QLatin1String("mnuEditSelectAll")) {
-        QWidget *w = QApplication::focusWidget();
-        if (auto *line = qobject_cast<QLineEdit *>(w))
-            line->selectAll();
-        else if (auto *text = qobject_cast<QTextEdit *>(w))
-            text->selectAll();
-        else if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
-            plain->selectAll();
+        if (m_hooks.selectAll)
+            m_hooks.selectAll();
     } else if (name == QLatin1String("dloadmenu")) HelpCommands::downloadUpdate(this);
     else if (name == QLatin1String("salesmenu")) HelpCommands::salesReport(this);
     else if (name == QLatin1String("mnuHelpContents")) HelpCommands::contents(this);
@@ -616,6 +614,10 @@ void MainWindow::pagename_GotFocus()
         requestDeferred();
     }
     m_state.currentSection = Slots::NoSection;
+    // With no section chosen the editor in use would write to no paragraph:
+    // it goes away until a paragraph is opened again.
+    if (m_hooks.hideEditor)
+        m_hooks.hideEditor();
 }
 
 void MainWindow::pagename_Click()

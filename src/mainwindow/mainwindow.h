@@ -32,8 +32,17 @@ struct MainWindowHooks
     std::function<void()> pastePendingSection;   // the deferred paste of a section
     std::function<bool()> textEditorOpen;        // one of the paragraph text editors is shown
     std::function<void()> syncToolbar;           // B, I, U and alignment follow the open editor
-    std::function<int()> selectedTextLength;     // of the focused control; < 0 when unreadable
+    // The design window's active control is the editor in use: the length of
+    // its selected text (< 0 when no text editor is shown), the selected text,
+    // and Select All on it.
+    std::function<int()> selectedTextLength;
+    std::function<QString()> selectedText;
+    std::function<void()> selectAll;
     std::function<void()> hideEditor;            // hides the in-place editor in use
+    // Empty the three in-place text editors, or the one opened last (an insert
+    // does so for the new section).
+    std::function<void()> emptyTextEditors;
+    std::function<void()> emptyCurrentEditor;
     std::function<void()> parkEditor;            // opens slot 100's paragraph 1 (the parking slot)
     std::function<bool()> showPreview;           // writes the page shown and shows it in the browser
     std::function<void()> hideBrowser;           // hides the embedded browser

@@ -18,7 +18,7 @@ struct MenuInputs
     bool sectionHasImage = false;    // slot CurrentSection has an image file name
     bool textEditorOpen = false;     // one of the paragraph text editors is shown
     bool undoSetByEditor = false;    // what the editors last set Undo to
-    int selectedTextLength = -1;     // of the focused control; < 0 when unreadable
+    int selectedTextLength = -1;     // of the editor in use; < 0 when unreadable
     // The preview has locked the page commands and the page list: from its
     // opening until it is closed again, an update page shown over it and
     // closed with "Cancel" included.

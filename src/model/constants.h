@@ -52,6 +52,9 @@ enum PastePending : qint16 {
 
 // ActiveControlHeight value that makes the next layout re-flow.
 constexpr qint16 ForceReflow = 0;
+// ActiveControlHeight recorded while no control has the focus (no control is
+// this high, so the focus coming back is a change of height).
+constexpr qint16 NoFocusHeight = -1;
 
 namespace Marks {
 inline const QByteArray ShopItemCaption = QByteArrayLiteral(" Section Options ");

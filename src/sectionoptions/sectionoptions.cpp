@@ -215,14 +215,8 @@ void SectionOptions::linkSelectedTextMenu()
     const int slot = m_window->state().currentSection;
     if (!Page::isSlot(slot))
         return;
-    QString selected;
-    QWidget *focus = QApplication::focusWidget();
-    if (auto *line = qobject_cast<QLineEdit *>(focus))
-        selected = line->selectedText();
-    else if (auto *text = qobject_cast<QTextEdit *>(focus))
-        selected = text->textCursor().selectedText();
-    else if (auto *plain = qobject_cast<QPlainTextEdit *>(focus))
-        selected = plain->textCursor().selectedText();
+    // The selected text of the design window's editor in use.
+    QString selected = m_window->hooks().selectedText ? m_window->hooks().selectedText() : QString();
     selected.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
     const QByteArray image = m_window->page().slot(slot).imageFile();
     LinkManagerDialog links(m_window);

@@ -51,6 +51,8 @@ private Q_SLOTS:
     void fitSectionToImage();
     void wholePageLayoutIsStable();
     void captionChangeHandling();
+    void reflowWhereverTheFocusIs_data();
+    void reflowWhereverTheFocusIs();
     void qtMeasurerWithoutGui();
 };
 
@@ -811,11 +813,19 @@ void TestLayout::skipTest()
     QCOMPARE(f.page.slot(0).bar.top, 1530.0f);
     QCOMPARE(f.page.slot(1).boxTop, 7000.0f);
 
-    // Nothing has the focus: not even a forced re-flow runs.
+    // Nothing has the focus: a layout that is not forced moves nothing...
     f.focus.reset();
-    f.forceLayout(0);
+    f.layout(0);
     QCOMPARE(f.page.slot(1).boxTop, 7000.0f);
-    QCOMPARE(f.state.activeControlHeight, qint16(0));
+    QCOMPARE(f.state.activeControlHeight, qint16(315));
+    // ... a forced one re-flows all the same and records that nothing has the
+    // focus, so the next layout that is not forced moves nothing again.
+    f.forceLayout(0);
+    QCOMPARE(f.page.slot(1).boxTop, 1630.0f);
+    QCOMPARE(f.state.activeControlHeight, NoFocusHeight);
+    f.page.slot(1).boxTop = 7000;
+    f.layout(0);
+    QCOMPARE(f.page.slot(1).boxTop, 7000.0f);
 
     // The focused control changed height: the slots below move and its
     // height is recorded.
@@ -971,6 +981,50 @@ void TestLayout::captionChangeHandling()
     f.state.activeControlHeight = ForceReflow;
     layoutSection(f.page, f.state, 0);
     QCOMPARE(f.page.slot(1).boxTop, 390.0f + 390 + 1090 + 100 + 50);
+}
+
+void TestLayout::reflowWhereverTheFocusIs_data()
+{
+    QTest::addColumn<std::optional<float>>("focus");
+    QTest::newRow("nothing focused") << std::optional<float>();
+    QTest::newRow("a control focused") << std::optional<float>(315.0f);
+    QTest::newRow("a taller control focused") << std::optional<float>(900.0f);
+}
+
+// What a forced layout places, and what a caption change leaves in place, is
+// the same wherever the focus is.
+void TestLayout::reflowWhereverTheFocusIs()
+{
+    QFETCH(std::optional<float>, focus);
+    LayoutFixture f;
+    f.focus = focus;
+    f.useSlots(3);
+    // Slot 0 is a text box whose required flag its first layout sets: a
+    // caption change nested in the forced layout.
+    f.makeInputField(0, "TEXTBOX");
+    f.page.slot(1).paragraph(1).caption = "tall";
+    f.measurer.setHeight("tall", 2000);
+    for (int i = 1; i < 3; ++i)
+        f.page.slot(i).boxTop = 99999;
+
+    f.forceLayout(0);
+    QCOMPARE(f.page.slot(0).paragraph(3).caption, QByteArray("YES"));
+    QCOMPARE(f.page.slot(1).boxTop, 1170.0f);
+    QCOMPARE(f.page.slot(2).boxTop, f.page.slot(1).boxBottom() + 50);
+    f.forceLayout(1);
+    QCOMPARE(f.page.slot(2).boxTop, 1170.0f + 390 + 2090 + 100 + 50);
+    QCOMPARE(f.page.slot(1).bar.top, 390.0f + 2090 + 100 - 70);
+    const qint16 recorded = focus ? qint16(*focus) : NoFocusHeight;
+    QCOMPARE(f.state.activeControlHeight, recorded);
+
+    // A caption change lays its own slot out and moves nothing below it, also
+    // right after a forced re-flow.
+    f.forceLayout(1);
+    f.page.slot(1).paragraph(1).caption = "short";
+    ParagraphCaptionChanged(f.page, f.state, f.measurer, 1, 1, f.hooks);
+    QCOMPARE(f.page.slot(1).boxHeight, 880.0f);
+    QCOMPARE(f.page.slot(2).boxTop, 1170.0f + 390 + 2090 + 100 + 50);
+    QCOMPARE(f.state.activeControlHeight, recorded);
 }
 
 void TestLayout::qtMeasurerWithoutGui()

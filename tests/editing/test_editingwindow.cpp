@@ -2,10 +2,15 @@
 
 #include "design/parame.h"
 #include "support/artefacts.h"
+#include "design/layoutengine.h"
+#include "sectionoptions/sectionoptions.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QClipboard>
+#include <QDialog>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QButtonGroup>
@@ -313,6 +318,137 @@ private Q_SLOTS:
         QCOMPARE(fonts->currentText(), QStringLiteral("Liberation Mono"));
     }
 
+    // The font and size lists run their command only on a choice from the
+    // dropped-down list (a click or Enter on an entry). The wheel over a list,
+    // the arrow keys and a typed size with Enter change neither the paragraph
+    // nor the site; opening a paragraph chooses the entries it shows.
+    void toolbarListsRunOnlyAChoice()
+    {
+        EditingWindow e;
+        e.w->pageList()->hidePopup(); // dropped down by the open; it would take the wheel
+        QComboBox *sizes = e.toolbar()->sizeList();
+        QComboBox *fonts = e.toolbar()->fontList();
+        const auto clickEntry = [](QComboBox *list, int index) {
+            list->showPopup();
+            QAbstractItemView *v = list->view();
+            QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(list->model()->index(index, 0)).center());
+        };
+        const auto wheel = [](QWidget *w, int notches) {
+            const QPointF at(w->width() / 2.0, w->height() / 2.0);
+            QWheelEvent event(at, w->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w, &event);
+        };
+        fonts->setFocus(); // fills the font list
+
+        // "7" chosen on one paragraph, then a 9-point paragraph opened: "2" is
+        // the entry chosen.
+        e.click(0, 2);
+        clickEntry(sizes, 6);
+        QCOMPARE(e.page().slot(0).paragraph(2).fontSize, 36.0f);
+        e.click(5, 1);
+        QCOMPARE(sizes->currentText(), QStringLiteral("2"));
+        QCOMPARE(sizes->currentIndex(), 1);
+        QCOMPARE(fonts->currentIndex(), fonts->findText(fonts->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive));
+
+        const Paragraph before = e.page().slot(5).paragraph(1);
+        e.w->state().modified = NotModified;
+        for (QComboBox *list : {sizes, fonts}) {
+            QVERIFY(!list->hasFocus());
+            const QString shown = list->currentText();
+            wheel(list, 1);
+            wheel(list, -2);
+            QCOMPARE(list->currentText(), shown);
+        }
+        sizes->setFocus();
+        for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown})
+            QTest::keyClick(sizes, key);
+        sizes->lineEdit()->selectAll();
+        QTest::keyClicks(sizes, QStringLiteral("5"));
+        QTest::keyClick(sizes, Qt::Key_Return);
+        const Paragraph &after = e.page().slot(5).paragraph(1);
+        QCOMPARE(after.fontSize, before.fontSize);
+        QCOMPARE(after.fontName, before.fontName);
+        QCOMPARE(e.w->state().modified, qint16(NotModified));
+
+        // A click on an entry applies it; so does Enter on an entry.
+        e.click(5, 1);
+        clickEntry(sizes, 3);
+        QCOMPARE(e.page().slot(5).paragraph(1).fontSize, 13.5f);
+        QCOMPARE(sizes->currentText(), QStringLiteral("4"));
+        QCOMPARE(e.w->state().modified, qint16(UnsavedChanges));
+        const int mono = fonts->findText(QStringLiteral("Liberation Mono"));
+        QVERIFY(mono >= 0);
+        fonts->showPopup();
+        fonts->view()->setCurrentIndex(fonts->model()->index(mono, 0));
+        QTest::keyClick(fonts->view(), Qt::Key_Return);
+        QCOMPARE(e.page().slot(5).paragraph(1).fontName, QByteArray("Liberation Mono"));
+        QCOMPARE(e.current()->font().family(), QStringLiteral("Liberation Mono"));
+    }
+
+    // The Edit menu's selection commands and Link Selected Text follow the
+    // editor in use (the design window's active control), not whichever text
+    // box has the focus: text selected in the toolbar's size box counts for
+    // nothing.
+    void selectionCommandsFollowTheEditorInUse()
+    {
+        EditingWindow e;
+        SectionOptions *options = SectionOptions::install(e.w.get());
+        QString linkText = QStringLiteral("<not shown>");
+        options->runModal = [&](QDialog *dialog) {
+            auto *text = dialog->findChild<QLineEdit *>(QStringLiteral("Text1"));
+            linkText = text ? text->text() : QStringLiteral("<no Text1>");
+        };
+        const auto enabled = [&](const char *entry) {
+            e.w->refreshMenus();
+            return e.w->menuAction(QLatin1String(entry))->isEnabled();
+        };
+        const auto selectionCommands = [&] {
+            QStringList on;
+            for (const char *entry : {"mnuEditCut", "mnuEditCopy", "mnuEditDelete", "linkmenu", "mnuEditSelectAll"})
+                if (enabled(entry))
+                    on << QLatin1String(entry);
+            return on;
+        };
+        QComboBox *sizes = e.toolbar()->sizeList();
+        const auto selectInSizeBox = [&] {
+            sizes->setFocus();
+            sizes->lineEdit()->selectAll();
+            QVERIFY(sizes->lineEdit()->hasSelectedText());
+        };
+
+        // An editor open without a selection.
+        e.click(0, 1);
+        auto *editor = qobject_cast<QPlainTextEdit *>(e.current());
+        QVERIFY(editor);
+        selectInSizeBox();
+        QCOMPARE(selectionCommands(), QStringList{"mnuEditSelectAll"});
+
+        // A word selected in the editor, the focus still in the size box.
+        QTextCursor c = editor->textCursor();
+        c.setPosition(15);
+        c.setPosition(20, QTextCursor::KeepAnchor);
+        editor->setTextCursor(c);
+        QVERIFY(sizes->hasFocus());
+        QCOMPARE(selectionCommands(), (QStringList{"mnuEditCut", "mnuEditCopy", "mnuEditDelete", "linkmenu",
+                                                   "mnuEditSelectAll"}));
+        e.w->menuAction(QStringLiteral("linkmenu"))->trigger();
+        QCOMPARE(linkText, QStringLiteral("Quill"));
+
+        // Select All selects the editor's text, not the size box's.
+        sizes->lineEdit()->deselect();
+        e.w->menuAction(QStringLiteral("mnuEditSelectAll"))->trigger();
+        QCOMPARE(editor->textCursor().selectedText(), QStringLiteral("Welcome to the Quill Shop"));
+        QVERIFY(!sizes->lineEdit()->hasSelectedText());
+
+        // No editor in use: nothing to select, cut or link.
+        QTest::mouseClick(e.w->strip(), Qt::LeftButton, {}, QPoint(e.w->strip()->width() - 3, 3));
+        QVERIFY(!e.editing->textEditorOpen());
+        e.w->state().currentSection = 0;
+        selectInSizeBox();
+        QCOMPARE(selectionCommands(), QStringList());
+    }
+
     void alignmentButtons()
     {
         EditingWindow e;
@@ -451,6 +587,74 @@ private Q_SLOTS:
         QCOMPARE(e.page().slot(3).paragraph(1).caption, QByteArray("TEXT AREA"));
     }
 
+    // A page already holds two e-mail fields (after a paste, say) and the
+    // field-kind list of a third field is open: a click on another paragraph
+    // shows the one-e-mail message, puts the third field back to a text box
+    // and still opens the paragraph clicked, though the message box took the
+    // mouse button's release.
+    void clickAfterTheEmailMessageOpensTheParagraph()
+    {
+        struct ModalMessages : MainWindowTest::FakeDialogs
+        {
+            bool buttonDown = false;
+            void message(QWidget *parent, const QString &text, Icon icon, const QString &title) override
+            {
+                MainWindowTest::FakeDialogs::message(parent, text, icon, title);
+                buttonDown = false; // the release goes to the box, as to any modal box up then
+            }
+        } dialogs;
+        EditingWindow e;
+        UserDialogs::setInstance(&dialogs);
+        e.w->pageList()->hidePopup(); // dropped down by the open
+        QVERIFY(Files::writeAtomic(e.w->state().work.filePath(SectionFiles::paragraphFile(5, 1)), "E-MAIL"));
+        QVERIFY(SetParagraphCaption(e.page(), e.w->state(), e.w->measurer(), 5, 1, "E-MAIL"));
+        QVERIFY(Files::writeAtomic(e.w->state().work.filePath(SectionFiles::paragraphFile(1, 1)), "E-MAIL"));
+        QVERIFY(SetParagraphCaption(e.page(), e.w->state(), e.w->measurer(), 1, 1, "E-MAIL"));
+        e.w->layoutWholePage();
+
+        e.click(3, 1);
+        InPlaceList *intypes = e.list(EditorKind::Intypes);
+        QCOMPARE(e.current(), intypes);
+        QVERIFY(intypes->hasFocus());
+
+        const QPoint at = e.design()->paragraphRect(0, 2).center();
+        dialogs.buttonDown = true;
+        QTest::mousePress(e.design(), Qt::LeftButton, {}, at);
+        if (dialogs.buttonDown) {
+            dialogs.buttonDown = false;
+            QTest::mouseRelease(e.design(), Qt::LeftButton, {}, at);
+        }
+        QCOMPARE(dialogs.messages,
+                 QStringList{"You already have an E-Mail Input section on this page. You can only have one per page."});
+        QCOMPARE(e.page().slot(3).paragraph(1).caption, QByteArray("TEXTBOX"));
+        QCOMPARE(e.file(3, 1), QByteArray("TEXTBOX"));
+        QVERIFY(intypes->isHidden());
+        QCOMPARE(e.current(), e.text(EditorKind::Stcen));
+        QVERIFY(e.current()->isVisible());
+        QVERIFY(e.current()->hasFocus());
+        QCOMPARE(e.w->state().currentSection, qint16(0));
+        QCOMPARE(e.w->state().currentParagraph, qint16(2));
+        UserDialogs::setInstance(&e.f.dialogs);
+    }
+
+    // A click on the page (not on a paragraph) leaves the keys to the view:
+    // Page Down scrolls the page.
+    void clickOnThePageLetsTheKeysScrollIt()
+    {
+        EditingWindow e;
+        e.w->pageList()->hidePopup(); // dropped down by the open
+        e.w->resize(800, 500);
+        e.click(0, 1);
+        QTest::mouseClick(e.design(), Qt::LeftButton, {}, QPoint(e.design()->width() - 5, e.design()->height() - 5));
+        QVERIFY(!e.current()->hasFocus());
+        QScrollBar *bar = e.w->designScrollArea()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+        QVERIFY(bar->value() > 0);
+    }
+
     void droppedDownListKeepsItsFocus()
     {
         // Opening and closing the field-kind list's own drop-down is no loss of focus.
@@ -532,6 +736,89 @@ private Q_SLOTS:
         QCOMPARE(e.w->state().modified == UnsavedChanges, marksModified);
         e.w->runDeferredNow();
         QVERIFY(e.w->toolbarHost()->isVisible());
+    }
+
+    // The page list taking the focus drops the chosen section; the editor in
+    // use goes with it, so nothing typed afterwards is lost or reaches another
+    // paragraph: the user opens the paragraph again and types on.
+    void pageListTakingTheFocusKeepsTypedText()
+    {
+        EditingWindow e;
+        e.click(1, 1);
+        auto *t = qobject_cast<QPlainTextEdit *>(e.current());
+        QVERIFY(t);
+        t->selectAll();
+        QTest::keyClicks(t, QStringLiteral("Typed first"));
+        const QByteArray before0 = e.file(0, 1);
+
+        e.w->pageList()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(e.w->state().currentSection, qint16(Slots::NoSection));
+        e.w->runDeferredNow(); // the page is saved; the toolbar follows the editor
+        QVERIFY(e.w->toolbarHost()->isHidden());
+
+        // The user clicks the paragraph (whatever is shown there) and types on.
+        const QPoint at = e.design()->paragraphRect(1, 1).center();
+        QWidget *under = e.design()->childAt(at);
+        QWidget *target = under ? under : e.design();
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(e.design(), at));
+        t = qobject_cast<QPlainTextEdit *>(QApplication::focusWidget());
+        QVERIFY(t);
+        t->moveCursor(QTextCursor::End);
+        QTest::keyClicks(t, QStringLiteral(", then more"));
+        QCOMPARE(e.file(1, 1), QByteArray("Typed first, then more"));
+        QCOMPARE(e.page().slot(1).paragraph(1).caption, QByteArray("Typed first, then more"));
+
+        // Another paragraph opened: the text stays, and no other paragraph changed.
+        e.click(5, 1);
+        QCOMPARE(e.page().slot(1).paragraph(1).caption, QByteArray("Typed first, then more"));
+        QCOMPARE(e.file(1, 1), QByteArray("Typed first, then more"));
+        QCOMPARE(e.file(0, 1), before0);
+        QCOMPARE(e.file(5, 1), QByteArray("The last section"));
+        QVERIFY(!QFile::exists(e.w->state().work.filePath(SectionFiles::paragraphFile(Slots::ParkingSlot, 1))));
+    }
+
+    // Adding a section empties the in-place editors. An editor that held
+    // text writes it back to no section: the moved section keeps its text and
+    // file, the new one gets an empty paragraph.
+    void insertingASectionEmptiesTheEditors_data()
+    {
+        QTest::addColumn<QString>("arrow");
+        QTest::addColumn<int>("fresh");
+        QTest::newRow("below") << "down" << 1;
+        QTest::newRow("above") << "up" << 0;
+        QTest::newRow("left") << "toleft" << 0;
+        QTest::newRow("right") << "toright" << 1;
+    }
+    void insertingASectionEmptiesTheEditors()
+    {
+        QFETCH(QString, arrow);
+        QFETCH(int, fresh);
+        EditingWindow e;
+        SectionOptions *options = SectionOptions::install(e.w.get());
+        options->runModal = [&](QDialog *dialog) {
+            for (const QString &name : {QStringLiteral("addbut"), arrow}) {
+                auto *button = dialog->findChild<QPushButton *>(name);
+                QVERIFY2(button && button->isEnabled(), qPrintable(name));
+                button->click();
+            }
+        };
+        // Typing in the last section, then the first section's options.
+        e.click(5, 1);
+        auto *t = qobject_cast<QPlainTextEdit *>(e.current());
+        QVERIFY(t);
+        t->moveCursor(QTextCursor::End);
+        QTest::keyClicks(t, QStringLiteral(", typed"));
+        QTest::mouseClick(e.design(), Qt::LeftButton, {}, e.design()->optionsButtonRect(0).center());
+
+        QCOMPARE(e.page().sectionCount(), 7);
+        for (EditorKind kind : {EditorKind::St, EditorKind::Stcen, EditorKind::Strit})
+            QCOMPARE(e.text(kind)->toPlainText(), QString());
+        QCOMPARE(e.page().slot(6).paragraph(1).caption, QByteArray("The last section, typed"));
+        QCOMPARE(e.file(6, 1), QByteArray("The last section, typed"));
+        QCOMPARE(e.page().slot(fresh).paragraph(1).caption, QByteArray());
+        const QByteArray freshFile = e.file(fresh, 1);
+        QVERIFY2(freshFile.isEmpty() || freshFile == "<missing>", freshFile.constData());
+        QCOMPARE(e.file(1 - fresh, 1), QByteArray("Welcome to the Quill Shop"));
     }
 
     void switchingPagesKeepsTypedText()

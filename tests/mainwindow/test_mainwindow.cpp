@@ -775,6 +775,7 @@ void TestMainWindow::editCommandsActOnTheFocusedControl()
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor));
     w.hooks().textEditorOpen = [editor] { return editor->isVisible(); };
     w.hooks().selectedTextLength = [editor] { return editor->hasSelectedText() ? int(editor->selectedText().size()) : 0; };
+    w.hooks().selectAll = [editor] { editor->selectAll(); };
     w.refreshMenus();
     QVERIFY(w.toolbarHost()->isVisible());
     QVERIFY(w.menuAction("mnuEditSelectAll")->isEnabled());
