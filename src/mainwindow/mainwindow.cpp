@@ -842,8 +842,14 @@ bool MainWindow::savemenu_Click()
     const QString previousPath = m_state.savePath;
     m_state.savePath = path;
     QString error;
+    const QString previousWorkName = m_state.work.workName();
     if (!SaveSite(m_page, m_state, FileNames::toBytes(m_pageList->currentText()), &error)) {
         m_state.savePath = previousPath;
+        // The working folder normally has its old name back; should it have
+        // kept the new one, the captions and the design window follow it.
+        m_designWindow->setWorkFolder(m_state.work);
+        if (m_state.work.workName() != previousWorkName)
+            setSiteCaption(siteName());
         wait.release();
         UserDialogs::instance().message(this, error, UserDialogs::WarningIcon);
         return false;

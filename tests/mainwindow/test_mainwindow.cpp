@@ -64,6 +64,7 @@ private Q_SLOTS:
     void newAndOpenKeepTheSiteWhenTheSaveDoesNotHappen();
     void saveWritesAProjectThatOpensAgain();
     void saveAsksOnlyWhenItMust();
+    void failedSaveAsLeavesTheSiteAsItWas();
     void openRefusesAFileWithoutSignature();
     void saveAsTemplate();
     void viewButton();
@@ -653,6 +654,37 @@ void TestMainWindow::saveAsksOnlyWhenItMust()
     QCOMPARE(f.dialogs.messages.size(), 1);
     QCOMPARE(w.state().savePath, f.path(QStringLiteral("shop.qmp")));
     QVERIFY(!QFile::exists(f.path(QStringLiteral(".qmp"))));
+}
+
+void TestMainWindow::failedSaveAsLeavesTheSiteAsItWas()
+{
+    Fixture f;
+    const QString project = writeThreePageProject(f.path(QStringLiteral("some.qmp")));
+    MainWindow w(project);
+    w.runDeferredNow();
+    w.selectPage(QStringLiteral("index.html"));
+    w.state().modified = UnsavedChanges;
+    const QString workName = w.state().work.workName();
+
+    // Save As into a folder that does not exist: nothing is written, and the
+    // caption, the working folder, the design window and the project path
+    // all stay with the site as it was.
+    f.dialogs.saveAnswers = {f.path(QStringLiteral("no such folder/new.qmp"))};
+    QVERIFY(!w.menusaveas_Click());
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Quillmarket - some"));
+    QCOMPARE(w.state().work.workName(), workName);
+    QVERIFY(QFile::exists(w.state().work.pageStorePath("index.html")));
+    QCOMPARE(w.designWindow()->workFolder().path(), w.state().work.path());
+    QCOMPARE(w.state().savePath, project);
+    QCOMPARE(w.state().modified, qint16(UnsavedChanges));
+    QCOMPARE(w.state().saveAsFlag, qint16(0));
+    QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("no such folder"))));
+
+    // The save question names the same site.
+    w.newmenu_Click(); // answered No
+    QCOMPARE(f.dialogs.questions, QStringList{QStringLiteral("Save changes to some?")});
+    PageOptionsDialog::unloadIfOpen(&w);
 }
 
 void TestMainWindow::openRefusesAFileWithoutSignature()
