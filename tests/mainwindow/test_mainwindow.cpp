@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 
+#include <memory>
+
 using namespace MainWindowTest;
 
 namespace {
@@ -67,6 +69,7 @@ private Q_SLOTS:
     void saveWritesAProjectThatOpensAgain();
     void saveAsksOnlyWhenItMust();
     void failedSaveAsLeavesTheSiteAsItWas();
+    void workingFoldersGoWithTheSite();
     void openRefusesAFileWithoutSignature();
     void saveAsTemplate();
     void viewButton();
@@ -753,6 +756,36 @@ void TestMainWindow::failedSaveAsLeavesTheSiteAsItWas()
     w.newmenu_Click(); // answered No
     QCOMPARE(f.dialogs.questions, QStringList{QStringLiteral("Save changes to some?")});
     PageOptionsDialog::unloadIfOpen(&w);
+}
+
+void TestMainWindow::workingFoldersGoWithTheSite()
+{
+    // Only the open site's working folder is in the work root: the one made
+    // at start-up goes when the command line's project replaces it, Open and
+    // New site remove the folder they replace, and Exit removes the last.
+    Fixture f;
+    const QString other = writeThreePageProject(f.path(QStringLiteral("other.qmp")));
+    const auto workFolders = [&] {
+        return QDir(f.workRoot()).entryList({QStringLiteral("*.????")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    };
+    auto w = std::make_unique<MainWindow>(writeThreePageProject(f.path(QStringLiteral("some.qmp"))));
+    w->runDeferredNow();
+    QCOMPARE(workFolders(), QStringList{w->state().work.workName()});
+    QVERIFY(w->state().work.workName().startsWith(QLatin1String("some.")));
+
+    f.dialogs.openAnswers = {other};
+    w->openmenu_Click();
+    QVERIFY(w->state().work.workName().startsWith(QLatin1String("other.")));
+    QCOMPARE(workFolders(), QStringList{w->state().work.workName()});
+
+    w->newmenu_Click();
+    PageOptionsDialog::unloadIfOpen(w.get());
+    QVERIFY(w->state().work.workName().startsWith(QLatin1String("untitled.")));
+    QCOMPARE(workFolders(), QStringList{w->state().work.workName()});
+
+    QVERIFY(w->close());
+    w.reset();
+    QCOMPARE(workFolders(), QStringList());
 }
 
 void TestMainWindow::openRefusesAFileWithoutSignature()
