@@ -41,6 +41,7 @@ public:
     // The working folder: section images and the background picture are read
     // from its images folder.
     void setWorkFolder(const WorkFolder &work);
+    const WorkFolder &workFolder() const { return m_work; }
 
     // Takes the window's size from the page and repaints.
     void refresh();

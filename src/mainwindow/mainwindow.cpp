@@ -39,6 +39,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -382,7 +383,7 @@ void MainWindow::shutDown()
 
 bool MainWindow::askToSaveChanges()
 {
-    if (m_state.modified != UnsavedChanges)
+    if (m_state.modified != UnsavedChanges && !m_shownPageSaveFailed)
         return true;
     const UserDialogs::Answer answer = UserDialogs::instance().question(
         this, QStringLiteral("Save changes to ") + siteName() + QLatin1Char('?'), true, UserDialogs::QuestionIcon);
@@ -575,6 +576,8 @@ void MainWindow::removePageEntry(const QString &pageName)
 
 void MainWindow::selectPage(int index)
 {
+    // The callers from code have saved the page shown where it must be.
+    const QScopedValueRollback<bool> fromCode(m_selectingFromCode, true);
     if (index == m_pageList->currentIndex()) {
         pagename_Click(); // choosing the entry already chosen switches all the same
         return;
@@ -592,6 +595,8 @@ void MainWindow::pageListIndexChanged(int)
     // A change of the chosen entry (by the user or by code) switches pages;
     // the activation that follows a user's choice must not switch again.
     m_indexChangeRanSwitch = true;
+    if (!m_selectingFromCode)
+        requestSaveOfPageLeft();
     pagename_Click();
 }
 
@@ -601,7 +606,25 @@ void MainWindow::pageListActivated(int)
         m_indexChangeRanSwitch = false;
         return;
     }
+    requestSaveOfPageLeft();
     pagename_Click(); // the user chose the entry that was already chosen
+}
+
+void MainWindow::requestSaveOfPageLeft()
+{
+    // A choice in the page list saves the page shown first, as the list's
+    // focus does; the focus does not always reach the list first (a window
+    // the window system has not made active, a list that has the focus
+    // already), and the switch must not lose the page's edits then.
+    if (m_state.timerRequest == OutputRunning)
+        return;
+    if (m_state.timerRequest == SavePage && !m_state.pageToSave.isEmpty())
+        return; // the focus has asked for it
+    const QByteArray shown = m_state.loadedPageName;
+    if (shown.isEmpty() || m_pageList->indexOfName(FileNames::fromBytes(shown)) < 0)
+        return; // no page shown, or it was deleted or renamed
+    m_state.pageToSave = shown;
+    m_state.timerRequest = SavePage;
 }
 
 void MainWindow::pagename_GotFocus()
@@ -658,6 +681,7 @@ void MainWindow::pagename_Click()
         }
         m_state.work.clearSectionFiles();
         m_state.work.clearImages();
+        m_shownPageSaveFailed = false;
         warnings = loadShownPage();
         m_designWindow->setCoverVisible(false);
         m_pageType = SetPageType(m_page);
@@ -703,11 +727,16 @@ bool MainWindow::savePageStore()
 {
     if (m_state.pageToSave.isEmpty())
         return true;
+    const bool shownPage = m_state.pageToSave == m_state.loadedPageName;
     QString error;
     if (!SavePageStore(m_page, m_state, &error)) {
+        if (shownPage)
+            m_shownPageSaveFailed = true;
         UserDialogs::instance().message(this, error, UserDialogs::WarningIcon);
         return false;
     }
+    if (shownPage)
+        m_shownPageSaveFailed = false;
     return true;
 }
 
@@ -847,8 +876,14 @@ bool MainWindow::savemenu_Click()
     const QString previousPath = m_state.savePath;
     m_state.savePath = path;
     QString error;
+    const QString previousWorkName = m_state.work.workName();
     if (!SaveSite(m_page, m_state, FileNames::toBytes(m_pageList->currentText()), &error)) {
         m_state.savePath = previousPath;
+        // The working folder normally has its old name back; should it have
+        // kept the new one, the captions and the design window follow it.
+        m_designWindow->setWorkFolder(m_state.work);
+        if (m_state.work.workName() != previousWorkName)
+            setSiteCaption(siteName());
         wait.release();
         UserDialogs::instance().message(this, error, UserDialogs::WarningIcon);
         return false;
@@ -897,6 +932,7 @@ void MainWindow::newmenu_Click()
         m_pageList->clear();
     }
     m_state.loadedPageName.clear();
+    m_shownPageSaveFailed = false;
     if (!CreateFreshWorkFolder(m_state, workRoot()))
         m_state.work.setWorkName(QString());
     setSiteCaption(QStringLiteral("Untitled"));
@@ -1027,6 +1063,7 @@ bool MainWindow::deleteShownPage()
         return false;
     coverDesignWindow();
     m_state.work.clearSectionFiles();
+    m_shownPageSaveFailed = false;
     QFile::remove(m_state.work.pageStorePath(FileNames::toBytes(name)));
     removePageEntry(name);
     // The deletion is a change of the site: it is marked at once (and again
@@ -1066,6 +1103,7 @@ bool MainWindow::openProject(const QString &path)
         return false;
     }
     setSiteCaption(siteName());
+    m_shownPageSaveFailed = false;
     {
         const QSignalBlocker block(m_pageList);
         m_pageList->clear();

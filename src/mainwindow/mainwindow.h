@@ -179,6 +179,7 @@ private:
     QAction *addEntry(QMenu *menu, const QString &name, const QString &caption);
     void pageListActivated(int index);
     void pageListIndexChanged(int index);
+    void requestSaveOfPageLeft();
 
     Page m_page;
     ProgramState m_state;
@@ -190,6 +191,10 @@ private:
     bool m_indexChangeRanSwitch = false;
     // Set when the preview opens, cleared by the page switch that closes it.
     bool m_pageCommandsLocked = false;
+    bool m_selectingFromCode = false;
+    // The page shown could not be written to its page store: its edits live
+    // only in the section files, which nothing may throw away unasked.
+    bool m_shownPageSaveFailed = false;
     bool m_shutDown = false;
 
     MainWindowHooks m_hooks;

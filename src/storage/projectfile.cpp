@@ -244,8 +244,13 @@ bool SaveSite(const Page &page, ProgramState &state, const QByteArray &pageShown
     state.work.setWorkName(newName);
 
     QString why;
-    if (!WriteProjectFile(state.work, state.savePath, &why))
+    if (!WriteProjectFile(state.work, state.savePath, &why)) {
+        // Nothing was saved: the working folder takes its old name back, so
+        // that it still goes with the captions and the project kept.
+        if (QDir(root).rename(newName, oldName))
+            state.work.setWorkName(oldName);
         return failed(why);
+    }
     state.modified = NotModified;
     return true;
 }

@@ -54,7 +54,9 @@ QString ProjectBaseName(const QString &projectPath);
 // to its page store, renames the working folder to the project's base name and
 // a fresh number 1000..9999, and packs the site into state.savePath. On success
 // state.modified becomes NotModified. On failure returns false with a message
-// and leaves state.modified as it was. state.saveAsFlag is 0 afterwards either way.
+// and leaves state.modified as it was; a working folder renamed before the
+// packing failed gets its old name back (state.work names the folder on disk
+// in every case). state.saveAsFlag is 0 afterwards either way.
 bool SaveSite(const Page &page, ProgramState &state, const QByteArray &pageShown, QString *error = nullptr);
 
 // Opens a project file: checks the signature, unpacks into a fresh working

@@ -15,6 +15,7 @@
 #include "output/previewcontroller.h"
 #include "sectionoptions/sectionoptions.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -138,8 +139,9 @@ private:
 
     // The main window put together as the program's main() does, in the
     // same order: the window (whose start-up opens a project named on the
-    // command line), then each area installed into it.
-    void startProgram(const QString &commandLine)
+    // command line), then each area installed into it. `activated`: the window
+    // system makes the shown window the active one, as a window manager does.
+    void startProgram(const QString &commandLine, bool activated = true)
     {
         m_window = std::make_unique<MainWindow>(commandLine);
         PreviewController::install(m_window.get());
@@ -149,7 +151,8 @@ private:
         DesignClicks::install(m_window.get());
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        activate();
+        if (activated)
+            activate();
     }
 
     // Lets the deferred work (a zero timer) and queued events run, as the
@@ -264,6 +267,28 @@ private:
         }
         QCOMPARE(list->currentText(), page);
         activate();
+    }
+
+    // Chooses a page with the mouse from the page list's drop-down list,
+    // opening it first with a click unless it is down already.
+    void pickFromList(const QString &page)
+    {
+        QComboBox *list = w().pageList();
+        const int target = list->findText(page);
+        QVERIFY(target >= 0);
+        if (!list->view()->isVisible()) {
+            QTest::mouseClick(list, Qt::LeftButton, {}, list->rect().center());
+            settle();
+        }
+        QAbstractItemView *view = list->view();
+        QTRY_VERIFY(view->isVisible());
+        const QRect item = view->visualRect(view->model()->index(target, 0));
+        QTest::mouseMove(view->viewport(), item.center());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+        settle();
+        QTRY_VERIFY(!view->isVisible());
+        QCOMPARE(list->currentText(), page);
+        QCOMPARE(w().state().loadedPageName, page.toUtf8());
     }
 
     // Clicks a paragraph label of the design window and types into the editor
@@ -748,6 +773,59 @@ private Q_SLOTS:
         trigger("savemenu");
         QVERIFY(m_dialogs.saveAnswers.isEmpty());
         QVERIFY(readFile(copy).contains("Black ink"));
+        QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.join(QLatin1Char('\n'))));
+    }
+
+    void firstPageAfterStartKeepsItsEdits()
+    {
+        // A second page, and the site saved as a two-page project.
+        addPage(QStringLiteral("shop"));
+        if (QTest::currentTestFailed())
+            return;
+        if (QWidget *still = topLevel("inandout"))
+            click(child<QPushButton>(still, "Command5"));
+        QTRY_VERIFY(!topLevel("inandout"));
+        activate();
+        const QString twoPages = m_files.filePath(QStringLiteral("twopages.qmp"));
+        m_dialogs.saveAnswers << twoPages;
+        trigger("savemenu");
+        QVERIFY(m_dialogs.saveAnswers.isEmpty());
+        QCOMPARE(w().state().modified, qint16(NotModified));
+
+        // Started again on it where no window manager makes the window active
+        // (the drop-down list opens while the window is in the background, and
+        // no focus event reaches the page list afterwards): the first page
+        // chosen is edited, left and chosen again.
+        m_window->close();
+        m_window.reset();
+        settle();
+        QApplication::setActiveWindow(nullptr);
+        startProgram(twoPages, false);
+        settle();
+        QCOMPARE(w().pageList()->count(), 2);
+        pickFromList(QStringLiteral("index.html"));
+        QTest::mouseClick(design(), Qt::LeftButton, {}, design()->paragraphRect(0, 1).center());
+        auto *editor = qobject_cast<QPlainTextEdit *>(w().focusWidget());
+        QVERIFY(editor && editor->isVisible());
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("Welcome back"));
+        settle();
+        QCOMPARE(sectionFile(0, 1), QByteArray("Welcome back"));
+        pickFromList(QStringLiteral("shop.html"));
+        pickFromList(QStringLiteral("index.html"));
+        QCOMPARE(w().page().slot(0).paragraph(1).caption, QByteArray("Welcome back"));
+        QCOMPARE(sectionFile(0, 1), QByteArray("Welcome back"));
+
+        // The written site has it too.
+        activate();
+        PreviewController *preview = PreviewController::of(&w());
+        QVERIFY(preview);
+        preview->setFolderChooser([this] { return std::optional<QString>(m_output); });
+        preview->setConfirmation([](const QString &) { return true; });
+        QVERIFY(QDir(m_output).removeRecursively());
+        QVERIFY(QDir().mkpath(m_output));
+        trigger("outputmenu");
+        QVERIFY(readFile(QDir(m_output).filePath(QStringLiteral("index.html"))).contains("Welcome back"));
         QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.join(QLatin1Char('\n'))));
     }
 

@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 
+#include <memory>
+
 using namespace MainWindowTest;
 
 namespace {
@@ -54,6 +56,8 @@ private Q_SLOTS:
     void commandLineThatIsNoProject();
     void pageSwitchLoadsAndSavesThePageLeft();
     void pendingSaveIsWrittenBeforeTheSwitch();
+    void failedPageSaveKeepsThePage_data();
+    void failedPageSaveKeepsThePage();
     void loadWarningsAreShown();
     void choosingTheSameEntryAgainReloads();
     void deletePage();
@@ -65,6 +69,8 @@ private Q_SLOTS:
     void newAndOpenKeepTheSiteWhenTheSaveDoesNotHappen();
     void saveWritesAProjectThatOpensAgain();
     void saveAsksOnlyWhenItMust();
+    void failedSaveAsLeavesTheSiteAsItWas();
+    void workingFoldersGoWithTheSite();
     void openRefusesAFileWithoutSignature();
     void saveAsTemplate();
     void viewButton();
@@ -289,6 +295,69 @@ void TestMainWindow::pendingSaveIsWrittenBeforeTheSwitch()
     QCOMPARE(w.state().busyState, qint16(Idle));
 }
 
+void TestMainWindow::failedPageSaveKeepsThePage_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("switch") << "switch";
+    QTest::newRow("new site") << "new";
+    QTest::newRow("open") << "open";
+    QTest::newRow("exit") << "exit";
+}
+
+void TestMainWindow::failedPageSaveKeepsThePage()
+{
+    // The save the page list's focus asks for runs first and fails; whatever
+    // the user does next must not throw the page's section files away
+    // unasked, even with the site not marked modified.
+    QFETCH(QString, action);
+    Fixture f;
+    const QString other = writeThreePageProject(f.path(QStringLiteral("other.qmp")));
+    MainWindow w(writeThreePageProject(f.path(QStringLiteral("some.qmp"))));
+    w.runDeferredNow();
+    w.selectPage(QStringLiteral("About.html"));
+    const WorkFolder work = w.state().work;
+    const QString store = work.pageStorePath("About.html");
+    QVERIFY(QFile::remove(store));
+    QVERIFY(QDir().mkdir(store)); // nothing can be written there now
+    writeFile(work.filePath(QStringLiteral("01.tmp")), "About us, edited");
+    w.state().modified = NotModified;
+    w.pagename_GotFocus();
+    w.runDeferredNow();
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    QVERIFY(f.dialogs.messages.first().startsWith(QLatin1String("The page About.html could not be saved")));
+
+    // Yes to the save question saves the page first, which fails again: the
+    // command stops.
+    f.dialogs.answers = {UserDialogs::Yes};
+    f.dialogs.openAnswers = {other};
+    if (action == QLatin1String("switch")) {
+        w.pageList()->setCurrentIndex(1); // the user chooses index.html
+        QCOMPARE(f.dialogs.messages.size(), 2);
+    } else if (action == QLatin1String("new")) {
+        w.newmenu_Click();
+    } else if (action == QLatin1String("open")) {
+        w.openmenu_Click();
+        QVERIFY(f.dialogs.openRequests.isEmpty());
+    } else {
+        QVERIFY(!w.close());
+    }
+    if (action != QLatin1String("switch"))
+        QCOMPARE(f.dialogs.questions, QStringList{QStringLiteral("Save changes to some?")});
+    QCOMPARE(w.state().work.path(), work.path());
+    QCOMPARE(pageNames(w), (QStringList{"About.html", "index.html", "shop.html"}));
+    QCOMPARE(w.pageList()->currentText(), QStringLiteral("About.html"));
+    QCOMPARE(w.state().loadedPageName, QByteArray("About.html"));
+    QCOMPARE(readFile(work.filePath(QStringLiteral("01.tmp"))), QByteArray("About us, edited"));
+    PageOptionsDialog::unloadIfOpen(&w);
+
+    // Once the store can be written, the page is saved on leaving it.
+    QVERIFY(QDir().rmdir(store));
+    w.pageList()->setCurrentIndex(1);
+    QCOMPARE(w.state().loadedPageName, QByteArray("index.html"));
+    QVERIFY(readFile(store).contains("About us, edited"));
+    w.state().modified = NotModified;
+}
+
 void TestMainWindow::choosingTheSameEntryAgainReloads()
 {
     Fixture f;
@@ -304,14 +373,17 @@ void TestMainWindow::choosingTheSameEntryAgainReloads()
     QCOMPARE(switches, 1);
     QCOMPARE(w.state().loadedPageName, QByteArray("index.html"));
 
-    // The same entry chosen again from the opened list reloads the page
-    // from its store (an unsaved change to the page shown is dropped).
-    w.page().settings.pageTitle = "not saved";
+    // The same entry chosen again from the opened list saves the page shown
+    // and loads it again from its store: a change is kept, and a text edited
+    // in its section file comes back as the caption.
+    w.page().settings.pageTitle = "Home page";
+    writeFile(w.state().work.filePath(QStringLiteral("01.tmp")), "Welcome, writers");
     w.pageList()->showPopup();
     w.pageList()->hidePopup();
     Q_EMIT w.pageList()->activated(1);
     QCOMPARE(switches, 2);
-    QCOMPARE(w.page().settings.pageTitle, QByteArray("Home"));
+    QCOMPARE(w.page().settings.pageTitle, QByteArray("Home page"));
+    QCOMPARE(w.page().slot(0).paragraph(1).caption, QByteArray("Welcome, writers"));
 }
 
 void TestMainWindow::loadWarningsAreShown()
@@ -654,6 +726,67 @@ void TestMainWindow::saveAsksOnlyWhenItMust()
     QCOMPARE(f.dialogs.messages.size(), 1);
     QCOMPARE(w.state().savePath, f.path(QStringLiteral("shop.qmp")));
     QVERIFY(!QFile::exists(f.path(QStringLiteral(".qmp"))));
+}
+
+void TestMainWindow::failedSaveAsLeavesTheSiteAsItWas()
+{
+    Fixture f;
+    const QString project = writeThreePageProject(f.path(QStringLiteral("some.qmp")));
+    MainWindow w(project);
+    w.runDeferredNow();
+    w.selectPage(QStringLiteral("index.html"));
+    w.state().modified = UnsavedChanges;
+    const QString workName = w.state().work.workName();
+
+    // Save As into a folder that does not exist: nothing is written, and the
+    // caption, the working folder, the design window and the project path
+    // all stay with the site as it was.
+    f.dialogs.saveAnswers = {f.path(QStringLiteral("no such folder/new.qmp"))};
+    QVERIFY(!w.menusaveas_Click());
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Quillmarket - some"));
+    QCOMPARE(w.state().work.workName(), workName);
+    QVERIFY(QFile::exists(w.state().work.pageStorePath("index.html")));
+    QCOMPARE(w.designWindow()->workFolder().path(), w.state().work.path());
+    QCOMPARE(w.state().savePath, project);
+    QCOMPARE(w.state().modified, qint16(UnsavedChanges));
+    QCOMPARE(w.state().saveAsFlag, qint16(0));
+    QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("no such folder"))));
+
+    // The save question names the same site.
+    w.newmenu_Click(); // answered No
+    QCOMPARE(f.dialogs.questions, QStringList{QStringLiteral("Save changes to some?")});
+    PageOptionsDialog::unloadIfOpen(&w);
+}
+
+void TestMainWindow::workingFoldersGoWithTheSite()
+{
+    // Only the open site's working folder is in the work root: the one made
+    // at start-up goes when the command line's project replaces it, Open and
+    // New site remove the folder they replace, and Exit removes the last.
+    Fixture f;
+    const QString other = writeThreePageProject(f.path(QStringLiteral("other.qmp")));
+    const auto workFolders = [&] {
+        return QDir(f.workRoot()).entryList({QStringLiteral("*.????")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    };
+    auto w = std::make_unique<MainWindow>(writeThreePageProject(f.path(QStringLiteral("some.qmp"))));
+    w->runDeferredNow();
+    QCOMPARE(workFolders(), QStringList{w->state().work.workName()});
+    QVERIFY(w->state().work.workName().startsWith(QLatin1String("some.")));
+
+    f.dialogs.openAnswers = {other};
+    w->openmenu_Click();
+    QVERIFY(w->state().work.workName().startsWith(QLatin1String("other.")));
+    QCOMPARE(workFolders(), QStringList{w->state().work.workName()});
+
+    w->newmenu_Click();
+    PageOptionsDialog::unloadIfOpen(w.get());
+    QVERIFY(w->state().work.workName().startsWith(QLatin1String("untitled.")));
+    QCOMPARE(workFolders(), QStringList{w->state().work.workName()});
+
+    QVERIFY(w->close());
+    w.reset();
+    QCOMPARE(workFolders(), QStringList());
 }
 
 void TestMainWindow::openRefusesAFileWithoutSignature()

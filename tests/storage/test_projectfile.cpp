@@ -313,13 +313,18 @@ private Q_SLOTS:
         QVERIFY(project.contains("index.html\aUnsaved title\a"));
         QVERIFY(project.contains(entry(store("other.html", 100))));
 
-        // Every save draws a fresh name; a failed pack keeps Modified.
+        // A failed pack keeps Modified, and the working folder keeps the name
+        // it had: the one the captions and the project saved go with.
+        const QString savedName = site.state.work.workName();
         site.state.modified = UnsavedChanges;
         site.state.savePath = out.path() + "/missing folder/shop.qmp";
         QVERIFY(!SaveSite(page, site.state, "index.html", &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(site.state.modified, qint16(UnsavedChanges));
         QCOMPARE(site.state.saveAsFlag, qint16(0));
+        QCOMPARE(site.state.work.workName(), savedName);
+        QCOMPARE(entries(site.root.path()), QStringList{savedName});
+        QVERIFY(readFile(site.state.work.pageStorePath("index.html")).contains("Unsaved title"));
     }
 
     void failedSaveKeepsTheOldProjectWhole()
