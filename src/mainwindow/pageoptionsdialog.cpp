@@ -2,7 +2,6 @@
 
 #include "design/designwindow.h"
 #include "mainwindow/cartlibrarycheck.h"
-#include "mainwindow/colorselector.h"
 #include "mainwindow/currencies.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/pagenaming.h"
@@ -36,9 +35,6 @@
 QPointer<PageOptionsDialog> PageOptionsDialog::s_loaded;
 
 namespace {
-
-std::function<void(MainWindow *)> g_backgroundImageCommand;
-PageOptionsDialog::ColorPicker g_colorPicker;
 
 // The dialog is laid out in twips, 15 to the pixel.
 int px(int twips)
@@ -135,18 +131,6 @@ void PageOptionsDialog::unloadIfOpen(MainWindow *main)
 {
     if (s_loaded && (!main || s_loaded->m_main == main))
         s_loaded->unload();
-}
-
-void PageOptionsDialog::setBackgroundImageCommand(std::function<void(MainWindow *)> command)
-{
-    g_backgroundImageCommand = std::move(command);
-    if (s_loaded)
-        s_loaded->m_backImageButton->setEnabled(bool(g_backgroundImageCommand));
-}
-
-void PageOptionsDialog::setColorPicker(ColorPicker picker)
-{
-    g_colorPicker = std::move(picker);
 }
 
 // ---------------------------------------------------------------------------
@@ -274,7 +258,8 @@ void PageOptionsDialog::buildControls()
     connect(m_backColorButton, &QPushButton::clicked, this, &PageOptionsDialog::Command1_Click);
     m_backImageButton = button(m_panel, "Command2", QStringLiteral("Background  Image"));
     place(m_backImageButton, 7080, 480, 1665, 375);
-    m_backImageButton->setEnabled(bool(g_backgroundImageCommand));
+    // The picture is chosen in the section options dialog: out of reach without it.
+    m_backImageButton->setEnabled(bool(m_main->hooks().pageBackgroundImage));
     connect(m_backImageButton, &QPushButton::clicked, this, &PageOptionsDialog::Command2_Click);
 
     m_formAction = new QGroupBox(QStringLiteral("Form Action"), m_panel);
@@ -514,8 +499,7 @@ std::optional<qint32> PageOptionsDialog::pickColor(qint32 initial, const QString
 {
     // The selector is a modal child of this dialog and shows above it.
     m_topmost = false;
-    std::optional<qint32> chosen = g_colorPicker ? g_colorPicker(this, initial, heading)
-                                                 : ColorSelector::pick(this, heading, initial);
+    const std::optional<qint32> chosen = UserDialogs::instance().chooseColor(this, heading, initial);
     m_topmost = true;
     return chosen;
 }
@@ -568,11 +552,12 @@ void PageOptionsDialog::vlinkcol_Click()
 
 void PageOptionsDialog::Command2_Click()
 {
-    if (!g_backgroundImageCommand)
+    const std::function<void()> &chooseBackground = m_main->hooks().pageBackgroundImage;
+    if (!chooseBackground)
         return;
     m_topmost = false;
     m_main->state().currentSection = Slots::PageBackground;
-    g_backgroundImageCommand(m_main);
+    chooseBackground();
     m_topmost = true;
 }
 

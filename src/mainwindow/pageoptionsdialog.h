@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QDialog>
 #include <QPointer>
-#include <functional>
 #include <optional>
 
 class MainWindow;
@@ -33,9 +32,6 @@ class PageOptionsDialog : public QDialog
 public:
     enum class Mode { Options, NewPage, Rename };
 
-    // Chooses a colour: the colour selector unless a test has put its own in place.
-    using ColorPicker = std::function<std::optional<qint32>(QWidget *parent, qint32 initial, const QString &heading)>;
-
     // --- entry points of the main window ---
     // The Page Options command: the page list's text in the name box, options
     // mode, shown modal.
@@ -50,12 +46,6 @@ public:
     static PageOptionsDialog *loaded();
     // The loaded dialog of `main`, loading it first when needed.
     static PageOptionsDialog *load(MainWindow *main);
-
-    // The picture button opens the section options dialog in its page-background
-    // mode; until that dialog exists the button stays disabled.
-    static void setBackgroundImageCommand(std::function<void(MainWindow *)> command);
-    // Tests: replace the colour selector (an empty picker puts it back).
-    static void setColorPicker(ColorPicker picker);
 
     ~PageOptionsDialog() override;
 
