@@ -114,7 +114,6 @@ void PageOptionsDialog::showOptions(MainWindow *main)
 void PageOptionsDialog::showNewPage(MainWindow *main)
 {
     PageOptionsDialog *d = load(main);
-    d->setHelpTopic(3);
     if (auto hide = main->hooks().hideEditor)
         hide();
     d->setMode(Mode::NewPage);
@@ -326,7 +325,6 @@ void PageOptionsDialog::buildControls()
 
 void PageOptionsDialog::formLoad()
 {
-    m_loading = true;
     ProgramState &st = m_main->state();
     const PageSettings &s = m_main->page().settings;
 
@@ -359,7 +357,6 @@ void PageOptionsDialog::formLoad()
     // Every load marks the site modified (the fill runs the boxes' change handling).
     st.modified = UnsavedChanges;
     st.timerRequest = NoRequest;
-    m_loading = false;
 }
 
 void PageOptionsDialog::unload()

@@ -51,8 +51,6 @@ public:
 
     Mode mode() const { return m_mode; }
     bool isTopmost() const { return m_topmost; }
-    int helpTopic() const { return m_helpTopic; }
-    void setHelpTopic(int topic) { m_helpTopic = topic; }
     // The form-action part of the dialog as the boxes hold it now.
     FormActionState formActionState() const;
     QString originalScript() const { return m_originalScript; }
@@ -114,10 +112,8 @@ private:
     MainWindow *m_main;
     Mode m_mode = Mode::Options;
     bool m_topmost = false;
-    bool m_loading = false;
     bool m_unloaded = false;
     bool m_templateHidden = false; // "Create From Template" hidden once a new page is made
-    int m_helpTopic = 0;
     QString m_originalScript;
     QString m_savedEmailAddress;
     FormScripts m_scripts;

@@ -172,7 +172,6 @@ private Q_SLOTS:
         QVERIFY(dialog()->isTopmost());
         QVERIFY(!control<QWidget>("Picture1")->isVisible());
         QVERIFY(control<QPushButton>("Command7")->isVisible());
-        QCOMPARE(dialog()->helpTopic(), 3);
         // The load reset the new-page source from the installed blank store.
         QCOMPARE(readFile(QDir(workRoot()).filePath(QStringLiteral("blank1.tem"))), m_blank);
 
