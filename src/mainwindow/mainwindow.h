@@ -151,6 +151,10 @@ public:
     void coverDesignWindow();
     // Recreates the design window with the page model in its fresh state.
     void recreateDesignWindow();
+    // Makes room for a page about to be made: the section slots in their first
+    // state in a fresh design window, the page settings kept but for the
+    // background picture, title, description and keywords.
+    void clearDesignForNewPage();
     // Places the design window for the view shown.
     void positionPageForm();
 

@@ -8,18 +8,11 @@
 #include "mainwindow/userdialogs.h"
 #include "model/constants.h"
 #include "model/htmlcolor.h"
-#include "model/sectionfiles.h"
 #include "model/win1252.h"
-#include "model/workfolder.h"
-#include "storage/pagetemplate.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
@@ -117,13 +110,22 @@ void PageOptionsDialog::showNewPage(MainWindow *main)
     if (auto hide = main->hooks().hideEditor)
         hide();
     d->setMode(Mode::NewPage);
-    const QString site = main->siteName();
-    d->setWindowTitle(QStringLiteral("Add New Page to ") + site);
-    d->m_nameLabel->setText(QStringLiteral("New page in ") + site + QStringLiteral(" website"));
     if (main->pageList()->count() == 0)
         d->setNameBox("index.html");
     d->showModeless();
     d->m_nameBox->setFocus();
+}
+
+void PageOptionsDialog::showOptionsOfNewPage(MainWindow *main)
+{
+    // The page switch to the new page has unloaded the dialog that made it.
+    PageOptionsDialog *d = load(main);
+    d->setMode(Mode::Options);
+    d->m_templateHidden = true;
+    d->m_topmost = true;
+    d->showModeless();
+    d->setNameBox(Win1252::fromUnicode(main->pageList()->currentText()));
+    d->m_title->setFocus();
 }
 
 void PageOptionsDialog::unloadIfOpen(MainWindow *main)
@@ -138,6 +140,8 @@ void PageOptionsDialog::unloadIfOpen(MainWindow *main)
 PageOptionsDialog::PageOptionsDialog(MainWindow *main)
     : QDialog(main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_main(main)
+    , m_site(main)
+    , m_pages(m_site)
     , m_scripts(FormScripts::fromSettings())
 {
     setObjectName(QStringLiteral("inandout"));
@@ -353,7 +357,7 @@ void PageOptionsDialog::formLoad()
     const QString email = Win1252::toUnicode(s.responseEmail);
     chooseFormAction(FormAction::derive(email, m_originalScript));
 
-    resetNewPageSource();
+    m_pages.resetNewPageSource();
     // Every load marks the site modified (the fill runs the boxes' change handling).
     st.modified = UnsavedChanges;
     st.timerRequest = NoRequest;
@@ -399,6 +403,8 @@ void PageOptionsDialog::setMode(Mode mode)
         break;
     case Mode::NewPage:
         setFixedSize(px(NarrowWidth), px(NewPageHeight));
+        setWindowTitle(QStringLiteral("Add New Page to ") + m_main->siteName());
+        m_nameLabel->setText(QStringLiteral("New page in ") + m_main->siteName() + QStringLiteral(" website"));
         m_panel->hide();
         m_okButton->show();
         m_cancelButton->show();
@@ -652,15 +658,6 @@ void PageOptionsDialog::fmail_Click()
 // ---------------------------------------------------------------------------
 // Close
 
-QList<QByteArray> PageOptionsDialog::pageListEntries() const
-{
-    QList<QByteArray> out;
-    const QComboBox *list = m_main->pageList();
-    for (int i = 0; i < list->count(); ++i)
-        out << Win1252::fromUnicode(list->itemText(i));
-    return out;
-}
-
 QByteArray PageOptionsDialog::nameBoxBytes() const
 {
     return Win1252::fromUnicode(m_nameBox->text());
@@ -670,6 +667,21 @@ void PageOptionsDialog::setNameBox(const QByteArray &name)
 {
     const QSignalBlocker block(m_nameBox);
     m_nameBox->setText(Win1252::toUnicode(name));
+}
+
+bool PageOptionsDialog::nameRefused(const PageCreation::NameCheck &check)
+{
+    switch (check.verdict) {
+    case PageCreation::Verdict::Usable:
+        return false;
+    case PageCreation::Verdict::Duplicate:
+        showDuplicateMessage(check.name);
+        return true;
+    case PageCreation::Verdict::Unsafe:
+        showMessage(PageNaming::unsafeMessage(check.name), UserDialogs::WarningIcon);
+        return true;
+    }
+    return true;
 }
 
 void PageOptionsDialog::writeHolders()
@@ -689,33 +701,29 @@ void PageOptionsDialog::writeHolders()
 void PageOptionsDialog::Command5_Click()
 {
     ProgramState &st = m_main->state();
-    const QByteArray name = PageNaming::withHtmlSuffix(nameBoxBytes());
-    setNameBox(name);
-
-    const int selected = m_main->pageList()->currentIndex();
-    if (PageNaming::duplicateIndex(pageListEntries(), name, selected) >= 0) {
-        showDuplicateMessage(name);
-        return;
-    }
-    // The page keeps its own name whatever it is; a new name must be safe.
+    // A key in the name box asked for a rename, which Close carries out.
     const bool renaming = st.timerRequest == RenamePending;
-    const bool ownName = name == Win1252::fromUnicode(m_main->pageList()->currentText());
-    if (renaming && !ownName && !PageNaming::isSafe(name)) {
-        showMessage(PageNaming::unsafeMessage(name), UserDialogs::WarningIcon);
+    const PageCreation::NameCheck check = m_pages.checkShownPageName(nameBoxBytes(), renaming);
+    setNameBox(check.name);
+    if (nameRefused(check))
         return;
-    }
 
     const FormActionState before = formActionState();
-    const LibraryCheck check = FormAction::closeNeedsCheck(before.script) ? libraryCheck() : LibraryCheck::Passes;
-    const FormActionOutcome out = FormAction::close(before, check, m_scripts);
+    const LibraryCheck libraryChecked =
+        FormAction::closeNeedsCheck(before.script) ? libraryCheck() : LibraryCheck::Passes;
+    const FormActionOutcome out = FormAction::close(before, libraryChecked, m_scripts);
     applyFormAction(out.state);
     if (!out.message.isEmpty())
         showMessage(out.message, UserDialogs::InformationIcon);
 
     writeHolders();
 
-    if (st.timerRequest == RenamePending && !renamePage(name))
+    QString error;
+    if (renaming && !m_pages.renameShownPage(check.name, &error)) {
+        if (!error.isEmpty())
+            showMessage(error, UserDialogs::WarningIcon);
         return;
+    }
 
     st.currentSection = Slots::NoSection;
     st.timerRequest = RedrawAll;
@@ -726,61 +734,8 @@ void PageOptionsDialog::Command5_Click()
     m_main->requestDeferred();
 }
 
-bool PageOptionsDialog::renamePage(const QByteArray &newName)
-{
-    ProgramState &st = m_main->state();
-    const QByteArray current = Win1252::fromUnicode(m_main->pageList()->currentText());
-
-    // The store must hold every change to the page, the settings just written
-    // included, before it moves.
-    st.pageToSave = current;
-    const bool saved = m_main->savePageStore();
-    st.pageToSave.clear();
-    if (!saved)
-        return false; // the message has been shown; the page keeps its name
-
-    if (newName != current) {
-        const QString from = st.work.pageStorePath(current);
-        const QString to = st.work.pageStorePath(newName);
-        if (QFileInfo::exists(to) && QFileInfo(from).canonicalFilePath() != QFileInfo(to).canonicalFilePath()) {
-            showMessage(QStringLiteral("The page cannot be renamed: a page store named ")
-                            + QFileInfo(to).fileName() + QStringLiteral(" is in the way."),
-                        UserDialogs::WarningIcon);
-            return false;
-        }
-        if (!QFile::rename(from, to)) {
-            showMessage(QStringLiteral("The page cannot be renamed to ") + Win1252::toUnicode(newName)
-                            + QStringLiteral("."),
-                        UserDialogs::WarningIcon);
-            return false;
-        }
-        m_main->addPageEntry(Win1252::toUnicode(newName));
-        m_main->removePageEntry(Win1252::toUnicode(current));
-        m_main->selectPage(Win1252::toUnicode(newName)); // unloads this dialog
-    }
-    st.timerRequest = NoRequest;
-    return true;
-}
-
 // ---------------------------------------------------------------------------
 // Pages
-
-QString PageOptionsDialog::newPageSourcePath() const
-{
-    return NewPageSourcePath(m_main->workRoot());
-}
-
-void PageOptionsDialog::resetNewPageSource()
-{
-    const QString root = m_main->workRoot();
-    if (root.isEmpty())
-        return;
-    QByteArray blank;
-    if (Files::readAll(BlankPageStorePath(root), &blank))
-        Files::writeAtomic(newPageSourcePath(), blank);
-    else
-        QFile::remove(newPageSourcePath()); // no stale template stands in for the blank page
-}
 
 void PageOptionsDialog::Text1_KeyDown()
 {
@@ -791,72 +746,24 @@ void PageOptionsDialog::Text1_KeyDown()
 
 void PageOptionsDialog::Command3_Click()
 {
-    ProgramState &st = m_main->state();
     if (m_nameBox->text().isEmpty()) {
         setTopmost(true);
         return;
     }
     m_topmost = false;
-    const QByteArray name = PageNaming::withHtmlSuffix(nameBoxBytes());
-    setNameBox(name);
-    if (PageNaming::duplicateIndex(pageListEntries(), name) >= 0) {
-        showDuplicateMessage(name);
-        m_topmost = true;
-        return;
+    const PageCreation::NameCheck check = m_pages.checkNewName(nameBoxBytes());
+    setNameBox(check.name);
+    if (!nameRefused(check)) {
+        MainWindow *main = m_main;
+        QString error;
+        if (m_pages.create(check.name, &error)) {
+            showOptionsOfNewPage(main);
+            return;
+        }
+        if (!error.isEmpty())
+            showMessage(error, UserDialogs::WarningIcon);
     }
-    if (!PageNaming::isSafe(name)) {
-        showMessage(PageNaming::unsafeMessage(name), UserDialogs::WarningIcon);
-        m_topmost = true;
-        return;
-    }
-
-    QByteArray source;
-    QString error;
-    if (!Files::readAll(newPageSourcePath(), &source, &error)) {
-        showMessage(QStringLiteral("The new page cannot be created: ") + error, UserDialogs::WarningIcon);
-        m_topmost = true;
-        return;
-    }
-    // The page shown may have been edited while this dialog was open: its store
-    // is written before the page switch replaces its working files.
-    if (!m_main->pageList()->currentText().isEmpty() && !m_main->saveShownPage()) {
-        m_topmost = true;
-        return;
-    }
-
-    // The new store is written before anything of the page shown is let go: a
-    // store that cannot be written leaves that page and its store as they were.
-    if (!Files::writeAtomic(st.work.pageStorePath(name), source, &error)) {
-        showMessage(QStringLiteral("The new page cannot be created: ") + error, UserDialogs::WarningIcon);
-        m_topmost = true;
-        return;
-    }
-    QFile::remove(st.work.filePath(QStringLiteral(".qmt")));
-    // A fresh design window: the slots in their first state, the settings kept.
-    Page &page = m_main->page();
-    const PageSettings kept = page.settings;
-    page = Page();
-    page.settings = kept;
-    m_main->recreateDesignWindow();
-    m_main->positionPageForm();
-    PageSettings &s = page.settings;
-    s.backgroundImage.clear();
-    s.pageTitle.clear();
-    s.pageDescription.clear();
-    s.metaNames.clear();
-
-    MainWindow *main = m_main;
-    const QString entry = Win1252::toUnicode(name);
-    main->addPageEntry(entry);
-    main->selectPage(entry); // the page switch unloads this dialog
-
-    PageOptionsDialog *d = load(main);
-    d->setMode(Mode::Options);
-    d->m_templateHidden = true;
-    d->m_topmost = true;
-    d->showModeless();
-    d->setNameBox(Win1252::fromUnicode(main->pageList()->currentText()));
-    d->m_title->setFocus();
+    m_topmost = true;
 }
 
 void PageOptionsDialog::Command4_Click()
@@ -888,16 +795,9 @@ void PageOptionsDialog::Command7_Click()
     if (chosen.isEmpty())
         return;
     st.templatePath = chosen;
-
-    QByteArray bytes;
-    if (!Files::readAll(chosen, &bytes))
-        return;
-    if (!IsTemplateHeader(bytes.left(TemplateHeaderSize))) {
-        // The new-page source stays as it was.
-        showMessage(TemplateMessages::NotValid, UserDialogs::NoIcon);
-        return;
-    }
-    Files::writeAtomic(newPageSourcePath(), bytes);
+    QString message;
+    if (!m_pages.useTemplate(chosen, &message) && !message.isEmpty())
+        showMessage(message, UserDialogs::NoIcon);
 }
 
 void PageOptionsDialog::Command6_Click()
