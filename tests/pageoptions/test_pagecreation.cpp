@@ -1,3 +1,5 @@
+#include "../storage/storagetestutil.h"
+
 #include "mainwindow/pagecreation.h"
 #include "mainwindow/pagesite.h"
 #include "model/workfolder.h"
@@ -49,18 +51,8 @@ public:
     }
 };
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+using StorageTest::readFile;
+using StorageTest::writeFile;
 
 enum class Use { NewPage, Close, Rename };
 
