@@ -8,7 +8,7 @@
 
 namespace {
 
-// Where the pieces stand on the main window's strip (twips).
+// Where the progress display and its boxes stand on the main window's strip (twips).
 namespace Controls {
 //                            left  top  width height
 constexpr TwipRect progress {    0,   0,  255,  135};
