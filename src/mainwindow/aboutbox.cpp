@@ -2,6 +2,7 @@
 
 #include "mainwindow/helpcommands.h"
 #include "mainwindow/programsettings.h"
+#include "mainwindow/twiprect.h"
 #include "mainwindow/userdialogs.h"
 #include "model/constants.h"
 
@@ -18,21 +19,39 @@
 
 namespace {
 
-int px(int twips) { return twips / 15; }
+// Where the controls stand (twips).
+namespace Controls {
+//                                  left   top  width height
+constexpr TwipRect picIcon        { 4980,  240,  480,  480};
+constexpr TwipRect lblTitle       { 1050,  240, 1215,  270};
+constexpr TwipRect Label1         { 2160,  240, 2145,  285};
+constexpr TwipRect lblVersion     { 1050,  660, 3885,  225};
+constexpr TwipRect lblDescription { 1050, 1005, 3885, 1620};
+constexpr TwipRect Label4         { 1050, 2580, 1665,  195};
+constexpr TwipRect Line1          {   90, 3030, 5550,   60};
+constexpr TwipRect lblDisclaimer  {  255, 3195, 3870,  765};
+constexpr TwipRect cmdOK          { 4245, 3165, 1260,  345};
+constexpr TwipRect cmdSysInfo     { 4260, 3615, 1245,  345};
+} // namespace Controls
 
-QLabel *label(QWidget *parent, const char *name, int x, int y, int w, int h, const QString &text)
+constexpr TwipSize BoxSize{5730, 4020};
+// The room the box keeps right of its buttons and below its lowest control
+// when wider screen fonts make it grow.
+constexpr int RightMargin = 225;
+constexpr int BottomMargin = 60;
+
+QLabel *label(QWidget *parent, const char *name, const TwipRect &at, const QString &text)
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(QLatin1String(name));
-    l->setGeometry(px(x), px(y), px(w), px(h));
+    place(l, at);
     return l;
 }
 
 // A label drawn as a web link: dark blue, underlined, with a hand pointer.
-QLabel *linkLabel(QWidget *parent, const char *name, int x, int y, int w, int h, const QString &text,
-                  const QString &address)
+QLabel *linkLabel(QWidget *parent, const char *name, const TwipRect &at, const QString &text, const QString &address)
 {
-    QLabel *l = label(parent, name, x, y, w, h, QString());
+    QLabel *l = label(parent, name, at, QString());
     l->setTextFormat(Qt::RichText);
     l->setText(QStringLiteral("<a href=\"%1\" style=\"color:#0000C0; text-decoration:underline\">%2</a>")
                    .arg(address.toHtmlEscaped(), text.toHtmlEscaped()));
@@ -51,31 +70,31 @@ AboutBox::AboutBox(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setWindowTitle(QStringLiteral("About ") + UserDialogs::programTitle());
-    setFixedSize(px(5730), px(4020));
+    setFixedSize(BoxSize.pixels());
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
     setPalette(pal);
 
-    QLabel *icon = label(this, "picIcon", 4980, 240, 480, 480, QString());
-    icon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(px(480), px(480)));
+    QLabel *icon = label(this, "picIcon", Controls::picIcon, QString());
+    icon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(Controls::picIcon.pixels().size()));
 
-    QLabel *title = label(this, "lblTitle", 1050, 240, 1215, 270, UserDialogs::programTitle() + QStringLiteral(" by"));
-    QLabel *maker = linkLabel(this, "Label1", 2160, 240, 2145, 285, ProgramSettings::makerName(),
+    QLabel *title = label(this, "lblTitle", Controls::lblTitle, UserDialogs::programTitle() + QStringLiteral(" by"));
+    QLabel *maker = linkLabel(this, "Label1", Controls::Label1, ProgramSettings::makerName(),
                               ProgramSettings::makerAddress());
     // The maker's name follows the title; wider screen fonts push it to the right.
     title->resize(std::max(title->width(), title->sizeHint().width()), title->height());
     if (maker->x() < title->geometry().right() + 4)
         maker->move(title->geometry().right() + 4, maker->y());
-    label(this, "lblVersion", 1050, 660, 3885, 225, QStringLiteral("Version ") + QString::fromLatin1(ProgramVersion));
-    QLabel *description = label(this, "lblDescription", 1050, 1005, 3885, 1620,
+    label(this, "lblVersion", Controls::lblVersion, QStringLiteral("Version ") + QString::fromLatin1(ProgramVersion));
+    QLabel *description = label(this, "lblDescription", Controls::lblDescription,
                                 QStringLiteral("Complete Web Designer for creating sites with shopping cart and "
                                                "secure online ordering. Zero configuration required!\n\n"
                                                "For updates and ordering information visit:"));
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     const QString product = ProgramSettings::productPageAddress();
-    QLabel *productLink = linkLabel(this, "Label4", 1050, 2580, 1665, 195, product, product);
+    QLabel *productLink = linkLabel(this, "Label4", Controls::Label4, product, product);
     productLink->adjustSize();
 
     // The etched separator.
@@ -83,9 +102,9 @@ AboutBox::AboutBox(QWidget *parent)
     line->setObjectName(QStringLiteral("Line1"));
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    line->setGeometry(px(90), px(3030), px(5550), 4);
+    place(line, Controls::Line1);
 
-    QLabel *notice = label(this, "lblDisclaimer", 255, 3195, 3870, 765,
+    QLabel *notice = label(this, "lblDisclaimer", Controls::lblDisclaimer,
                            QStringLiteral("This program is protected by copyright law. Copying or passing on "
                                           "the program, or any part of it, without the maker's permission is "
                                           "not allowed."));
@@ -96,13 +115,13 @@ AboutBox::AboutBox(QWidget *parent)
 
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
-    ok->setGeometry(px(4245), px(3165), px(1260), px(345));
+    place(ok, Controls::cmdOK);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::close);
 
     auto *sysInfo = new QPushButton(QStringLiteral("&System Info..."), this);
     sysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
-    sysInfo->setGeometry(px(4260), px(3615), px(1245), px(345));
+    place(sysInfo, Controls::cmdSysInfo);
     sysInfo->setAutoDefault(false);
     // Both buttons as wide as the longer caption needs.
     const int buttonWidth = std::max({ok->width(), sysInfo->width(), sysInfo->sizeHint().width()});
@@ -110,8 +129,8 @@ AboutBox::AboutBox(QWidget *parent)
     sysInfo->resize(buttonWidth, sysInfo->height());
 
     // Grow the box (never shrink it) so that nothing reaches its edges.
-    const int neededWidth = std::max(ok->geometry().right(), sysInfo->geometry().right()) + 1 + px(225);
-    const int neededHeight = std::max(notice->geometry().bottom(), sysInfo->geometry().bottom()) + 1 + px(60);
+    const int neededWidth = std::max(ok->geometry().right(), sysInfo->geometry().right()) + 1 + px(RightMargin);
+    const int neededHeight = std::max(notice->geometry().bottom(), sysInfo->geometry().bottom()) + 1 + px(BottomMargin);
     setFixedSize(std::max(width(), neededWidth), std::max(height(), neededHeight));
     connect(sysInfo, &QPushButton::clicked, this, &AboutBox::startSystemInfo);
 

@@ -3,6 +3,7 @@
 #include "mainwindow/colorgrid.h"
 #include "mainwindow/colorgridwidget.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/twiprect.h"
 #include "model/htmlcolor.h"
 
 #include <QLabel>
@@ -10,7 +11,23 @@
 #include <QStyle>
 
 namespace {
-int px(int twips) { return twips / 15; }
+
+// Where the controls stand (twips).
+namespace Controls {
+//                            left   top  width height
+constexpr TwipRect Label3   {   60,   60, 5415,  285};
+constexpr TwipRect picIcon  { 5640,    0,  480,  480};
+constexpr TwipRect Grid     {   45,  600, 6090, 1200};
+constexpr TwipRect Label2   {   45, 1860, 2160,  435};
+constexpr TwipRect Label1   { 2280, 2100, 1560,  240};
+constexpr TwipRect Command1 { 2280, 1860, 1620,  250};
+constexpr TwipRect cancelit { 4275, 1860,  900,  375};
+constexpr TwipRect okbut    { 5220, 1860,  900,  375};
+} // namespace Controls
+
+constexpr TwipSize DialogSize{6195, 2355};
+// How far right of the main window's left edge the selector opens.
+constexpr int BesideMainLeft = 600;
 
 QFont arial(bool bold)
 {
@@ -26,7 +43,7 @@ ColorSelector::ColorSelector(QWidget *parent)
 {
     setObjectName(QStringLiteral("vcolor"));
     setWindowTitle(QStringLiteral("Color Selector"));
-    setFixedSize(px(6195), px(2355));
+    setFixedSize(DialogSize.pixels());
     setFont(arial(true));
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -35,34 +52,34 @@ ColorSelector::ColorSelector(QWidget *parent)
 
     m_heading = new QLabel(this);
     m_heading->setObjectName(QStringLiteral("Label3"));
-    m_heading->setGeometry(px(60), px(60), px(5415), px(285));
+    place(m_heading, Controls::Label3);
     QPalette navy = m_heading->palette();
     navy.setColor(QPalette::WindowText, QColor(0, 0, 0x80));
     m_heading->setPalette(navy);
 
     auto *icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("picIcon"));
-    icon->setGeometry(px(5640), px(0), px(480), px(480));
-    icon->setPixmap(style()->standardIcon(QStyle::SP_DesktopIcon).pixmap(px(480), px(480)));
+    place(icon, Controls::picIcon);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_DesktopIcon).pixmap(Controls::picIcon.pixels().size()));
 
     m_grid = new ColorGridWidget(this);
-    m_grid->setGeometry(px(45), px(600), px(6090), px(1200));
+    place(m_grid, Controls::Grid);
     connect(m_grid, &ColorGridWidget::picked, this, &ColorSelector::setColor);
 
     m_swatch = new QLabel(this);
     m_swatch->setObjectName(QStringLiteral("Label2"));
-    m_swatch->setGeometry(px(45), px(1860), px(2160), px(435));
+    place(m_swatch, Controls::Label2);
     m_swatch->setFrameShape(QFrame::Box);
     m_swatch->setAutoFillBackground(true);
 
     m_hex = new QLabel(this);
     m_hex->setObjectName(QStringLiteral("Label1"));
-    m_hex->setGeometry(px(2280), px(2100), px(1560), px(240));
+    place(m_hex, Controls::Label1);
     m_hex->setFont(arial(false));
 
     m_transparent = new QPushButton(QStringLiteral("Transparent"), this);
     m_transparent->setObjectName(QStringLiteral("Command1"));
-    m_transparent->setGeometry(px(2280), px(1860), px(1620), px(250));
+    place(m_transparent, Controls::Command1);
     m_transparent->setFont(arial(false));
     m_transparent->setAutoDefault(false);
     m_transparent->hide();
@@ -70,13 +87,13 @@ ColorSelector::ColorSelector(QWidget *parent)
 
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancelit"));
-    cancel->setGeometry(px(4275), px(1860), px(900), px(375));
+    place(cancel, Controls::cancelit);
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("okbut"));
-    ok->setGeometry(px(5220), px(1860), px(900), px(375));
+    place(ok, Controls::okbut);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -115,7 +132,7 @@ void ColorSelector::showEvent(QShowEvent *event)
         if (qobject_cast<MainWindow *>(w))
             main = w;
     if (main)
-        move(main->x() + px(600), y());
+        move(main->x() + px(BesideMainLeft), y());
     QDialog::showEvent(event);
 }
 

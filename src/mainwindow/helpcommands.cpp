@@ -4,6 +4,7 @@
 #include "mainwindow/helpwindow.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/programsettings.h"
+#include "mainwindow/twiprect.h"
 #include "mainwindow/updatepage.h"
 #include "mainwindow/userdialogs.h"
 #include "model/workfolder.h"
@@ -22,6 +23,9 @@
 namespace HelpCommands {
 
 namespace {
+// How far right of the main window's left edge the about box opens (twips).
+constexpr int AboutBesideMainLeft = 2000;
+
 UpdatePageViewer &viewer()
 {
     static UpdatePageViewer v;
@@ -60,7 +64,7 @@ void about(MainWindow *main)
     // Each showing is a fresh box; it changes no state of the site or the editing.
     auto *box = new AboutBox(main);
     if (main)
-        box->move(main->x() + 2000 / 15, main->y() + (main->height() - box->height()) / 2);
+        box->move(main->x() + px(AboutBesideMainLeft), main->y() + (main->height() - box->height()) / 2);
     box->show();
     box->raise();
     box->activateWindow();

@@ -808,6 +808,20 @@ void MainWindow::recreateDesignWindow()
     positionPageForm();
 }
 
+void MainWindow::clearDesignForNewPage()
+{
+    const PageSettings kept = m_page.settings;
+    m_page = Page();
+    m_page.settings = kept;
+    recreateDesignWindow();
+    positionPageForm();
+    PageSettings &s = m_page.settings;
+    s.backgroundImage.clear();
+    s.pageTitle.clear();
+    s.pageDescription.clear();
+    s.metaNames.clear();
+}
+
 void MainWindow::positionPageForm()
 {
     if (!m_designWindow)

@@ -48,6 +48,9 @@ struct MainWindowHooks
     std::function<void()> hideBrowser;           // hides the embedded browser
     std::function<bool()> browserVisible;        // the preview or the update page is shown
     std::function<void()> unloadSectionOptions;  // unloads the section options dialog when loaded
+    // Chooses the page background picture in the section options dialog (the
+    // Page Options dialog's "Background  Image"; disabled while empty).
+    std::function<void()> pageBackgroundImage;
     // The section options dialog loaded for CurrentSection and its OK run
     // (the section applied again, its image read anew); Refresh Images needs it.
     std::function<void()> applySectionAgain;
@@ -157,6 +160,10 @@ public:
     void coverDesignWindow();
     // Recreates the design window with the page model in its fresh state.
     void recreateDesignWindow();
+    // Makes room for a page about to be made: the section slots in their first
+    // state in a fresh design window, the page settings kept but for the
+    // background picture, title, description and keywords.
+    void clearDesignForNewPage();
     // Places the design window for the view shown.
     void positionPageForm();
 

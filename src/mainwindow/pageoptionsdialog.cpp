@@ -2,25 +2,18 @@
 
 #include "design/designwindow.h"
 #include "mainwindow/cartlibrarycheck.h"
-#include "mainwindow/colorselector.h"
 #include "mainwindow/currencies.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/pagenaming.h"
+#include "mainwindow/twiprect.h"
 #include "mainwindow/userdialogs.h"
 #include "model/constants.h"
 #include "model/htmlcolor.h"
-#include "model/sectionfiles.h"
 #include "model/win1252.h"
-#include "model/workfolder.h"
-#include "storage/pagetemplate.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
@@ -37,25 +30,59 @@ QPointer<PageOptionsDialog> PageOptionsDialog::s_loaded;
 
 namespace {
 
-std::function<void(MainWindow *)> g_backgroundImageCommand;
-PageOptionsDialog::ColorPicker g_colorPicker;
+// Where the controls stand (twips). Those from Command6 on lie on the settings
+// panel Picture1 and are placed inside it.
+namespace Controls {
+//                                    left   top  width height
+constexpr TwipRect Label4           {  120,  120, 3615,  255};
+constexpr TwipRect Text1            {  120,  360, 3615,  330};
+constexpr TwipRect Command3         { 2400,  840, 1335,  300};
+constexpr TwipRect Command4         { 2400, 1200, 1335,  300};
+constexpr TwipRect Command7         {  120,  840, 2175,  660};
+constexpr TwipRect Picture1         {  120,  390, 8865, 4005};
+constexpr TwipRect Command6         {    0,  480, 1815,  375};
+constexpr TwipRect Command8         {   90,  450, 1695,  495};
+constexpr TwipRect TitleLabel       {  120,  990, 3300,  225};
+constexpr TwipRect pagetit          {  120, 1215, 3300,  615};
+constexpr TwipRect DescriptionLabel {  120, 1905, 3300,  225};
+constexpr TwipRect dscribe          {  120, 2130, 3300,  615};
+constexpr TwipRect MetaNamesLabel   {  120, 2820, 3300,  225};
+constexpr TwipRect mnames           {  120, 3045, 3300,  615};
+constexpr TwipRect qtybox           { 3720,  120, 3300,  255};
+constexpr TwipRect WidthLabel       { 3720,  510,  540,  225};
+constexpr TwipRect wideness         { 4260,  465,  855,  300};
+constexpr TwipRect wysiwyg          { 5235,  495,  900,  255};
+constexpr TwipRect LinkLabel        { 3720,  915,  450,  225};
+constexpr TwipRect linkcol          { 4260,  870,  480,  300};
+constexpr TwipRect VlinkLabel       { 4920,  915,  510,  225};
+constexpr TwipRect vlinkcol         { 5430,  870,  480,  300};
+constexpr TwipRect Command1         { 7080,   60, 1665,  375};
+constexpr TwipRect Command2         { 7080,  480, 1665,  375};
+constexpr TwipRect formaction       { 3720, 1260, 5025,  600};
+constexpr TwipRect EmailLabel       { 3720, 1965, 2190,  225};
+constexpr TwipRect emailadr         { 5910, 1920, 2835,  300};
+constexpr TwipRect ScriptLabel      { 3720, 2325, 2100,  225};
+constexpr TwipRect script           { 5910, 2280, 2835,  315};
+constexpr TwipRect Label11          { 3720, 2685, 2100,  225};
+constexpr TwipRect mailsubject      { 5910, 2640, 2835,  300};
+constexpr TwipRect CurrencyLabel    { 3720, 3045, 2100,  225};
+constexpr TwipRect qmcurr           { 5910, 3000, 2835,  315};
+constexpr TwipRect Command5         { 7050, 3510, 1695,  495};
+// In rename mode Close moves into the panel's corner that stays in sight.
+constexpr TwipRect Command5Renaming { 1890,  450, 1695,  495};
+} // namespace Controls
 
-// The dialog is laid out in twips, 15 to the pixel.
-int px(int twips)
-{
-    return qRound(twips / double(Geometry::TwipsPerPixel));
-}
+// The option buttons' margin inside the "Form Action" frame.
+constexpr int FormActionMargin = 90;
 
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(px(left), px(top), px(width), px(height));
-}
+// The dialog's client size in each mode.
+constexpr TwipSize OptionsSize{9105, 4515};
+constexpr TwipSize NewPageSize{3810, 1620};
+constexpr TwipSize RenameSize{3810, 1365};
 
-// Client sizes of the three modes (twips).
-constexpr int OptionsWidth = 9105, OptionsHeight = 4515;
-constexpr int NarrowWidth = 3810;
-constexpr int NewPageHeight = 1620;
-constexpr int RenameHeight = 1365;
+// Where a load places the dialog, from the main window's top left corner.
+constexpr int BesideMainLeft = 360;
+constexpr int BesideMainTop = 1200;
 
 // Page-store texts keep CR LF line breaks; the boxes show plain line breaks.
 QString toBox(const QByteArray &bytes)
@@ -118,17 +145,25 @@ void PageOptionsDialog::showOptions(MainWindow *main)
 void PageOptionsDialog::showNewPage(MainWindow *main)
 {
     PageOptionsDialog *d = load(main);
-    d->setHelpTopic(3);
     if (auto hide = main->hooks().hideEditor)
         hide();
     d->setMode(Mode::NewPage);
-    const QString site = main->siteName();
-    d->setWindowTitle(QStringLiteral("Add New Page to ") + site);
-    d->m_nameLabel->setText(QStringLiteral("New page in ") + site + QStringLiteral(" website"));
     if (main->pageList()->count() == 0)
         d->setNameBox("index.html");
     d->showModeless();
     d->m_nameBox->setFocus();
+}
+
+void PageOptionsDialog::showOptionsOfNewPage(MainWindow *main)
+{
+    // The page switch to the new page has unloaded the dialog that made it.
+    PageOptionsDialog *d = load(main);
+    d->setMode(Mode::Options);
+    d->m_templateHidden = true;
+    d->m_topmost = true;
+    d->showModeless();
+    d->setNameBox(Win1252::fromUnicode(main->pageList()->currentText()));
+    d->m_title->setFocus();
 }
 
 void PageOptionsDialog::unloadIfOpen(MainWindow *main)
@@ -137,24 +172,14 @@ void PageOptionsDialog::unloadIfOpen(MainWindow *main)
         s_loaded->unload();
 }
 
-void PageOptionsDialog::setBackgroundImageCommand(std::function<void(MainWindow *)> command)
-{
-    g_backgroundImageCommand = std::move(command);
-    if (s_loaded)
-        s_loaded->m_backImageButton->setEnabled(bool(g_backgroundImageCommand));
-}
-
-void PageOptionsDialog::setColorPicker(ColorPicker picker)
-{
-    g_colorPicker = std::move(picker);
-}
-
 // ---------------------------------------------------------------------------
 // Construction, load and unload
 
 PageOptionsDialog::PageOptionsDialog(MainWindow *main)
     : QDialog(main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_main(main)
+    , m_site(main)
+    , m_pages(m_site)
     , m_scripts(FormScripts::fromSettings())
 {
     setObjectName(QStringLiteral("inandout"));
@@ -173,42 +198,40 @@ PageOptionsDialog::~PageOptionsDialog()
 
 void PageOptionsDialog::buildControls()
 {
-    auto button = [this](QWidget *parent, const char *name, const QString &caption) {
+    auto button = [](QWidget *parent, const char *name, const QString &caption, const TwipRect &at) {
         auto *b = new QPushButton(caption, parent);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
+        place(b, at);
         return b;
     };
-    auto label = [](QWidget *parent, const QString &caption, int l, int t, int w, int h) {
+    auto label = [](QWidget *parent, const QString &caption, const TwipRect &at) {
         auto *lab = new QLabel(caption, parent);
-        place(lab, l, t, w, h);
+        place(lab, at);
         return lab;
     };
-    auto textArea = [this](const char *name, int l, int t) {
+    auto textArea = [this](const char *name, const TwipRect &at) {
         auto *box = new QPlainTextEdit(m_panel);
         box->setObjectName(QLatin1String(name));
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         box->setTabChangesFocus(true);
-        place(box, l, t, 3300, 615);
+        place(box, at);
         connect(box, &QPlainTextEdit::textChanged, this, &PageOptionsDialog::markModified);
         return box;
     };
 
-    m_nameLabel = label(this, QStringLiteral("Page Name"), 120, 120, 3615, 255);
+    m_nameLabel = label(this, QStringLiteral("Page Name"), Controls::Label4);
     m_nameLabel->setObjectName(QStringLiteral("Label4"));
     m_nameBox = new QLineEdit(this);
     m_nameBox->setObjectName(QStringLiteral("Text1"));
     m_nameBox->setFont(QFont(QStringLiteral("Arial"), 9));
-    place(m_nameBox, 120, 360, 3615, 330);
+    place(m_nameBox, Controls::Text1);
     m_nameBox->installEventFilter(this);
 
     // Outside the settings panel (covered by it in options mode).
-    m_okButton = button(this, "Command3", QStringLiteral("OK"));
-    place(m_okButton, 2400, 840, 1335, 300);
-    m_cancelButton = button(this, "Command4", QStringLiteral("Cancel"));
-    place(m_cancelButton, 2400, 1200, 1335, 300);
-    m_templateButton = button(this, "Command7", QStringLiteral("Create From Template"));
-    place(m_templateButton, 120, 840, 2175, 660);
+    m_okButton = button(this, "Command3", QStringLiteral("OK"), Controls::Command3);
+    m_cancelButton = button(this, "Command4", QStringLiteral("Cancel"), Controls::Command4);
+    m_templateButton = button(this, "Command7", QStringLiteral("Create From Template"), Controls::Command7);
     connect(m_okButton, &QPushButton::clicked, this, &PageOptionsDialog::Command3_Click);
     connect(m_cancelButton, &QPushButton::clicked, this, &PageOptionsDialog::Command4_Click);
     connect(m_templateButton, &QPushButton::clicked, this, &PageOptionsDialog::Command7_Click);
@@ -220,66 +243,61 @@ void PageOptionsDialog::buildControls()
     QPalette grey = m_panel->palette();
     grey.setColor(QPalette::Window, Colors::toQColor(Colors::LightGrey));
     m_panel->setPalette(grey);
-    place(m_panel, 120, 390, 8865, 4005);
+    place(m_panel, Controls::Picture1);
 
-    m_deleteButton = button(m_panel, "Command6", QStringLiteral("Delete This Page"));
-    place(m_deleteButton, 0, 480, 1815, 375);
+    m_deleteButton = button(m_panel, "Command6", QStringLiteral("Delete This Page"), Controls::Command6);
     connect(m_deleteButton, &QPushButton::clicked, this, &PageOptionsDialog::Command6_Click);
 
     // The rename "Cancel" is the dialog's default button (and Esc's, see
     // reject()): Enter gives up the rename. It is shown in rename mode only,
     // and a hidden default button takes no Enter.
-    m_renameCancel = button(m_panel, "Command8", QStringLiteral("Cancel"));
-    place(m_renameCancel, 90, 450, 1695, 495);
+    m_renameCancel = button(m_panel, "Command8", QStringLiteral("Cancel"), Controls::Command8);
     m_renameCancel->setDefault(true);
     m_renameCancel->hide();
     connect(m_renameCancel, &QPushButton::clicked, this, &PageOptionsDialog::Command8_Click);
 
     // Left column: title, description, keywords.
-    label(m_panel, QStringLiteral("Page Title"), 120, 990, 3300, 225);
-    m_title = textArea("pagetit", 120, 1215);
-    label(m_panel, QStringLiteral("Page Description"), 120, 1905, 3300, 225);
-    m_description = textArea("dscribe", 120, 2130);
-    label(m_panel, QStringLiteral("Meta Names"), 120, 2820, 3300, 225);
-    m_metaNames = textArea("mnames", 120, 3045);
+    label(m_panel, QStringLiteral("Page Title"), Controls::TitleLabel);
+    m_title = textArea("pagetit", Controls::pagetit);
+    label(m_panel, QStringLiteral("Page Description"), Controls::DescriptionLabel);
+    m_description = textArea("dscribe", Controls::dscribe);
+    label(m_panel, QStringLiteral("Meta Names"), Controls::MetaNamesLabel);
+    m_metaNames = textArea("mnames", Controls::mnames);
 
     // Right column.
     m_qtyBox = new QCheckBox(QStringLiteral("Show Qty Box On Shop Items"), m_panel);
     m_qtyBox->setObjectName(QStringLiteral("qtybox"));
     m_qtyBox->setChecked(true);
-    place(m_qtyBox, 3720, 120, 3300, 255);
+    place(m_qtyBox, Controls::qtybox);
     connect(m_qtyBox, &QCheckBox::toggled, this, &PageOptionsDialog::markModified);
 
-    label(m_panel, QStringLiteral("Width"), 3720, 510, 540, 225);
+    label(m_panel, QStringLiteral("Width"), Controls::WidthLabel);
     m_width = new QLineEdit(QStringLiteral("95%"), m_panel);
     m_width->setObjectName(QStringLiteral("wideness"));
-    place(m_width, 4260, 465, 855, 300);
+    place(m_width, Controls::wideness);
     connect(m_width, &QLineEdit::textChanged, this, &PageOptionsDialog::markModified);
     m_fixed = new QCheckBox(QStringLiteral("Fixed"), m_panel);
     m_fixed->setObjectName(QStringLiteral("wysiwyg"));
-    place(m_fixed, 5235, 495, 900, 255);
+    place(m_fixed, Controls::wysiwyg);
     connect(m_fixed, &QCheckBox::toggled, this, &PageOptionsDialog::wysiwyg_Click);
 
-    label(m_panel, QStringLiteral("Link"), 3720, 915, 450, 225);
-    m_linkSwatch = button(m_panel, "linkcol", QString());
-    place(m_linkSwatch, 4260, 870, 480, 300);
+    label(m_panel, QStringLiteral("Link"), Controls::LinkLabel);
+    m_linkSwatch = button(m_panel, "linkcol", QString(), Controls::linkcol);
     connect(m_linkSwatch, &QPushButton::clicked, this, &PageOptionsDialog::linkcol_Click);
-    label(m_panel, QStringLiteral("Vlink"), 4920, 915, 510, 225);
-    m_vlinkSwatch = button(m_panel, "vlinkcol", QString());
-    place(m_vlinkSwatch, 5430, 870, 480, 300);
+    label(m_panel, QStringLiteral("Vlink"), Controls::VlinkLabel);
+    m_vlinkSwatch = button(m_panel, "vlinkcol", QString(), Controls::vlinkcol);
     connect(m_vlinkSwatch, &QPushButton::clicked, this, &PageOptionsDialog::vlinkcol_Click);
 
-    m_backColorButton = button(m_panel, "Command1", QStringLiteral("Background  Color"));
-    place(m_backColorButton, 7080, 60, 1665, 375);
+    m_backColorButton = button(m_panel, "Command1", QStringLiteral("Background  Color"), Controls::Command1);
     connect(m_backColorButton, &QPushButton::clicked, this, &PageOptionsDialog::Command1_Click);
-    m_backImageButton = button(m_panel, "Command2", QStringLiteral("Background  Image"));
-    place(m_backImageButton, 7080, 480, 1665, 375);
-    m_backImageButton->setEnabled(bool(g_backgroundImageCommand));
+    m_backImageButton = button(m_panel, "Command2", QStringLiteral("Background  Image"), Controls::Command2);
+    // The picture is chosen in the section options dialog: out of reach without it.
+    m_backImageButton->setEnabled(bool(m_main->hooks().pageBackgroundImage));
     connect(m_backImageButton, &QPushButton::clicked, this, &PageOptionsDialog::Command2_Click);
 
     m_formAction = new QGroupBox(QStringLiteral("Form Action"), m_panel);
     m_formAction->setObjectName(QStringLiteral("formaction"));
-    place(m_formAction, 3720, 1260, 5025, 600);
+    place(m_formAction, Controls::formaction);
     m_hosted = new QRadioButton(QStringLiteral(" Quillmarket"), m_formAction);
     m_hosted->setObjectName(QStringLiteral("qmpl"));
     m_merchant = new QRadioButton(QStringLiteral("Merchant Account"), m_formAction);
@@ -287,7 +305,7 @@ void PageOptionsDialog::buildControls()
     m_formMail = new QRadioButton(QStringLiteral(" FormMail/Other"), m_formAction);
     m_formMail->setObjectName(QStringLiteral("fmail"));
     auto *row = new QHBoxLayout(m_formAction);
-    row->setContentsMargins(px(90), 0, px(90), 0);
+    row->setContentsMargins(px(FormActionMargin), 0, px(FormActionMargin), 0);
     row->addWidget(m_hosted);
     row->addWidget(m_merchant);
     row->addWidget(m_formMail);
@@ -295,30 +313,30 @@ void PageOptionsDialog::buildControls()
     connect(m_merchant, &QRadioButton::clicked, this, &PageOptionsDialog::wpay_Click);
     connect(m_formMail, &QRadioButton::clicked, this, &PageOptionsDialog::fmail_Click);
 
-    label(m_panel, QStringLiteral("E-mail address for responses"), 3720, 1965, 2190, 225);
+    label(m_panel, QStringLiteral("E-mail address for responses"), Controls::EmailLabel);
     m_email = new QLineEdit(m_panel);
     m_email->setObjectName(QStringLiteral("emailadr"));
-    place(m_email, 5910, 1920, 2835, 300);
+    place(m_email, Controls::emailadr);
     connect(m_email, &QLineEdit::textChanged, this, &PageOptionsDialog::markModified);
 
-    label(m_panel, QStringLiteral("Path to Mail-Back Script"), 3720, 2325, 2100, 225);
+    label(m_panel, QStringLiteral("Path to Mail-Back Script"), Controls::ScriptLabel);
     m_script = new QComboBox(m_panel);
     m_script->setObjectName(QStringLiteral("script"));
     m_script->setEditable(true);
     m_script->setInsertPolicy(QComboBox::NoInsert);
     m_script->addItems(m_scripts.list());
     m_script->setEditText(QString());
-    place(m_script, 5910, 2280, 2835, 315);
+    place(m_script, Controls::script);
     connect(m_script, &QComboBox::editTextChanged, this, &PageOptionsDialog::markModified);
 
-    m_subjectLabel = label(m_panel, FormActionTexts::mailBackSubject(), 3720, 2685, 2100, 225);
+    m_subjectLabel = label(m_panel, FormActionTexts::mailBackSubject(), Controls::Label11);
     m_subjectLabel->setObjectName(QStringLiteral("Label11"));
     m_subject = new QLineEdit(m_panel);
     m_subject->setObjectName(QStringLiteral("mailsubject"));
-    place(m_subject, 5910, 2640, 2835, 300);
+    place(m_subject, Controls::mailsubject);
     connect(m_subject, &QLineEdit::textChanged, this, &PageOptionsDialog::markModified);
 
-    label(m_panel, QStringLiteral("Currency"), 3720, 3045, 2100, 225);
+    label(m_panel, QStringLiteral("Currency"), Controls::CurrencyLabel);
     m_currency = new QComboBox(m_panel);
     m_currency->setObjectName(QStringLiteral("qmcurr"));
     m_currency->setEditable(true);
@@ -326,11 +344,10 @@ void PageOptionsDialog::buildControls()
     for (const QByteArray &entry : Currencies::list())
         m_currency->addItem(Win1252::toUnicode(entry));
     m_currency->setEditText(QString());
-    place(m_currency, 5910, 3000, 2835, 315);
+    place(m_currency, Controls::qmcurr);
     connect(m_currency, &QComboBox::editTextChanged, this, &PageOptionsDialog::markModified);
 
-    m_closeButton = button(m_panel, "Command5", QStringLiteral("Close"));
-    place(m_closeButton, 7050, 3510, 1695, 495);
+    m_closeButton = button(m_panel, "Command5", QStringLiteral("Close"), Controls::Command5);
     connect(m_closeButton, &QPushButton::clicked, this, &PageOptionsDialog::Command5_Click);
 
     // The name box and its label stand above the panel's top edge.
@@ -341,7 +358,6 @@ void PageOptionsDialog::buildControls()
 
 void PageOptionsDialog::formLoad()
 {
-    m_loading = true;
     ProgramState &st = m_main->state();
     const PageSettings &s = m_main->page().settings;
 
@@ -370,11 +386,10 @@ void PageOptionsDialog::formLoad()
     const QString email = Win1252::toUnicode(s.responseEmail);
     chooseFormAction(FormAction::derive(email, m_originalScript));
 
-    resetNewPageSource();
+    m_pages.resetNewPageSource();
     // Every load marks the site modified (the fill runs the boxes' change handling).
     st.modified = UnsavedChanges;
     st.timerRequest = NoRequest;
-    m_loading = false;
 }
 
 void PageOptionsDialog::unload()
@@ -394,7 +409,7 @@ void PageOptionsDialog::unload()
 void PageOptionsDialog::placeBesideMain()
 {
     const QRect frame = m_main->frameGeometry();
-    move(frame.left() + px(360), frame.top() + px(1200));
+    move(frame.left() + px(BesideMainLeft), frame.top() + px(BesideMainTop));
 }
 
 void PageOptionsDialog::setMode(Mode mode)
@@ -402,7 +417,7 @@ void PageOptionsDialog::setMode(Mode mode)
     m_mode = mode;
     switch (mode) {
     case Mode::Options:
-        setFixedSize(px(OptionsWidth), px(OptionsHeight));
+        setFixedSize(OptionsSize.pixels());
         setWindowTitle(QStringLiteral("Page Options"));
         m_nameLabel->setText(QStringLiteral("Page Name"));
         m_panel->show();
@@ -412,22 +427,24 @@ void PageOptionsDialog::setMode(Mode mode)
         m_templateButton->hide();
         m_deleteButton->show();
         m_renameCancel->hide();
-        place(m_closeButton, 7050, 3510, 1695, 495);
+        place(m_closeButton, Controls::Command5);
         m_closeButton->setText(QStringLiteral("Close"));
         break;
     case Mode::NewPage:
-        setFixedSize(px(NarrowWidth), px(NewPageHeight));
+        setFixedSize(NewPageSize.pixels());
+        setWindowTitle(QStringLiteral("Add New Page to ") + m_main->siteName());
+        m_nameLabel->setText(QStringLiteral("New page in ") + m_main->siteName() + QStringLiteral(" website"));
         m_panel->hide();
         m_okButton->show();
         m_cancelButton->show();
         m_templateButton->setVisible(!m_templateHidden);
         break;
     case Mode::Rename:
-        setFixedSize(px(NarrowWidth), px(RenameHeight));
+        setFixedSize(RenameSize.pixels());
         m_deleteButton->hide();
-        place(m_renameCancel, 90, 450, 1695, 495);
+        place(m_renameCancel, Controls::Command8);
         m_renameCancel->show();
-        place(m_closeButton, 1890, 450, 1695, 495);
+        place(m_closeButton, Controls::Command5Renaming);
         m_closeButton->setText(QStringLiteral("OK"));
         m_nameLabel->setText(QStringLiteral("Change page name to:"));
         break;
@@ -514,8 +531,7 @@ std::optional<qint32> PageOptionsDialog::pickColor(qint32 initial, const QString
 {
     // The selector is a modal child of this dialog and shows above it.
     m_topmost = false;
-    std::optional<qint32> chosen = g_colorPicker ? g_colorPicker(this, initial, heading)
-                                                 : ColorSelector::pick(this, heading, initial);
+    const std::optional<qint32> chosen = UserDialogs::instance().chooseColor(this, heading, initial);
     m_topmost = true;
     return chosen;
 }
@@ -568,11 +584,12 @@ void PageOptionsDialog::vlinkcol_Click()
 
 void PageOptionsDialog::Command2_Click()
 {
-    if (!g_backgroundImageCommand)
+    const std::function<void()> &chooseBackground = m_main->hooks().pageBackgroundImage;
+    if (!chooseBackground)
         return;
     m_topmost = false;
     m_main->state().currentSection = Slots::PageBackground;
-    g_backgroundImageCommand(m_main);
+    chooseBackground();
     m_topmost = true;
 }
 
@@ -670,15 +687,6 @@ void PageOptionsDialog::fmail_Click()
 // ---------------------------------------------------------------------------
 // Close
 
-QList<QByteArray> PageOptionsDialog::pageListEntries() const
-{
-    QList<QByteArray> out;
-    const QComboBox *list = m_main->pageList();
-    for (int i = 0; i < list->count(); ++i)
-        out << Win1252::fromUnicode(list->itemText(i));
-    return out;
-}
-
 QByteArray PageOptionsDialog::nameBoxBytes() const
 {
     return Win1252::fromUnicode(m_nameBox->text());
@@ -688,6 +696,21 @@ void PageOptionsDialog::setNameBox(const QByteArray &name)
 {
     const QSignalBlocker block(m_nameBox);
     m_nameBox->setText(Win1252::toUnicode(name));
+}
+
+bool PageOptionsDialog::nameRefused(const PageCreation::NameCheck &check)
+{
+    switch (check.verdict) {
+    case PageCreation::Verdict::Usable:
+        return false;
+    case PageCreation::Verdict::Duplicate:
+        showDuplicateMessage(check.name);
+        return true;
+    case PageCreation::Verdict::Unsafe:
+        showMessage(PageNaming::unsafeMessage(check.name), UserDialogs::WarningIcon);
+        return true;
+    }
+    return true;
 }
 
 void PageOptionsDialog::writeHolders()
@@ -707,33 +730,29 @@ void PageOptionsDialog::writeHolders()
 void PageOptionsDialog::Command5_Click()
 {
     ProgramState &st = m_main->state();
-    const QByteArray name = PageNaming::withHtmlSuffix(nameBoxBytes());
-    setNameBox(name);
-
-    const int selected = m_main->pageList()->currentIndex();
-    if (PageNaming::duplicateIndex(pageListEntries(), name, selected) >= 0) {
-        showDuplicateMessage(name);
-        return;
-    }
-    // The page keeps its own name whatever it is; a new name must be safe.
+    // A key in the name box asked for a rename, which Close carries out.
     const bool renaming = st.timerRequest == RenamePending;
-    const bool ownName = name == Win1252::fromUnicode(m_main->pageList()->currentText());
-    if (renaming && !ownName && !PageNaming::isSafe(name)) {
-        showMessage(PageNaming::unsafeMessage(name), UserDialogs::WarningIcon);
+    const PageCreation::NameCheck check = m_pages.checkShownPageName(nameBoxBytes(), renaming);
+    setNameBox(check.name);
+    if (nameRefused(check))
         return;
-    }
 
     const FormActionState before = formActionState();
-    const LibraryCheck check = FormAction::closeNeedsCheck(before.script) ? libraryCheck() : LibraryCheck::Passes;
-    const FormActionOutcome out = FormAction::close(before, check, m_scripts);
+    const LibraryCheck libraryChecked =
+        FormAction::closeNeedsCheck(before.script) ? libraryCheck() : LibraryCheck::Passes;
+    const FormActionOutcome out = FormAction::close(before, libraryChecked, m_scripts);
     applyFormAction(out.state);
     if (!out.message.isEmpty())
         showMessage(out.message, UserDialogs::InformationIcon);
 
     writeHolders();
 
-    if (st.timerRequest == RenamePending && !renamePage(name))
+    QString error;
+    if (renaming && !m_pages.renameShownPage(check.name, &error)) {
+        if (!error.isEmpty())
+            showMessage(error, UserDialogs::WarningIcon);
         return;
+    }
 
     st.currentSection = Slots::NoSection;
     st.timerRequest = RedrawAll;
@@ -744,61 +763,8 @@ void PageOptionsDialog::Command5_Click()
     m_main->requestDeferred();
 }
 
-bool PageOptionsDialog::renamePage(const QByteArray &newName)
-{
-    ProgramState &st = m_main->state();
-    const QByteArray current = Win1252::fromUnicode(m_main->pageList()->currentText());
-
-    // The store must hold every change to the page, the settings just written
-    // included, before it moves.
-    st.pageToSave = current;
-    const bool saved = m_main->savePageStore();
-    st.pageToSave.clear();
-    if (!saved)
-        return false; // the message has been shown; the page keeps its name
-
-    if (newName != current) {
-        const QString from = st.work.pageStorePath(current);
-        const QString to = st.work.pageStorePath(newName);
-        if (QFileInfo::exists(to) && QFileInfo(from).canonicalFilePath() != QFileInfo(to).canonicalFilePath()) {
-            showMessage(QStringLiteral("The page cannot be renamed: a page store named ")
-                            + QFileInfo(to).fileName() + QStringLiteral(" is in the way."),
-                        UserDialogs::WarningIcon);
-            return false;
-        }
-        if (!QFile::rename(from, to)) {
-            showMessage(QStringLiteral("The page cannot be renamed to ") + Win1252::toUnicode(newName)
-                            + QStringLiteral("."),
-                        UserDialogs::WarningIcon);
-            return false;
-        }
-        m_main->addPageEntry(Win1252::toUnicode(newName));
-        m_main->removePageEntry(Win1252::toUnicode(current));
-        m_main->selectPage(Win1252::toUnicode(newName)); // unloads this dialog
-    }
-    st.timerRequest = NoRequest;
-    return true;
-}
-
 // ---------------------------------------------------------------------------
 // Pages
-
-QString PageOptionsDialog::newPageSourcePath() const
-{
-    return NewPageSourcePath(m_main->workRoot());
-}
-
-void PageOptionsDialog::resetNewPageSource()
-{
-    const QString root = m_main->workRoot();
-    if (root.isEmpty())
-        return;
-    QByteArray blank;
-    if (Files::readAll(BlankPageStorePath(root), &blank))
-        Files::writeAtomic(newPageSourcePath(), blank);
-    else
-        QFile::remove(newPageSourcePath()); // no stale template stands in for the blank page
-}
 
 void PageOptionsDialog::Text1_KeyDown()
 {
@@ -809,72 +775,24 @@ void PageOptionsDialog::Text1_KeyDown()
 
 void PageOptionsDialog::Command3_Click()
 {
-    ProgramState &st = m_main->state();
     if (m_nameBox->text().isEmpty()) {
         setTopmost(true);
         return;
     }
     m_topmost = false;
-    const QByteArray name = PageNaming::withHtmlSuffix(nameBoxBytes());
-    setNameBox(name);
-    if (PageNaming::duplicateIndex(pageListEntries(), name) >= 0) {
-        showDuplicateMessage(name);
-        m_topmost = true;
-        return;
+    const PageCreation::NameCheck check = m_pages.checkNewName(nameBoxBytes());
+    setNameBox(check.name);
+    if (!nameRefused(check)) {
+        MainWindow *main = m_main;
+        QString error;
+        if (m_pages.create(check.name, &error)) {
+            showOptionsOfNewPage(main);
+            return;
+        }
+        if (!error.isEmpty())
+            showMessage(error, UserDialogs::WarningIcon);
     }
-    if (!PageNaming::isSafe(name)) {
-        showMessage(PageNaming::unsafeMessage(name), UserDialogs::WarningIcon);
-        m_topmost = true;
-        return;
-    }
-
-    QByteArray source;
-    QString error;
-    if (!Files::readAll(newPageSourcePath(), &source, &error)) {
-        showMessage(QStringLiteral("The new page cannot be created: ") + error, UserDialogs::WarningIcon);
-        m_topmost = true;
-        return;
-    }
-    // The page shown may have been edited while this dialog was open: its store
-    // is written before the page switch replaces its working files.
-    if (!m_main->pageList()->currentText().isEmpty() && !m_main->saveShownPage()) {
-        m_topmost = true;
-        return;
-    }
-
-    // The new store is written before anything of the page shown is let go: a
-    // store that cannot be written leaves that page and its store as they were.
-    if (!Files::writeAtomic(st.work.pageStorePath(name), source, &error)) {
-        showMessage(QStringLiteral("The new page cannot be created: ") + error, UserDialogs::WarningIcon);
-        m_topmost = true;
-        return;
-    }
-    QFile::remove(st.work.filePath(QStringLiteral(".qmt")));
-    // A fresh design window: the slots in their first state, the settings kept.
-    Page &page = m_main->page();
-    const PageSettings kept = page.settings;
-    page = Page();
-    page.settings = kept;
-    m_main->recreateDesignWindow();
-    m_main->positionPageForm();
-    PageSettings &s = page.settings;
-    s.backgroundImage.clear();
-    s.pageTitle.clear();
-    s.pageDescription.clear();
-    s.metaNames.clear();
-
-    MainWindow *main = m_main;
-    const QString entry = Win1252::toUnicode(name);
-    main->addPageEntry(entry);
-    main->selectPage(entry); // the page switch unloads this dialog
-
-    PageOptionsDialog *d = load(main);
-    d->setMode(Mode::Options);
-    d->m_templateHidden = true;
-    d->m_topmost = true;
-    d->showModeless();
-    d->setNameBox(Win1252::fromUnicode(main->pageList()->currentText()));
-    d->m_title->setFocus();
+    m_topmost = true;
 }
 
 void PageOptionsDialog::Command4_Click()
@@ -906,16 +824,9 @@ void PageOptionsDialog::Command7_Click()
     if (chosen.isEmpty())
         return;
     st.templatePath = chosen;
-
-    QByteArray bytes;
-    if (!Files::readAll(chosen, &bytes))
-        return;
-    if (!IsTemplateHeader(bytes.left(TemplateHeaderSize))) {
-        // The new-page source stays as it was.
-        showMessage(TemplateMessages::NotValid, UserDialogs::NoIcon);
-        return;
-    }
-    Files::writeAtomic(newPageSourcePath(), bytes);
+    QString message;
+    if (!m_pages.useTemplate(chosen, &message) && !message.isEmpty())
+        showMessage(message, UserDialogs::NoIcon);
 }
 
 void PageOptionsDialog::Command6_Click()

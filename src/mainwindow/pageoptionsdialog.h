@@ -1,11 +1,12 @@
 #pragma once
 
 #include "mainwindow/formaction.h"
+#include "mainwindow/mainwindowpages.h"
+#include "mainwindow/pagecreation.h"
 
 #include <QByteArray>
 #include <QDialog>
 #include <QPointer>
-#include <functional>
 #include <optional>
 
 class MainWindow;
@@ -20,7 +21,16 @@ class QPushButton;
 class QRadioButton;
 
 // The Page Options dialog (objectName "inandout"): the page's settings and form
-// action, and naming, adding, renaming and deleting pages and templates.
+// action, and the name box and buttons that add, rename and delete pages; the
+// pages themselves are made and renamed by PageCreation.
+//
+// Its mode says what it shows: Options (the settings panel with "Delete This
+// Page" and "Close"), NewPage (a narrow dialog with OK, Cancel and "Create From
+// Template") or Rename (narrow, cutting the panel off but for the rename's
+// Cancel and Close recaptioned "OK"), entered by the first key typed into the
+// name box in options mode. Whether Close renames the page is the program's
+// RenamePending request, which any key in the name box sets and which the
+// main window's other work may drop while the dialog stays open.
 //
 // There is at most one dialog. It is "loaded" by the first use (load(), or one of
 // the entry points below), which fills it from the page settings of the page
@@ -32,9 +42,6 @@ class PageOptionsDialog : public QDialog
     Q_OBJECT
 public:
     enum class Mode { Options, NewPage, Rename };
-
-    // Chooses a colour: the colour selector unless a test has put its own in place.
-    using ColorPicker = std::function<std::optional<qint32>(QWidget *parent, qint32 initial, const QString &heading)>;
 
     // --- entry points of the main window ---
     // The Page Options command: the page list's text in the name box, options
@@ -51,18 +58,10 @@ public:
     // The loaded dialog of `main`, loading it first when needed.
     static PageOptionsDialog *load(MainWindow *main);
 
-    // The picture button opens the section options dialog in its page-background
-    // mode; until that dialog exists the button stays disabled.
-    static void setBackgroundImageCommand(std::function<void(MainWindow *)> command);
-    // Tests: replace the colour selector (an empty picker puts it back).
-    static void setColorPicker(ColorPicker picker);
-
     ~PageOptionsDialog() override;
 
     Mode mode() const { return m_mode; }
     bool isTopmost() const { return m_topmost; }
-    int helpTopic() const { return m_helpTopic; }
-    void setHelpTopic(int topic) { m_helpTopic = topic; }
     // The form-action part of the dialog as the boxes hold it now.
     FormActionState formActionState() const;
     QString originalScript() const { return m_originalScript; }
@@ -100,6 +99,7 @@ private:
 
     void buildControls();
     void formLoad();
+    // Puts the dialog into `mode`: its size, caption, name label and buttons.
     void setMode(Mode mode);
     void placeBesideMain();
     void setTopmost(bool on);
@@ -113,21 +113,21 @@ private:
     void setSwatchColor(QPushButton *swatch, qint32 color);
     std::optional<qint32> pickColor(qint32 initial, const QString &heading);
     void repaintDesignWindow();
-    void resetNewPageSource();
-    QString newPageSourcePath() const;
-    QList<QByteArray> pageListEntries() const;
     QByteArray nameBoxBytes() const;
     void setNameBox(const QByteArray &name);
-    bool renamePage(const QByteArray &newName);
+    // Tells the user why a name is refused; true when it is.
+    bool nameRefused(const PageCreation::NameCheck &check);
     void writeHolders();
+    // A new page is shown: its options come up in a fresh dialog, modeless.
+    static void showOptionsOfNewPage(MainWindow *main);
 
     MainWindow *m_main;
+    MainWindowPages m_site;
+    PageCreation m_pages;
     Mode m_mode = Mode::Options;
     bool m_topmost = false;
-    bool m_loading = false;
     bool m_unloaded = false;
     bool m_templateHidden = false; // "Create From Template" hidden once a new page is made
-    int m_helpTopic = 0;
     QString m_originalScript;
     QString m_savedEmailAddress;
     FormScripts m_scripts;

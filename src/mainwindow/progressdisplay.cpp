@@ -1,13 +1,23 @@
 #include "mainwindow/progressdisplay.h"
 
 #include "mainwindow/drawprogress.h"
+#include "mainwindow/twiprect.h"
 
 #include <QPainter>
 #include <algorithm>
 
 namespace {
-int px(int twips) { return twips / 15; }
+
+// Where the progress display and its boxes stand on the main window's strip (twips).
+namespace Controls {
+//                            left  top  width height
+constexpr TwipRect progress {    0,   0,  255,  135};
+constexpr TwipRect Picture3 {   75, 180, 4140,  255};
+constexpr TwipRect Picture2 {   45, 450, 3615,  255};
+} // namespace Controls
+
 const QColor StripGrey(0xC0, 0xC0, 0xC0);
+
 } // namespace
 
 // --- the bar box ---
@@ -91,15 +101,15 @@ ProgressDisplay::ProgressDisplay(QWidget *strip)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, StripGrey);
     setPalette(pal);
-    setGeometry(0, 0, px(255), px(135));
+    place(this, Controls::progress);
     hide();
 
     m_status = new ProgressStatusLine(strip);
-    m_status->setGeometry(px(75), px(180), px(4140), px(255));
+    place(m_status, Controls::Picture3);
     m_status->hide();
 
     m_bar = new ProgressBarBox(strip);
-    m_bar->setGeometry(px(45), px(450), px(3615), px(255));
+    place(m_bar, Controls::Picture2);
     m_bar->hide();
 }
 

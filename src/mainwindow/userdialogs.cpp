@@ -1,5 +1,7 @@
 #include "mainwindow/userdialogs.h"
 
+#include "mainwindow/colorselector.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -69,6 +71,12 @@ public:
 UserDialogs *g_override = nullptr;
 
 } // namespace
+
+std::optional<qint32> UserDialogs::chooseColor(QWidget *parent, const QString &heading, qint32 initial,
+                                               std::optional<qint32> transparent)
+{
+    return ColorSelector::pick(parent, heading, initial, transparent);
+}
 
 UserDialogs &UserDialogs::instance()
 {

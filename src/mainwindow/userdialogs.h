@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -15,8 +16,8 @@ struct FileDialogRequest
     bool confirmOverwrite = false;
 };
 
-// The message boxes and file dialogs of the program, behind one object so tests
-// can replace them with doubles (setInstance). Boxes without a title of their own
+// The message boxes, file dialogs and the colour selector of the program, behind
+// one object so tests can replace them with doubles (setInstance). Boxes without a title of their own
 // carry the title "Quillmarket". A cancelled file dialog returns an empty path.
 class UserDialogs
 {
@@ -41,6 +42,11 @@ public:
     }
     virtual QString openFile(QWidget *parent, const FileDialogRequest &request) = 0;
     virtual QString saveFile(QWidget *parent, const FileDialogRequest &request) = 0;
+    // The colour selector under `heading`, starting at `initial` and offering
+    // "Transparent" for `transparent` when given: the colour chosen, nothing
+    // when cancelled. Doubles that do not override it show the real selector.
+    virtual std::optional<qint32> chooseColor(QWidget *parent, const QString &heading, qint32 initial,
+                                              std::optional<qint32> transparent = std::nullopt);
 
     // The dialogs in use: the real ones unless a test has put its double in place.
     static UserDialogs &instance();

@@ -1,5 +1,6 @@
 #include "output/outputfolderdialog.h"
 
+#include "mainwindow/twiprect.h"
 #include "mainwindow/userdialogs.h"
 #include "output/outputfolders.h"
 #include "platform/places.h"
@@ -17,11 +18,18 @@
 
 namespace {
 
-// Design sizes are in twips; the dialog draws at 15 twips a pixel.
-QRect twips(int left, int top, int width, int height)
-{
-    return QRect(left / 15, top / 15, width / 15, height / 15);
-}
+// Where the controls stand (twips).
+namespace Controls {
+//                             left   top  width height
+constexpr TwipRect Text1     {  120,  120, 4185,  375};
+constexpr TwipRect okbut     { 4440,  120, 1050,  360};
+constexpr TwipRect Cancelbut { 4440,  600, 1050,  360};
+constexpr TwipRect Dir1      {  120,  600, 4185, 3600};
+constexpr TwipRect Drive1    { 2160, 4320, 2140,  360};
+constexpr TwipRect picIcon   { 5040, 4200,  480,  480};
+} // namespace Controls
+
+constexpr TwipSize DialogSize{5625, 4755};
 
 } // namespace
 
@@ -33,7 +41,7 @@ OutputFolderDialog::OutputFolderDialog(QString &lastFolder, const QString &workF
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
-    setFixedSize(5625 / 15, 4755 / 15);
+    setFixedSize(DialogSize.pixels());
 
     QFont arial(QStringLiteral("Arial"));
     arial.setPointSizeF(9.75);
@@ -41,12 +49,12 @@ OutputFolderDialog::OutputFolderDialog(QString &lastFolder, const QString &workF
     m_text = new QLineEdit(this);
     m_text->setObjectName(QStringLiteral("Text1"));
     m_text->setFont(arial);
-    m_text->setGeometry(twips(120, 120, 4185, 375));
+    place(m_text, Controls::Text1);
 
     m_ok = new QPushButton(QStringLiteral("O K"), this);
     m_ok->setObjectName(QStringLiteral("okbut"));
     m_ok->setFont(arial);
-    m_ok->setGeometry(twips(4440, 120, 1050, 360));
+    place(m_ok, Controls::okbut);
     m_ok->setEnabled(false);
     m_ok->setDefault(true);
     m_ok->setAutoDefault(true);
@@ -54,7 +62,7 @@ OutputFolderDialog::OutputFolderDialog(QString &lastFolder, const QString &workF
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("Cancelbut"));
     m_cancel->setFont(arial);
-    m_cancel->setGeometry(twips(4440, 600, 1050, 360));
+    place(m_cancel, Controls::Cancelbut);
     m_cancel->setAutoDefault(false);
 
     m_model = new QFileSystemModel(this);
@@ -69,17 +77,17 @@ OutputFolderDialog::OutputFolderDialog(QString &lastFolder, const QString &workF
         m_tree->hideColumn(column);
     m_tree->header()->hide();
     m_tree->setStyleSheet(QStringLiteral("QTreeView { background: white; }"));
-    m_tree->setGeometry(twips(120, 600, 4185, 3600));
+    place(m_tree, Controls::Dir1);
 
     m_drives = new QComboBox(this);
     m_drives->setObjectName(QStringLiteral("Drive1"));
     m_drives->addItems(Places::list());
-    m_drives->setGeometry(twips(2160, 4320, 2140, 360));
+    place(m_drives, Controls::Drive1);
 
     m_icon = new QLabel(this);
     m_icon->setObjectName(QStringLiteral("picIcon"));
     m_icon->setPixmap(style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(32, 32));
-    m_icon->setGeometry(twips(5040, 4200, 480, 480));
+    place(m_icon, Controls::picIcon);
 
     connect(m_text, &QLineEdit::textChanged, this, [this] { Text1_Change(); });
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { Dir1_Change(); });

@@ -1,6 +1,7 @@
 #include "sectionoptions/linkmanagerdialog.h"
 
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/twiprect.h"
 #include "mainwindow/userdialogs.h"
 #include "model/win1252.h"
 
@@ -13,11 +14,38 @@
 #include <QPushButton>
 
 namespace {
-constexpr int Tw = 15;
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(left / Tw, top / Tw, width / Tw, height / Tw);
-}
+
+// Where the controls stand (twips).
+namespace Controls {
+//                            left   top  width height
+constexpr TwipRect Label5   {  120,  120, 3000,  255};
+constexpr TwipRect Label6   {  120,  420, 1500,  255};
+constexpr TwipRect Text5    { 1680,  390, 3495,  315};
+constexpr TwipRect Label1   {  120,  720, 1500,  255};
+constexpr TwipRect Text1    { 1680,  690, 3495,  315};
+constexpr TwipRect Label2   {  120, 1020, 1500,  255};
+constexpr TwipRect Text2    { 1680,  990, 3495,  315};
+constexpr TwipRect Label7   {  120, 1320, 2760,  255};
+constexpr TwipRect text7    { 2880, 1290, 2295,  315};
+constexpr TwipRect Command1 { 5400,  390, 1095,  345};
+constexpr TwipRect Command2 { 5400,  810, 1095,  345};
+constexpr TwipRect Command4 { 5400, 1230, 1095,  345};
+constexpr TwipRect Command3 { 6840,  390, 1095,  345};
+constexpr TwipRect List1    {  120, 1680, 7935, 1935};
+constexpr TwipRect Label3   {  120, 3780, 1500,  255};
+constexpr TwipRect Text3    { 1680, 3750, 6375,  315};
+constexpr TwipRect Label4   {  120, 4200, 1500,  255};
+constexpr TwipRect Text4    { 1680, 4170, 3495,  315};
+constexpr TwipRect Label8   { 5280, 4200,  900,  255};
+constexpr TwipRect Combo1   { 6240, 4170, 1815,  315};
+constexpr TwipRect Label9   {  120, 4620, 1500,  255};
+constexpr TwipRect Text6    { 1680, 4590, 6375,  315};
+} // namespace Controls
+
+constexpr TwipSize DialogSize{8175, 5940};
+// How far right of the main window's left edge the dialog opens.
+constexpr int BesideMainLeft = 360;
+
 QString text(const QByteArray &bytes) { return Win1252::toUnicode(bytes); }
 QByteArray bytes(const QString &text) { return Win1252::fromUnicode(text); }
 // Shows the file bytes 1, 2 and 4 of a list entry as visible marks.
@@ -43,69 +71,69 @@ LinkManagerDialog::LinkManagerDialog(MainWindow *window)
     setObjectName(QStringLiteral("linkman"));
     setWindowTitle(QStringLiteral("Quill Market Link Manager"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(8175 / Tw, 5940 / Tw);
+    setFixedSize(DialogSize.pixels());
     setModal(true);
 
-    auto label = [this](const char *name, const QString &caption, int l, int t, int w, int h) {
+    auto label = [this](const char *name, const QString &caption, const TwipRect &at) {
         auto *lab = new QLabel(caption, this);
         lab->setObjectName(QLatin1String(name));
-        place(lab, l, t, w, h);
+        place(lab, at);
     };
-    auto lineEdit = [this](const char *name, int l, int t, int w, int h) {
+    auto lineEdit = [this](const char *name, const TwipRect &at) {
         auto *e = new QLineEdit(this);
         e->setObjectName(QLatin1String(name));
-        place(e, l, t, w, h);
+        place(e, at);
         return e;
     };
-    auto combo = [this](const char *name, int l, int t, int w, int h) {
+    auto combo = [this](const char *name, const TwipRect &at) {
         auto *c = new QComboBox(this);
         c->setObjectName(QLatin1String(name));
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
         c->addItems({QStringLiteral("_top"), QStringLiteral("_blank"), QStringLiteral("_self")});
         c->setEditText(QString());
-        place(c, l, t, w, h);
+        place(c, at);
         return c;
     };
-    auto button = [this](const char *name, const QString &caption, int l, int t) {
+    auto button = [this](const char *name, const QString &caption, const TwipRect &at) {
         auto *b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
-        place(b, l, t, 1095, 345);
+        place(b, at);
         return b;
     };
 
     // Text2 comes first in the tab order: it has the focus when the dialog opens.
-    label("Label2", QStringLiteral("To:"), 120, 1020, 1500, 255);
-    m_linkAddress = lineEdit("Text2", 1680, 990, 3495, 315);
-    label("Label5", QStringLiteral("Links In This Section"), 120, 120, 3000, 255);
-    label("Label6", QStringLiteral("Section Name:"), 120, 420, 1500, 255);
-    m_sectionName = lineEdit("Text5", 1680, 390, 3495, 315);
-    label("Label1", QStringLiteral("Link this text:"), 120, 720, 1500, 255);
-    m_linkText = lineEdit("Text1", 1680, 690, 3495, 315);
-    label("Label7", QStringLiteral("Target (optional for frames):"), 120, 1320, 2760, 255);
-    m_linkTarget = combo("text7", 2880, 1290, 2295, 315);
+    label("Label2", QStringLiteral("To:"), Controls::Label2);
+    m_linkAddress = lineEdit("Text2", Controls::Text2);
+    label("Label5", QStringLiteral("Links In This Section"), Controls::Label5);
+    label("Label6", QStringLiteral("Section Name:"), Controls::Label6);
+    m_sectionName = lineEdit("Text5", Controls::Text5);
+    label("Label1", QStringLiteral("Link this text:"), Controls::Label1);
+    m_linkText = lineEdit("Text1", Controls::Text1);
+    label("Label7", QStringLiteral("Target (optional for frames):"), Controls::Label7);
+    m_linkTarget = combo("text7", Controls::text7);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("List1"));
     m_list->setSortingEnabled(true);
-    place(m_list, 120, 1680, 7935, 1935);
-    m_add = button("Command1", QStringLiteral("Add"), 5400, 390);
-    m_remove = button("Command2", QStringLiteral("Remove"), 5400, 810);
-    m_edit = button("Command4", QStringLiteral("Edit"), 5400, 1230);
-    m_close = button("Command3", QStringLiteral("Close"), 6840, 390);
+    place(m_list, Controls::List1);
+    m_add = button("Command1", QStringLiteral("Add"), Controls::Command1);
+    m_remove = button("Command2", QStringLiteral("Remove"), Controls::Command2);
+    m_edit = button("Command4", QStringLiteral("Edit"), Controls::Command4);
+    m_close = button("Command3", QStringLiteral("Close"), Controls::Command3);
     m_close->setDefault(true);
     m_add->setEnabled(false);
     m_remove->setEnabled(false);
     m_edit->setEnabled(false);
-    label("Label3", QStringLiteral("Link this image:"), 120, 3780, 1500, 255);
-    m_imageName = lineEdit("Text3", 1680, 3750, 6375, 315);
+    label("Label3", QStringLiteral("Link this image:"), Controls::Label3);
+    m_imageName = lineEdit("Text3", Controls::Text3);
     m_imageName->setReadOnly(true);
-    label("Label4", QStringLiteral("To:"), 120, 4200, 1500, 255);
-    m_imageAddress = lineEdit("Text4", 1680, 4170, 3495, 315);
-    label("Label8", QStringLiteral("Target:"), 5280, 4200, 900, 255);
-    m_imageTarget = combo("Combo1", 6240, 4170, 1815, 315);
-    label("Label9", QStringLiteral("Alternate Text:"), 120, 4620, 1500, 255);
-    m_altText = lineEdit("Text6", 1680, 4590, 6375, 315);
+    label("Label4", QStringLiteral("To:"), Controls::Label4);
+    m_imageAddress = lineEdit("Text4", Controls::Text4);
+    label("Label8", QStringLiteral("Target:"), Controls::Label8);
+    m_imageTarget = combo("Combo1", Controls::Combo1);
+    label("Label9", QStringLiteral("Alternate Text:"), Controls::Label9);
+    m_altText = lineEdit("Text6", Controls::Text6);
     setTabOrder(m_linkAddress, m_sectionName);
     setTabOrder(m_sectionName, m_linkText);
     setTabOrder(m_linkText, m_linkTarget);
@@ -137,7 +165,7 @@ LinkManagerDialog::LinkManagerDialog(MainWindow *window)
         w->installEventFilter(this);
 
     const QRect main = window->frameGeometry();
-    move(main.left() + 360 / Tw, y());
+    move(main.left() + px(BesideMainLeft), y());
     m_model.load();
     showModel();
     m_linkAddress->setFocus();

@@ -6,7 +6,6 @@
 #include "design/pagetype.h"
 #include "mainwindow/colorselector.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/pageoptionsdialog.h"
 #include "mainwindow/userdialogs.h"
 #include "model/win1252.h"
 #include "sectionoptions/linkmanagerdialog.h"
@@ -66,16 +65,13 @@ SectionOptions *SectionOptions::install(MainWindow *window)
     MainWindowHooks &hooks = window->hooks();
     hooks.unloadSectionOptions = [so] { so->unload(); };
     hooks.applySectionAgain = [so] { so->dialog()->okbut_Click(); };
+    hooks.pageBackgroundImage = [so] { so->pageBackgroundImage(); };
     window->setCommand(QStringLiteral("sectionsmenu"), [so] { so->sectionOptionsMenu(); });
     window->setCommand(QStringLiteral("mnuAddSection"), [so] { so->addSectionMenu(); });
     window->setCommand(QStringLiteral("mnuInsertImage"), [so] { so->insertImageMenu(); });
     window->setCommand(QStringLiteral("mnuRemoveImage"), [so] { so->removeImageMenu(); });
     window->setCommand(QStringLiteral("linkallmenu"), [so] { so->linksInSectionMenu(); });
     window->setCommand(QStringLiteral("linkmenu"), [so] { so->linkSelectedTextMenu(); });
-    PageOptionsDialog::setBackgroundImageCommand([](MainWindow *w) {
-        if (SectionOptions *s = SectionOptions::of(w))
-            s->pageBackgroundImage();
-    });
     if (DesignWindow *design = window->designWindow())
         connect(design, &DesignWindow::optionsClicked, so, &SectionOptions::optionsButtonClicked);
     // The design window is made anew with each page; its options buttons follow.

@@ -4,6 +4,7 @@
 #include "design/designwindow.h"
 #include "design/pagetype.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/twiprect.h"
 #include "mainwindow/userdialogs.h"
 #include "mainwindow/waitcursor.h"
 #include "model/sectionfiles.h"
@@ -30,12 +31,119 @@
 
 namespace {
 
-constexpr int Tw = Geometry::TwipsPerPixel;
+// Where the controls stand (twips), each inside its container: the dialog,
+// the main panel tap, the Add New Section panel addsec, or the frame or
+// picture box named beside it.
+namespace Controls {
+//                                  left   top  width height
+constexpr TwipRect tap            {    0,    0, 8205, 6240};
+constexpr TwipRect addsec         {   60,    0, 3540, 2055};
+constexpr TwipRect Cancelbut      { 6330, 3600, 1770,  360};
+// On tap: the image area.
+constexpr TwipRect Label11        {   90,   30, 6135, 3795};
+constexpr TwipRect Label2         {  180,  150, 3015,  285};
+constexpr TwipRect cartshow       { 3225,  150, 1785,  240}; // wider than drawn: Linux fonts run wider
+constexpr TwipRect browse         { 5040,  120, 1095,  300};
+constexpr TwipRect delimg         { 5040,  480, 1095,  300};
+constexpr TwipRect Label12        {  210,  510, 1005,  285};
+constexpr TwipRect Picture2       { 1245,  480, 2880,  315};
+constexpr TwipRect ImageAlign[3]  {{   0,   15,  900,  285},  // picleft, piccent, picright on Picture2
+                                   { 750,   15,  900,  285},
+                                   {1800,   15,  900,  285}};
+constexpr TwipRect Text1          {  200,  840, 5925,  300};
+constexpr TwipRect Label13        {  210, 1200, 2835,  255};
+constexpr TwipRect File1          {  180, 1440, 5925, 2250};
+constexpr TwipRect Picture3       { 3240, 1230, 2895, 2475};
+constexpr TwipRect Dir1           { 3240, 1410, 2865, 1710};
+constexpr TwipRect Drive1         { 3240, 3360, 2820,  360};
+constexpr TwipRect Label1         {  180, 3360, 2955,  360};
+// On tap: kind, underline and the section buttons.
+constexpr TwipRect Frame1         { 6300,    0, 1815, 1455};
+constexpr TwipRect Kind[4]        {{ 120,  365, 1650,  240},  // normsec, shopitem, usein, plain on Frame1
+                                   { 120,  600, 1650,  240},
+                                   { 120,  840, 1650,  240},
+                                   { 120, 1080, 1650,  240}};
+constexpr TwipRect unsec          { 6330, 1560, 1905,  270};
+constexpr TwipRect addbut         { 6330, 1920, 1770,  360};
+constexpr TwipRect delbut         { 6330, 2400, 1770,  360};
+constexpr TwipRect linkbut        { 6330, 2880, 1770,  360};
+constexpr TwipRect okbut          { 6330, 4080, 1770,  360};
+// On tap: the text options.
+constexpr TwipRect Label5         {  120, 4200, 1755,  285};
+constexpr TwipRect Label6         {  120, 4440, 2055,  315};
+constexpr TwipRect Picture1       { 2160, 4440, 1875,  285};
+constexpr TwipRect Para[4]        {{   0,    0,  450,  285},  // para0..para3 on Picture1
+                                   { 480,    0,  450,  285},
+                                   { 960,    0,  450,  285},
+                                   {1440,    0,  450,  285}};
+constexpr TwipRect Label3         { 4095, 4480, 1185,  165};
+constexpr TwipRect hideit[3]      {{ 120, 4710, 7905,  405},
+                                   {  75, 5160, 7965,  435},
+                                   {  75, 5640, 7965,  435}};
+// On addsec.
+constexpr TwipRect Check1         {  300,  240, 2700,  255};
+constexpr TwipRect picIcon        { 3030,   90,  480,  480};
+constexpr TwipRect Label4         { 1140,  690, 1590,  270};
+constexpr TwipRect Arrows[4]      {{ 720,  930,  540,  540},  // toleft, up, down, toright
+                                   {1320,  930,  540,  540},
+                                   {1920,  930,  540,  540},
+                                   {2520,  930,  540,  540}};
+constexpr TwipRect ArrowLabels[4] {{ 660, 1530,  615,  495},  // Label7..Label10
+                                   {1260, 1530,  615,  495},
+                                   {1860, 1530,  615,  495},
+                                   {2460, 1530,  615,  495}};
+} // namespace Controls
 
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(left / Tw, top / Tw, width / Tw, height / Tw);
-}
+// A row of text options, one per paragraph: the row's top, and its controls'
+// places with their tops counted from it.
+constexpr int RowTop[3] = {4740, 5190, 5640};
+namespace RowControls {
+//                             left top  width height
+constexpr TwipRect Combo2    {  120,  0, 2205,  330};
+constexpr TwipRect Combo1    { 2355,  0,  540,  360};
+constexpr TwipRect Command1  { 2940,  0,  360,  360};
+constexpr TwipRect Command2  { 3330,  0,  360,  360};
+constexpr TwipRect Command3  { 3720,  0,  360,  360};
+constexpr TwipRect t1a       { 4155, 30, 1065,  285};
+constexpr TwipRect Align[3]  {{   0,  0,  300,  285},  // t1l, t1c, t1r on t1a
+                              { 360,  0,  300,  285},
+                              { 720,  0,  300,  285}};
+constexpr TwipRect tcol1     { 5220,  0, 1365,  300};
+constexpr TwipRect bcol1     { 6600,  0, 1365,  300};
+} // namespace RowControls
+// The first row's colour buttons stand a little lower.
+constexpr int FirstRowColorTop = 4755;
+
+// The image browser, and the page background picture chosen in it.
+namespace BrowserControls {
+//                              left   top  width height
+constexpr TwipRect tap        {    0,    0, 6595, 4515};
+constexpr TwipRect Background {    0,    0, 6195, 4515}; // tap when choosing the page background
+constexpr TwipRect Cancelbut  { 2400, 3960, 1770,  360};
+constexpr TwipRect okbut      { 4280, 3960, 1770,  360};
+constexpr TwipRect hideit0    {    0, 3840, 2205,  615};
+constexpr TwipRect Text1      {  200,  480, 5920,  300};
+constexpr TwipRect File1      {  180,  840, 2955, 2250};
+constexpr TwipRect Dir1       { 3240,  840, 2865, 2250};
+constexpr TwipRect Picture3   { 3240,  840, 2895, 2250};
+} // namespace BrowserControls
+// The file list's width beside the preview of the picture clicked.
+constexpr int File1BesidePreview = 2955;
+
+// Cancel on the Add New Section panel.
+constexpr TwipRect AddSectionCancelbut{1080, 2280, 1770, 360};
+
+// Sizes: the dialog's client area, and the outer sizes (frame included) of
+// the image browser and the Add New Section panel.
+constexpr TwipSize DialogSize{8205, 6135};
+constexpr TwipSize BrowserOuterSize{6395, 4800};
+constexpr TwipSize AddSectionOuterSize{4000, 3480};
+constexpr QSize WindowFrame{10, 30}; // pixels of frame and title bar in an outer size
+
+// Where a load puts the dialog: its left edge right of the main window's, at
+// first this far from the screen's top.
+constexpr int BesideMainLeft = 360;
+constexpr int FirstTop = 525;
 
 // A colour button shows its colour, with a caption that stays readable on it.
 QString colorStyle(qint32 color)
@@ -96,70 +204,69 @@ SectionOptionsDialog::~SectionOptionsDialog() = default;
 
 void SectionOptionsDialog::buildControls()
 {
-    setFixedSize(8205 / Tw, 6135 / Tw);
+    setFixedSize(DialogSize.pixels());
     m_tap = new QWidget(this);
     m_tap->setObjectName(QStringLiteral("tap"));
-    place(m_tap, 0, 0, 8205, 6240);
+    place(m_tap, Controls::tap);
     m_addsec = new QWidget(this);
     m_addsec->setObjectName(QStringLiteral("addsec"));
-    place(m_addsec, 60, 0, 3540, 2055);
+    place(m_addsec, Controls::addsec);
     m_addsec->hide();
 
-    auto label = [](QWidget *parent, const char *name, const QString &text, int l, int t, int w, int h) {
+    auto label = [](QWidget *parent, const char *name, const QString &text, const TwipRect &at) {
         auto *lab = new QLabel(text, parent);
         lab->setObjectName(QLatin1String(name));
-        place(lab, l, t, w, h);
+        place(lab, at);
         return lab;
     };
-    auto button = [](QWidget *parent, const QString &name, const QString &text, int l, int t, int w, int h) {
+    auto button = [](QWidget *parent, const QString &name, const QString &text, const TwipRect &at) {
         auto *b = new QPushButton(text, parent);
         b->setObjectName(name);
         b->setAutoDefault(false);
-        place(b, l, t, w, h);
+        place(b, at);
         return b;
     };
-    auto radio = [](QWidget *parent, const QString &name, const QString &text, int l, int t, int w, int h) {
+    auto radio = [](QWidget *parent, const QString &name, const QString &text, const TwipRect &at) {
         auto *r = new QRadioButton(text, parent);
         r->setObjectName(name);
-        place(r, l, t, w, h);
+        place(r, at);
         return r;
     };
 
     // The image area.
-    auto *label11 = label(m_tap, "Label11", QString(), 90, 30, 6135, 3795);
+    auto *label11 = label(m_tap, "Label11", QString(), Controls::Label11);
     label11->setFrameShape(QFrame::Box);
     label11->setStyleSheet(QStringLiteral("background-color: #E0E0E0;"));
-    m_label2 = label(m_tap, "Label2", QStringLiteral("Image and Shopping Cart Options"), 180, 150, 3015, 285);
+    m_label2 = label(m_tap, "Label2", QStringLiteral("Image and Shopping Cart Options"), Controls::Label2);
     m_cartshow = new QCheckBox(QStringLiteral("Shopping Cart"), m_tap);
     m_cartshow->setObjectName(QStringLiteral("cartshow"));
-    place(m_cartshow, 3225, 150, 1785, 240); // wider than the original box: Linux fonts run wider
-    m_browse = button(m_tap, QStringLiteral("browse"), QStringLiteral("Browse"), 5040, 120, 1095, 300);
-    m_delimg = button(m_tap, QStringLiteral("delimg"), QStringLiteral("Remove"), 5040, 480, 1095, 300);
+    place(m_cartshow, Controls::cartshow);
+    m_browse = button(m_tap, QStringLiteral("browse"), QStringLiteral("Browse"), Controls::browse);
+    m_delimg = button(m_tap, QStringLiteral("delimg"), QStringLiteral("Remove"), Controls::delimg);
     m_delimg->setEnabled(false);
-    m_label12 = label(m_tap, "Label12", QStringLiteral("Alignment"), 210, 510, 1005, 285);
+    m_label12 = label(m_tap, "Label12", QStringLiteral("Alignment"), Controls::Label12);
     m_picture2 = new QWidget(m_tap);
     m_picture2->setObjectName(QStringLiteral("Picture2"));
-    place(m_picture2, 1245, 480, 2880, 315);
+    place(m_picture2, Controls::Picture2);
     auto *alignGroup = new QButtonGroup(this);
     const char *alignNames[3] = {"picleft", "piccent", "picright"};
     const char *alignTexts[3] = {"Left", "Center", "Right"};
-    const int alignLefts[3] = {0, 750, 1800};
     for (int i = 0; i < 3; ++i) {
         m_imageAlign[i] = radio(m_picture2, QLatin1String(alignNames[i]), QLatin1String(alignTexts[i]),
-                                alignLefts[i], 15, 900, 285);
+                                Controls::ImageAlign[i]);
         alignGroup->addButton(m_imageAlign[i], i);
     }
-    m_text1 = label(m_tap, "Text1", QString(), 200, 840, 5925, 300);
+    m_text1 = label(m_tap, "Text1", QString(), Controls::Text1);
     m_text1->setFrameShape(QFrame::Box);
     m_text1->setStyleSheet(QStringLiteral("background-color: white;"));
-    m_label13 = label(m_tap, "Label13", QStringLiteral("Current images on this page:"), 210, 1200, 2835, 255);
+    m_label13 = label(m_tap, "Label13", QStringLiteral("Current images on this page:"), Controls::Label13);
     m_file1 = new QListWidget(m_tap);
     m_file1->setObjectName(QStringLiteral("File1"));
-    place(m_file1, 180, 1440, 5925, 2250);
+    place(m_file1, Controls::File1);
     m_picture3 = new QWidget(m_tap);
     m_picture3->setObjectName(QStringLiteral("Picture3"));
     m_picture3->setAutoFillBackground(true);
-    place(m_picture3, 3240, 1230, 2895, 2475);
+    place(m_picture3, Controls::Picture3);
     m_image1 = new QLabel(m_picture3);
     m_image1->setObjectName(QStringLiteral("Image1"));
     m_image1->setScaledContents(false);
@@ -167,55 +274,52 @@ void SectionOptionsDialog::buildControls()
     m_picture3->hide();
     m_dir1 = new QListWidget(m_tap);
     m_dir1->setObjectName(QStringLiteral("Dir1"));
-    place(m_dir1, 3240, 1410, 2865, 1710);
+    place(m_dir1, Controls::Dir1);
     m_dir1->hide();
     m_drive1 = new QComboBox(m_tap);
     m_drive1->setObjectName(QStringLiteral("Drive1"));
-    place(m_drive1, 3240, 3360, 2820, 360);
+    place(m_drive1, Controls::Drive1);
     m_drive1->addItems(Places::list());
     m_drive1->hide();
-    m_label1 = label(m_tap, "Label1", QStringLiteral("*.gif; *.jpg"), 180, 3360, 2955, 360);
+    m_label1 = label(m_tap, "Label1", QStringLiteral("*.gif; *.jpg"), Controls::Label1);
     m_label1->setFrameShape(QFrame::Box);
     m_label1->hide();
 
     // Kind, underline and the section buttons.
     m_frame1 = new QGroupBox(QStringLiteral("Section Type"), m_tap);
     m_frame1->setObjectName(QStringLiteral("Frame1"));
-    place(m_frame1, 6300, 0, 1815, 1455);
+    place(m_frame1, Controls::Frame1);
     const char *kindNames[4] = {"normsec", "shopitem", "usein", "plain"};
     const char *kindTexts[4] = {"Design", "Shopping Item", "User Input", "Plain html"};
-    const int kindTops[4] = {365, 600, 840, 1080};
     for (int i = 0; i < 4; ++i)
-        m_kind[i] = radio(m_frame1, QLatin1String(kindNames[i]), QLatin1String(kindTexts[i]), 120, kindTops[i], 1650, 240);
+        m_kind[i] = radio(m_frame1, QLatin1String(kindNames[i]), QLatin1String(kindTexts[i]), Controls::Kind[i]);
     m_unsec = new QCheckBox(QStringLiteral("Underline Section"), m_tap);
     m_unsec->setObjectName(QStringLiteral("unsec"));
-    place(m_unsec, 6330, 1560, 1905, 270);
-    m_addbut = button(m_tap, QStringLiteral("addbut"), QStringLiteral("Add Section"), 6330, 1920, 1770, 360);
-    m_delbut = button(m_tap, QStringLiteral("delbut"), QStringLiteral("Delete Section"), 6330, 2400, 1770, 360);
-    m_linkbut = button(m_tap, QStringLiteral("linkbut"), QStringLiteral("Link Manager"), 6330, 2880, 1770, 360);
-    m_ok = button(m_tap, QStringLiteral("okbut"), QStringLiteral("O K"), 6330, 4080, 1770, 360);
+    place(m_unsec, Controls::unsec);
+    m_addbut = button(m_tap, QStringLiteral("addbut"), QStringLiteral("Add Section"), Controls::addbut);
+    m_delbut = button(m_tap, QStringLiteral("delbut"), QStringLiteral("Delete Section"), Controls::delbut);
+    m_linkbut = button(m_tap, QStringLiteral("linkbut"), QStringLiteral("Link Manager"), Controls::linkbut);
+    m_ok = button(m_tap, QStringLiteral("okbut"), QStringLiteral("O K"), Controls::okbut);
     m_ok->setDefault(true);
     m_ok->setEnabled(false);
-    m_cancel = button(this, QStringLiteral("Cancelbut"), QStringLiteral("Cancel"), 6330, 3600, 1770, 360);
+    m_cancel = button(this, QStringLiteral("Cancelbut"), QStringLiteral("Cancel"), Controls::Cancelbut);
 
     // Text options.
-    auto *label5 = label(m_tap, "Label5", QStringLiteral("Text Options"), 120, 4200, 1755, 285);
-    auto *label6 = label(m_tap, "Label6", QStringLiteral("Number of Paragraphs"), 120, 4440, 2055, 315);
+    auto *label5 = label(m_tap, "Label5", QStringLiteral("Text Options"), Controls::Label5);
+    auto *label6 = label(m_tap, "Label6", QStringLiteral("Number of Paragraphs"), Controls::Label6);
     auto *picture1 = new QWidget(m_tap);
     picture1->setObjectName(QStringLiteral("Picture1"));
-    place(picture1, 2160, 4440, 1875, 285);
+    place(picture1, Controls::Picture1);
     for (int i = 0; i < 4; ++i)
-        m_para[i] = radio(picture1, QStringLiteral("para%1").arg(i), QString::number(i), i * 480, 0, 450, 285);
-    m_label3 = label(m_tap, "Label3", QStringLiteral("Left Center Right"), 4095, 4480, 1185, 165);
+        m_para[i] = radio(picture1, QStringLiteral("para%1").arg(i), QString::number(i), Controls::Para[i]);
+    m_label3 = label(m_tap, "Label3", QStringLiteral("Left Center Right"), Controls::Label3);
     QFont small = m_label3->font();
     small.setPixelSize(9);
     small.setBold(false);
     m_label3->setFont(small);
-    const int rowTops[3] = {4740, 5190, 5640};
-    const int coverGeom[3][4] = {{120, 4710, 7905, 405}, {75, 5160, 7965, 435}, {75, 5640, 7965, 435}};
     for (int k = 0; k < 3; ++k) {
         Row &r = m_rows[k];
-        const int top = rowTops[k];
+        const int top = RowTop[k];
         const QString ix = QStringLiteral("(%1)").arg(k);
         r.font = new QComboBox(m_tap);
         r.font->setObjectName(QStringLiteral("Combo2") + ix);
@@ -223,7 +327,7 @@ void SectionOptionsDialog::buildControls()
         r.font->setInsertPolicy(QComboBox::NoInsert);
         r.font->setEditText(QStringLiteral("Arial"));
         r.font->installEventFilter(this);
-        place(r.font, 120, top, 2205, 330);
+        place(r.font, RowControls::Combo2.down(top));
         r.size = new QComboBox(m_tap);
         r.size->setObjectName(QStringLiteral("Combo1") + ix);
         r.size->setEditable(true);
@@ -231,55 +335,58 @@ void SectionOptionsDialog::buildControls()
         for (int n = 1; n <= 7; ++n)
             r.size->addItem(QString::number(n));
         r.size->setEditText(QStringLiteral("3"));
-        place(r.size, 2355, top, 540, 360);
-        r.bold = button(m_tap, QStringLiteral("Command1") + ix, QStringLiteral("B"), 2940, top, 360, 360);
-        r.italic = button(m_tap, QStringLiteral("Command2") + ix, QStringLiteral("I"), 3330, top, 360, 360);
-        r.underline = button(m_tap, QStringLiteral("Command3") + ix, QStringLiteral("U"), 3720, top, 360, 360);
+        place(r.size, RowControls::Combo1.down(top));
+        r.bold = button(m_tap, QStringLiteral("Command1") + ix, QStringLiteral("B"), RowControls::Command1.down(top));
+        r.italic = button(m_tap, QStringLiteral("Command2") + ix, QStringLiteral("I"), RowControls::Command2.down(top));
+        r.underline =
+            button(m_tap, QStringLiteral("Command3") + ix, QStringLiteral("U"), RowControls::Command3.down(top));
         setButtonFont(r.bold, false, false, false);
         setButtonFont(r.italic, false, false, false);
         setButtonFont(r.underline, false, false, false);
         auto *panel = new QWidget(m_tap);
         panel->setObjectName(QStringLiteral("t1a") + ix);
-        place(panel, 4155, top + 30, 1065, 285);
+        place(panel, RowControls::t1a.down(top));
         auto *group = new QButtonGroup(this);
         const char *names[3] = {"t1l", "t1c", "t1r"};
         for (int a = 0; a < 3; ++a) {
-            r.align[a] = radio(panel, QLatin1String(names[a]) + ix, QString(), a * 360, 0, 300, 285);
+            r.align[a] = radio(panel, QLatin1String(names[a]) + ix, QString(), RowControls::Align[a]);
             group->addButton(r.align[a], a);
         }
-        const int colorTop = k == 0 ? 4755 : top;
-        r.foreColor = button(m_tap, QStringLiteral("tcol1") + ix, QStringLiteral("Font Color"), 5220, colorTop, 1365, 300);
-        r.backColor = button(m_tap, QStringLiteral("bcol1") + ix, QStringLiteral("Back Color"), 6600, colorTop, 1365, 300);
+        const int colorTop = k == 0 ? FirstRowColorTop : top;
+        r.foreColor =
+            button(m_tap, QStringLiteral("tcol1") + ix, QStringLiteral("Font Color"), RowControls::tcol1.down(colorTop));
+        r.backColor =
+            button(m_tap, QStringLiteral("bcol1") + ix, QStringLiteral("Back Color"), RowControls::bcol1.down(colorTop));
         r.cover = new QWidget(m_tap);
         r.cover->setObjectName(QStringLiteral("hideit") + ix);
         r.cover->setAutoFillBackground(true);
         r.cover->setStyleSheet(QStringLiteral("background-color: #C0C0C0;"));
-        place(r.cover, coverGeom[k][0], coverGeom[k][1], coverGeom[k][2], coverGeom[k][3]);
+        place(r.cover, Controls::hideit[k]);
         r.cover->raise();
     }
 
     // The Add New Section panel.
     m_check1 = new QCheckBox(QStringLiteral("Paste section from clipboard"), m_addsec);
     m_check1->setObjectName(QStringLiteral("Check1"));
-    place(m_check1, 300, 240, 2700, 255);
+    place(m_check1, Controls::Check1);
     QFont plainFont = m_check1->font();
     plainFont.setBold(false);
     m_check1->setFont(plainFont);
-    auto *icon = label(m_addsec, "picIcon", QString(), 3030, 90, 480, 480);
+    auto *icon = label(m_addsec, "picIcon", QString(), Controls::picIcon);
     icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogNewFolder).pixmap(32, 32));
-    label(m_addsec, "Label4", QStringLiteral("Add New Section"), 1140, 690, 1590, 270);
+    label(m_addsec, "Label4", QStringLiteral("Add New Section"), Controls::Label4);
     const char *arrowNames[4] = {"toleft", "up", "down", "toright"};
     const char16_t arrowGlyphs[4] = {u'\u2190', u'\u2191', u'\u2193', u'\u2192'};
     const char *arrowLabels[4] = {"Left of current section", "Above current section", "Below current section",
                                   "Right of current section"};
     for (int i = 0; i < 4; ++i) {
-        m_arrows[i] = button(m_addsec, QLatin1String(arrowNames[i]), QString(QChar(arrowGlyphs[i])),
-                             720 + i * 600, 930, 540, 540);
+        m_arrows[i] =
+            button(m_addsec, QLatin1String(arrowNames[i]), QString(QChar(arrowGlyphs[i])), Controls::Arrows[i]);
         QFont af = m_arrows[i]->font();
         af.setPointSize(18);
         m_arrows[i]->setFont(af);
         auto *l = label(m_addsec, QStringLiteral("Label%1").arg(7 + i).toLatin1().constData(),
-                        QLatin1String(arrowLabels[i]), 660 + i * 600, 1530, 615, 495);
+                        QLatin1String(arrowLabels[i]), Controls::ArrowLabels[i]);
         l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         l->setWordWrap(true);
         l->setFont(small);
@@ -395,7 +502,7 @@ void SectionOptionsDialog::loadStep()
     const ProgramState &state = m_window->state();
     const Page &page = m_window->page();
     const QRect main = m_window->frameGeometry();
-    move(main.left() + 360 / Tw, pos().y() > 0 ? pos().y() : 525 / Tw);
+    move(main.left() + px(BesideMainLeft), pos().y() > 0 ? pos().y() : px(FirstTop));
     m_openedSection = state.currentSection;
     m_window->state().newSectionIndex = Slots::NoNewSection;
     m_pasteFromClipboard = false;
@@ -408,11 +515,11 @@ void SectionOptionsDialog::loadStep()
     if (slot == Slots::PageBackground) {
         m_mode = Mode::PageBackground;
         setWindowTitle(QStringLiteral("Load Image File"));
-        place(m_tap, 0, 0, 6195, 4515);
-        setFixedSize(6395 / Tw - 10, 4800 / Tw - 30);
-        place(m_cancel, 2400, 3960, 1770, 360);
-        place(m_ok, 4280, 3960, 1770, 360);
-        place(m_rows[0].cover, 0, 3840, 2205, 615);
+        place(m_tap, BrowserControls::Background);
+        setFixedSize(BrowserOuterSize.pixels() - WindowFrame);
+        place(m_cancel, BrowserControls::Cancelbut);
+        place(m_ok, BrowserControls::okbut);
+        place(m_rows[0].cover, BrowserControls::hideit0);
         m_picture2->hide();
         m_cartshow->hide();
         m_label2->setText(QStringLiteral("Tile Background Image"));
@@ -509,9 +616,9 @@ void SectionOptionsDialog::addbut_Click()
 {
     m_tap->hide();
     m_addsec->show();
-    place(m_cancel, 1080, 2280, 1770, 360);
-    setFixedSize(4000 / Tw - 10, 3480 / Tw - 30);
-    move(m_window->frameGeometry().left() + 360 / Tw, y());
+    place(m_cancel, AddSectionCancelbut);
+    setFixedSize(AddSectionOuterSize.pixels() - WindowFrame);
+    move(m_window->frameGeometry().left() + px(BesideMainLeft), y());
     setMode(Mode::AddSection);
 }
 
@@ -520,21 +627,21 @@ void SectionOptionsDialog::browse_Click()
     m_picture2->hide();
     m_label2->setText(QStringLiteral("Load Image File"));
     setWindowTitle(QStringLiteral("Quillmarket Image Browser"));
-    place(m_tap, 0, 0, 6595, 4515);
-    setFixedSize(6395 / Tw - 10, 4800 / Tw - 30);
-    place(m_cancel, 2400, 3960, 1770, 360);
-    place(m_ok, 4280, 3960, 1770, 360);
+    place(m_tap, BrowserControls::tap);
+    setFixedSize(BrowserOuterSize.pixels() - WindowFrame);
+    place(m_cancel, BrowserControls::Cancelbut);
+    place(m_ok, BrowserControls::okbut);
     m_cancel->raise();
-    place(m_rows[0].cover, 0, 3840, 2205, 615);
+    place(m_rows[0].cover, BrowserControls::hideit0);
     m_rows[0].cover->show();
     m_rows[0].cover->raise();
     m_delimg->hide();
     m_cartshow->hide();
     m_browse->hide();
-    place(m_text1, 200, 480, 5920, 300);
-    place(m_file1, 180, 840, 2955, 2250);
-    place(m_dir1, 3240, 840, 2865, 2250);
-    place(m_picture3, 3240, 840, 2895, 2250);
+    place(m_text1, BrowserControls::Text1);
+    place(m_file1, BrowserControls::File1);
+    place(m_dir1, BrowserControls::Dir1);
+    place(m_picture3, BrowserControls::Picture3);
     m_label12->hide();
     m_label13->hide();
     m_label1->show();
@@ -674,8 +781,8 @@ bool SectionOptionsDialog::clickFile(const QString &name)
         m_image1->setPixmap(preview);
         m_image1->resize(preview.size());
     }
-    if (m_file1->width() != 2955 / Tw)
-        m_file1->resize(2955 / Tw, m_file1->height());
+    if (m_file1->width() != px(File1BesidePreview))
+        m_file1->resize(px(File1BesidePreview), m_file1->height());
     m_picture3->show();
     m_picture3->raise();
     enableOk();
@@ -692,7 +799,7 @@ void SectionOptionsDialog::fileListLostFocus()
 {
     m_picture3->hide();
     if (m_dir1->isHidden())
-        m_file1->resize(5925 / Tw, m_file1->height());
+        m_file1->resize(px(Controls::File1.width), m_file1->height());
 }
 
 bool SectionOptionsDialog::eventFilter(QObject *watched, QEvent *event)

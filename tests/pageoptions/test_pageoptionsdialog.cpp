@@ -23,8 +23,9 @@
 
 namespace {
 
-// Records every message and question; answers questions from a queue (No when
-// it is empty) and the open dialog with a preset path.
+// Records every message, question and colour heading; answers questions from a
+// queue (No when it is empty), the open dialog with a preset path and the
+// colour selector with a preset colour.
 class FakeDialogs final : public UserDialogs
 {
 public:
@@ -35,6 +36,8 @@ public:
     QString openResult;
     FileDialogRequest lastOpen;
     int openCount = 0;
+    QStringList colorHeadings;
+    std::optional<qint32> colorResult;
 
     void message(QWidget *, const QString &text, Icon icon, const QString &) override
     {
@@ -56,6 +59,11 @@ public:
         return openResult;
     }
     QString saveFile(QWidget *, const FileDialogRequest &) override { return QString(); }
+    std::optional<qint32> chooseColor(QWidget *, const QString &heading, qint32, std::optional<qint32>) override
+    {
+        colorHeadings << heading;
+        return colorResult;
+    }
 };
 
 QByteArray readFile(const QString &path)
@@ -85,8 +93,6 @@ class TestPageOptionsDialog : public QObject
     QTemporaryDir m_home;
     FakeDialogs m_dialogs;
     std::unique_ptr<MainWindow> m_main;
-    QList<QString> m_headings;
-    std::optional<qint32> m_pickResult;
     QByteArray m_blank;
 
     PageOptionsDialog *dialog() const { return PageOptionsDialog::loaded(); }
@@ -126,23 +132,16 @@ private Q_SLOTS:
         qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/config")).toLocal8Bit());
         QCoreApplication::setApplicationName(QStringLiteral("Quillmarket"));
         UserDialogs::setInstance(&m_dialogs);
-        PageOptionsDialog::setColorPicker([this](QWidget *, qint32, const QString &heading) {
-            m_headings << heading;
-            return m_pickResult;
-        });
     }
 
     void cleanupTestCase()
     {
-        PageOptionsDialog::setColorPicker({});
         UserDialogs::setInstance(nullptr);
     }
 
     void init()
     {
         m_dialogs = FakeDialogs();
-        m_headings.clear();
-        m_pickResult.reset();
         m_main = std::make_unique<MainWindow>();
         // A blank page store recognisable in the pages made from it.
         Page blank;
@@ -173,7 +172,6 @@ private Q_SLOTS:
         QVERIFY(dialog()->isTopmost());
         QVERIFY(!control<QWidget>("Picture1")->isVisible());
         QVERIFY(control<QPushButton>("Command7")->isVisible());
-        QCOMPARE(dialog()->helpTopic(), 3);
         // The load reset the new-page source from the installed blank store.
         QCOMPARE(readFile(QDir(workRoot()).filePath(QStringLiteral("blank1.tem"))), m_blank);
 
@@ -354,9 +352,9 @@ private Q_SLOTS:
         PageOptionsDialog::showOptions(m_main.get());
         const QByteArray title = m_main->page().settings.pageTitle;
         control<QPlainTextEdit>("pagetit")->setPlainText(QStringLiteral("Typed title"));
-        m_pickResult = 0x000000FF;
+        m_dialogs.colorResult = 0x000000FF;
         control<QPushButton>("linkcol")->click();
-        QCOMPARE(m_headings, QStringList{QStringLiteral("Link Text Color")});
+        QCOMPARE(m_dialogs.colorHeadings, QStringList{QStringLiteral("Link Text Color")});
         QCOMPARE(m_main->page().settings.linkColor, 0x000000FF);
 
         QTest::keyClick(control<QLineEdit>("Text1"), Qt::Key_Left);
@@ -573,14 +571,14 @@ private Q_SLOTS:
 
         // Cancelled: nothing changes.
         const Page before = page;
-        m_pickResult.reset();
+        m_dialogs.colorResult.reset();
         control<QPushButton>("Command1")->click();
-        QCOMPARE(m_headings, QStringList{QStringLiteral("Page Background Color")});
+        QCOMPARE(m_dialogs.colorHeadings, QStringList{QStringLiteral("Page Background Color")});
         QVERIFY(page == before);
 
         m_main->state().modified = NotModified;
         const qint32 c = 0x0033CC99;
-        m_pickResult = c;
+        m_dialogs.colorResult = c;
         control<QPushButton>("Command1")->click();
         QCOMPARE(page.settings.backgroundColor, c);
         for (int i = 0; i < Slots::Count; ++i)
