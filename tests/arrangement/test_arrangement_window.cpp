@@ -12,6 +12,15 @@
 #include "output/previewcontroller.h"
 #include "sectionoptions/sectionoptions.h"
 
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDialog>
+#include <QImage>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -28,6 +37,8 @@ private Q_SLOTS:
     void pasteWithoutASectionKeepsTheSection_data();
     void pasteWithoutASectionKeepsTheSection();
     void deferredPaste();
+    void pasteIntoTheNewSection_data();
+    void pasteIntoTheNewSection();
     void pageTypeFollowsTheSections();
 };
 
@@ -80,6 +91,134 @@ void clickBox(MainWindow &w, int slot)
     QVERIFY(bare);
     QTest::mouseClick(design, Qt::LeftButton, {}, *bare);
     w.runDeferredNow();
+}
+
+// Runs `drive` on the application-modal dialog once it is up (its own event
+// loop is running then); a driver that stops early has the dialog cancelled,
+// so a failure is reported instead of the run hanging.
+void whenModalShown(std::function<void(QWidget *)> drive)
+{
+    auto *timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, drive] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal && ++*tries < 250)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (!modal)
+            return;
+        drive(modal);
+        if (QApplication::activeModalWidget() == modal && modal->isVisible())
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+    });
+    timer->start(20);
+}
+
+template <typename T>
+T *child(QWidget *parent, const char *name)
+{
+    T *w = parent ? parent->findChild<T *>(QLatin1String(name)) : nullptr;
+    if (!w)
+        qWarning("no control %s", name);
+    return w;
+}
+
+void click(QWidget *w)
+{
+    QVERIFY(w);
+    QVERIFY2(w->isVisible() && w->isEnabled(), qPrintable(w->objectName()));
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+// Chooses a page of the page list with the arrow keys, as a user does.
+void choosePage(MainWindow &w, const QString &name)
+{
+    QComboBox *list = w.pageList();
+    const int target = list->findText(name);
+    QVERIFY(target >= 0);
+    list->setFocus();
+    while (list->currentIndex() != target) {
+        const int before = list->currentIndex();
+        QTest::keyClick(list, target < list->currentIndex() ? Qt::Key_Up : Qt::Key_Down);
+        QTest::qWait(30);
+        QVERIFY(list->currentIndex() != before);
+    }
+}
+
+// A page of one full section with a picture at its left and three
+// paragraphs, the second long enough to wrap, with its link files; stored as
+// the page store of `name`.
+QByteArray richPageStore(const QByteArray &name, const QByteArray &pictureBytes)
+{
+    QTemporaryDir scratch;
+    const WorkFolder files(scratch.path(), QStringLiteral("w.1000"));
+    files.create();
+    files.createImagesFolder();
+    writeFile(files.imagePath("pen.jpg"), pictureBytes);
+    Page page = BlankPageStore::page();
+    SectionSlot &s = page.slot(0);
+    s.boxVisible = true;
+    s.boxTop = 0;
+    s.bar.caption = "pen.jpg";
+    s.bar.visible = true;
+    s.image.visible = true;
+    s.image.left = 75;
+    s.image.width = 600;
+    s.image.height = 300;
+    const QByteArray texts[3] = {
+        "Fountain pens",
+        "Every pen is filled, tried and cleaned by hand before it leaves the shop, and comes with a "
+        "spare steel nib, a converter and a bottle of blue-black ink in a wooden box.",
+        "From 24.00"};
+    for (int n = 1; n <= 3; ++n) {
+        Paragraph &p = s.paragraph(n);
+        p.visible = true;
+        p.left = n == 1 ? 800 : 75;
+        p.width = n == 1 ? 9240 - 600 - 320 : 9040;
+        p.caption = texts[n - 1];
+        writeFile(files.filePath(SectionFiles::paragraphFile(0, n)), texts[n - 1]);
+    }
+    s.paragraph(1).fontSize = 12;
+    s.paragraph(1).bold = true;
+    s.paragraph(3).fontName = "Times New Roman";
+    s.paragraph(3).italic = true;
+    writeFile(files.filePath(SectionFiles::linkFile(0)), "Nibs\x01nibs.html\x02");
+    writeFile(files.filePath(SectionFiles::imageLinkFile(0)), "http://example.com/pen");
+    writeFile(files.filePath(SectionFiles::altTextFile(0)), "A fountain pen");
+    return ComposePageStore(page, name, files);
+}
+
+// Every row of the page starts 50 twips under the row above it, and a right
+// half stands beside its left half; each section holds its paragraphs and
+// its picture.
+void checkRows(const Page &page)
+{
+    float rowBottom = page.slot(0).boxBottom();
+    for (int i = 0; i < page.sectionCount(); ++i) {
+        const SectionSlot &s = page.slot(i);
+        const QString where = QStringLiteral("slot %1").arg(i);
+        if (i > 0 && s.boxLeft > 0) {
+            QVERIFY2(s.boxTop == page.slot(i - 1).boxTop, qPrintable(where));
+            rowBottom = std::max(rowBottom, s.boxBottom());
+        } else if (i > 0) {
+            QVERIFY2(s.boxTop == rowBottom + 50, qPrintable(where + QStringLiteral(": top %1 under a row ending at %2")
+                                                                      .arg(s.boxTop)
+                                                                      .arg(rowBottom)));
+            rowBottom = s.boxBottom();
+        }
+        for (int n = 1; n <= 3; ++n) {
+            const Paragraph &p = s.paragraph(n);
+            if (!p.visible)
+                continue;
+            QVERIFY2(p.left >= 0 && p.left + p.width <= s.boxWidth && p.top + p.height <= s.boxHeight,
+                     qPrintable(where + QStringLiteral(", paragraph %1").arg(n)));
+        }
+        if (s.image.visible && !s.imageFile().isEmpty())
+            QVERIFY2(s.image.left + s.image.width <= s.boxWidth && s.image.top + s.image.height <= s.boxHeight,
+                     qPrintable(where + QStringLiteral(", picture")));
+    }
 }
 } // namespace
 
@@ -193,6 +332,138 @@ void TestArrangementWindow::deferredPaste()
     w.state().newSectionIndex = 1;
     w.runDeferredNow();
     QCOMPARE(caption(w, 1), QByteArray("Pens, nibs and ink for every hand."));
+}
+
+void TestArrangementWindow::pasteIntoTheNewSection_data()
+{
+    QTest::addColumn<QString>("arrow");
+    QTest::newRow("above") << QStringLiteral("up");
+    QTest::newRow("left") << QStringLiteral("toleft");
+}
+
+// Add Section with "Paste section from clipboard" ticked: the clipboard lands
+// in the section the arrow made, the section it was chosen on moves one slot
+// on with its files, and the page is laid out around the pasted section.
+void TestArrangementWindow::pasteIntoTheNewSection()
+{
+    QFETCH(QString, arrow);
+    const bool left = arrow == QLatin1String("toleft");
+    Fixture f;
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    QByteArray picture;
+    {
+        QBuffer buffer(&picture);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(image.save(&buffer, "JPG"));
+    }
+    const QString project = f.path(QStringLiteral("pens.qmp"));
+    writeFile(project, projectBytes({
+                           pageStore("index.html", {"Welcome to the Quill Shop", "Pens, nibs and ink for every hand.",
+                                                    "Open Monday to Saturday."}),
+                           richPageStore("range.html", picture),
+                       }));
+    const std::unique_ptr<MainWindow> program = startProgram(project);
+    MainWindow &w = *program;
+    const WorkFolder &work = w.state().work;
+
+    // Copy Section on the other page.
+    choosePage(w, QStringLiteral("range.html"));
+    clickBox(w, 0);
+    QAction *copy = w.menuAction(QStringLiteral("mnuCopySection"));
+    QVERIFY(copy->isEnabled());
+    copy->trigger();
+    const SectionSlot source = w.page().slot(0);
+    QCOMPARE(source.paragraph(2).caption.left(9), QByteArray("Every pen"));
+
+    // Add Section on the second section of the home page.
+    choosePage(w, QStringLiteral("index.html"));
+    QCOMPARE(w.page().sectionCount(), 3);
+    clickBox(w, 1);
+    QCOMPARE(w.state().currentSection, qint16(1));
+    bool driven = false;
+    whenModalShown([&](QWidget *d) {
+        QCOMPARE(d->objectName(), QStringLiteral("getfile"));
+        driven = true;
+        click(child<QCheckBox>(d, "Check1"));
+        click(child<QPushButton>(d, arrow.toLatin1().constData()));
+    });
+    QAction *add = w.menuAction(QStringLiteral("mnuAddSection"));
+    QVERIFY(add->isEnabled());
+    add->trigger();
+    QVERIFY(driven);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    // The dialog gone, the main window is active again with the focus on the
+    // design view, where the click left it; then the deferred work runs: the
+    // paste, then the redraw.
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+    QTRY_COMPARE(w.state().pastePending, qint16(NoPaste));
+    QVERIFY(f.dialogs.messages.isEmpty());
+
+    // The clipboard in slot 1, the section it was chosen on in slot 2.
+    const Page &page = w.page();
+    QCOMPARE(page.sectionCount(), 4);
+    QCOMPARE(caption(w, 0), QByteArray("Welcome to the Quill Shop"));
+    QCOMPARE(caption(w, 2), QByteArray("Pens, nibs and ink for every hand."));
+    QCOMPARE(caption(w, 3), QByteArray("Open Monday to Saturday."));
+    const SectionSlot &pasted = page.slot(1);
+    for (int n = 1; n <= 3; ++n) {
+        QCOMPARE(pasted.paragraph(n).caption, source.paragraph(n).caption);
+        QVERIFY(pasted.paragraph(n).visible);
+        QCOMPARE(readFile(work.filePath(SectionFiles::paragraphFile(1, n))), source.paragraph(n).caption);
+    }
+    QCOMPARE(pasted.paragraph(1).bold, true);
+    QCOMPARE(pasted.paragraph(3).fontName, QByteArray("Times New Roman"));
+    QCOMPARE(pasted.imageFile(), QByteArray("pen.jpg"));
+    QVERIFY(pasted.bar.visible);
+    QCOMPARE(readFile(work.imagePath("pen.jpg")), picture);
+    QCOMPARE(readFile(work.filePath(SectionFiles::linkFile(1))), QByteArray("Nibs\x01nibs.html\x02"));
+    QCOMPARE(readFile(work.filePath(SectionFiles::imageLinkFile(1))), QByteArray("http://example.com/pen"));
+    QCOMPARE(readFile(work.filePath(SectionFiles::altTextFile(1))), QByteArray("A fountain pen"));
+    QCOMPARE(readFile(work.filePath(SectionFiles::paragraphFile(2, 1))),
+             QByteArray("Pens, nibs and ink for every hand."));
+    QCOMPARE(readFile(work.filePath(SectionFiles::paragraphFile(3, 1))), QByteArray("Open Monday to Saturday."));
+    QCOMPARE(page.slot(2).imageFile(), QByteArray());
+
+    // The rows: above, two full sections; left, a pair.
+    QCOMPARE(pasted.boxLeft, 0.0f);
+    QCOMPARE(pasted.boxWidth, left ? 4620.0f : 9240.0f);
+    QCOMPARE(page.slot(2).boxLeft, left ? 4620.0f : 0.0f);
+    QCOMPARE(page.slot(2).boxWidth, left ? 4620.0f : 9240.0f);
+    checkRows(page);
+    if (QTest::currentTestFailed())
+        return;
+
+    // The pasted section laid out in its box: the picture at the left with
+    // paragraph 1 beside it, paragraphs 2 and 3 stacked under it, the box
+    // closing 100 under the stack.
+    const float bw = pasted.boxWidth;
+    QCOMPARE(pasted.image.left, 75.0f);
+    QCOMPARE(pasted.image.width, 600.0f);
+    QCOMPARE(pasted.paragraph(1).left, 800.0f);
+    QCOMPARE(pasted.paragraph(1).width, bw - 600 - 320);
+    for (int n = 2; n <= 3; ++n) {
+        QCOMPARE(pasted.paragraph(n).left, 75.0f);
+        QCOMPARE(pasted.paragraph(n).width, bw - 200);
+        QCOMPARE(pasted.paragraph(n).top, pasted.paragraph(n - 1).top + pasted.paragraph(n - 1).height - 15);
+    }
+    QCOMPARE(pasted.boxHeight, pasted.paragraph(1).top + pasted.paragraph(1).height + pasted.paragraph(2).height
+                                   + pasted.paragraph(3).height + 100);
+    QCOMPARE(pasted.bar.top, pasted.boxHeight - 70);
+    if (left) {
+        // Half as wide as where it was copied: the long paragraph wraps
+        // into more lines.
+        const float here = pasted.paragraph(2).height;
+        const float there = source.paragraph(2).height;
+        QVERIFY2(here > there, qPrintable(QStringLiteral("%1 against %2").arg(here).arg(there)));
+    } else {
+        // As wide as where it was copied: laid out as it was there.
+        QCOMPARE(pasted.boxHeight, source.boxHeight);
+        for (int n = 1; n <= 3; ++n)
+            QCOMPARE(pasted.paragraph(n).height, source.paragraph(n).height);
+    }
+    w.state().modified = NotModified; // no save question on close
 }
 
 // Every command that brings a shop item in or takes it out leaves the page

@@ -79,6 +79,7 @@ private Q_SLOTS:
     void copyThenPasteIntoAnotherSite_data();
     void copyThenPasteIntoAnotherSite();
     void recordFields();
+    void goldenRecord();
     void lengthFields_data();
     void lengthFields();
     void alignmentLetter_data();
@@ -213,6 +214,165 @@ void TestSectionClipboard::recordFields()
     QCOMPARE(field(record, 32), QByteArray("12"));
     QCOMPARE(field(record, 41), QByteArray());
     QCOMPARE(field(record, 59), QByteArray("False"));
+}
+
+// One section with a value of its own in every field, and its record written
+// out by hand, field by field: Copy Section must write exactly these bytes.
+void TestSectionClipboard::goldenRecord()
+{
+    ArrangementFixture f;
+    f.makePage(QStringLiteral("FFFF")); // the neighbours' files must not leak in
+    const int i = 2;
+    SectionSlot &s = f.page.slot(i);
+    s.boxTop = 2790;
+    s.boxHeight = 1790;
+    s.boxColor = 0x00F0FFFF;
+    s.button.caption = Marks::NormalCaption;
+    // A centred picture 600 x 300 twips; paragraph 1 stands under it.
+    const QByteArray picture("GIF89a(\x00\x14\x00\x07\x00\x00\r\n;\x07", 17);
+    f.state.work.createImagesFolder();
+    QVERIFY(Files::writeAtomic(f.state.work.imagePath("pen.gif"), picture));
+    s.bar.caption = "pen.gif";
+    s.image.visible = true;
+    s.image.left = 4320;
+    s.image.width = 600;
+    s.image.height = 300;
+    s.bar.visible = true;
+    s.bar.top = 1720;
+    s.bar.left = 75;
+    Paragraph &p1 = s.paragraph(1);
+    p1.visible = true;
+    p1.top = 700;
+    p1.left = 75;
+    p1.width = 9040;
+    p1.backColor = 0x00FFFFFF;
+    p1.foreColor = 0x00800000;
+    p1.fontName = "Arial";
+    p1.fontSize = 12;
+    p1.bold = true;
+    p1.italic = false;
+    p1.underline = false;
+    p1.alignment = AlignCentre;
+    Paragraph &p2 = s.paragraph(2);
+    p2.visible = true;
+    p2.top = 1075;
+    p2.left = 75;
+    p2.width = 9040;
+    p2.backColor = 0x00FFFFFF;
+    p2.foreColor = 0x00000080;
+    p2.fontName = "Times New Roman";
+    p2.fontSize = 13.5f;
+    p2.bold = false;
+    p2.italic = true;
+    p2.underline = false;
+    p2.alignment = AlignRight;
+    Paragraph &p3 = s.paragraph(3); // hidden, but its file holds a note
+    p3.visible = false;
+    p3.top = 1450;
+    p3.left = 75;
+    p3.width = 9045;
+    p3.backColor = 0x00E0FFFF;
+    p3.foreColor = 0x00404040;
+    p3.fontName = "Courier New";
+    p3.fontSize = 9;
+    p3.bold = false;
+    p3.italic = false;
+    p3.underline = true;
+    p3.alignment = AlignLeft;
+    f.write(SectionFiles::altTextFile(i), "Fountain pen, blue");
+    f.write(SectionFiles::anchorFile(i), "pens");
+    f.write(SectionFiles::imageLinkFile(i), "http://example.com/pen\" target=\"_blank");
+    f.write(SectionFiles::linkFile(i), "Nibs\x01http://example.com/nibs\x02Ink\x01ink.html\x02");
+    f.write(SectionFiles::paragraphFile(i, 1), "Quill & Co. fountain pens");
+    f.write(SectionFiles::paragraphFile(i, 2), "Steel nib\r\nBlue ink \xE9");
+    f.write(SectionFiles::paragraphFile(i, 3), "hidden note");
+
+    const QByteArray point(1, Numbers::systemDecimalSeparator().toLatin1());
+    const QByteArrayList golden = {
+        "Fountain pen, blue",                                   //  1 alternate text: alt2.tmp
+        "pens",                                                 //  2 anchor name: sid2.tmp
+        "2790",                                                 //  3 box top
+        "0",                                                    //  4 box left
+        "9240",                                                 //  5 box width
+        "1790",                                                 //  6 box height
+        "15794175",                                             //  7 box colour
+        "http://example.com/pen\" target=\"_blank",             //  8 image link: img2.tmp
+        "17",                                                   //  9 image length
+        "pen.gif",                                              // 10 image file
+        picture,                                                // 11 image bytes, a block
+        "c",                                                    // 12 alignment letter
+        "Nibs\x01http://example.com/nibs\x02Ink\x01ink.html\x02", // 13 links: url2.tmp
+        "True",                                                 // 14 paragraph 1: visible
+        "700",                                                  // 15 top
+        "75",                                                   // 16 left
+        "9040",                                                 // 17 width
+        "25",                                                   // 18 text length
+        "16777215",                                             // 19 back colour
+        "8388608",                                              // 20 fore colour
+        "Arial",                                                // 21 font
+        "12",                                                   // 22 size
+        "True",                                                 // 23 bold
+        "False",                                                // 24 italic
+        "False",                                                // 25 underline
+        "2",                                                    // 26 alignment: centre
+        "Quill & Co. fountain pens",                            // 27 text: 21.tmp
+        "True",                                                 // 28 paragraph 2: visible
+        "1075",                                                 // 29
+        "75",                                                   // 30
+        "9040",                                                 // 31
+        "21",                                                   // 32
+        "16777215",                                             // 33
+        "128",                                                  // 34
+        "Times New Roman",                                      // 35
+        "13" + point + "5",                                     // 36 in the locale's notation
+        "False",                                                // 37
+        "True",                                                 // 38
+        "False",                                                // 39
+        "1",                                                    // 40 right
+        "Steel nib\r\nBlue ink \xE9",                           // 41 text: 22.tmp
+        "False",                                                // 42 paragraph 3: hidden
+        "1450",                                                 // 43
+        "75",                                                   // 44
+        "9045",                                                 // 45
+        "11",                                                   // 46 the size of 23.tmp all the same
+        "14745599",                                             // 47
+        "4210752",                                              // 48
+        "Courier New",                                          // 49
+        "9",                                                    // 50
+        "False",                                                // 51
+        "False",                                                // 52
+        "True",                                                 // 53
+        "0",                                                    // 54 left
+        "",                                                     // 55 text: none, it is hidden
+        "1720",                                                 // 56 underline bar top
+        "75",                                                   // 57 underline bar left
+        "True",                                                 // 58 underlined
+        "False",                                                // 59 not a shop item
+    };
+    QCOMPARE(golden.size(), 59);
+    QByteArray expected;
+    for (const QByteArray &value : golden)
+        expected += value + char(FieldTerminator);
+
+    f.state.currentSection = qint16(i);
+    QVERIFY(CopySection(f.page, f.state));
+    QByteArray written;
+    QVERIFY(Files::readAll(filePath(f.state.work), &written));
+    if (written != expected) {
+        // Name the field where the bytes part.
+        qsizetype at = 0;
+        while (at < std::min(written.size(), expected.size()) && written[at] == expected[at])
+            ++at;
+        int k = 0;
+        for (qsizetype end = 0; k < golden.size() && end <= at; ++k)
+            end += golden[k].size() + 1;
+        QFAIL(qPrintable(QStringLiteral("the record parts from the hand-written one in field %1, at byte %2:\n"
+                                        "written  %3\nexpected %4")
+                             .arg(k)
+                             .arg(at)
+                             .arg(QString::fromLatin1(written.mid(at, 40).toHex(' ')),
+                                  QString::fromLatin1(expected.mid(at, 40).toHex(' ')))));
+    }
 }
 
 void TestSectionClipboard::lengthFields_data()
