@@ -337,8 +337,12 @@ void TestArrangementWindow::deferredPaste()
 void TestArrangementWindow::pasteIntoTheNewSection_data()
 {
     QTest::addColumn<QString>("arrow");
-    QTest::newRow("above") << QStringLiteral("up");
-    QTest::newRow("left") << QStringLiteral("toleft");
+    QTest::addColumn<bool>("focusBack"); // the main window has the focus again before the paste runs
+    for (const bool back : {true, false}) {
+        const char *where = back ? "focus back" : "no focus";
+        QTest::addRow("above, %s", where) << QStringLiteral("up") << back;
+        QTest::addRow("left, %s", where) << QStringLiteral("toleft") << back;
+    }
 }
 
 // Add Section with "Paste section from clipboard" ticked: the clipboard lands
@@ -347,6 +351,7 @@ void TestArrangementWindow::pasteIntoTheNewSection_data()
 void TestArrangementWindow::pasteIntoTheNewSection()
 {
     QFETCH(QString, arrow);
+    QFETCH(bool, focusBack);
     const bool left = arrow == QLatin1String("toleft");
     Fixture f;
     QImage image(40, 20, QImage::Format_RGB32);
@@ -393,11 +398,15 @@ void TestArrangementWindow::pasteIntoTheNewSection()
     add->trigger();
     QVERIFY(driven);
     QTRY_VERIFY(!QApplication::activeModalWidget());
-    // The dialog gone, the main window is active again with the focus on the
-    // design view, where the click left it; then the deferred work runs: the
-    // paste, then the redraw.
-    w.activateWindow();
-    QApplication::setActiveWindow(&w);
+    // The dialog gone, the deferred work runs: the paste, then the redraw.
+    // Whether the main window has the focus back by then depends on the
+    // desktop; the page must come out the same either way.
+    if (focusBack) {
+        w.activateWindow();
+        QApplication::setActiveWindow(&w);
+    } else if (QWidget *focused = QApplication::focusWidget()) {
+        focused->clearFocus();
+    }
     QTRY_COMPARE(w.state().pastePending, qint16(NoPaste));
     QVERIFY(f.dialogs.messages.isEmpty());
 
