@@ -5,7 +5,7 @@
 #include "model/page.h"
 #include "model/sectionfiles.h"
 #include "model/workfolder.h"
-#include "output/htmlfontsize.h"
+#include "output/htmltags.h"
 #include "output/imagesize.h"
 #include "output/linkrecords.h"
 #include "output/outputcontext.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-const QByteArray CRLF = QByteArrayLiteral("\r\n");
+using HtmlTags::CRLF;
 
 enum class ImagePlace { None, Left, Centre, Right };
 
@@ -35,13 +35,9 @@ void writeParagraphTable(OutputContext &ctx, int slot, int n, const QList<LinkRe
     out.append(n == 1 ? "<table border=0" : "   <table border=0");
     if (p.backColor != ctx.page.settings.backgroundColor && (n != 1 || p.visible))
         out.append(" bgcolor=").append(HtmlColor(p.backColor));
-    out.append(" cellpadding=3 cellspacing=0 align=top width=100%><tr><td>\r\n   <font face=\"")
-        .append(p.fontName)
-        .append("\" size=")
-        .append(HtmlFontSizeText(p.fontSize))
-        .append(" color=")
-        .append(HtmlColor(p.foreColor))
-        .append(">\r\n    ");
+    out.append(" cellpadding=3 cellspacing=0 align=top width=100%><tr><td>\r\n   ")
+        .append(HtmlTags::fontTag(p))
+        .append("\r\n    ");
     switch (p.alignment) {
     case AlignLeft:
         out.append("<p align=left>");
@@ -55,19 +51,7 @@ void writeParagraphTable(OutputContext &ctx, int slot, int n, const QList<LinkRe
     default:
         break;
     }
-    if (p.bold)
-        out.append("<b>");
-    if (p.italic)
-        out.append("<i>");
-    if (p.underline)
-        out.append("<u>");
-    out.append(paragraphText(ctx, slot, n, links));
-    if (p.underline)
-        out.append("</u>");
-    if (p.italic)
-        out.append("</i>");
-    if (p.bold)
-        out.append("</b>");
+    out.append(HtmlTags::openStyles(p)).append(paragraphText(ctx, slot, n, links)).append(HtmlTags::closeStyles(p));
     out.append(n == 1 && !p.visible ? "\r\n    </td></tr></table>" : "\r\n    &nbsp;</td></tr></table>");
 }
 
