@@ -61,8 +61,6 @@ void WriteDesignContent(OutputContext &ctx, int slot)
 {
     const SectionSlot &s = ctx.page.slot(slot);
     const Paragraph &p1 = s.paragraph(1);
-    const Paragraph &p2 = s.paragraph(2);
-    const Paragraph &p3 = s.paragraph(3);
     QByteArray &out = ctx.out;
 
     const QByteArray &imageName = s.imageFile();
@@ -126,29 +124,24 @@ void WriteDesignContent(OutputContext &ctx, int slot)
     out += "   <td valign=top>" + CRLF;
     if (place == ImagePlace::Centre)
         out += centredBlock;
-    writeParagraphTable(ctx, slot, 1, links);
-    if (rightPending && (!p2.visible || p2.width > p1.width)) {
-        out += imageCell;
-        rightPending = false;
-    }
-    if (p2.visible && p2.width > p1.width)
-        out += CRLF + spanRow;
-    out += CRLF;
-    if (p2.visible) {
-        writeParagraphTable(ctx, slot, 2, links);
-        if (rightPending && (!p3.visible || p3.width > p2.width)) {
+    // Paragraph 1 always, 2 and 3 when shown. A picture on the right goes in
+    // after the first paragraph written whose next one is hidden or wider (or
+    // after paragraph 3), and a wider paragraph starts a row across both
+    // columns.
+    for (int n = 1; n <= 3; ++n) {
+        const Paragraph &p = s.paragraph(n);
+        if (n > 1 && !p.visible)
+            continue;
+        writeParagraphTable(ctx, slot, n, links);
+        const Paragraph *next = n < 3 ? &s.paragraph(n + 1) : nullptr;
+        const bool nextWider = next && next->visible && next->width > p.width;
+        if (rightPending && (!next || !next->visible || nextWider)) {
             out += imageCell;
             rightPending = false;
         }
-        if (p3.visible && p3.width > p2.width)
+        if (nextWider)
             out += CRLF + spanRow;
-        out += CRLF;
-    }
-    if (p3.visible) {
-        writeParagraphTable(ctx, slot, 3, links);
-        if (rightPending) {
-            out += imageCell;
-            rightPending = false;
-        }
+        if (next)
+            out += CRLF;
     }
 }
