@@ -403,6 +403,18 @@ bool MainWindow::askToSaveChanges()
 
 QComboBox *MainWindow::pageList() const { return m_pageList; }
 
+int MainWindow::pageCount() const { return m_pageList->count(); }
+
+int MainWindow::selectedPageIndex() const { return m_pageList->currentIndex(); }
+
+QByteArray MainWindow::pageName(int index) const { return FileNames::toBytes(m_pageList->itemText(index)); }
+
+bool MainWindow::switchToPage(int index)
+{
+    selectPage(index);
+    return m_pageList->currentIndex() == index && m_state.loadedPageName == pageName(index);
+}
+
 QAction *MainWindow::menuAction(const QString &objectName) const { return m_actions.value(objectName); }
 
 const TextMeasurer &MainWindow::measurer() const { return *m_measurer; }
@@ -1050,20 +1062,44 @@ void MainWindow::Command1_Click()
         positionPageForm();
         return;
     }
+    previewShownPage();
+}
+
+MainWindow::PreviewOutcome MainWindow::previewShownPage()
+{
     if (!m_hooks.showPreview)
-        return;
+        return PreviewOutcome::NotWritten;
     WaitCursor wait(m_state.timerRequest != OutputRunning);
     if (!saveShownPage())
-        return;
-    if (m_hooks.showPreview()) {
+        return PreviewOutcome::NotSaved;
+    const bool written = m_hooks.showPreview();
+    if (written) {
         // The page commands stay locked until the preview is closed, even
         // when the update page is shown over it and closed again.
         m_pageCommandsLocked = true;
-        m_viewButton->setText(QStringLiteral("Design"));
-        m_actions.value(QStringLiteral("previewmenu"))->setText(QStringLiteral("Design"));
+        setViewCaption(QStringLiteral("Design"));
     }
     positionPageForm();
     refreshMenus();
+    return written ? PreviewOutcome::Written : PreviewOutcome::NotWritten;
+}
+
+void MainWindow::setViewCaption(const QString &caption)
+{
+    m_viewButton->setText(caption);
+    m_actions.value(QStringLiteral("previewmenu"))->setText(caption);
+}
+
+void MainWindow::hideEditorAndParagraphCount()
+{
+    if (m_hooks.hideEditor)
+        m_hooks.hideEditor();
+    m_paragraphCount->hide();
+}
+
+void MainWindow::closePageOptions()
+{
+    PageOptionsDialog::unloadIfOpen(this);
 }
 
 bool MainWindow::deleteShownPage()

@@ -103,6 +103,15 @@ public:
     // Selects a page-list entry from code and runs the page switch (-1: none).
     void selectPage(int index);
     void selectPage(const QString &pageName);
+    // The page list as commands that visit every page read it: how many
+    // entries, the one chosen (-1: none) and an entry's page name as the files
+    // hold it.
+    int pageCount() const;
+    int selectedPageIndex() const;
+    QByteArray pageName(int index) const;
+    // Runs the page switch to an entry (selectPage); true when that entry is
+    // then chosen and its page is the one loaded.
+    bool switchToPage(int index);
     // Adds a page name to the page list in its sorted place; returns its index.
     int addPageEntry(const QString &pageName);
     void removePageEntry(const QString &pageName);
@@ -123,6 +132,20 @@ public:
     void Command1_Click();                    // the view button
     // Opens a project file (the command line's road: no question, no dialog).
     bool openProject(const QString &path);
+
+    // The view button's Preview from the design view: saves the page shown to
+    // its page store (a failure is shown in a message box) and writes it
+    // through the showPreview hook, which shows it outside an output run; a
+    // page written turns the button to "Design" and locks the page commands.
+    enum class PreviewOutcome { NotSaved, NotWritten, Written };
+    PreviewOutcome previewShownPage();
+    // The view button's caption and the Preview menu entry's: the view the
+    // button leads to ("Preview" or "Design").
+    void setViewCaption(const QString &caption);
+    // Hides the in-place editor in use and the paragraph-count buttons.
+    void hideEditorAndParagraphCount();
+    // Unloads the Page Options dialog when it is loaded.
+    void closePageOptions();
 
     // Writes the page shown to its page store (PageToSave = the page list's
     // text, SavePageStore, PageToSave = ""). True when nothing failed.

@@ -8,6 +8,11 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 WorkFolder::WorkFolder(const QString &workRoot, const QString &workName)
     : m_root(workRoot), m_name(workName)
 {
@@ -94,14 +99,57 @@ namespace Files {
 
 bool readAll(const QString &path, QByteArray *bytes, QString *error)
 {
+    if (!path.startsWith(QLatin1Char(':')))
+        return readAll(QFile::encodeName(path), bytes, error);
+    // The program's own data (":/data/...") is compiled in, not on disk.
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
+        bytes->clear();
         if (error)
             *error = f.errorString();
-        bytes->clear();
         return false;
     }
     *bytes = f.readAll();
+    return true;
+}
+
+bool readAll(const QByteArray &localPath, QByteArray *bytes, QString *error)
+{
+    bytes->clear();
+    const auto failed = [error](int code) {
+        if (error)
+            *error = qt_error_string(code);
+        return false;
+    };
+    const int fd = ::open(localPath.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return failed(errno);
+    // A regular file is read in one call into a buffer of its size and one
+    // byte more, which shows that it has not grown; anything else grows the
+    // buffer as it reads.
+    struct stat info;
+    const qint64 expected = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? qint64(info.st_size) : 0;
+    QByteArray data;
+    data.resize(qsizetype(qBound<qint64>(0, expected, qint64(1) << 30)) + 1);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == data.size())
+            data.resize(data.size() * 2 + 4096);
+        const ssize_t n = ::read(fd, data.data() + filled, size_t(data.size() - filled));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int code = errno;
+            ::close(fd);
+            return failed(code);
+        }
+        if (n == 0)
+            break;
+        filled += n;
+    }
+    ::close(fd);
+    data.truncate(filled);
+    *bytes = std::move(data);
     return true;
 }
 

@@ -46,8 +46,13 @@ private:
 };
 
 namespace Files {
-// The whole content of a file; nullopt-like: empty and false when it cannot be read.
+// The whole content of a file, read with as few system calls as it takes (the
+// page writer reads thousands of small section files). Empty and false, with
+// the system's reason, when the file cannot be opened or read. A path that
+// starts with ":" names the program's compiled-in data.
 bool readAll(const QString &path, QByteArray *bytes, QString *error = nullptr);
+// The same for a path already in the file system's encoding (QFile::encodeName).
+bool readAll(const QByteArray &localPath, QByteArray *bytes, QString *error = nullptr);
 // Writes a file whole and atomically: a failure leaves the old file as it was.
 bool writeAtomic(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 // Size of a file, or -1 when it does not exist or cannot be read.

@@ -5,7 +5,7 @@
 #include "model/page.h"
 #include "model/sectionfiles.h"
 #include "model/workfolder.h"
-#include "output/htmlfontsize.h"
+#include "output/htmltags.h"
 #include "output/imagesize.h"
 #include "output/linkrecords.h"
 #include "output/outputcontext.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-const QByteArray CRLF = QByteArrayLiteral("\r\n");
+using HtmlTags::CRLF;
 
 enum class ImagePlace { None, Left, Centre, Right };
 
@@ -35,13 +35,9 @@ void writeParagraphTable(OutputContext &ctx, int slot, int n, const QList<LinkRe
     out.append(n == 1 ? "<table border=0" : "   <table border=0");
     if (p.backColor != ctx.page.settings.backgroundColor && (n != 1 || p.visible))
         out.append(" bgcolor=").append(HtmlColor(p.backColor));
-    out.append(" cellpadding=3 cellspacing=0 align=top width=100%><tr><td>\r\n   <font face=\"")
-        .append(p.fontName)
-        .append("\" size=")
-        .append(HtmlFontSizeText(p.fontSize))
-        .append(" color=")
-        .append(HtmlColor(p.foreColor))
-        .append(">\r\n    ");
+    out.append(" cellpadding=3 cellspacing=0 align=top width=100%><tr><td>\r\n   ")
+        .append(HtmlTags::fontTag(p))
+        .append("\r\n    ");
     switch (p.alignment) {
     case AlignLeft:
         out.append("<p align=left>");
@@ -55,19 +51,7 @@ void writeParagraphTable(OutputContext &ctx, int slot, int n, const QList<LinkRe
     default:
         break;
     }
-    if (p.bold)
-        out.append("<b>");
-    if (p.italic)
-        out.append("<i>");
-    if (p.underline)
-        out.append("<u>");
-    out.append(paragraphText(ctx, slot, n, links));
-    if (p.underline)
-        out.append("</u>");
-    if (p.italic)
-        out.append("</i>");
-    if (p.bold)
-        out.append("</b>");
+    out.append(HtmlTags::openStyles(p)).append(paragraphText(ctx, slot, n, links)).append(HtmlTags::closeStyles(p));
     out.append(n == 1 && !p.visible ? "\r\n    </td></tr></table>" : "\r\n    &nbsp;</td></tr></table>");
 }
 
@@ -77,8 +61,6 @@ void WriteDesignContent(OutputContext &ctx, int slot)
 {
     const SectionSlot &s = ctx.page.slot(slot);
     const Paragraph &p1 = s.paragraph(1);
-    const Paragraph &p2 = s.paragraph(2);
-    const Paragraph &p3 = s.paragraph(3);
     QByteArray &out = ctx.out;
 
     const QByteArray &imageName = s.imageFile();
@@ -142,29 +124,24 @@ void WriteDesignContent(OutputContext &ctx, int slot)
     out += "   <td valign=top>" + CRLF;
     if (place == ImagePlace::Centre)
         out += centredBlock;
-    writeParagraphTable(ctx, slot, 1, links);
-    if (rightPending && (!p2.visible || p2.width > p1.width)) {
-        out += imageCell;
-        rightPending = false;
-    }
-    if (p2.visible && p2.width > p1.width)
-        out += CRLF + spanRow;
-    out += CRLF;
-    if (p2.visible) {
-        writeParagraphTable(ctx, slot, 2, links);
-        if (rightPending && (!p3.visible || p3.width > p2.width)) {
+    // Paragraph 1 always, 2 and 3 when shown. A picture on the right goes in
+    // after the first paragraph written whose next one is hidden or wider (or
+    // after paragraph 3), and a wider paragraph starts a row across both
+    // columns.
+    for (int n = 1; n <= 3; ++n) {
+        const Paragraph &p = s.paragraph(n);
+        if (n > 1 && !p.visible)
+            continue;
+        writeParagraphTable(ctx, slot, n, links);
+        const Paragraph *next = n < 3 ? &s.paragraph(n + 1) : nullptr;
+        const bool nextWider = next && next->visible && next->width > p.width;
+        if (rightPending && (!next || !next->visible || nextWider)) {
             out += imageCell;
             rightPending = false;
         }
-        if (p3.visible && p3.width > p2.width)
+        if (nextWider)
             out += CRLF + spanRow;
-        out += CRLF;
-    }
-    if (p3.visible) {
-        writeParagraphTable(ctx, slot, 3, links);
-        if (rightPending) {
-            out += imageCell;
-            rightPending = false;
-        }
+        if (next)
+            out += CRLF;
     }
 }

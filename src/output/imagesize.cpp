@@ -1,6 +1,6 @@
 #include "output/imagesize.h"
 
-#include "output/outputcontext.h"
+#include "model/workfolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,7 +83,7 @@ ImageSize ReadImageSize(const QString &path)
 ImageSize ReadImageSize(const QString &path, QByteArray *bytes)
 {
     QString error;
-    if (!ReadWholeFile(path, bytes, &error)) {
+    if (!Files::readAll(path, bytes, &error)) {
         ImageSize none;
         none.error = QStringLiteral("Cannot read the picture %1: %2").arg(QDir::toNativeSeparators(path), error);
         return none;

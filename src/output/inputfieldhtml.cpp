@@ -3,13 +3,13 @@
 #include "model/htmlcolor.h"
 #include "model/page.h"
 #include "model/sectionkind.h"
-#include "output/htmlfontsize.h"
+#include "output/htmltags.h"
 #include "output/outputcontext.h"
 #include "output/texttransforms.h"
 
 namespace {
 
-const QByteArray CRLF = QByteArrayLiteral("\r\n");
+using HtmlTags::CRLF;
 
 bool listHolds(const QByteArray &list, const QByteArray &name)
 {
@@ -36,6 +36,8 @@ void WriteInputFieldHtml(OutputContext &ctx, int slot, SectionVariant variant)
         ? "<table bgcolor=" + HtmlColor(prompt.backColor)
         : QByteArrayLiteral("<table");
 
+    // The prompt's style tags nest the other way round from a paragraph's:
+    // underline outermost, bold innermost.
     QByteArray promptText = RemoveDropMarks(EscapeHtmlText(prompt.caption));
     if (prompt.bold)
         promptText = "<b>" + promptText + "</b>";
@@ -61,8 +63,7 @@ void WriteInputFieldHtml(OutputContext &ctx, int slot, SectionVariant variant)
     }
     // 3 prompt cell, 4 font, 5 prompt
     out += "<td align=left valign=" + valign + (full ? " width=40%" : "") + ">" + CRLF;
-    out += "<font face=\"" + prompt.fontName + "\" size=" + HtmlFontSizeText(prompt.fontSize) + " color="
-        + HtmlColor(prompt.foreColor) + ">" + CRLF + "<p align=right>";
+    out += HtmlTags::fontTag(prompt) + CRLF + "<p align=right>";
     out += promptText + "</td>" + CRLF;
     // 6 control cell
     const bool submit = *kind == InputFieldKind::InputSubmitButton;

@@ -7,12 +7,7 @@
 #include <QDir>
 #include <QFile>
 
-#include <cerrno>
 #include <dirent.h>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 OutputContext::OutputContext(const Page &p, const WorkFolder &w)
     : page(p), work(w)
@@ -37,7 +32,7 @@ bool OutputContext::readWorkFile(const QString &fileName, QByteArray *bytes)
     if (!m_workFiles.contains(fileName))
         return true; // a missing file reads as empty
     QString error;
-    if (!ReadWholeFile(m_workPath + QFile::encodeName(fileName), bytes, &error)) {
+    if (!Files::readAll(m_workPath + QFile::encodeName(fileName), bytes, &error)) {
         report(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(work.filePath(fileName)), error));
         return false;
     }
@@ -81,46 +76,4 @@ QByteArray HalfPageWidth(const QByteArray &pageWidth)
     if (percent)
         half.append('%');
     return half;
-}
-
-bool ReadWholeFile(const QString &path, QByteArray *bytes, QString *error)
-{
-    return ReadWholeFile(QFile::encodeName(path), bytes, error);
-}
-
-bool ReadWholeFile(const QByteArray &nativePath, QByteArray *bytes, QString *error)
-{
-    bytes->clear();
-    const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (error)
-            *error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    struct stat info;
-    qint64 expected = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? qint64(info.st_size) : 0;
-    QByteArray data;
-    data.resize(qsizetype(qBound<qint64>(0, expected, qint64(1) << 30)) + 1);
-    qsizetype filled = 0;
-    for (;;) {
-        if (filled == data.size())
-            data.resize(data.size() * 2 + 4096);
-        const ssize_t n = ::read(fd, data.data() + filled, size_t(data.size() - filled));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int code = errno;
-            ::close(fd);
-            if (error)
-                *error = QString::fromLocal8Bit(std::strerror(code));
-            return false;
-        }
-        if (n == 0)
-            break;
-        filled += n;
-    }
-    ::close(fd);
-    data.truncate(filled);
-    *bytes = data;
-    return true;
 }

@@ -69,9 +69,3 @@ private:
 // with "." as the decimal separator: "595" gives "297.5", "600" gives "300",
 // "95%" gives "47.5%". A width that holds no number is returned unchanged.
 QByteArray HalfPageWidth(const QByteArray &pageWidth);
-
-// The whole content of a file, read with as few system calls as it takes (the
-// page writer reads thousands of small section files). False with the
-// system's reason when the file cannot be opened or read.
-bool ReadWholeFile(const QString &path, QByteArray *bytes, QString *error = nullptr);
-bool ReadWholeFile(const QByteArray &nativePath, QByteArray *bytes, QString *error = nullptr);

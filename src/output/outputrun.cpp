@@ -24,7 +24,7 @@ public:
         if (m_cursor)
             m_host.setBusyCursor(false);
         if (m_pagesVisited)
-            m_host.setPageListEnabled(true);
+            m_host.restorePageList();
         m_state.timerRequest = NoRequest;
         m_state.outputSingleFlag = 0;
         if (m_state.busyState == OutputCancelled)
@@ -39,7 +39,7 @@ public:
     void restoreDisplay()
     {
         if (m_pagesVisited)
-            m_host.setPageListEnabled(true);
+            m_host.restorePageList();
         if (m_progress)
             m_host.endProgress();
         if (m_cursor)

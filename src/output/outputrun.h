@@ -38,7 +38,9 @@ public:
     virtual int selectedPage() const = 0;
     virtual QByteArray pageName(int index) const = 0;
     virtual bool selectPage(int index, QString *error) = 0;
-    virtual void setPageListEnabled(bool enabled) = 0;
+    // The page list usable again once the run has visited the pages (writing
+    // a page locks it, as the view button's preview does).
+    virtual void restorePageList() = 0;
 
     // Saves the page shown to its page store. A host that has shown the
     // reason itself leaves error empty.

@@ -1,18 +1,13 @@
 #include "output/outputrunwindowhost.h"
 
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/pageoptionsdialog.h"
 #include "mainwindow/progressdisplay.h"
 #include "mainwindow/userdialogs.h"
-#include "model/sectionfiles.h"
 #include "model/win1252.h"
 #include "output/previewcontroller.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QFileInfo>
-#include <QPushButton>
 
 OutputRunWindowHost::OutputRunWindowHost(MainWindow &window, PreviewController &preview)
     : m_window(window), m_preview(preview)
@@ -46,30 +41,27 @@ bool OutputRunWindowHost::askYesNo(const QString &text)
 
 void OutputRunWindowHost::hideEditor()
 {
-    if (m_window.hooks().hideEditor)
-        m_window.hooks().hideEditor();
-    if (QWidget *group = m_window.findChild<QWidget *>(QStringLiteral("Picture5")))
-        group->hide();
+    m_window.hideEditorAndParagraphCount();
 }
 
 void OutputRunWindowHost::closePageOptions()
 {
-    PageOptionsDialog::unloadIfOpen(&m_window);
+    m_window.closePageOptions();
 }
 
 int OutputRunWindowHost::pageCount() const
 {
-    return m_window.pageList()->count();
+    return m_window.pageCount();
 }
 
 int OutputRunWindowHost::selectedPage() const
 {
-    return m_window.pageList()->currentIndex();
+    return m_window.selectedPageIndex();
 }
 
 QByteArray OutputRunWindowHost::pageName(int index) const
 {
-    return FileNames::toBytes(m_window.pageList()->itemText(index));
+    return m_window.pageName(index);
 }
 
 bool OutputRunWindowHost::selectPage(int index, QString *error)
@@ -80,20 +72,16 @@ bool OutputRunWindowHost::selectPage(int index, QString *error)
         *error = QStringLiteral("Cannot read the page ") + Win1252::toUnicode(name) + QStringLiteral(" from ") + store;
         return false;
     }
-    m_window.selectPage(index);
-    if (m_window.pageList()->currentIndex() != index || m_window.state().loadedPageName != name) {
+    if (!m_window.switchToPage(index)) {
         *error = QStringLiteral("Cannot show the page ") + Win1252::toUnicode(name);
         return false;
     }
     return true;
 }
 
-void OutputRunWindowHost::setPageListEnabled(bool enabled)
+void OutputRunWindowHost::restorePageList()
 {
-    if (enabled)
-        m_window.refreshMenus();
-    else
-        m_window.pageList()->setEnabled(false);
+    m_window.refreshMenus();
 }
 
 bool OutputRunWindowHost::saveShownPage(QString *)
@@ -103,13 +91,13 @@ bool OutputRunWindowHost::saveShownPage(QString *)
 
 bool OutputRunWindowHost::writeShownPage(QString *writtenFile, QString *error)
 {
-    setViewCaption(QStringLiteral("Preview"));
-    const int before = m_preview.writeCount();
-    m_window.Command1_Click();
-    // The run sets the view button back after every page.
-    setViewCaption(QStringLiteral("Preview"));
+    // The view button's Preview writes the page (the preview hook is this
+    // host's preview controller); the run sets the button back after every
+    // page.
+    const MainWindow::PreviewOutcome outcome = m_window.previewShownPage();
+    m_window.setViewCaption(QStringLiteral("Preview"));
 
-    if (m_preview.writeCount() == before) {
+    if (outcome == MainWindow::PreviewOutcome::NotSaved) {
         *error = QStringLiteral("The page could not be saved."); // its message has been shown
         return false;
     }
@@ -167,13 +155,6 @@ void OutputRunWindowHost::setBusyCursor(bool busy)
 void OutputRunWindowHost::finish(bool preview)
 {
     if (!preview)
-        setViewCaption(QStringLiteral("Design"));
+        m_window.setViewCaption(QStringLiteral("Design"));
     m_window.Command1_Click();
-}
-
-void OutputRunWindowHost::setViewCaption(const QString &caption)
-{
-    m_window.viewButton()->setText(caption);
-    if (QAction *item = m_window.menuAction(QStringLiteral("previewmenu")))
-        item->setText(caption);
 }

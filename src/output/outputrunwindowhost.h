@@ -24,7 +24,7 @@ public:
     int selectedPage() const override;
     QByteArray pageName(int index) const override;
     bool selectPage(int index, QString *error) override;
-    void setPageListEnabled(bool enabled) override;
+    void restorePageList() override;
     bool saveShownPage(QString *error) override;
     bool writeShownPage(QString *writtenFile, QString *error) override;
     QByteArray shownBackgroundImage() const override;
@@ -36,8 +36,6 @@ public:
     void finish(bool preview) override;
 
 private:
-    void setViewCaption(const QString &caption);
-
     MainWindow &m_window;
     PreviewController &m_preview;
     bool m_cursor = false;

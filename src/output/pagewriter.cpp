@@ -9,6 +9,7 @@
 #include "model/workfolder.h"
 #include "design/pagetype.h"
 #include "output/cartlibrary.h"
+#include "output/htmltags.h"
 #include "output/outputfile.h"
 #include "output/outputimages.h"
 #include "output/sectionwriter.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-const QByteArray CRLF = QByteArrayLiteral("\r\n");
+using HtmlTags::CRLF;
 
 bool sameText(const QByteArray &a, const QByteArray &b)
 {

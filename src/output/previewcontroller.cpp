@@ -115,7 +115,6 @@ bool PreviewController::showPreview()
     ProgramState &state = m_window->state();
     const bool running = state.timerRequest == OutputRunning;
     m_lastWrite = PageWriteResult();
-    ++m_writeCount;
     if (m_window->hooks().hideEditor)
         m_window->hooks().hideEditor();
 

@@ -44,8 +44,6 @@ public:
     bool showPreview();
     // What the last showPreview wrote.
     const PageWriteResult &lastWrite() const { return m_lastWrite; }
-    // How many times showPreview has written a page (or tried to).
-    int writeCount() const { return m_writeCount; }
 
     // Output Website (singlePage false) and Output Single Page.
     void outputWebsite(bool singlePage);
@@ -70,7 +68,6 @@ private:
     QWebEngineView *m_browser = nullptr; // owned by the design window
     bool m_wanted = false; // the browser is to be shown once its page has loaded
     PageWriteResult m_lastWrite;
-    int m_writeCount = 0;
     std::function<std::optional<QString>()> m_chooser;
     std::function<bool(const QString &)> m_confirm;
 };

@@ -6,6 +6,7 @@
 #include "model/sectionkind.h"
 #include "model/workfolder.h"
 #include "output/designcontent.h"
+#include "output/htmltags.h"
 #include "output/inputfieldhtml.h"
 #include "output/outputcontext.h"
 #include "output/outputimages.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-const QByteArray CRLF = QByteArrayLiteral("\r\n");
+using HtmlTags::CRLF;
 
 void writePlainHtml(OutputContext &ctx, int slot, SectionVariant variant)
 {

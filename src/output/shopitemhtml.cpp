@@ -3,44 +3,17 @@
 #include "model/htmlcolor.h"
 #include "model/page.h"
 #include "model/sectionfiles.h"
-#include "output/htmlfontsize.h"
+#include "output/htmltags.h"
 #include "output/linkrecords.h"
 #include "output/outputcontext.h"
 #include "output/texttransforms.h"
 
 namespace {
 
-const QByteArray CRLF = QByteArrayLiteral("\r\n");
-
-QByteArray fontTag(const Paragraph &p)
-{
-    return "<font face=\"" + p.fontName + "\" size=" + HtmlFontSizeText(p.fontSize) + " color=" + HtmlColor(p.foreColor)
-        + ">";
-}
-
-QByteArray openStyles(const Paragraph &p)
-{
-    QByteArray t;
-    if (p.bold)
-        t += "<b>";
-    if (p.italic)
-        t += "<i>";
-    if (p.underline)
-        t += "<u>";
-    return t;
-}
-
-QByteArray closeStyles(const Paragraph &p)
-{
-    QByteArray t;
-    if (p.underline)
-        t += "</u>";
-    if (p.italic)
-        t += "</i>";
-    if (p.bold)
-        t += "</b>";
-    return t;
-}
+using HtmlTags::CRLF;
+using HtmlTags::closeStyles;
+using HtmlTags::fontTag;
+using HtmlTags::openStyles;
 
 } // namespace
 

@@ -4,7 +4,9 @@
 #include "model/sectionfiles.h"
 #include "model/sectionkind.h"
 #include "model/win1252.h"
+#include "model/workfolder.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestModel : public QObject
@@ -149,6 +151,42 @@ private Q_SLOTS:
             QVERIFY2(!FileNames::isSafeName(QByteArray(bad)), bad);
         QVERIFY(FileNames::isSafeName("index.html"));
         QVERIFY(FileNames::isSafeName("my page..html"));
+    }
+
+    // The one whole-file reader: every byte of a file of any size, also where
+    // the file system states no size; a file that cannot be read leaves no
+    // bytes and says why.
+    void readWholeFiles()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QByteArray large(300001, '\0');
+        for (qsizetype i = 0; i < large.size(); ++i)
+            large[i] = char((i * 7919) >> 3);
+        const struct { const char *name; QByteArray bytes; } files[] = {
+            {"empty.tmp", QByteArray()}, {"large.tmp", large}, {"caf\u00e9.tmp", QByteArray("\xe9\r\n\0x", 5)}};
+        for (const auto &file : files) {
+            const QString path = dir.filePath(QString::fromUtf8(file.name));
+            QVERIFY(Files::writeAtomic(path, file.bytes));
+            QByteArray read = "left over";
+            QVERIFY2(Files::readAll(path, &read), file.name);
+            QCOMPARE(read, file.bytes);
+            read = "left over";
+            QVERIFY2(Files::readAll(QFile::encodeName(path), &read), file.name);
+            QCOMPARE(read, file.bytes);
+        }
+
+        QByteArray status;
+        QVERIFY(Files::readAll(QStringLiteral("/proc/self/status"), &status)); // stated size 0
+        QVERIFY2(status.startsWith("Name:") && status.endsWith('\n'), status.constData());
+
+        for (const QString &unreadable : {dir.filePath(QStringLiteral("missing.tmp")), dir.path()}) {
+            QByteArray read = "left over";
+            QString error;
+            QVERIFY2(!Files::readAll(unreadable, &read, &error), qPrintable(unreadable));
+            QVERIFY(read.isEmpty());
+            QVERIFY(!error.isEmpty());
+        }
     }
 };
 

@@ -1,5 +1,7 @@
 // Text transforms, link records, font sizes and image sizes of the page output.
+#include "model/paragraph.h"
 #include "output/htmlfontsize.h"
+#include "output/htmltags.h"
 #include "output/imagesize.h"
 #include "output/linkrecords.h"
 #include "output/texttransforms.h"
@@ -218,6 +220,44 @@ private Q_SLOTS:
         QCOMPARE(RoundPoints(13.5f), 14);
         QCOMPARE(RoundPoints(7.5f), 8);
         QCOMPARE(HtmlFontSizeText(6.5f), QByteArray());
+    }
+
+    // The font and style tags every writer puts around a paragraph's text: the
+    // style tags close in the reverse order, and a size too small for an HTML
+    // size leaves "size=" empty.
+    void paragraphTags_data()
+    {
+        QTest::addColumn<QByteArray>("font");
+        QTest::addColumn<float>("points");
+        QTest::addColumn<qint32>("color");
+        QTest::addColumn<int>("styles"); // 1 bold, 2 italic, 4 underline
+        QTest::addColumn<QByteArray>("tagged");
+        QTest::newRow("plain") << QByteArray("Arial") << 9.0f << qint32(0) << 0
+                               << QByteArray("<font face=\"Arial\" size=2 color=#000000>text");
+        QTest::newRow("all styles") << QByteArray("Times New Roman") << 36.0f << qint32(0x0000FF) << 7
+                                    << QByteArray("<font face=\"Times New Roman\" size=7 color=#FF0000>"
+                                                  "<b><i><u>text</u></i></b>");
+        QTest::newRow("italic, underlined") << QByteArray("Courier New") << 13.5f << qint32(0x123456) << 6
+                                            << QByteArray("<font face=\"Courier New\" size=4 color=#563412>"
+                                                          "<i><u>text</u></i>");
+        QTest::newRow("bold, no html size") << QByteArray("Arial") << 6.5f << qint32(0xFFFFFF) << 1
+                                            << QByteArray("<font face=\"Arial\" size= color=#FFFFFF><b>text</b>");
+    }
+    void paragraphTags()
+    {
+        QFETCH(QByteArray, font);
+        QFETCH(float, points);
+        QFETCH(qint32, color);
+        QFETCH(int, styles);
+        QFETCH(QByteArray, tagged);
+        Paragraph p;
+        p.fontName = font;
+        p.fontSize = points;
+        p.foreColor = color;
+        p.bold = styles & 1;
+        p.italic = styles & 2;
+        p.underline = styles & 4;
+        QCOMPARE(HtmlTags::fontTag(p) + HtmlTags::openStyles(p) + "text" + HtmlTags::closeStyles(p), tagged);
     }
 
     void imageSize_data()

@@ -337,6 +337,9 @@ private Q_SLOTS:
         QTest::newRow("second wider") << QList<float>{5000, 9000, 9000} << false << QByteArray("1 I S 2 3");
         QTest::newRow("third wider") << QList<float>{5000, 5000, 9000} << false << QByteArray("1 2 I S 3");
         QTest::newRow("only one") << QList<float>{5000, 0, 0} << false << QByteArray("1 I");
+        // A hidden second paragraph ends the picture's column; the third, wider
+        // or not, follows without a spanning row.
+        QTest::newRow("second hidden") << QList<float>{5000, 0, 9000} << false << QByteArray("1 I 3");
         QTest::newRow("second wider, right half") << QList<float>{2000, 4000, 0} << true << QByteArray("1 I R 2");
     }
     void rightImageCell()

@@ -63,7 +63,7 @@ public:
         selected = shown = index;
         return true;
     }
-    void setPageListEnabled(bool enabled) override { pageListEnabled = enabled; }
+    void restorePageList() override { pageListEnabled = true; }
     bool saveShownPage(QString *error) override
     {
         log << "save";

@@ -468,6 +468,38 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(s.state().work.imagePath("paper.jpg"))); // the page's pictures are still there
     }
 
+    // A page whose store went missing, or cannot be saved, fails on its own
+    // with its reason; the other pages are written and the window comes back
+    // to the page shown before.
+    void pageStoreFailuresDuringARun_data()
+    {
+        QTest::addColumn<bool>("storeIsFolder");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("store missing") << false << "Cannot read the page shop.html from %S";
+        QTest::newRow("store cannot be saved") << true << "The page could not be saved.";
+    }
+    void pageStoreFailuresDuringARun()
+    {
+        QFETCH(bool, storeIsFolder);
+        QFETCH(QString, reason);
+        Session s(m_project);
+        s.show(QStringLiteral("home.html"));
+        const QString store = s.state().work.pageStorePath("shop.html");
+        QVERIFY(QFile::remove(store));
+        if (storeIsFolder)
+            QVERIFY(QDir().mkpath(store));
+        const QString folder = m_out.path() + QStringLiteral("/storefailure") + QString::number(storeIsFolder);
+        s.preview->setFolderChooser([folder] { return std::optional<QString>(folder); });
+        s.trigger(QStringLiteral("outputmenu"));
+
+        const QString expected = QStringLiteral("These pages could not be written completely to the folder ") + folder
+            + QStringLiteral(":\r\n\r\nshop.html\r\n\r\n") + QString(reason).replace(QStringLiteral("%S"), store);
+        QVERIFY2(s.boxes.messages.contains(expected), qPrintable(s.boxes.messages.join(QStringLiteral(" | "))));
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{"home.html", "order.html"}));
+        QVERIFY(s.boxes.questions.isEmpty());
+        checkDesignView(s, QStringLiteral("home.html"));
+    }
+
     // A broken picture is told about in its own box while its page is
     // written; the page is written with the image tag without a size, the
     // next page's message is shown too, and the run ends with the question.
