@@ -3,6 +3,7 @@
 #include "model/numbers.h"
 #include "model/sectionfiles.h"
 #include "model/win1252.h"
+#include "storage/pagestorefields.h"
 #include "storage/pagestorereader.h"
 
 #include <QFile>
@@ -38,6 +39,8 @@ QString problemInSection(const QString &description, int section, int field)
 } // namespace PageStoreMessages
 
 namespace {
+
+using namespace PageStoreFields;
 
 const char *const TypeMismatch = "Type mismatch";
 const char *const InvalidValue = "Invalid property value";
@@ -199,24 +202,26 @@ struct FieldApplier
 
     void header(int field, QByteArrayView text);
     void record(int field, QByteArrayView text);
-    void paragraphField(SectionSlot &slot, int paragraph, int offset, int field, QByteArrayView text);
+    void paragraphGroupField(SectionSlot &slot, int paragraph, ParagraphField offset, int field, QByteArrayView text);
     void shopItemPreset(SectionSlot &slot, QByteArrayView text);
 };
 
 void FieldApplier::header(int field, QByteArrayView text)
 {
     PageSettings &s = c.page.settings;
-    switch (field) {
-    case -15: s.pageTitle = text.toByteArray(); break;
-    case -14: s.pageDescription = text.toByteArray(); break;
-    case -13: s.metaNames = text.toByteArray(); break;
-    case -12: s.mailSubject = text.toByteArray(); break;
-    case -11:
+    switch (HeaderField(field)) {
+    case PageName: break;
+    case PageTitle: s.pageTitle = text.toByteArray(); break;
+    case PageDescription: s.pageDescription = text.toByteArray(); break;
+    case MetaNames: s.metaNames = text.toByteArray(); break;
+    case MailSubject: s.mailSubject = text.toByteArray(); break;
+    case ShowQtyBox:
         if (const auto v = smallInteger(text, field, 2))
             s.showQtyBox = *v;
         break;
-    case -9: s.backgroundImage = text.toByteArray(); break;
-    case -8: {
+    case BackgroundImageLength: break; // the reader takes the block length from it
+    case BackgroundImage: s.backgroundImage = text.toByteArray(); break;
+    case BackgroundImageData: {
         const QByteArray &name = s.backgroundImage;
         if (name.isEmpty())
             break;
@@ -230,23 +235,22 @@ void FieldApplier::header(int field, QByteArrayView text)
             c.warnings << PageStoreMessages::backgroundImageProblem();
         break;
     }
-    case -7:
+    case BackgroundColor:
         if (const auto v = color(text, field))
             c.page.spreadBackgroundColor(*v);
         break;
-    case -6:
+    case LinkColor:
         if (const auto v = color(text, field))
             s.linkColor = *v;
         break;
-    case -5:
+    case VisitedLinkColor:
         if (const auto v = color(text, field))
             s.visitedLinkColor = *v;
         break;
-    case -4: s.currency = text.toByteArray(); break;
-    case -3: s.pageWidth = text.toByteArray(); break;
-    case -2: s.responseEmail = text.toByteArray(); break;
-    case -1: s.scriptPath = text.toByteArray(); break;
-    default: break; // -16 PageName and -10 the block length: nothing to apply
+    case Currency: s.currency = text.toByteArray(); break;
+    case PageWidth: s.pageWidth = text.toByteArray(); break;
+    case ResponseEmail: s.responseEmail = text.toByteArray(); break;
+    case ScriptPath: s.scriptPath = text.toByteArray(); break;
     }
 }
 
@@ -260,36 +264,37 @@ void FieldApplier::record(int field, QByteArrayView text)
     SectionSlot &slot = c.page.slot(slotIndex);
     slot.boxVisible = true;
 
-    if (field >= 14 && field <= 55) {
-        paragraphField(slot, (field - 14) / 14 + 1, (field - 14) % 14, field, text);
+    if (const auto at = paragraphFieldAt(field)) {
+        paragraphGroupField(slot, at->paragraph, at->field, field, text);
         return;
     }
-    switch (field) {
-    case 1: sectionFile(SectionFiles::altTextFile(slotIndex), text, field); break;
-    case 2: sectionFile(SectionFiles::anchorFile(slotIndex), text, field); break;
-    case 3:
+    switch (RecordField(field)) {
+    case AltText: sectionFile(SectionFiles::altTextFile(slotIndex), text, field); break;
+    case AnchorName: sectionFile(SectionFiles::anchorFile(slotIndex), text, field); break;
+    case BoxTop:
         if (const auto v = single(text, field))
             slot.boxTop = *v;
         break;
-    case 4:
+    case BoxLeft:
         if (const auto v = single(text, field))
             slot.boxLeft = *v;
         break;
-    case 5:
+    case BoxWidth:
         if (const auto v = single(text, field, true))
             slot.boxWidth = *v;
         break;
-    case 6:
+    case BoxHeight:
         if (const auto v = single(text, field, true))
             slot.boxHeight = *v;
         break;
-    case 7:
+    case BoxColor:
         if (const auto v = color(text, field))
             slot.boxColor = *v;
         break;
-    case 8: sectionFile(SectionFiles::imageLinkFile(slotIndex), text, field); break;
-    case 10: slot.bar.caption = text.toByteArray(); break;
-    case 11: {
+    case ImageLink: sectionFile(SectionFiles::imageLinkFile(slotIndex), text, field); break;
+    case ImageLength: break; // the reader takes the block length from it
+    case ImageFile: slot.bar.caption = text.toByteArray(); break;
+    case ImageBytes: {
         const QByteArray &name = slot.bar.caption;
         if (name.isEmpty())
             break;
@@ -309,62 +314,62 @@ void FieldApplier::record(int field, QByteArrayView text)
             c.warnings << PageStoreMessages::imageProblem(sectionNumber());
         break;
     }
-    case 12:
+    case ImageLeft:
         if (const auto v = single(text, field))
             slot.image.left = *v;
         break;
-    case 13: sectionFile(SectionFiles::linkFile(slotIndex), text, field); break;
-    case 56:
+    case LinkList: sectionFile(SectionFiles::linkFile(slotIndex), text, field); break;
+    case UnderlineBarTop:
         if (const auto v = single(text, field))
             slot.bar.top = *v;
         break;
-    case 57:
+    case UnderlineBarLeft:
         if (const auto v = single(text, field))
             slot.bar.left = *v;
         break;
-    case 58:
+    case SectionUnderlined:
         if (const auto v = flag(text, field))
             slot.bar.visible = *v;
         break;
-    case 59: shopItemPreset(slot, text); break;
-    default: break; // 9: the block length only
+    case ShopItemFlag: shopItemPreset(slot, text); break;
     }
 }
 
-void FieldApplier::paragraphField(SectionSlot &slot, int paragraph, int offset, int field, QByteArrayView text)
+void FieldApplier::paragraphGroupField(SectionSlot &slot, int paragraph, ParagraphField offset, int field, QByteArrayView text)
 {
     Paragraph &p = slot.paragraph(paragraph);
     switch (offset) {
-    case 0:
+    case ParagraphVisible:
         if (const auto v = flag(text, field))
             p.visible = *v;
         break;
-    case 1:
+    case ParagraphTop:
         if (const auto v = single(text, field))
             p.top = *v;
         break;
-    case 2:
+    case ParagraphLeft:
         if (const auto v = single(text, field))
             p.left = *v;
         break;
-    case 3:
+    case ParagraphWidth:
         if (const auto v = single(text, field, true))
             p.width = *v;
         break;
-    case 5:
+    case ParagraphTextLength: break; // the reader takes the block length from it
+    case ParagraphBackColor:
         if (const auto v = color(text, field))
             p.backColor = *v;
         break;
-    case 6:
+    case ParagraphForeColor:
         if (const auto v = color(text, field))
             p.foreColor = *v;
         break;
-    case 7:
+    case ParagraphFontName:
         p.fontName = text.toByteArray();
         if (c.hooks.fontExists && !c.hooks.fontExists(p.fontName))
             c.warnings << PageStoreMessages::fontNotFound(sectionNumber(), paragraph, p.fontName);
         break;
-    case 8:
+    case ParagraphFontSize:
         if (const auto v = single(text, field)) {
             if (*v <= 0 || *v > 2160)
                 problem(InvalidValue, field);
@@ -372,23 +377,23 @@ void FieldApplier::paragraphField(SectionSlot &slot, int paragraph, int offset, 
                 p.fontSize = *v;
         }
         break;
-    case 9:
+    case ParagraphBold:
         if (const auto v = flag(text, field))
             p.bold = *v;
         break;
-    case 10:
+    case ParagraphItalic:
         if (const auto v = flag(text, field))
             p.italic = *v;
         break;
-    case 11:
+    case ParagraphUnderline:
         if (const auto v = flag(text, field))
             p.underline = *v;
         break;
-    case 12:
+    case ParagraphAlignment:
         if (const auto v = smallInteger(text, field, 2))
             p.alignment = *v;
         break;
-    case 13: {
+    case ParagraphText: {
         if (text.isEmpty())
             break;
         const int slotIndex = c.state.currentSection;
@@ -400,7 +405,6 @@ void FieldApplier::paragraphField(SectionSlot &slot, int paragraph, int offset, 
         }
         break;
     }
-    default: break;
     }
 }
 
@@ -413,7 +417,7 @@ void FieldApplier::shopItemPreset(SectionSlot &slot, QByteArrayView text)
     const QString folder = c.hooks.stockPictureFolder.isEmpty() ? c.state.work.workRoot() : c.hooks.stockPictureFolder;
     const QString stock = folder + QLatin1Char('/') + ApplyShopItemPreset(slot);
     if (!slot.image.loadPicture(stock))
-        problem(QFileInfo::exists(stock) ? "Invalid picture" : "File not found", 59);
+        problem(QFileInfo::exists(stock) ? "Invalid picture" : "File not found", ShopItemFlag);
 
     if (c.hooks.layoutSection) {
         const int slotIndex = c.state.currentSection;

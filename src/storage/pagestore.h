@@ -38,10 +38,10 @@ QByteArray ComposePageStore(const Page &page, const QByteArray &pageName, const 
 
 // Appends the 59-field record of slot `slot` (0..101) as ComposePageStore
 // writes it. `imageField`, when given, makes it a section clipboard record: it
-// is written as field 12 in place of the image position (the clipboard holds
-// the alignment letter there), and a length whose size cannot be taken (no
-// image, a missing picture or paragraph file) is an empty field, where a page
-// store writes "0".
+// is written as field 12 (ImageLeft) in place of the image position (the
+// clipboard holds the alignment letter there), and a length whose size cannot
+// be taken (no image, a missing picture or paragraph file) is an empty field,
+// where a page store writes "0".
 void AppendSectionRecord(QByteArray &out, const Page &page, int slot, const WorkFolder &files,
                          const std::optional<QByteArray> &imageField = std::nullopt);
 
