@@ -6,9 +6,10 @@
 #include "model/page.h"
 #include "model/programstate.h"
 #include "model/sectionfiles.h"
-#include "storage/pagestore.h"
 #include "storage/pagestorefields.h"
 #include "storage/pagestorereader.h"
+#include "storage/pagestorewriter.h"
+#include "storage/shopitempreset.h"
 
 #include <QDir>
 #include <QFile>
