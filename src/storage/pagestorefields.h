@@ -74,13 +74,7 @@ constexpr int FirstParagraphField = LinkList + 1;
 constexpr int FieldsPerParagraph = ParagraphText + 1;
 constexpr int FieldsPerRecord = ShopItemFlag;
 
-// The record field number of `field` of paragraph 1..3.
-constexpr int paragraphField(int paragraph, ParagraphField field)
-{
-    return FirstParagraphField + (paragraph - 1) * FieldsPerParagraph + field;
-}
-
-struct ParagraphFieldAt
+struct ParagraphFieldPlace
 {
     int paragraph; // 1..3
     ParagraphField field;
@@ -88,16 +82,16 @@ struct ParagraphFieldAt
 
 // The paragraph and paragraph field a record field number falls on; none
 // outside the paragraph groups.
-constexpr std::optional<ParagraphFieldAt> paragraphFieldAt(int recordField)
+constexpr std::optional<ParagraphFieldPlace> paragraphFieldAt(int recordField)
 {
     const int offset = recordField - FirstParagraphField;
     if (offset < 0 || offset >= 3 * FieldsPerParagraph)
         return std::nullopt;
-    return ParagraphFieldAt{offset / FieldsPerParagraph + 1, ParagraphField(offset % FieldsPerParagraph)};
+    return ParagraphFieldPlace{offset / FieldsPerParagraph + 1, ParagraphField(offset % FieldsPerParagraph)};
 }
 
 static_assert(ScriptPath == -1);
-static_assert(paragraphField(3, ParagraphText) + 1 == UnderlineBarTop);
+static_assert(FirstParagraphField + 3 * FieldsPerParagraph == UnderlineBarTop);
 static_assert(FieldsPerRecord == 59);
 
 } // namespace PageStoreFields

@@ -135,7 +135,7 @@ void FieldApplier::header(int field, QByteArrayView text)
 {
     PageSettings &s = c.page.settings;
     switch (HeaderField(field)) {
-    case PageName: break;
+    case PageName: break; // a load ignores it
     case PageTitle: s.pageTitle = text.toByteArray(); break;
     case PageDescription: s.pageDescription = text.toByteArray(); break;
     case MetaNames: s.metaNames = text.toByteArray(); break;

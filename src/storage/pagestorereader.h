@@ -18,10 +18,11 @@
 //   length (so a block whose length field is too small still ends at a BEL).
 //   A length is never trusted: it is clamped to the bytes that remain.
 //
-// Header fields are numbered -16 (PageName) to -1 (ScriptPath); section fields
-// 1 (AltText) to 59 (ShopItemFlag) (names in PageStoreFields), and `record`
-// counts the section records from 0. A length field that is not a number keeps the previous length (0 at
-// the start). A field cut short by the end of the data is not returned.
+// Header fields are numbered -16 (PageName) to -1 (ScriptPath), section fields
+// 1 (AltText) to 59 (ShopItemFlag), as PageStoreFields names them; `record`
+// counts the section records from 0. A length field that is not a number keeps
+// the previous length (0 at the start). A field cut short by the end of the
+// data is not returned.
 class PageStoreReader
 {
 public:
