@@ -10,7 +10,8 @@
 #include "model/page.h"
 #include "model/programstate.h"
 #include "model/sectionfiles.h"
-#include "storage/pagestore.h"
+#include "storage/pagestoreloader.h"
+#include "storage/pagestorewriter.h"
 #include "storage/projectfile.h"
 
 #include <QBuffer>

@@ -3,8 +3,9 @@
 
 #include "model/page.h"
 #include "model/programstate.h"
-#include "storage/pagestore.h"
+#include "storage/pagestoreloader.h"
 #include "storage/pagestorereader.h"
+#include "storage/pagestorewriter.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -6,8 +6,10 @@
 #include "model/page.h"
 #include "model/programstate.h"
 #include "model/sectionfiles.h"
-#include "storage/pagestore.h"
+#include "storage/pagestorefields.h"
 #include "storage/pagestorereader.h"
+#include "storage/pagestorewriter.h"
+#include "storage/shopitempreset.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +25,7 @@ namespace SectionClipboard {
 namespace {
 
 using ArrangementErrors::addError;
+using namespace PageStoreFields;
 
 // Applies the fields of one clipboard record to a section.
 struct Paster
@@ -110,49 +113,52 @@ struct Paster
             hooks.hideEditor();
     }
 
-    void paragraphField(int n, int offset, QByteArrayView text)
+    void paragraphGroupField(int n, ParagraphField offset, QByteArrayView text)
     {
         Paragraph &p = slot().paragraph(n);
         const QByteArray t = text.toByteArray();
         switch (offset) {
-        case 0:
+        case ParagraphVisible:
             if (const auto v = Numbers::textToFlag(t))
                 p.visible = *v;
             break;
-        case 5:
+        case ParagraphBackColor:
             if (const auto v = Numbers::textToColor(t))
                 p.backColor = *v;
             break;
-        case 6:
+        case ParagraphForeColor:
             if (const auto v = Numbers::textToColor(t))
                 p.foreColor = *v;
             break;
-        case 7:
+        case ParagraphFontName:
             if (!t.isEmpty())
                 p.fontName = t;
             break;
-        case 8:
+        case ParagraphFontSize:
             if (const auto v = Numbers::textToSingle(t); v && *v > 0 && *v <= 2160)
                 p.fontSize = *v;
             break;
-        case 9:
+        case ParagraphBold:
             if (const auto v = Numbers::textToFlag(t))
                 p.bold = *v;
             break;
-        case 10:
+        case ParagraphItalic:
             if (const auto v = Numbers::textToFlag(t))
                 p.italic = *v;
             break;
-        case 11:
+        case ParagraphUnderline:
             if (const auto v = Numbers::textToFlag(t))
                 p.underline = *v;
             break;
-        case 12:
+        case ParagraphAlignment:
             if (const auto v = Numbers::textToInteger(t); v && *v >= 0 && *v <= 2)
                 p.alignment = *v;
             break;
-        case 13: paragraphText(n, text); break;
-        default: break; // place, width and text length: the target keeps its own
+        case ParagraphText: paragraphText(n, text); break;
+        case ParagraphTop:
+        case ParagraphLeft:
+        case ParagraphWidth: break; // the target keeps its own place and width
+        case ParagraphTextLength: break; // the reader takes the block length from it
         }
     }
 
@@ -171,18 +177,18 @@ struct Paster
     {
         SectionSlot &s = slot();
         s.boxVisible = true;
-        if (field >= 14 && field <= 55) {
-            paragraphField((field - 14) / 14 + 1, (field - 14) % 14, text);
+        if (const auto at = paragraphFieldAt(field)) {
+            paragraphGroupField(at->paragraph, at->field, text);
             return;
         }
-        switch (field) {
-        case 1:
+        switch (RecordField(field)) {
+        case AltText:
             s.paragraph(1).left = 75;
             if (!text.isEmpty())
                 writeSectionFile(SectionFiles::altTextFile(slotIndex), text, false);
             break;
-        case 8: writeSectionFile(SectionFiles::imageLinkFile(slotIndex), text, true); break;
-        case 10:
+        case ImageLink: writeSectionFile(SectionFiles::imageLinkFile(slotIndex), text, true); break;
+        case ImageFile:
             if (!text.isEmpty() && !FileNames::isSafeName(text.toByteArray())) {
                 s.bar.caption.clear();
                 fail(QStringLiteral("The image name on the clipboard cannot be used as a file name."));
@@ -190,31 +196,37 @@ struct Paster
                 s.bar.caption = text.toByteArray();
             }
             break;
-        case 11: image(text); break;
-        case 12: alignment(text); break;
-        case 13:
+        case ImageBytes: image(text); break;
+        case ImageLeft: alignment(text); break; // the alignment letter
+        case LinkList:
             if (!text.isEmpty())
                 writeSectionFile(SectionFiles::linkFile(slotIndex), text, false);
             break;
-        case 56:
+        case UnderlineBarTop:
             if (const auto v = Numbers::textToSingle(text.toByteArray()))
                 s.bar.top = *v;
             break;
-        case 57:
+        case UnderlineBarLeft:
             if (const auto v = Numbers::textToSingle(text.toByteArray()))
                 s.bar.left = *v;
             break;
-        case 58:
+        case SectionUnderlined:
             if (const auto v = Numbers::textToFlag(text.toByteArray()))
                 s.bar.visible = *v;
             break;
-        case 59:
+        case ShopItemFlag:
             if (text == "True")
                 shopItem();
             else
                 s.button.caption = Marks::NormalCaption;
             break;
-        default: break; // anchor name, box place, size and colour, lengths: the target keeps its own
+        case AnchorName:
+        case BoxTop:
+        case BoxLeft:
+        case BoxWidth:
+        case BoxHeight:
+        case BoxColor: break; // the target keeps its own anchor name, place, size and colour
+        case ImageLength: break; // the reader takes the block length from it
         }
     }
 };

@@ -25,7 +25,6 @@ QByteArray singleToText(float value, QChar decimalSeparator)
     if (decimals < 0)
         decimals = 0;
     QByteArray text = QByteArray::number(v, 'f', decimals);
-    // Rounding can carry into a new digit (9999999.5); re-round once then.
     if (decimals > 0) {
         while (text.endsWith('0'))
             text.chop(1);

@@ -1,7 +1,7 @@
 #include "storage/blankpagestore.h"
 
 #include "model/workfolder.h"
-#include "storage/pagestore.h"
+#include "storage/pagestorewriter.h"
 
 namespace BlankPageStore {
 

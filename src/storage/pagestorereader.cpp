@@ -2,8 +2,11 @@
 
 #include "model/constants.h"
 #include "model/numbers.h"
+#include "storage/pagestorefields.h"
 
 #include <limits>
+
+using namespace PageStoreFields;
 
 PageStoreReader::PageStoreReader(const QByteArray &bytes, Start start)
     : m_bytes(bytes), m_last(start == Start::Header ? FirstHeaderField - 1 : 0), m_inHeader(start == Start::Header)
@@ -12,12 +15,15 @@ PageStoreReader::PageStoreReader(const QByteArray &bytes, Start start)
 
 bool PageStoreReader::isBlockField(int index)
 {
-    return index == -8 || index == 11 || index == 27 || index == 41 || index == 55;
+    const auto inParagraph = paragraphFieldAt(index);
+    return index == BackgroundImageData || index == ImageBytes || (inParagraph && inParagraph->field == ParagraphText);
 }
 
 bool PageStoreReader::isLengthField(int index)
 {
-    return index == -10 || index == 9 || index == 18 || index == 32 || index == 46;
+    const auto inParagraph = paragraphFieldAt(index);
+    return index == BackgroundImageLength || index == ImageLength
+        || (inParagraph && inParagraph->field == ParagraphTextLength);
 }
 
 bool PageStoreReader::next(Field &field)
@@ -70,7 +76,7 @@ bool PageStoreReader::next(Field &field)
 
     if (m_inHeader) {
         m_last = index;
-        if (index == -1) {
+        if (index == ScriptPath) {
             m_inHeader = false;
             m_last = 0;
         }

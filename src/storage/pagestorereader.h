@@ -1,23 +1,28 @@
 #pragma once
 
+#include "storage/pagestorefields.h"
+
 #include <QByteArray>
 
 // Reads the fields of a page store, or of headerless section records (the
 // section clipboard), one at a time, with the block rule of the format:
 //
 // - every field ends at a BEL (byte 7), which is not part of the field;
-// - the fields numbered -8, 11, 27, 41 and 55 are blocks of raw bytes whose
-//   length stands in the length field read before them (-10, 9, 18, 32, 46).
+// - the block fields (BackgroundImageData -8, ImageBytes 11, ParagraphText 27,
+//   41 and 55) are raw bytes whose length stands in the length field read
+//   before them (BackgroundImageLength -10, ImageLength 9, ParagraphTextLength
+//   18, 32 and 46).
 //   A block whose first byte is BEL is empty. Otherwise the block's first byte
 //   and the length - 1 bytes after it belong to the block whatever they hold;
 //   should the byte after those not be a BEL, it starts another run of the same
 //   length (so a block whose length field is too small still ends at a BEL).
 //   A length is never trusted: it is clamped to the bytes that remain.
 //
-// Header fields are numbered -16 (PageName) to -1 (ScriptPath); section fields
-// 1 (AltText) to 59 (ShopItemFlag), and `record` counts the section records
-// from 0. A length field that is not a number keeps the previous length (0 at
-// the start). A field cut short by the end of the data is not returned.
+// Header fields are numbered -16 (PageName) to -1 (ScriptPath), section fields
+// 1 (AltText) to 59 (ShopItemFlag), as PageStoreFields names them; `record`
+// counts the section records from 0. A length field that is not a number keeps
+// the previous length (0 at the start). A field cut short by the end of the
+// data is not returned.
 class PageStoreReader
 {
 public:
@@ -46,8 +51,8 @@ public:
     static bool isBlockField(int index);
     static bool isLengthField(int index);
 
-    static constexpr int FirstHeaderField = -16;
-    static constexpr int FieldsPerRecord = 59;
+    static constexpr int FirstHeaderField = PageStoreFields::PageName;
+    static constexpr int FieldsPerRecord = PageStoreFields::FieldsPerRecord;
 
 private:
     QByteArray m_bytes;

@@ -2,7 +2,7 @@
 
 #include "model/constants.h"
 #include "model/win1252.h"
-#include "storage/pagestore.h"
+#include "storage/pagestorewriter.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "model/numbers.h"
 #include "model/sectionfiles.h"
 #include "model/win1252.h"
-#include "storage/pagestore.h"
+#include "storage/pagestorewriter.h"
 #include "storage/workfolders.h"
 
 #include <QDir>

@@ -7,8 +7,8 @@
 #include "arrangement/sectionclipboard.h"
 #include "arrangement/sectionoptionscarrier.h"
 #include "model/numbers.h"
-#include "storage/pagestore.h"
 #include "storage/pagestorereader.h"
+#include "storage/pagestorewriter.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fakesite.h"
-#include "storage/pagestore.h"
+#include "storage/pagestorewriter.h"
 #include "storage/projectfile.h"
 
 #include <QDir>

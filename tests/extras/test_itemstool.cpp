@@ -1,6 +1,6 @@
 #include "projectfixture.h"
 #include "model/win1252.h"
-#include "storage/pagestore.h"
+#include "storage/pagestoreloader.h"
 #include "storage/projectfile.h"
 
 #include <QProcess>

@@ -10,7 +10,7 @@
 #include "model/sectionfiles.h"
 #include "model/workfolder.h"
 #include "storage/blankpagestore.h"
-#include "storage/pagestore.h"
+#include "storage/pagestorewriter.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 #include "outputfixture.h"
 
 #include "mainwindow/workrootsetup.h"
-#include "storage/pagestore.h"
+#include "storage/pagestorewriter.h"
 #include "storage/projectfile.h"
 
 #include <QProcess>

@@ -5,7 +5,7 @@
 #include "mainwindow/userdialogs.h"
 #include "model/win1252.h"
 #include "model/workfolder.h"
-#include "storage/pagestore.h"
+#include "storage/pagestorewriter.h"
 
 #include <QAction>
 #include <QCheckBox>

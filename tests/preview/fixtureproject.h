@@ -12,7 +12,7 @@
 #include "model/page.h"
 #include "model/programstate.h"
 #include "model/sectionfiles.h"
-#include "storage/pagestore.h"
+#include "storage/pagestorewriter.h"
 #include "storage/projectfile.h"
 
 #include <QBuffer>

@@ -4,7 +4,7 @@
 #include "sectionoptions/sectionoptionsapply.h"
 #include "sectionoptions/sectionoptionscommit.h"
 #include "sectionoptions/sectionoptionsload.h"
-#include "storage/pagestore.h"
+#include "storage/pagestorewriter.h"
 
 #include <QFile>
 #include <QtTest>

@@ -2,8 +2,9 @@
 
 #include "model/numbers.h"
 #include "model/sectionfiles.h"
-#include "storage/pagestore.h"
+#include "storage/pagestoreloader.h"
 #include "storage/pagestorereader.h"
+#include "storage/pagestorewriter.h"
 
 #include <QLocale>
 #include <QScopeGuard>

@@ -1,6 +1,6 @@
 #include "storagetestutil.h"
 
-#include "storage/pagestore.h"
+#include "storage/pagestoreloader.h"
 #include "storage/pagetemplate.h"
 
 using namespace StorageTest;

@@ -1,7 +1,6 @@
 #include "storagetestutil.h"
 
 #include "model/sectionfiles.h"
-#include "storage/pagestore.h"
 #include "storage/projectfile.h"
 
 #include <QRegularExpression>

@@ -4,7 +4,8 @@
 #include "storagetestutil.h"
 
 #include "storage/blankpagestore.h"
-#include "storage/pagestore.h"
+#include "storage/pagestoreloader.h"
+#include "storage/pagestorewriter.h"
 #include "storage/workfolders.h"
 
 #include <QProcess>

@@ -5,7 +5,8 @@
 #include "mainwindow/shopitemsrun.h"
 #include "mainwindow/workrootsetup.h"
 #include "model/sectionfiles.h"
-#include "storage/pagestore.h"
+#include "storage/pagestoreloader.h"
+#include "storage/pagestorewriter.h"
 #include "storage/projectfile.h"
 
 #include <QTemporaryDir>

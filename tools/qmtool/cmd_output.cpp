@@ -4,7 +4,7 @@
 #include "model/sectionfiles.h"
 #include "output/outputimages.h"
 #include "output/pagewriter.h"
-#include "storage/pagestore.h"
+#include "storage/pagestoreloader.h"
 #include "storage/projectfile.h"
 
 #include <QDir>

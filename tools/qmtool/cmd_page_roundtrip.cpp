@@ -1,8 +1,9 @@
 #include "command.h"
 
 #include "model/sectionslot.h"
-#include "storage/pagestore.h"
+#include "storage/pagestoreloader.h"
 #include "storage/pagestorereader.h"
+#include "storage/pagestorewriter.h"
 
 #include <QTemporaryDir>
 

@@ -7,11 +7,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <optional>
 
-// The page store: one file per page in the working folder ("<page name>.qmt"),
-// the 16 page-settings fields followed by one 59-field record per section, every
-// field ended by a BEL (see PageStoreReader for the reading rules).
+// Loading page stores (the fields in PageStoreFields) into the page shown.
 
 // What the program plugs into a page load. Every member may be left empty.
 struct PageLoadHooks
@@ -28,34 +25,6 @@ struct PageLoadHooks
     // Folder of the stock pictures ("litem.gif", "sitem.gif", ...). Empty: the work root.
     QString stockPictureFolder;
 };
-
-// The page store bytes of a page: field 1 is `pageName`, the texts and pictures
-// come from the section files and the images folder of `files` (none are read
-// when `files` is not valid). A BEL is never written inside a plain field; a
-// text or picture that begins with BEL bytes is stored without them (a block
-// cannot begin with a BEL).
-QByteArray ComposePageStore(const Page &page, const QByteArray &pageName, const WorkFolder &files);
-
-// Appends the 59-field record of slot `slot` (0..101) as ComposePageStore
-// writes it. `imageField`, when given, makes it a section clipboard record: it
-// is written as field 12 in place of the image position (the clipboard holds
-// the alignment letter there), and a length whose size cannot be taken (no
-// image, a missing picture or paragraph file) is an empty field, where a page
-// store writes "0".
-void AppendSectionRecord(QByteArray &out, const Page &page, int slot, const WorkFolder &files,
-                         const std::optional<QByteArray> &imageField = std::nullopt);
-
-// Writes the page store of the page shown: the file is named by state.pageToSave,
-// field 1 is state.loadedPageName, texts and pictures are read from state.work.
-// Does nothing and returns true when state.pageToSave is empty. The file is
-// replaced atomically: a failure leaves the old store whole and returns false
-// with a message. Changes no state.
-bool SavePageStore(const Page &page, const ProgramState &state, QString *error = nullptr);
-
-// The preset a stored shop item gets before its layout: the shop-item caption
-// and the row geometry of a full-width or half box. Returns the file name of the
-// stock picture the section shows ("litem.gif" or "sitem.gif").
-QString ApplyShopItemPreset(SectionSlot &slot);
 
 // The state of one page load, handed to ApplyPageField.
 struct PageLoadContext

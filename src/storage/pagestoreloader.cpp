@@ -1,9 +1,11 @@
-#include "storage/pagestore.h"
+#include "storage/pagestoreloader.h"
 
 #include "model/numbers.h"
 #include "model/sectionfiles.h"
 #include "model/win1252.h"
+#include "storage/pagestorefields.h"
 #include "storage/pagestorereader.h"
+#include "storage/shopitempreset.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -39,84 +41,10 @@ QString problemInSection(const QString &description, int section, int field)
 
 namespace {
 
+using namespace PageStoreFields;
+
 const char *const TypeMismatch = "Type mismatch";
 const char *const InvalidValue = "Invalid property value";
-
-// ---------------------------------------------------------------- writing
-
-void putField(QByteArray &out, const QByteArray &text)
-{
-    if (!text.contains(FieldTerminator)) {
-        out.append(text);
-    } else {
-        QByteArray clean = text;
-        clean.replace(QByteArray(1, FieldTerminator), QByteArray());
-        out.append(clean);
-    }
-    out.append(FieldTerminator);
-}
-
-// A block must not begin with a BEL (a reader would take it as empty).
-QByteArray blockBytes(const QByteArray &bytes)
-{
-    qsizetype skip = 0;
-    while (skip < bytes.size() && bytes.at(skip) == FieldTerminator)
-        ++skip;
-    return skip ? bytes.mid(skip) : bytes;
-}
-
-void putBlock(QByteArray &out, const QByteArray &block)
-{
-    out.append(block);
-    out.append(FieldTerminator);
-}
-
-void putSingle(QByteArray &out, float value) { putField(out, Numbers::singleToText(value)); }
-void putInteger(QByteArray &out, qint64 value) { putField(out, Numbers::integerText(value)); }
-void putFlag(QByteArray &out, bool value) { putField(out, Numbers::flagText(value)); }
-
-std::optional<QByteArray> readWorkFile(const WorkFolder &files, const QString &name)
-{
-    if (!files.isValid())
-        return std::nullopt;
-    QByteArray bytes;
-    if (!Files::readAll(files.filePath(name), &bytes))
-        return std::nullopt;
-    return bytes;
-}
-
-// A picture of the images folder; none for an empty or unsafe name.
-std::optional<QByteArray> readPicture(const WorkFolder &files, const QByteArray &name)
-{
-    if (!files.isValid() || !FileNames::isSafeName(name))
-        return std::nullopt;
-    QByteArray bytes;
-    if (!Files::readAll(files.imagePath(name), &bytes))
-        return std::nullopt;
-    return bytes;
-}
-
-// A length field: the byte count, or for a size that cannot be taken "0" in a
-// page store and an empty field in a clipboard record.
-void putLength(QByteArray &out, std::optional<qint64> length, bool emptyWhenUnknown)
-{
-    if (length)
-        putInteger(out, *length);
-    else
-        putField(out, emptyWhenUnknown ? QByteArray() : QByteArrayLiteral("0"));
-}
-
-// Length field, name field and block field of a picture.
-void putPicture(QByteArray &out, const WorkFolder &files, const QByteArray &name, bool emptyWhenUnknown = false)
-{
-    const std::optional<QByteArray> bytes = name.isEmpty() ? std::nullopt : readPicture(files, name);
-    const QByteArray block = bytes ? blockBytes(*bytes) : QByteArray();
-    putLength(out, bytes ? std::optional<qint64>(block.size()) : std::nullopt, emptyWhenUnknown);
-    putField(out, name);
-    putBlock(out, block);
-}
-
-// ---------------------------------------------------------------- loading
 
 bool writeNewFile(const WorkFolder &work, const QString &path, QByteArrayView bytes, QString *error)
 {
@@ -199,24 +127,26 @@ struct FieldApplier
 
     void header(int field, QByteArrayView text);
     void record(int field, QByteArrayView text);
-    void paragraphField(SectionSlot &slot, int paragraph, int offset, int field, QByteArrayView text);
+    void paragraphGroupField(SectionSlot &slot, int paragraph, ParagraphField offset, int field, QByteArrayView text);
     void shopItemPreset(SectionSlot &slot, QByteArrayView text);
 };
 
 void FieldApplier::header(int field, QByteArrayView text)
 {
     PageSettings &s = c.page.settings;
-    switch (field) {
-    case -15: s.pageTitle = text.toByteArray(); break;
-    case -14: s.pageDescription = text.toByteArray(); break;
-    case -13: s.metaNames = text.toByteArray(); break;
-    case -12: s.mailSubject = text.toByteArray(); break;
-    case -11:
+    switch (HeaderField(field)) {
+    case PageName: break; // a load ignores it
+    case PageTitle: s.pageTitle = text.toByteArray(); break;
+    case PageDescription: s.pageDescription = text.toByteArray(); break;
+    case MetaNames: s.metaNames = text.toByteArray(); break;
+    case MailSubject: s.mailSubject = text.toByteArray(); break;
+    case ShowQtyBox:
         if (const auto v = smallInteger(text, field, 2))
             s.showQtyBox = *v;
         break;
-    case -9: s.backgroundImage = text.toByteArray(); break;
-    case -8: {
+    case BackgroundImageLength: break; // the reader takes the block length from it
+    case BackgroundImage: s.backgroundImage = text.toByteArray(); break;
+    case BackgroundImageData: {
         const QByteArray &name = s.backgroundImage;
         if (name.isEmpty())
             break;
@@ -230,23 +160,22 @@ void FieldApplier::header(int field, QByteArrayView text)
             c.warnings << PageStoreMessages::backgroundImageProblem();
         break;
     }
-    case -7:
+    case BackgroundColor:
         if (const auto v = color(text, field))
             c.page.spreadBackgroundColor(*v);
         break;
-    case -6:
+    case LinkColor:
         if (const auto v = color(text, field))
             s.linkColor = *v;
         break;
-    case -5:
+    case VisitedLinkColor:
         if (const auto v = color(text, field))
             s.visitedLinkColor = *v;
         break;
-    case -4: s.currency = text.toByteArray(); break;
-    case -3: s.pageWidth = text.toByteArray(); break;
-    case -2: s.responseEmail = text.toByteArray(); break;
-    case -1: s.scriptPath = text.toByteArray(); break;
-    default: break; // -16 PageName and -10 the block length: nothing to apply
+    case Currency: s.currency = text.toByteArray(); break;
+    case PageWidth: s.pageWidth = text.toByteArray(); break;
+    case ResponseEmail: s.responseEmail = text.toByteArray(); break;
+    case ScriptPath: s.scriptPath = text.toByteArray(); break;
     }
 }
 
@@ -260,36 +189,37 @@ void FieldApplier::record(int field, QByteArrayView text)
     SectionSlot &slot = c.page.slot(slotIndex);
     slot.boxVisible = true;
 
-    if (field >= 14 && field <= 55) {
-        paragraphField(slot, (field - 14) / 14 + 1, (field - 14) % 14, field, text);
+    if (const auto at = paragraphFieldAt(field)) {
+        paragraphGroupField(slot, at->paragraph, at->field, field, text);
         return;
     }
-    switch (field) {
-    case 1: sectionFile(SectionFiles::altTextFile(slotIndex), text, field); break;
-    case 2: sectionFile(SectionFiles::anchorFile(slotIndex), text, field); break;
-    case 3:
+    switch (RecordField(field)) {
+    case AltText: sectionFile(SectionFiles::altTextFile(slotIndex), text, field); break;
+    case AnchorName: sectionFile(SectionFiles::anchorFile(slotIndex), text, field); break;
+    case BoxTop:
         if (const auto v = single(text, field))
             slot.boxTop = *v;
         break;
-    case 4:
+    case BoxLeft:
         if (const auto v = single(text, field))
             slot.boxLeft = *v;
         break;
-    case 5:
+    case BoxWidth:
         if (const auto v = single(text, field, true))
             slot.boxWidth = *v;
         break;
-    case 6:
+    case BoxHeight:
         if (const auto v = single(text, field, true))
             slot.boxHeight = *v;
         break;
-    case 7:
+    case BoxColor:
         if (const auto v = color(text, field))
             slot.boxColor = *v;
         break;
-    case 8: sectionFile(SectionFiles::imageLinkFile(slotIndex), text, field); break;
-    case 10: slot.bar.caption = text.toByteArray(); break;
-    case 11: {
+    case ImageLink: sectionFile(SectionFiles::imageLinkFile(slotIndex), text, field); break;
+    case ImageLength: break; // the reader takes the block length from it
+    case ImageFile: slot.bar.caption = text.toByteArray(); break;
+    case ImageBytes: {
         const QByteArray &name = slot.bar.caption;
         if (name.isEmpty())
             break;
@@ -309,62 +239,62 @@ void FieldApplier::record(int field, QByteArrayView text)
             c.warnings << PageStoreMessages::imageProblem(sectionNumber());
         break;
     }
-    case 12:
+    case ImageLeft:
         if (const auto v = single(text, field))
             slot.image.left = *v;
         break;
-    case 13: sectionFile(SectionFiles::linkFile(slotIndex), text, field); break;
-    case 56:
+    case LinkList: sectionFile(SectionFiles::linkFile(slotIndex), text, field); break;
+    case UnderlineBarTop:
         if (const auto v = single(text, field))
             slot.bar.top = *v;
         break;
-    case 57:
+    case UnderlineBarLeft:
         if (const auto v = single(text, field))
             slot.bar.left = *v;
         break;
-    case 58:
+    case SectionUnderlined:
         if (const auto v = flag(text, field))
             slot.bar.visible = *v;
         break;
-    case 59: shopItemPreset(slot, text); break;
-    default: break; // 9: the block length only
+    case ShopItemFlag: shopItemPreset(slot, text); break;
     }
 }
 
-void FieldApplier::paragraphField(SectionSlot &slot, int paragraph, int offset, int field, QByteArrayView text)
+void FieldApplier::paragraphGroupField(SectionSlot &slot, int paragraph, ParagraphField offset, int field, QByteArrayView text)
 {
     Paragraph &p = slot.paragraph(paragraph);
     switch (offset) {
-    case 0:
+    case ParagraphVisible:
         if (const auto v = flag(text, field))
             p.visible = *v;
         break;
-    case 1:
+    case ParagraphTop:
         if (const auto v = single(text, field))
             p.top = *v;
         break;
-    case 2:
+    case ParagraphLeft:
         if (const auto v = single(text, field))
             p.left = *v;
         break;
-    case 3:
+    case ParagraphWidth:
         if (const auto v = single(text, field, true))
             p.width = *v;
         break;
-    case 5:
+    case ParagraphTextLength: break; // the reader takes the block length from it
+    case ParagraphBackColor:
         if (const auto v = color(text, field))
             p.backColor = *v;
         break;
-    case 6:
+    case ParagraphForeColor:
         if (const auto v = color(text, field))
             p.foreColor = *v;
         break;
-    case 7:
+    case ParagraphFontName:
         p.fontName = text.toByteArray();
         if (c.hooks.fontExists && !c.hooks.fontExists(p.fontName))
             c.warnings << PageStoreMessages::fontNotFound(sectionNumber(), paragraph, p.fontName);
         break;
-    case 8:
+    case ParagraphFontSize:
         if (const auto v = single(text, field)) {
             if (*v <= 0 || *v > 2160)
                 problem(InvalidValue, field);
@@ -372,23 +302,23 @@ void FieldApplier::paragraphField(SectionSlot &slot, int paragraph, int offset, 
                 p.fontSize = *v;
         }
         break;
-    case 9:
+    case ParagraphBold:
         if (const auto v = flag(text, field))
             p.bold = *v;
         break;
-    case 10:
+    case ParagraphItalic:
         if (const auto v = flag(text, field))
             p.italic = *v;
         break;
-    case 11:
+    case ParagraphUnderline:
         if (const auto v = flag(text, field))
             p.underline = *v;
         break;
-    case 12:
+    case ParagraphAlignment:
         if (const auto v = smallInteger(text, field, 2))
             p.alignment = *v;
         break;
-    case 13: {
+    case ParagraphText: {
         if (text.isEmpty())
             break;
         const int slotIndex = c.state.currentSection;
@@ -400,7 +330,6 @@ void FieldApplier::paragraphField(SectionSlot &slot, int paragraph, int offset, 
         }
         break;
     }
-    default: break;
     }
 }
 
@@ -413,7 +342,7 @@ void FieldApplier::shopItemPreset(SectionSlot &slot, QByteArrayView text)
     const QString folder = c.hooks.stockPictureFolder.isEmpty() ? c.state.work.workRoot() : c.hooks.stockPictureFolder;
     const QString stock = folder + QLatin1Char('/') + ApplyShopItemPreset(slot);
     if (!slot.image.loadPicture(stock))
-        problem(QFileInfo::exists(stock) ? "Invalid picture" : "File not found", 59);
+        problem(QFileInfo::exists(stock) ? "Invalid picture" : "File not found", ShopItemFlag);
 
     if (c.hooks.layoutSection) {
         const int slotIndex = c.state.currentSection;
@@ -423,122 +352,6 @@ void FieldApplier::shopItemPreset(SectionSlot &slot, QByteArrayView text)
 }
 
 } // namespace
-
-QString ApplyShopItemPreset(SectionSlot &slot)
-{
-    slot.button.caption = Marks::ShopItemCaption;
-    const bool full = slot.boxWidth == Geometry::FullBoxWidth;
-    Paragraph &p1 = slot.paragraph(1);
-    Paragraph &p2 = slot.paragraph(2);
-    Paragraph &p3 = slot.paragraph(3);
-    p2.left = full ? 1215 : 915;
-    p3.left = full ? 7770 : 3520;
-    p1.width = full ? 1155 : 860;
-    p2.width = full ? 6600 : 2620;
-    p3.width = full ? 1320 : 1035;
-    p1.top = p2.top = p3.top = 390;
-    p1.height = p2.height = p3.height = full ? 390 : 690;
-    slot.boxHeight = full ? 1120 : 1420;
-    return full ? QStringLiteral("litem.gif") : QStringLiteral("sitem.gif");
-}
-
-void AppendSectionRecord(QByteArray &out, const Page &page, int i, const WorkFolder &files,
-                         const std::optional<QByteArray> &imageField)
-{
-    const SectionSlot &slot = page.slot(i);
-    const bool clipboard = imageField.has_value();
-    putField(out, readWorkFile(files, SectionFiles::altTextFile(i)).value_or(QByteArray()));
-    putField(out, readWorkFile(files, SectionFiles::anchorFile(i)).value_or(QByteArray()));
-    putSingle(out, slot.boxTop);
-    putSingle(out, slot.boxLeft);
-    putSingle(out, slot.boxWidth);
-    putSingle(out, slot.boxHeight);
-    putInteger(out, slot.boxColor);
-    putField(out, readWorkFile(files, SectionFiles::imageLinkFile(i)).value_or(QByteArray()));
-    putPicture(out, files, slot.bar.caption, clipboard);
-    if (imageField)
-        putField(out, *imageField);
-    else
-        putSingle(out, slot.image.left);
-    putField(out, readWorkFile(files, SectionFiles::linkFile(i)).value_or(QByteArray()));
-    for (int n = 1; n <= 3; ++n) {
-        const Paragraph &p = slot.paragraph(n);
-        const QString file = SectionFiles::paragraphFile(i, n);
-        QByteArray block;
-        std::optional<qint64> length;
-        if (p.visible) {
-            if (const auto text = readWorkFile(files, file)) {
-                block = blockBytes(*text);
-                length = block.size();
-            }
-        } else if (const qint64 size = files.isValid() ? Files::sizeOf(files.filePath(file)) : -1; size >= 0) {
-            length = size;
-        }
-        putFlag(out, p.visible);
-        putSingle(out, p.top);
-        putSingle(out, p.left);
-        putSingle(out, p.width);
-        putLength(out, length, clipboard);
-        putInteger(out, p.backColor);
-        putInteger(out, p.foreColor);
-        putField(out, p.fontName);
-        putSingle(out, p.fontSize);
-        putFlag(out, p.bold);
-        putFlag(out, p.italic);
-        putFlag(out, p.underline);
-        putInteger(out, p.alignment);
-        putBlock(out, block);
-    }
-    putSingle(out, slot.bar.top);
-    putSingle(out, slot.bar.left);
-    putFlag(out, slot.bar.visible);
-    putFlag(out, slot.button.caption == Marks::ShopItemCaption);
-}
-
-QByteArray ComposePageStore(const Page &page, const QByteArray &pageName, const WorkFolder &files)
-{
-    const PageSettings &s = page.settings;
-    QByteArray out;
-    putField(out, pageName);
-    putField(out, s.pageTitle);
-    putField(out, s.pageDescription);
-    putField(out, s.metaNames);
-    putField(out, s.mailSubject);
-    putInteger(out, s.showQtyBox);
-    putPicture(out, files, s.backgroundImage);
-    putInteger(out, s.backgroundColor);
-    putInteger(out, s.linkColor);
-    putInteger(out, s.visitedLinkColor);
-    putField(out, s.currency);
-    putField(out, s.pageWidth);
-    putField(out, s.responseEmail);
-    putField(out, s.scriptPath);
-
-    const int count = page.storedSectionCount();
-    for (int i = 0; i < count; ++i)
-        AppendSectionRecord(out, page, i, files);
-    return out;
-}
-
-bool SavePageStore(const Page &page, const ProgramState &state, QString *error)
-{
-    const QByteArray &name = state.pageToSave;
-    if (name.isEmpty())
-        return true;
-    auto failed = [&](const QString &why) {
-        if (error)
-            *error = QStringLiteral("The page %1 could not be saved: %2").arg(Win1252::toUnicode(name), why);
-        return false;
-    };
-    if (!FileNames::isSafeName(name))
-        return failed(QStringLiteral("its name cannot be used as a file name."));
-    if (!state.work.isValid())
-        return failed(QStringLiteral("there is no working folder."));
-    QString why;
-    if (!Files::writeAtomic(state.work.pageStorePath(name), ComposePageStore(page, state.loadedPageName, state.work), &why))
-        return failed(why);
-    return true;
-}
 
 void ApplyPageField(PageLoadContext &context, int fieldIndex, QByteArrayView text)
 {

@@ -1,0 +1,182 @@
+#include "storage/pagestorewriter.h"
+
+#include "model/numbers.h"
+#include "model/sectionfiles.h"
+#include "model/win1252.h"
+
+namespace {
+
+void putField(QByteArray &out, const QByteArray &text)
+{
+    if (!text.contains(FieldTerminator)) {
+        out.append(text);
+    } else {
+        QByteArray clean = text;
+        clean.replace(QByteArray(1, FieldTerminator), QByteArray());
+        out.append(clean);
+    }
+    out.append(FieldTerminator);
+}
+
+// A block must not begin with a BEL (a reader would take it as empty).
+QByteArray blockBytes(const QByteArray &bytes)
+{
+    qsizetype skip = 0;
+    while (skip < bytes.size() && bytes.at(skip) == FieldTerminator)
+        ++skip;
+    return skip ? bytes.mid(skip) : bytes;
+}
+
+void putBlock(QByteArray &out, const QByteArray &block)
+{
+    out.append(block);
+    out.append(FieldTerminator);
+}
+
+void putSingle(QByteArray &out, float value) { putField(out, Numbers::singleToText(value)); }
+void putInteger(QByteArray &out, qint64 value) { putField(out, Numbers::integerText(value)); }
+void putFlag(QByteArray &out, bool value) { putField(out, Numbers::flagText(value)); }
+
+std::optional<QByteArray> readWorkFile(const WorkFolder &files, const QString &name)
+{
+    if (!files.isValid())
+        return std::nullopt;
+    QByteArray bytes;
+    if (!Files::readAll(files.filePath(name), &bytes))
+        return std::nullopt;
+    return bytes;
+}
+
+// A picture of the images folder; none for an empty or unsafe name.
+std::optional<QByteArray> readPicture(const WorkFolder &files, const QByteArray &name)
+{
+    if (!files.isValid() || !FileNames::isSafeName(name))
+        return std::nullopt;
+    QByteArray bytes;
+    if (!Files::readAll(files.imagePath(name), &bytes))
+        return std::nullopt;
+    return bytes;
+}
+
+// A length field: the byte count, or for a size that cannot be taken "0" in a
+// page store and an empty field in a clipboard record.
+void putLength(QByteArray &out, std::optional<qint64> length, bool emptyWhenUnknown)
+{
+    if (length)
+        putInteger(out, *length);
+    else
+        putField(out, emptyWhenUnknown ? QByteArray() : QByteArrayLiteral("0"));
+}
+
+// Length field, name field and block field of a picture.
+void putPicture(QByteArray &out, const WorkFolder &files, const QByteArray &name, bool emptyWhenUnknown = false)
+{
+    const std::optional<QByteArray> bytes = name.isEmpty() ? std::nullopt : readPicture(files, name);
+    const QByteArray block = bytes ? blockBytes(*bytes) : QByteArray();
+    putLength(out, bytes ? std::optional<qint64>(block.size()) : std::nullopt, emptyWhenUnknown);
+    putField(out, name);
+    putBlock(out, block);
+}
+
+} // namespace
+
+void AppendSectionRecord(QByteArray &out, const Page &page, int i, const WorkFolder &files,
+                         const std::optional<QByteArray> &imageField)
+{
+    const SectionSlot &slot = page.slot(i);
+    const bool clipboard = imageField.has_value();
+    // AltText .. LinkList
+    putField(out, readWorkFile(files, SectionFiles::altTextFile(i)).value_or(QByteArray()));
+    putField(out, readWorkFile(files, SectionFiles::anchorFile(i)).value_or(QByteArray()));
+    putSingle(out, slot.boxTop);
+    putSingle(out, slot.boxLeft);
+    putSingle(out, slot.boxWidth);
+    putSingle(out, slot.boxHeight);
+    putInteger(out, slot.boxColor);
+    putField(out, readWorkFile(files, SectionFiles::imageLinkFile(i)).value_or(QByteArray()));
+    putPicture(out, files, slot.bar.caption, clipboard);
+    if (imageField)
+        putField(out, *imageField);
+    else
+        putSingle(out, slot.image.left);
+    putField(out, readWorkFile(files, SectionFiles::linkFile(i)).value_or(QByteArray()));
+    // The three paragraph groups, ParagraphVisible .. ParagraphText
+    for (int n = 1; n <= 3; ++n) {
+        const Paragraph &p = slot.paragraph(n);
+        const QString file = SectionFiles::paragraphFile(i, n);
+        QByteArray block;
+        std::optional<qint64> length;
+        if (p.visible) {
+            if (const auto text = readWorkFile(files, file)) {
+                block = blockBytes(*text);
+                length = block.size();
+            }
+        } else if (const qint64 size = files.isValid() ? Files::sizeOf(files.filePath(file)) : -1; size >= 0) {
+            length = size;
+        }
+        putFlag(out, p.visible);
+        putSingle(out, p.top);
+        putSingle(out, p.left);
+        putSingle(out, p.width);
+        putLength(out, length, clipboard);
+        putInteger(out, p.backColor);
+        putInteger(out, p.foreColor);
+        putField(out, p.fontName);
+        putSingle(out, p.fontSize);
+        putFlag(out, p.bold);
+        putFlag(out, p.italic);
+        putFlag(out, p.underline);
+        putInteger(out, p.alignment);
+        putBlock(out, block);
+    }
+    // UnderlineBarTop .. ShopItemFlag
+    putSingle(out, slot.bar.top);
+    putSingle(out, slot.bar.left);
+    putFlag(out, slot.bar.visible);
+    putFlag(out, slot.button.caption == Marks::ShopItemCaption);
+}
+
+QByteArray ComposePageStore(const Page &page, const QByteArray &pageName, const WorkFolder &files)
+{
+    const PageSettings &s = page.settings;
+    QByteArray out;
+    putField(out, pageName);
+    putField(out, s.pageTitle);
+    putField(out, s.pageDescription);
+    putField(out, s.metaNames);
+    putField(out, s.mailSubject);
+    putInteger(out, s.showQtyBox);
+    putPicture(out, files, s.backgroundImage);
+    putInteger(out, s.backgroundColor);
+    putInteger(out, s.linkColor);
+    putInteger(out, s.visitedLinkColor);
+    putField(out, s.currency);
+    putField(out, s.pageWidth);
+    putField(out, s.responseEmail);
+    putField(out, s.scriptPath);
+
+    const int count = page.storedSectionCount();
+    for (int i = 0; i < count; ++i)
+        AppendSectionRecord(out, page, i, files);
+    return out;
+}
+
+bool SavePageStore(const Page &page, const ProgramState &state, QString *error)
+{
+    const QByteArray &name = state.pageToSave;
+    if (name.isEmpty())
+        return true;
+    auto failed = [&](const QString &why) {
+        if (error)
+            *error = QStringLiteral("The page %1 could not be saved: %2").arg(Win1252::toUnicode(name), why);
+        return false;
+    };
+    if (!FileNames::isSafeName(name))
+        return failed(QStringLiteral("its name cannot be used as a file name."));
+    if (!state.work.isValid())
+        return failed(QStringLiteral("there is no working folder."));
+    QString why;
+    if (!Files::writeAtomic(state.work.pageStorePath(name), ComposePageStore(page, state.loadedPageName, state.work), &why))
+        return failed(why);
+    return true;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "model/page.h"
+#include "model/programstate.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// Writing page stores (the fields in PageStoreFields).
+
+// The page store bytes of a page: field 1 is `pageName`, the texts and pictures
+// come from the section files and the images folder of `files` (none are read
+// when `files` is not valid). A BEL is never written inside a plain field; a
+// text or picture that begins with BEL bytes is stored without them (a block
+// cannot begin with a BEL).
+QByteArray ComposePageStore(const Page &page, const QByteArray &pageName, const WorkFolder &files);
+
+// Appends the 59-field record of slot `slot` (0..101) as ComposePageStore
+// writes it. `imageField`, when given, makes it a section clipboard record: it
+// is written as field 12 (ImageLeft) in place of the image position (the
+// clipboard holds the alignment letter there), and a length whose size cannot
+// be taken (no image, a missing picture or paragraph file) is an empty field,
+// where a page store writes "0".
+void AppendSectionRecord(QByteArray &out, const Page &page, int slot, const WorkFolder &files,
+                         const std::optional<QByteArray> &imageField = std::nullopt);
+
+// Writes the page store of the page shown: the file is named by state.pageToSave,
+// field 1 is state.loadedPageName, texts and pictures are read from state.work.
+// Does nothing and returns true when state.pageToSave is empty. The file is
+// replaced atomically: a failure leaves the old store whole and returns false
+// with a message. Changes no state.
+bool SavePageStore(const Page &page, const ProgramState &state, QString *error = nullptr);
