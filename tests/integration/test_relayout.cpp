@@ -12,7 +12,8 @@
 #include "mainwindow/mainwindow.h"
 #include "output/previewcontroller.h"
 #include "sectionoptions/sectionoptions.h"
-#include "storage/pagestore.h"
+#include "storage/pagestoreloader.h"
+#include "storage/pagestorewriter.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -16,7 +16,7 @@
 #include "sectionoptions/sectionoptions.h"
 #include "sectionoptions/sectionoptionsdialog.h"
 #include "sectionoptions/sectionoptionsload.h"
-#include "storage/pagestore.h"
+#include "storage/pagestorewriter.h"
 
 #include <QAction>
 #include <QCheckBox>
