@@ -386,6 +386,114 @@ private Q_SLOTS:
         QCOMPARE(e.current()->font().family(), QStringLiteral("Liberation Mono"));
     }
 
+    // Each key that would step a toolbar list to another entry, or apply the
+    // entry named in its text box, whether the list or its text box has the
+    // key, leaves the paragraph and the site alone; Alt+Down only drops the
+    // list down.
+    void toolbarListKeysApplyNothing_data()
+    {
+        QTest::addColumn<bool>("fontList");
+        QTest::addColumn<bool>("toTextBox");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        const struct { const char *name; bool toTextBox; Qt::Key key; Qt::KeyboardModifiers modifiers; } keys[] = {
+            {"up", false, Qt::Key_Up, Qt::NoModifier},
+            {"down", false, Qt::Key_Down, Qt::NoModifier},
+            {"page up", false, Qt::Key_PageUp, Qt::NoModifier},
+            {"page down", false, Qt::Key_PageDown, Qt::NoModifier},
+            {"return", false, Qt::Key_Return, Qt::NoModifier},
+            {"keypad enter", false, Qt::Key_Enter, Qt::KeypadModifier},
+            {"return in the text box", true, Qt::Key_Return, Qt::NoModifier},
+            {"keypad enter in the text box", true, Qt::Key_Enter, Qt::KeypadModifier},
+            {"alt+down", false, Qt::Key_Down, Qt::AltModifier},
+        };
+        for (bool font : {false, true})
+            for (const auto &k : keys)
+                QTest::addRow("%s list, %s", font ? "font" : "size", k.name)
+                    << font << k.toTextBox << int(k.key) << int(k.modifiers.toInt());
+    }
+    void toolbarListKeysApplyNothing()
+    {
+        QFETCH(bool, fontList);
+        QFETCH(bool, toTextBox);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        EditingWindow e;
+        e.w->pageList()->hidePopup();
+        QComboBox *list = fontList ? e.toolbar()->fontList() : e.toolbar()->sizeList();
+        list->setFocus(); // fills the font list
+        e.click(0, 1);
+        list->setFocus();
+        // Enter would apply the entry the text box names: it names another one.
+        const QString shown = list->currentText();
+        const QString other = fontList ? QStringLiteral("Liberation Mono") : QStringLiteral("5");
+        QVERIFY(list->findText(other) >= 0);
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            list->setEditText(other);
+        const Paragraph before = e.page().slot(0).paragraph(1);
+        const QFont editorFont = e.current()->font();
+        e.w->state().modified = NotModified;
+
+        QWidget *target = toTextBox ? static_cast<QWidget *>(list->lineEdit()) : list;
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        const bool dropsDown = modifiers & Qt::AltModifier;
+        QCOMPARE(list->view()->isVisible(), dropsDown);
+        list->hidePopup();
+
+        const Paragraph &after = e.page().slot(0).paragraph(1);
+        QCOMPARE(after.fontSize, before.fontSize);
+        QCOMPARE(after.fontName, before.fontName);
+        QCOMPARE(e.current()->font(), editorFont);
+        QCOMPARE(e.w->state().modified, qint16(NotModified));
+        // Typed text would be applied when the focus leaves the list (see
+        // typedTextLeavingTheList), here when the window closes.
+        list->setEditText(shown);
+    }
+
+    // Text typed into a toolbar list is not applied when the focus leaves the
+    // list either, to the editor or to the list dropped down.
+    void typedTextLeavingTheList_data()
+    {
+        QTest::addColumn<bool>("fontList");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("dropDown");
+        for (bool dropDown : {false, true}) {
+            const char *leaving = dropDown ? "dropped down" : "to the editor";
+            QTest::addRow("size list, %s", leaving) << false << QStringLiteral("5") << dropDown;
+            QTest::addRow("font list, %s", leaving) << true << QStringLiteral("Liberation Mono") << dropDown;
+        }
+    }
+    void typedTextLeavingTheList()
+    {
+        QFETCH(bool, fontList);
+        QFETCH(QString, typed);
+        QFETCH(bool, dropDown);
+        EditingWindow e;
+        e.w->pageList()->hidePopup();
+        QComboBox *list = fontList ? e.toolbar()->fontList() : e.toolbar()->sizeList();
+        list->setFocus(); // fills the font list
+        e.click(0, 1);
+        const Paragraph before = e.page().slot(0).paragraph(1);
+        e.w->state().modified = NotModified;
+        list->setFocus();
+        list->lineEdit()->selectAll();
+        QTest::keyClicks(list->lineEdit(), typed);
+        if (dropDown) {
+            QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+            QVERIFY(list->view()->isVisible());
+            list->hidePopup();
+        } else {
+            e.current()->setFocus();
+            QVERIFY(!list->hasFocus());
+        }
+
+        const Paragraph &after = e.page().slot(0).paragraph(1);
+        QEXPECT_FAIL("", "the list's text box applies an entry it names when it loses the focus", Continue);
+        QCOMPARE(after.fontSize == before.fontSize && after.fontName == before.fontName, true);
+        QEXPECT_FAIL("", "the list's text box applies an entry it names when it loses the focus", Continue);
+        QCOMPARE(e.w->state().modified, qint16(NotModified));
+    }
+
     // The Edit menu's selection commands and Link Selected Text follow the
     // editor in use (the design window's active control), not whichever text
     // box has the focus: text selected in the toolbar's size box counts for
