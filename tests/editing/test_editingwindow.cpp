@@ -21,6 +21,24 @@
 
 using namespace EditingTest;
 
+namespace {
+// The font or the size list of the toolbar, the font list filled and
+// paragraph 1 of slot 0 open.
+QComboBox *toolbarListOverParagraph(EditingWindow &e, bool fontList)
+{
+    e.w->pageList()->hidePopup(); // dropped down by the open; it would take the keys
+    e.toolbar()->fontList()->setFocus(); // fills the font list
+    e.click(0, 1);
+    return fontList ? e.toolbar()->fontList() : e.toolbar()->sizeList();
+}
+
+// An entry of that list other than the one paragraph 1 of slot 0 shows.
+QString otherEntry(bool fontList)
+{
+    return fontList ? QStringLiteral("Liberation Mono") : QStringLiteral("5");
+}
+} // namespace
+
 // The in-place editors, the formatting toolbar and the paragraph-count
 // buttons in a running main window (offscreen).
 class TestEditingWindow : public QObject
@@ -419,17 +437,13 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(int, modifiers);
         EditingWindow e;
-        e.w->pageList()->hidePopup();
-        QComboBox *list = fontList ? e.toolbar()->fontList() : e.toolbar()->sizeList();
-        list->setFocus(); // fills the font list
-        e.click(0, 1);
+        QComboBox *list = toolbarListOverParagraph(e, fontList);
         list->setFocus();
         // Enter would apply the entry the text box names: it names another one.
         const QString shown = list->currentText();
-        const QString other = fontList ? QStringLiteral("Liberation Mono") : QStringLiteral("5");
-        QVERIFY(list->findText(other) >= 0);
+        QVERIFY(list->findText(otherEntry(fontList)) >= 0);
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            list->setEditText(other);
+            list->setEditText(otherEntry(fontList));
         const Paragraph before = e.page().slot(0).paragraph(1);
         const QFont editorFont = e.current()->font();
         e.w->state().modified = NotModified;
@@ -455,29 +469,23 @@ private Q_SLOTS:
     void typedTextLeavingTheList_data()
     {
         QTest::addColumn<bool>("fontList");
-        QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("dropDown");
-        for (bool dropDown : {false, true}) {
-            const char *leaving = dropDown ? "dropped down" : "to the editor";
-            QTest::addRow("size list, %s", leaving) << false << QStringLiteral("5") << dropDown;
-            QTest::addRow("font list, %s", leaving) << true << QStringLiteral("Liberation Mono") << dropDown;
-        }
+        for (bool font : {false, true})
+            for (bool dropDown : {false, true})
+                QTest::addRow("%s list, %s", font ? "font" : "size", dropDown ? "dropped down" : "to the editor")
+                    << font << dropDown;
     }
     void typedTextLeavingTheList()
     {
         QFETCH(bool, fontList);
-        QFETCH(QString, typed);
         QFETCH(bool, dropDown);
         EditingWindow e;
-        e.w->pageList()->hidePopup();
-        QComboBox *list = fontList ? e.toolbar()->fontList() : e.toolbar()->sizeList();
-        list->setFocus(); // fills the font list
-        e.click(0, 1);
+        QComboBox *list = toolbarListOverParagraph(e, fontList);
         const Paragraph before = e.page().slot(0).paragraph(1);
         e.w->state().modified = NotModified;
         list->setFocus();
         list->lineEdit()->selectAll();
-        QTest::keyClicks(list->lineEdit(), typed);
+        QTest::keyClicks(list->lineEdit(), otherEntry(fontList));
         if (dropDown) {
             QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
             QVERIFY(list->view()->isVisible());
