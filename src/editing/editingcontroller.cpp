@@ -32,6 +32,70 @@ constexpr const char *ControllerProperty = "qmEditingController";
 
 const QString EmailMessage = QStringLiteral(
     "You already have an E-Mail Input section on this page. You can only have one per page.");
+
+// Hands the events of one type that reach the watched objects to a handler
+// first; the handler's true takes the event, so it never reaches them.
+class EventHook : public QObject
+{
+public:
+    using Handler = std::function<bool(QEvent *)>;
+
+    EventHook(QObject *owner, QEvent::Type type, std::initializer_list<QObject *> watched, Handler handler)
+        : QObject(owner), m_type(type), m_handler(std::move(handler))
+    {
+        for (QObject *o : watched)
+            o->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override { return event->type() == m_type && m_handler(event); }
+
+private:
+    QEvent::Type m_type;
+    Handler m_handler;
+};
+
+// Takes the events of a type from the watched objects where `takes` says so.
+template<typename Event>
+void takeEvents(QObject *owner, QEvent::Type type, std::initializer_list<QObject *> watched,
+                std::function<bool(const Event &)> takes)
+{
+    new EventHook(owner, type, watched,
+                  [takes = std::move(takes)](QEvent *e) { return takes(*static_cast<const Event *>(e)); });
+}
+
+// Runs `run` on the events of a type before they reach the watched objects.
+template<typename Event>
+void onEvents(QObject *owner, QEvent::Type type, std::initializer_list<QObject *> watched,
+              std::function<void(const Event &)> run)
+{
+    new EventHook(owner, type, watched, [run = std::move(run)](QEvent *e) {
+        run(*static_cast<const Event *>(e));
+        return false;
+    });
+}
+
+bool isEnter(const QKeyEvent &key)
+{
+    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+}
+
+// A key that would step a toolbar list to another entry, or apply the entry
+// its text box names, without a choice from the dropped-down list. Alt+Down
+// drops the list down.
+bool stepsWithoutAChoice(const QKeyEvent &key)
+{
+    switch (key.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        return !(key.modifiers() & Qt::AltModifier);
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return isEnter(key);
+    }
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -94,17 +158,7 @@ EditingController::EditingController(MainWindow *window)
     });
     connect(m_toolbar->textColorButton(), &QPushButton::clicked, this, [this] { textColorClicked(); });
     connect(m_toolbar->backColorButton(), &QPushButton::clicked, this, [this] { backColorClicked(); });
-    // Only a choice from a list runs its command (a click or Enter on an
-    // entry of the dropped-down list): typing a name or a size and pressing
-    // Enter, the mouse wheel and the arrow keys over a list apply nothing.
-    m_toolbar->fontList()->installEventFilter(this);
-    m_toolbar->sizeList()->installEventFilter(this);
-    m_toolbar->fontList()->lineEdit()->installEventFilter(this);
-    m_toolbar->sizeList()->lineEdit()->installEventFilter(this);
-    m_toolbar->alignmentGroup()->installEventFilter(this);
-    for (int a = 0; a <= 2; ++a)
-        m_toolbar->alignmentButton(a)->installEventFilter(this);
-    window->strip()->installEventFilter(this);
+    watchToolbarAndStrip();
 
     connect(window->paragraphCountGroup(), &ParagraphCountGroup::countSelected, this,
             [this](int n) { paragraphCountChosen(n); });
@@ -265,43 +319,87 @@ void EditingController::openParagraph(int slot, int paragraph)
     ProgramState &state = m_window->state();
     DesignWindow *dw = m_window->designWindow();
 
+    // 1. The section becomes the current one.
     state.currentSection = qint16(slot);
-    dw->parame(state, m_window->paragraphCountGroup()); // may open paragraph 1 of this slot first
-    const bool updates = dw->updatesEnabled();
+
+    // 2. The selection frame and the paragraph-count buttons follow it. A
+    // count button selected here opens paragraph 1 of this slot first, through
+    // this same operation; that open has finished before step 3.
+    dw->parame(state, m_window->paragraphCountGroup());
+
+    // 3. No redrawing while the editor is loaded, dressed and placed.
+    const bool redrawing = dw->updatesEnabled();
     dw->setUpdatesEnabled(false);
 
-    if (QAction *undo = m_window->menuAction(QStringLiteral("undomenu")))
-        undo->setEnabled(false);
+    // 4. Undo is off, and the editor opened last is hidden (a list with the
+    // focus runs its focus-loss handling, the new slot already current).
+    setUndoEnabled(false);
     hideWidget(m_session.currentEditBox);
+
+    // 5. Paragraph 1 only: the field-kind list is hidden.
     if (paragraph == 1)
         hideWidget(EditorKind::Intypes);
 
+    // 6. Loading begins: the paragraph opened is the one the editor writes.
     m_session.loadingEditor = 1;
     state.currentSection = qint16(slot);
     state.currentParagraph = qint16(paragraph);
     m_session.editParagraph = qint16(paragraph);
+
+    // 7. The paragraph's text, from its file ("" when there is none).
     const QString text = EditRules::fromParagraphText(EditorSession::readParagraph(state.work, slot, paragraph));
 
+    // 8, 9. The editor: the text editor of the label's alignment, or the list
+    // of an input field's kind (paragraph 1) or required flag (paragraph 3).
     const EditorKind kind = EditRules::chooseEditor(page.slot(slot), paragraph);
     m_session.currentEditBox = kind;
     if (EditorKinds::isList(kind))
         m_session.listSlot = slot;
+
+    // 10. The text goes in; a text editor whose text changes runs its change
+    // pass at once. The edits of the paragraph opened before cannot be undone
+    // into this one.
     setEditorText(kind, text);
-    // The edits of the paragraph opened before cannot be undone into this one.
     if (InPlaceTextEditor *e = textEditor(kind))
         e->document()->clearUndoRedoStacks();
+
+    // 11. The label's colours and font.
     styleWidget(kind, slot, paragraph);
+
+    // 12. Paragraphs 2 and 3 only: the editor over the label. Paragraph 1's
+    // editor is fitted when it takes the focus.
     if (paragraph != 1) {
         m_session.fitOverLabel(page, kind, slot, paragraph);
         placeWidget(kind);
     }
-    showInList(m_toolbar->sizeList(),
-               EditRules::sizeListText(page.slot(slot).paragraph(paragraph).fontSize, m_toolbar->sizeList()->currentText()));
 
+    // 13. The size list shows the label's size.
+    QComboBox *sizes = m_toolbar->sizeList();
+    showInList(sizes, EditRules::sizeListText(page.slot(slot).paragraph(paragraph).fontSize, sizes->currentText()));
+
+    // 14. The editor shown with the focus: its focus handling runs.
+    showOpenedEditor(kind);
+
+    // 15. Redrawing back on; the design window shows the model as the open
+    // left it.
+    dw->setUpdatesEnabled(redrawing);
+    dw->refresh();
+    m_window->requestDeferred();
+}
+
+void EditingController::setUndoEnabled(bool on)
+{
+    if (QAction *undo = m_window->menuAction(QStringLiteral("undomenu")))
+        undo->setEnabled(on);
+}
+
+void EditingController::showOpenedEditor(EditorKind kind)
+{
     QWidget *w = editor(kind);
     w->show();
     w->raise();
     w->setFocus(Qt::OtherFocusReason);
+    // A list drops its items down once the open has returned.
     if (InPlaceList *l = list(kind); l && m_dropDown) {
         QPointer<InPlaceList> guard(l);
         QTimer::singleShot(0, l, [guard] {
@@ -309,9 +407,6 @@ void EditingController::openParagraph(int slot, int paragraph)
                 guard->showPopup();
         });
     }
-    dw->setUpdatesEnabled(updates);
-    dw->refresh();
-    m_window->requestDeferred();
 }
 
 void EditingController::hideEditor()
@@ -423,8 +518,7 @@ void EditingController::refitCurrentEditor()
 
 void EditingController::keyPressed()
 {
-    if (QAction *undo = m_window->menuAction(QStringLiteral("undomenu")))
-        undo->setEnabled(true);
+    setUndoEnabled(true);
     m_window->state().modified = UnsavedChanges;
     m_window->requestDeferred();
 }
@@ -649,52 +743,42 @@ void EditingController::showInList(QComboBox *list, const QString &text)
     list->setEditText(text);
 }
 
-bool EditingController::eventFilter(QObject *watched, QEvent *event)
+// ---------------------------------------------------------------------------
+// Presses, keys and focus on the toolbar and the strip.
+
+void EditingController::watchToolbarAndStrip()
 {
-    if (watched == m_toolbar->fontList() || watched == m_toolbar->sizeList()) {
-        // What would step the list's entry and run its command without a
-        // choice from the list.
-        if (event->type() == QEvent::Wheel)
-            return true;
-        if (event->type() == QEvent::KeyPress) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            switch (key->key()) {
-            case Qt::Key_Up:
-            case Qt::Key_Down:
-                if (key->modifiers() & Qt::AltModifier)
-                    break; // drops the list down
-                return true;
-            case Qt::Key_PageUp:
-            case Qt::Key_PageDown:
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                return true;
-            default:
-                break;
-            }
-        }
-    }
-    if (event->type() == QEvent::MouseButtonPress) {
-        if (watched == m_window->strip()) {
-            // A click on the bare strip closes the editor. A press on the
-            // background of a group on the strip (the toolbar, the alignment
-            // or paragraph-count group) reaches the strip too, as the groups
-            // leave it unhandled, but it belongs to that group.
-            const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
-            const QWidget *child = m_window->strip()->childAt(at);
-            if (!child || !child->isEnabled())
-                hideEditor();
-        } else if (watched == m_toolbar->alignmentGroup() || watched == m_toolbar->alignmentButton(0)
-                   || watched == m_toolbar->alignmentButton(1) || watched == m_toolbar->alignmentButton(2)) {
-            m_window->state().modified = UnsavedChanges;
-        }
-    } else if (event->type() == QEvent::KeyPress
-               && (watched == m_toolbar->fontList()->lineEdit() || watched == m_toolbar->sizeList()->lineEdit())) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            return true;
-    } else if (event->type() == QEvent::FocusIn && watched == m_toolbar->fontList()) {
-        m_toolbar->fillFontList();
-    }
-    return QObject::eventFilter(watched, event);
+    QComboBox *fonts = m_toolbar->fontList();
+    QComboBox *sizes = m_toolbar->sizeList();
+
+    // Only a choice from a list runs its command (a click or Enter on an
+    // entry of the dropped-down list): typing a name or a size and pressing
+    // Enter, the mouse wheel and the arrow keys over a list apply nothing.
+    takeEvents<QWheelEvent>(this, QEvent::Wheel, {fonts, sizes}, [](const QWheelEvent &) { return true; });
+    takeEvents<QKeyEvent>(this, QEvent::KeyPress, {fonts, sizes}, stepsWithoutAChoice);
+    takeEvents<QKeyEvent>(this, QEvent::KeyPress, {fonts->lineEdit(), sizes->lineEdit()}, isEnter);
+
+    // The font list is filled when it first takes the focus.
+    onEvents<QFocusEvent>(this, QEvent::FocusIn, {fonts}, [this](const QFocusEvent &) { m_toolbar->fillFontList(); });
+
+    // A press on an alignment button or on the group's background marks the
+    // site modified, even when the alignment stays as it is.
+    onEvents<QMouseEvent>(this, QEvent::MouseButtonPress,
+                          {m_toolbar->alignmentGroup(), m_toolbar->alignmentButton(0), m_toolbar->alignmentButton(1),
+                           m_toolbar->alignmentButton(2)},
+                          [this](const QMouseEvent &) { m_window->state().modified = UnsavedChanges; });
+
+    onEvents<QMouseEvent>(this, QEvent::MouseButtonPress, {m_window->strip()},
+                          [this](const QMouseEvent &press) { stripPressed(press.position().toPoint()); });
+}
+
+void EditingController::stripPressed(const QPoint &at)
+{
+    // A click on the bare strip closes the editor. A press on the background
+    // of a group on the strip (the toolbar, the alignment or paragraph-count
+    // group) reaches the strip too, as the groups leave it unhandled, but it
+    // belongs to that group.
+    const QWidget *child = m_window->strip()->childAt(at);
+    if (!child || !child->isEnabled())
+        hideEditor();
 }

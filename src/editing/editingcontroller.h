@@ -12,6 +12,7 @@ class FormattingToolbar;
 class InPlaceList;
 class InPlaceTextEditor;
 class QComboBox;
+class QPoint;
 class MainWindow;
 class QWidget;
 
@@ -77,9 +78,6 @@ public:
     // Whether an opened list drops its items down (on by default).
     void setDropDownLists(bool on) { m_dropDown = on; }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     explicit EditingController(MainWindow *window);
     void textChanged(EditorKind kind);
@@ -92,6 +90,10 @@ private:
     void styleWidget(EditorKind kind, int slot, int paragraph);
     void setEditorText(EditorKind kind, const QString &text);
     QString editorText(EditorKind kind) const;
+    void setUndoEnabled(bool on);
+    void showOpenedEditor(EditorKind kind);
+    void watchToolbarAndStrip();
+    void stripPressed(const QPoint &at);
     void reopen();
     void layoutCurrent();
     void refitCurrentEditor();

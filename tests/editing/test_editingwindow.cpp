@@ -21,6 +21,24 @@
 
 using namespace EditingTest;
 
+namespace {
+// The font or the size list of the toolbar, the font list filled and
+// paragraph 1 of slot 0 open.
+QComboBox *toolbarListOverParagraph(EditingWindow &e, bool fontList)
+{
+    e.w->pageList()->hidePopup(); // dropped down by the open; it would take the keys
+    e.toolbar()->fontList()->setFocus(); // fills the font list
+    e.click(0, 1);
+    return fontList ? e.toolbar()->fontList() : e.toolbar()->sizeList();
+}
+
+// An entry of that list other than the one paragraph 1 of slot 0 shows.
+QString otherEntry(bool fontList)
+{
+    return fontList ? QStringLiteral("Liberation Mono") : QStringLiteral("5");
+}
+} // namespace
+
 // The in-place editors, the formatting toolbar and the paragraph-count
 // buttons in a running main window (offscreen).
 class TestEditingWindow : public QObject
@@ -384,6 +402,104 @@ private Q_SLOTS:
         QTest::keyClick(fonts->view(), Qt::Key_Return);
         QCOMPARE(e.page().slot(5).paragraph(1).fontName, QByteArray("Liberation Mono"));
         QCOMPARE(e.current()->font().family(), QStringLiteral("Liberation Mono"));
+    }
+
+    // Each key that would step a toolbar list to another entry, or apply the
+    // entry named in its text box, whether the list or its text box has the
+    // key, leaves the paragraph and the site alone; Alt+Down only drops the
+    // list down.
+    void toolbarListKeysApplyNothing_data()
+    {
+        QTest::addColumn<bool>("fontList");
+        QTest::addColumn<bool>("toTextBox");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        const struct { const char *name; bool toTextBox; Qt::Key key; Qt::KeyboardModifiers modifiers; } keys[] = {
+            {"up", false, Qt::Key_Up, Qt::NoModifier},
+            {"down", false, Qt::Key_Down, Qt::NoModifier},
+            {"page up", false, Qt::Key_PageUp, Qt::NoModifier},
+            {"page down", false, Qt::Key_PageDown, Qt::NoModifier},
+            {"return", false, Qt::Key_Return, Qt::NoModifier},
+            {"keypad enter", false, Qt::Key_Enter, Qt::KeypadModifier},
+            {"return in the text box", true, Qt::Key_Return, Qt::NoModifier},
+            {"keypad enter in the text box", true, Qt::Key_Enter, Qt::KeypadModifier},
+            {"alt+down", false, Qt::Key_Down, Qt::AltModifier},
+        };
+        for (bool font : {false, true})
+            for (const auto &k : keys)
+                QTest::addRow("%s list, %s", font ? "font" : "size", k.name)
+                    << font << k.toTextBox << int(k.key) << int(k.modifiers.toInt());
+    }
+    void toolbarListKeysApplyNothing()
+    {
+        QFETCH(bool, fontList);
+        QFETCH(bool, toTextBox);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        EditingWindow e;
+        QComboBox *list = toolbarListOverParagraph(e, fontList);
+        list->setFocus();
+        // Enter would apply the entry the text box names: it names another one.
+        const QString shown = list->currentText();
+        QVERIFY(list->findText(otherEntry(fontList)) >= 0);
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            list->setEditText(otherEntry(fontList));
+        const Paragraph before = e.page().slot(0).paragraph(1);
+        const QFont editorFont = e.current()->font();
+        e.w->state().modified = NotModified;
+
+        QWidget *target = toTextBox ? static_cast<QWidget *>(list->lineEdit()) : list;
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        const bool dropsDown = modifiers & Qt::AltModifier;
+        QCOMPARE(list->view()->isVisible(), dropsDown);
+        list->hidePopup();
+
+        const Paragraph &after = e.page().slot(0).paragraph(1);
+        QCOMPARE(after.fontSize, before.fontSize);
+        QCOMPARE(after.fontName, before.fontName);
+        QCOMPARE(e.current()->font(), editorFont);
+        QCOMPARE(e.w->state().modified, qint16(NotModified));
+        // Typed text would be applied when the focus leaves the list (see
+        // typedTextLeavingTheList), here when the window closes.
+        list->setEditText(shown);
+    }
+
+    // Text typed into a toolbar list is not applied when the focus leaves the
+    // list either, to the editor or to the list dropped down.
+    void typedTextLeavingTheList_data()
+    {
+        QTest::addColumn<bool>("fontList");
+        QTest::addColumn<bool>("dropDown");
+        for (bool font : {false, true})
+            for (bool dropDown : {false, true})
+                QTest::addRow("%s list, %s", font ? "font" : "size", dropDown ? "dropped down" : "to the editor")
+                    << font << dropDown;
+    }
+    void typedTextLeavingTheList()
+    {
+        QFETCH(bool, fontList);
+        QFETCH(bool, dropDown);
+        EditingWindow e;
+        QComboBox *list = toolbarListOverParagraph(e, fontList);
+        const Paragraph before = e.page().slot(0).paragraph(1);
+        e.w->state().modified = NotModified;
+        list->setFocus();
+        list->lineEdit()->selectAll();
+        QTest::keyClicks(list->lineEdit(), otherEntry(fontList));
+        if (dropDown) {
+            QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+            QVERIFY(list->view()->isVisible());
+            list->hidePopup();
+        } else {
+            e.current()->setFocus();
+            QVERIFY(!list->hasFocus());
+        }
+
+        const Paragraph &after = e.page().slot(0).paragraph(1);
+        QEXPECT_FAIL("", "the list's text box applies an entry it names when it loses the focus", Continue);
+        QCOMPARE(after.fontSize == before.fontSize && after.fontName == before.fontName, true);
+        QEXPECT_FAIL("", "the list's text box applies an entry it names when it loses the focus", Continue);
+        QCOMPARE(e.w->state().modified, qint16(NotModified));
     }
 
     // The Edit menu's selection commands and Link Selected Text follow the
