@@ -41,6 +41,13 @@ FormattingToolbar::FormattingToolbar(QWidget *parent)
     m_sizeList->setGeometry(154, 0, 45, 23);
     m_sizeList->setToolTip(QStringLiteral("Font size"));
 
+    // Only a choice from a dropped-down list runs a command. An editable combo
+    // box would also choose the entry its text box names when that box
+    // finishes editing (the focus leaving it, or the list dropping down), so
+    // its text box is cut off from that.
+    for (QComboBox *list : {m_fontList, m_sizeList})
+        QObject::disconnect(list->lineEdit(), SIGNAL(editingFinished()), list, nullptr);
+
     auto styleButton = [this](const char *name, const char *caption, int x) {
         auto *b = new QPushButton(QLatin1String(caption), this);
         b->setObjectName(QLatin1String(name));

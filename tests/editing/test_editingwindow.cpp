@@ -440,7 +440,6 @@ private Q_SLOTS:
         QComboBox *list = toolbarListOverParagraph(e, fontList);
         list->setFocus();
         // Enter would apply the entry the text box names: it names another one.
-        const QString shown = list->currentText();
         QVERIFY(list->findText(otherEntry(fontList)) >= 0);
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
             list->setEditText(otherEntry(fontList));
@@ -459,9 +458,6 @@ private Q_SLOTS:
         QCOMPARE(after.fontName, before.fontName);
         QCOMPARE(e.current()->font(), editorFont);
         QCOMPARE(e.w->state().modified, qint16(NotModified));
-        // Typed text would be applied when the focus leaves the list (see
-        // typedTextLeavingTheList), here when the window closes.
-        list->setEditText(shown);
     }
 
     // Text typed into a toolbar list is not applied when the focus leaves the
@@ -496,9 +492,8 @@ private Q_SLOTS:
         }
 
         const Paragraph &after = e.page().slot(0).paragraph(1);
-        QEXPECT_FAIL("", "the list's text box applies an entry it names when it loses the focus", Continue);
-        QCOMPARE(after.fontSize == before.fontSize && after.fontName == before.fontName, true);
-        QEXPECT_FAIL("", "the list's text box applies an entry it names when it loses the focus", Continue);
+        QCOMPARE(after.fontSize, before.fontSize);
+        QCOMPARE(after.fontName, before.fontName);
         QCOMPARE(e.w->state().modified, qint16(NotModified));
     }
 
