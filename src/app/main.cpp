@@ -1,9 +1,5 @@
-#include "arrangement/arrangement.h"
-#include "design/designclicks.h"
-#include "editing/editingcontroller.h"
+#include "app/programparts.h"
 #include "mainwindow/mainwindow.h"
-#include "output/previewcontroller.h"
-#include "sectionoptions/sectionoptions.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -23,11 +19,7 @@ int main(int argc, char *argv[])
     // of the command line is taken as that path.
     const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
     MainWindow window(commandLine);
-    PreviewController::install(&window); // the view button, Output Website and Output Single Page
-    EditingController::install(&window); // the in-place editors, the formatting toolbar, the paragraph count
-    Arrangement::install(&window);       // Cut, Copy, Paste and Delete Section, the deferred paste
-    SectionOptions::install(&window);    // the section options dialog, the image and link commands
-    DesignClicks::install(&window);      // selecting a section by its box or image
+    ProgramParts::install(&window);
     window.show();
     return app.exec();
 }

@@ -3,14 +3,11 @@
 
 #include "../mainwindow/mainwindowfixture.h"
 
+#include "app/programparts.h"
 #include "arrangement/arrangement.h"
 #include "arrangement/sectionclipboard.h"
-#include "design/designclicks.h"
 #include "design/designwindow.h"
 #include "design/pagetype.h"
-#include "editing/editingcontroller.h"
-#include "output/previewcontroller.h"
-#include "sectionoptions/sectionoptions.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -59,11 +56,7 @@ QByteArray caption(MainWindow &w, int slot) { return w.page().slot(slot).paragra
 std::unique_ptr<MainWindow> startProgram(const QString &commandLine)
 {
     auto w = std::make_unique<MainWindow>(commandLine);
-    PreviewController::install(w.get());
-    EditingController::install(w.get());
-    Arrangement::install(w.get());
-    SectionOptions::install(w.get());
-    DesignClicks::install(w.get());
+    ProgramParts::install(w.get());
     w->show();
     if (!QTest::qWaitForWindowExposed(w.get()))
         qWarning("window not exposed");

@@ -5,8 +5,7 @@
 
 #include "../mainwindow/mainwindowfixture.h"
 
-#include "arrangement/arrangement.h"
-#include "design/designclicks.h"
+#include "app/programparts.h"
 #include "design/designwindow.h"
 #include "design/paragraphcountgroup.h"
 #include "editing/editingcontroller.h"
@@ -14,8 +13,6 @@
 #include "editing/inplacelist.h"
 #include "editing/inplacetexteditor.h"
 #include "model/sectionfiles.h"
-#include "output/previewcontroller.h"
-#include "sectionoptions/sectionoptions.h"
 
 #include <QApplication>
 #include <functional>
@@ -79,11 +76,7 @@ struct EditingWindow
         MainWindowTest::writeFile(project, MainWindowTest::projectBytes({indexPage()}));
         w = std::make_unique<MainWindow>(project);
         if (build == AsTheProgram) {
-            PreviewController::install(w.get());
-            editing = EditingController::install(w.get());
-            Arrangement::install(w.get());
-            SectionOptions::install(w.get());
-            DesignClicks::install(w.get());
+            editing = ProgramParts::install(w.get()).editing;
         } else {
             editing = EditingController::install(w.get());
             editing->setDropDownLists(false);

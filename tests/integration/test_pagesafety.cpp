@@ -3,14 +3,10 @@
 // the Page Options dialog.
 #include "../mainwindow/mainwindowfixture.h"
 
-#include "arrangement/arrangement.h"
-#include "design/designclicks.h"
+#include "app/programparts.h"
 #include "design/designwindow.h"
-#include "editing/editingcontroller.h"
 #include "mainwindow/pagenaming.h"
 #include "mainwindow/pageoptionsdialog.h"
-#include "output/previewcontroller.h"
-#include "sectionoptions/sectionoptions.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -83,11 +79,7 @@ class TestPageSafety : public QObject
     void startProgram()
     {
         m_window = std::make_unique<MainWindow>(QString());
-        PreviewController::install(m_window.get());
-        EditingController::install(m_window.get());
-        Arrangement::install(m_window.get());
-        SectionOptions::install(m_window.get());
-        DesignClicks::install(m_window.get());
+        ProgramParts::install(m_window.get());
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         activate();

@@ -5,12 +5,10 @@
 // same as with an in-place editor focused, and a save stores those places.
 #include "../mainwindow/mainwindowfixture.h"
 
-#include "arrangement/arrangement.h"
-#include "design/designclicks.h"
+#include "app/programparts.h"
 #include "design/designwindow.h"
 #include "editing/editingcontroller.h"
 #include "mainwindow/mainwindow.h"
-#include "output/previewcontroller.h"
 #include "sectionoptions/sectionoptions.h"
 #include "storage/pagestoreloader.h"
 #include "storage/pagestorewriter.h"
@@ -54,11 +52,9 @@ struct Program
         const QString project = f.path(QStringLiteral("shop.qmp"));
         writeFile(project, projectBytes(stores));
         w = std::make_unique<MainWindow>(project);
-        PreviewController::install(w.get());
-        editing = EditingController::install(w.get());
-        Arrangement::install(w.get());
-        options = SectionOptions::install(w.get());
-        DesignClicks::install(w.get());
+        const ProgramParts parts = ProgramParts::install(w.get());
+        editing = parts.editing;
+        options = parts.sectionOptions;
         editing->setDropDownLists(false);
         w->show();
         if (!QTest::qWaitForWindowExposed(w.get()))

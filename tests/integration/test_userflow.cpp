@@ -2,8 +2,7 @@
 // program does, driven through its menus, the design window's labels and
 // buttons, the in-place editors and the two options dialogs, from an empty
 // start to a saved, written and reopened shop page.
-#include "arrangement/arrangement.h"
-#include "design/designclicks.h"
+#include "app/programparts.h"
 #include "design/designwindow.h"
 #include "design/paragraphcountgroup.h"
 #include "editing/editingcontroller.h"
@@ -13,7 +12,6 @@
 #include "model/constants.h"
 #include "model/sectionfiles.h"
 #include "output/previewcontroller.h"
-#include "sectionoptions/sectionoptions.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -144,11 +142,7 @@ private:
     void startProgram(const QString &commandLine, bool activated = true)
     {
         m_window = std::make_unique<MainWindow>(commandLine);
-        PreviewController::install(m_window.get());
-        EditingController::install(m_window.get());
-        Arrangement::install(m_window.get());
-        SectionOptions::install(m_window.get());
-        DesignClicks::install(m_window.get());
+        ProgramParts::install(m_window.get());
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         if (activated)

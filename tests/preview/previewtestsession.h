@@ -7,12 +7,9 @@
 #include "fixtureproject.h"
 #include "recordingdialogs.h"
 
-#include "arrangement/arrangement.h"
-#include "design/designclicks.h"
-#include "editing/editingcontroller.h"
+#include "app/programparts.h"
 #include "mainwindow/mainwindow.h"
 #include "output/previewcontroller.h"
-#include "sectionoptions/sectionoptions.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -53,11 +50,7 @@ struct Session
         : window((boxes.ignorePrefixes = QStringList{QStringLiteral("Font not found in section ")},
                   std::make_unique<MainWindow>(project)))
     {
-        preview = PreviewController::install(window.get());
-        EditingController::install(window.get());
-        Arrangement::install(window.get());
-        SectionOptions::install(window.get());
-        DesignClicks::install(window.get());
+        preview = ProgramParts::install(window.get()).preview;
         window->runDeferredNow();
     }
 

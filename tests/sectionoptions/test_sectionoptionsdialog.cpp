@@ -2,16 +2,14 @@
 
 #include "../mainwindow/mainwindowfixture.h"
 
+#include "app/programparts.h"
 #include "arrangement/arrangement.h"
 #include "arrangement/sectionarrangement.h"
-#include "design/designclicks.h"
 #include "design/designwindow.h"
 #include "design/layoutengine.h"
-#include "editing/editingcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/pageoptionsdialog.h"
 #include "mainwindow/userdialogs.h"
-#include "output/previewcontroller.h"
 #include "sectionoptions/linkmanagerdialog.h"
 #include "sectionoptions/sectionoptions.h"
 #include "sectionoptions/sectionoptionsdialog.h"
@@ -201,11 +199,7 @@ void TestSectionOptionsDialog::startProgram()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const QString project = MainWindowTest::writeThreePageProject(m_home->filePath("shop.qmp"));
     m_main = std::make_unique<MainWindow>(project);
-    PreviewController::install(m_main.get());
-    EditingController::install(m_main.get());
-    Arrangement::install(m_main.get());
-    m_so = SectionOptions::install(m_main.get());
-    DesignClicks::install(m_main.get());
+    m_so = ProgramParts::install(m_main.get()).sectionOptions;
     driveDialogs();
     m_main->show();
     m_main->selectPage(QStringLiteral("index.html"));
