@@ -8,21 +8,20 @@
 #include "arrangement/sectionclipboard.h"
 #include "design/designwindow.h"
 #include "design/pagetype.h"
+#include "support/uidriver.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
-#include <QDialog>
 #include <QImage>
 #include <QPushButton>
-#include <QTimer>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
 
 using namespace MainWindowTest;
+using namespace UiDriver;
 
 class TestArrangementWindow : public QObject
 {
@@ -60,8 +59,7 @@ std::unique_ptr<MainWindow> startProgram(const QString &commandLine)
     w->show();
     if (!QTest::qWaitForWindowExposed(w.get()))
         qWarning("window not exposed");
-    w->activateWindow();
-    QApplication::setActiveWindow(w.get());
+    activate(w.get());
     return w;
 }
 
@@ -86,45 +84,6 @@ void clickBox(MainWindow &w, int slot)
     w.runDeferredNow();
 }
 
-// Runs `drive` on the application-modal dialog once it is up (its own event
-// loop is running then); a driver that stops early has the dialog cancelled,
-// so a failure is reported instead of the run hanging.
-void whenModalShown(std::function<void(QWidget *)> drive)
-{
-    auto *timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, drive] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal && ++*tries < 250)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (!modal)
-            return;
-        drive(modal);
-        if (QApplication::activeModalWidget() == modal && modal->isVisible())
-            if (auto *dialog = qobject_cast<QDialog *>(modal))
-                dialog->reject();
-    });
-    timer->start(20);
-}
-
-template <typename T>
-T *child(QWidget *parent, const char *name)
-{
-    T *w = parent ? parent->findChild<T *>(QLatin1String(name)) : nullptr;
-    if (!w)
-        qWarning("no control %s", name);
-    return w;
-}
-
-void click(QWidget *w)
-{
-    QVERIFY(w);
-    QVERIFY2(w->isVisible() && w->isEnabled(), qPrintable(w->objectName()));
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
-
 // Chooses a page of the page list with the arrow keys, as a user does.
 void choosePage(MainWindow &w, const QString &name)
 {
@@ -135,7 +94,7 @@ void choosePage(MainWindow &w, const QString &name)
     while (list->currentIndex() != target) {
         const int before = list->currentIndex();
         QTest::keyClick(list, target < list->currentIndex() ? Qt::Key_Up : Qt::Key_Down);
-        QTest::qWait(30);
+        settle();
         QVERIFY(list->currentIndex() != before);
     }
 }
@@ -395,8 +354,7 @@ void TestArrangementWindow::pasteIntoTheNewSection()
     // Whether the main window has the focus back by then depends on the
     // desktop; the page must come out the same either way.
     if (focusBack) {
-        w.activateWindow();
-        QApplication::setActiveWindow(&w);
+        activate(&w);
     } else if (QWidget *focused = QApplication::focusWidget()) {
         focused->clearFocus();
     }

@@ -13,6 +13,7 @@
 #include "editing/inplacelist.h"
 #include "editing/inplacetexteditor.h"
 #include "model/sectionfiles.h"
+#include "support/uidriver.h"
 
 #include <QApplication>
 #include <functional>
@@ -84,8 +85,7 @@ struct EditingWindow
         w->show();
         if (!QTest::qWaitForWindowExposed(w.get()))
             qWarning("window not exposed");
-        w->activateWindow();
-        QApplication::setActiveWindow(w.get());
+        UiDriver::activate(w.get());
         w->selectPage(QStringLiteral("index.html"));
         w->runDeferredNow();
         w->state().modified = NotModified;

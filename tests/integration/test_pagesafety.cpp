@@ -7,6 +7,7 @@
 #include "design/designwindow.h"
 #include "mainwindow/pagenaming.h"
 #include "mainwindow/pageoptionsdialog.h"
+#include "support/uidriver.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <memory>
 
 using namespace MainWindowTest;
+using namespace UiDriver;
 
 namespace {
 
@@ -34,29 +36,8 @@ public:
     }
 };
 
-QWidget *shownDialog()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("inandout") && w->isVisible())
-            return w;
-    return nullptr;
-}
-
-template<typename T>
-T *child(QWidget *parent, const char *name)
-{
-    T *w = parent ? parent->findChild<T *>(QLatin1String(name)) : nullptr;
-    if (!w)
-        qWarning("no control %s", name);
-    return w;
-}
-
-void click(QWidget *w)
-{
-    QVERIFY(w);
-    QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
+// The Page Options dialog, while it is shown.
+QWidget *shownDialog() { return topLevel("inandout"); }
 
 const QByteArray IndexStore = pageStore("index.html", {"Welcome to the Quill Shop", "Open every day."}, "Home");
 const QByteArray ShopStore = pageStore("shop.html", {"Our range"}, "Shop");
@@ -85,13 +66,7 @@ class TestPageSafety : public QObject
         activate();
     }
 
-    static void settle() { QTest::qWait(30); }
-
-    void activate()
-    {
-        w().activateWindow();
-        QApplication::setActiveWindow(&w());
-    }
+    void activate() { UiDriver::activate(&w()); }
 
     void trigger(const char *menu)
     {

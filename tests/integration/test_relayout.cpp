@@ -12,6 +12,7 @@
 #include "sectionoptions/sectionoptions.h"
 #include "storage/pagestoreloader.h"
 #include "storage/pagestorewriter.h"
+#include "support/uidriver.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -59,8 +60,7 @@ struct Program
         w->show();
         if (!QTest::qWaitForWindowExposed(w.get()))
             qWarning("window not exposed");
-        w->activateWindow();
-        QApplication::setActiveWindow(w.get());
+        UiDriver::activate(w.get());
         w->selectPage(firstPage);
         w->runDeferredNow();
     }

@@ -12,13 +12,13 @@
 #include "model/constants.h"
 #include "model/sectionfiles.h"
 #include "output/previewcontroller.h"
+#include "support/uidriver.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -29,11 +29,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 #include <functional>
 #include <memory>
+
+using namespace UiDriver;
 
 namespace {
 
@@ -72,54 +73,6 @@ QByteArray readFile(const QString &path)
     return f.readAll();
 }
 
-// Runs `drive` on the application-modal dialog once it is up (the dialog's own
-// event loop is running then); gives up after a few seconds.
-void whenModalShown(std::function<void(QWidget *)> drive)
-{
-    auto *timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, drive] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal && ++*tries < 250)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (!modal)
-            return;
-        drive(modal);
-        // A driver that stopped early leaves the dialog up: cancel it so the
-        // failure is reported instead of the run hanging.
-        if (QApplication::activeModalWidget() == modal && modal->isVisible())
-            if (auto *dialog = qobject_cast<QDialog *>(modal))
-                dialog->reject();
-    });
-    timer->start(20);
-}
-
-template <typename T>
-T *child(QWidget *parent, const char *name)
-{
-    T *w = parent ? parent->findChild<T *>(QLatin1String(name)) : nullptr;
-    if (!w)
-        qWarning("no control %s", name);
-    return w;
-}
-
-QWidget *topLevel(const char *name)
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String(name) && w->isVisible())
-            return w;
-    return nullptr;
-}
-
-void click(QWidget *w)
-{
-    QVERIFY(w);
-    QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
-
 } // namespace
 
 class TestUserFlow : public QObject
@@ -149,16 +102,8 @@ private:
             activate();
     }
 
-    // Lets the deferred work (a zero timer) and queued events run, as the
-    // program's event loop would between two user actions.
-    static void settle() { QTest::qWait(30); }
-
     // The main window in front again, as after a dialog closes on screen.
-    void activate()
-    {
-        w().activateWindow();
-        QApplication::setActiveWindow(&w());
-    }
+    void activate() { UiDriver::activate(&w()); }
 
     void trigger(const char *menu)
     {

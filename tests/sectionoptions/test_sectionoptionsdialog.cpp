@@ -15,6 +15,7 @@
 #include "sectionoptions/sectionoptionsdialog.h"
 #include "sectionoptions/sectionoptionsload.h"
 #include "storage/pagestorewriter.h"
+#include "support/uidriver.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -34,6 +35,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+using UiDriver::child;
+
 namespace {
 
 class FakeDialogs : public UserDialogs
@@ -45,15 +48,6 @@ public:
     QString openFile(QWidget *, const FileDialogRequest &) override { return {}; }
     QString saveFile(QWidget *, const FileDialogRequest &) override { return {}; }
 };
-
-template <typename T>
-T *child(QWidget *parent, const QString &name)
-{
-    T *w = parent->findChild<T *>(name);
-    if (!w)
-        qWarning("no control %s", qPrintable(name));
-    return w;
-}
 
 // What a page leaves behind: its model, every file of the working folder
 // (section files and pictures) and the page store composed from them.
