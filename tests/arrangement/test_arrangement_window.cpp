@@ -66,38 +66,12 @@ std::unique_ptr<MainWindow> startProgram(const QString &commandLine)
 // Selects a section as the user does: a click on its bare box.
 void clickBox(MainWindow &w, int slot)
 {
-    DesignWindow *design = w.designWindow();
-    const QRect box = design->boxRect(slot);
-    std::optional<QPoint> bare;
-    for (int y = box.bottom() - 1; y > box.top() && !bare; y -= 2)
-        for (int x = box.right() - 1; x > box.left() && !bare; x -= 2) {
-            const QPoint p(x, y);
-            bool covered = design->imageRect(slot).contains(p) || design->optionsButtonRect(slot).contains(p)
-                           || design->underlineRect(slot).contains(p);
-            for (int n = 1; n <= 3; ++n)
-                covered = covered || design->paragraphRect(slot, n).contains(p);
-            if (!covered)
-                bare = p;
-        }
-    QVERIFY(bare);
-    QTest::mouseClick(design, Qt::LeftButton, {}, *bare);
+    clickBareBox(w.designWindow(), slot);
     w.runDeferredNow();
 }
 
 // Chooses a page of the page list with the arrow keys, as a user does.
-void choosePage(MainWindow &w, const QString &name)
-{
-    QComboBox *list = w.pageList();
-    const int target = list->findText(name);
-    QVERIFY(target >= 0);
-    list->setFocus();
-    while (list->currentIndex() != target) {
-        const int before = list->currentIndex();
-        QTest::keyClick(list, target < list->currentIndex() ? Qt::Key_Up : Qt::Key_Down);
-        settle();
-        QVERIFY(list->currentIndex() != before);
-    }
-}
+void choosePage(MainWindow &w, const QString &name) { chooseByKeys(w.pageList(), name); }
 
 // A page of one full section with a picture at its left and three
 // paragraphs, the second long enough to wrap, with its link files; stored as

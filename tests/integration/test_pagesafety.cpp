@@ -88,17 +88,8 @@ class TestPageSafety : public QObject
 
     void choosePage(const QString &page)
     {
-        QComboBox *list = w().pageList();
-        const int target = list->findText(page);
-        QVERIFY2(target >= 0, qPrintable(page));
-        list->setFocus();
-        while (list->currentIndex() != target) {
-            const int before = list->currentIndex();
-            QTest::keyClick(list, target < list->currentIndex() ? Qt::Key_Up : Qt::Key_Down);
-            settle();
-            QVERIFY(list->currentIndex() != before);
-        }
-        list->hidePopup();
+        chooseByKeys(w().pageList(), page);
+        w().pageList()->hidePopup();
         activate();
     }
 

@@ -117,21 +117,7 @@ private:
     // underline bar or options button covers.
     void clickBox(int slot)
     {
-        const QRect box = design()->boxRect(slot);
-        QVERIFY(!box.isEmpty());
-        std::optional<QPoint> bare;
-        for (int y = box.bottom() - 1; y > box.top() && !bare; y -= 2)
-            for (int x = box.right() - 1; x > box.left() && !bare; x -= 2) {
-                const QPoint p(x, y);
-                bool covered = design()->imageRect(slot).contains(p) || design()->optionsButtonRect(slot).contains(p)
-                               || design()->underlineRect(slot).contains(p);
-                for (int n = 1; n <= 3; ++n)
-                    covered = covered || design()->paragraphRect(slot, n).contains(p);
-                if (!covered)
-                    bare = p;
-            }
-        QVERIFY(bare);
-        QTest::mouseClick(design(), Qt::LeftButton, {}, *bare);
+        clickBareBox(design(), slot);
         settle();
     }
 
@@ -194,17 +180,8 @@ private:
     // Chooses a page of the page list with the arrow keys.
     void choosePage(const QString &page)
     {
-        QComboBox *list = w().pageList();
-        const int target = list->findText(page);
-        QVERIFY(target >= 0);
-        list->setFocus();
-        while (list->currentIndex() != target) {
-            const int before = list->currentIndex();
-            QTest::keyClick(list, target < list->currentIndex() ? Qt::Key_Up : Qt::Key_Down);
-            settle();
-            QVERIFY(list->currentIndex() != before);
-        }
-        QCOMPARE(list->currentText(), page);
+        chooseByKeys(w().pageList(), page);
+        QCOMPARE(w().pageList()->currentText(), page);
         activate();
     }
 

@@ -1,11 +1,15 @@
 #pragma once
 
 // Driving the program's widgets as a user does: modal dialogs, controls found
-// by their objectName, clicks, and the pauses between two user actions.
+// by their objectName, clicks, lists, the design window's section boxes, and
+// the pauses between two user actions.
 // Header-only: it needs Qt Widgets and Qt Test, which the support library
 // (linked by core-only programs too) does not link.
 
+#include "design/designwindow.h"
+
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QTimer>
 #include <QWidget>
@@ -13,8 +17,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace UiDriver {
+
+// Lets the deferred work (a zero timer) and queued events run, as the
+// program's event loop would between two user actions.
+inline void settle() { QTest::qWait(30); }
 
 // Runs `drive` on the application-modal dialog once it is up (the dialog's own
 // event loop is running then); gives up after a few seconds.
@@ -69,9 +78,41 @@ inline void click(QWidget *w)
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
 
-// Lets the deferred work (a zero timer) and queued events run, as the
-// program's event loop would between two user actions.
-inline void settle() { QTest::qWait(30); }
+// Chooses the entry `text` of a closed list with the arrow keys, as a user
+// does, letting each step's handling run.
+inline void chooseByKeys(QComboBox *list, const QString &text)
+{
+    const int target = list->findText(text);
+    QVERIFY2(target >= 0, qPrintable(text));
+    list->setFocus();
+    while (list->currentIndex() != target) {
+        const int before = list->currentIndex();
+        QTest::keyClick(list, target < list->currentIndex() ? Qt::Key_Up : Qt::Key_Down);
+        settle();
+        QVERIFY(list->currentIndex() != before);
+    }
+}
+
+// Clicks a section's bare box: a point inside it that no label, image,
+// underline bar or options button covers.
+inline void clickBareBox(DesignWindow *design, int slot)
+{
+    const QRect box = design->boxRect(slot);
+    QVERIFY(!box.isEmpty());
+    std::optional<QPoint> bare;
+    for (int y = box.bottom() - 1; y > box.top() && !bare; y -= 2)
+        for (int x = box.right() - 1; x > box.left() && !bare; x -= 2) {
+            const QPoint p(x, y);
+            bool covered = design->imageRect(slot).contains(p) || design->optionsButtonRect(slot).contains(p)
+                           || design->underlineRect(slot).contains(p);
+            for (int n = 1; n <= 3; ++n)
+                covered = covered || design->paragraphRect(slot, n).contains(p);
+            if (!covered)
+                bare = p;
+        }
+    QVERIFY(bare);
+    QTest::mouseClick(design, Qt::LeftButton, {}, *bare);
+}
 
 // `window` in front and active, as the window manager makes it after it is
 // shown or after a dialog over it closes.
