@@ -37,14 +37,19 @@ void putSingle(QByteArray &out, float value) { putField(out, Numbers::singleToTe
 void putInteger(QByteArray &out, qint64 value) { putField(out, Numbers::integerText(value)); }
 void putFlag(QByteArray &out, bool value) { putField(out, Numbers::flagText(value)); }
 
+std::optional<QByteArray> readWhole(const QString &path)
+{
+    QByteArray bytes;
+    if (!Files::readAll(path, &bytes))
+        return std::nullopt;
+    return bytes;
+}
+
 std::optional<QByteArray> readWorkFile(const WorkFolder &files, const QString &name)
 {
     if (!files.isValid())
         return std::nullopt;
-    QByteArray bytes;
-    if (!Files::readAll(files.filePath(name), &bytes))
-        return std::nullopt;
-    return bytes;
+    return readWhole(files.filePath(name));
 }
 
 // A picture of the images folder; none for an empty or unsafe name.
@@ -52,10 +57,7 @@ std::optional<QByteArray> readPicture(const WorkFolder &files, const QByteArray 
 {
     if (!files.isValid() || !FileNames::isSafeName(name))
         return std::nullopt;
-    QByteArray bytes;
-    if (!Files::readAll(files.imagePath(name), &bytes))
-        return std::nullopt;
-    return bytes;
+    return readWhole(files.imagePath(name));
 }
 
 // A length field: the byte count, or for a size that cannot be taken "0" in a
