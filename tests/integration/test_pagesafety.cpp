@@ -68,13 +68,7 @@ class TestPageSafety : public QObject
 
     void activate() { UiDriver::activate(&w()); }
 
-    void trigger(const char *menu)
-    {
-        QAction *a = w().menuAction(QLatin1String(menu));
-        QVERIFY2(a, menu);
-        QVERIFY2(a->isEnabled(), menu);
-        a->trigger();
-    }
+    void trigger(const char *menu) { UiDriver::trigger(w(), menu); }
 
     // Open through the Open command; the page list is then left closed.
     void openProject(const QString &project)

@@ -105,13 +105,7 @@ private:
     // The main window in front again, as after a dialog closes on screen.
     void activate() { UiDriver::activate(&w()); }
 
-    void trigger(const char *menu)
-    {
-        QAction *a = w().menuAction(QLatin1String(menu));
-        QVERIFY2(a, menu);
-        QVERIFY2(a->isEnabled(), menu);
-        a->trigger();
-    }
+    void trigger(const char *menu) { UiDriver::trigger(w(), menu); }
 
     // Clicks a section's bare box: a point inside it that no label, image,
     // underline bar or options button covers.

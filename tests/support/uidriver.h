@@ -7,7 +7,9 @@
 // (linked by core-only programs too) does not link.
 
 #include "design/designwindow.h"
+#include "mainwindow/mainwindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -120,6 +122,16 @@ inline void activate(QWidget *window)
 {
     window->activateWindow();
     QApplication::setActiveWindow(window);
+}
+
+// Runs the menu entry of that objectName, which must be enabled, as a click
+// on it does.
+inline void trigger(MainWindow &window, const char *menu)
+{
+    QAction *a = window.menuAction(QLatin1String(menu));
+    QVERIFY2(a, menu);
+    QVERIFY2(a->isEnabled(), menu);
+    a->trigger();
 }
 
 } // namespace UiDriver
