@@ -3,8 +3,10 @@
 #include "model/constants.h"
 #include "model/win1252.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QMutex>
 #include <algorithm>
 #include <cmath>
 
@@ -41,6 +43,32 @@ QFont QtTextMeasurer::fontFor(const TextStyle &style)
     font.setUnderline(style.underline);
     font.setStyleStrategy(QFont::PreferDefault);
     return font;
+}
+
+bool QtTextMeasurer::fontInstalled(const QByteArray &fontName)
+{
+    installSubstitutes();
+    static QMutex mutex;
+    static QHash<QByteArray, bool> known;
+    static bool watching = false;
+    const QMutexLocker lock(&mutex);
+    if (!watching && qGuiApp) {
+        watching = true;
+        QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [] {
+            const QMutexLocker relock(&mutex);
+            known.clear();
+        });
+    }
+    if (const auto it = known.constFind(fontName); it != known.constEnd())
+        return *it;
+    const QString family = Win1252::toUnicode(fontName);
+    bool installed = QFontDatabase::hasFamily(family);
+    if (!installed) {
+        const QStringList twins = QFont::substitutes(family);
+        installed = std::any_of(twins.cbegin(), twins.cend(), [](const QString &f) { return QFontDatabase::hasFamily(f); });
+    }
+    known.insert(fontName, installed);
+    return installed;
 }
 
 QString QtTextMeasurer::displayText(const QString &text)

@@ -19,6 +19,10 @@ public:
 
     // The font a paragraph is drawn and measured in (shared with the design window).
     static QFont fontFor(const TextStyle &style);
+    // Whether a font is installed: the family itself or the twin it is drawn
+    // with. Answered once per name (fontconfig is slow to ask) until the
+    // application's font database changes. Needs a QGuiApplication.
+    static bool fontInstalled(const QByteArray &fontName);
     // The text as the label shows it: every CR LF, CR or LF a line break.
     static QString displayText(const QString &text);
     static constexpr int BorderPixels = 1;

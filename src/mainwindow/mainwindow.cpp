@@ -719,14 +719,8 @@ bool MainWindow::saveShownPage()
 PageLoadHooks MainWindow::loadHooks()
 {
     PageLoadHooks hooks;
-    hooks.fontExists = [](const QByteArray &fontName) {
-        // A font is there when it or the twin the measurer draws it with is.
-        const QString family = Win1252::toUnicode(fontName);
-        if (QFontDatabase::hasFamily(family))
-            return true;
-        const QStringList twins = QFont::substitutes(family);
-        return std::any_of(twins.cbegin(), twins.cend(), [](const QString &f) { return QFontDatabase::hasFamily(f); });
-    };
+    // A font is there when it or the twin the measurer draws it with is.
+    hooks.fontExists = &QtTextMeasurer::fontInstalled;
     hooks.captionChanged = makeCaptionChangedHook(*m_measurer, m_designWindow->layoutHooks());
     hooks.layoutSection = makeLayoutSectionHook(*m_measurer, m_designWindow->layoutHooks());
     hooks.stockPictureFolder = workRoot();
