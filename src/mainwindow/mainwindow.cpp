@@ -653,8 +653,7 @@ void MainWindow::pagename_Click()
                 return;
             }
         }
-        m_state.work.clearSectionFiles();
-        m_state.work.clearImages();
+        // The load replaces the section files and pictures of the page left.
         warnings = loadShownPage();
         m_designWindow->setCoverVisible(false);
         m_pageType = SetPageType(m_page);

@@ -8,6 +8,12 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 WorkFolder::WorkFolder(const QString &workRoot, const QString &workName)
     : m_root(workRoot), m_name(workName)
 {
@@ -58,18 +64,30 @@ bool WorkFolder::removeAll() const
 
 void WorkFolder::clearSectionFiles() const
 {
-    QDir dir(path());
-    const QStringList files = dir.entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
-    for (const QString &f : files)
-        dir.remove(f);
+    clearSectionFiles({});
 }
 
 void WorkFolder::clearImages() const
 {
+    clearImages({});
+}
+
+void WorkFolder::clearSectionFiles(const QSet<QString> &keep) const
+{
+    QDir dir(path());
+    const QStringList files = dir.entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
+    for (const QString &f : files)
+        if (!keep.contains(f))
+            dir.remove(f);
+}
+
+void WorkFolder::clearImages(const QSet<QString> &keep) const
+{
     QDir dir(imagesPath());
     const QStringList files = dir.entryList(QDir::Files | QDir::Hidden);
     for (const QString &f : files)
-        dir.remove(f);
+        if (!keep.contains(f))
+            dir.remove(f);
 }
 
 QByteArray WorkFolder::readFile(const QString &fileName) const
@@ -113,6 +131,46 @@ bool writeAtomic(const QString &path, const QByteArray &bytes, QString *error)
             *error = f.errorString();
         return false;
     }
+    return true;
+}
+
+bool overwrite(const QString &path, QByteArrayView bytes, QString *error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    auto failed = [&](int code) {
+        ::unlink(name.constData());
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(code));
+        return false;
+    };
+    // No O_TRUNC: an existing file is written over and cut to its new length
+    // only when it was longer, so its blocks are reused rather than freed.
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return failed(errno);
+    struct stat info;
+    const qint64 oldSize = ::fstat(fd, &info) == 0 ? qint64(info.st_size) : -1;
+    const char *data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int code = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            return failed(code);
+        }
+        data += n;
+        left -= n;
+    }
+    if ((oldSize < 0 || oldSize > bytes.size()) && ::ftruncate(fd, bytes.size()) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return failed(code);
+    }
+    if (::close(fd) != 0)
+        return failed(errno);
     return true;
 }
 

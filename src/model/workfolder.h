@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 // The open site's working folder: WorkRoot + "/" + WorkName, with its "images"
@@ -33,6 +34,11 @@ public:
     // Deletes the section files ("*.tmp") and the pictures of the images folder.
     void clearSectionFiles() const;
     void clearImages() const;
+    // The same, sparing the files named in `keep` (a load about to write them
+    // anew overwrites them in place, which costs the file system far less
+    // than deleting and creating them).
+    void clearSectionFiles(const QSet<QString> &keep) const;
+    void clearImages(const QSet<QString> &keep) const;
 
     // The whole content of a working file; empty when it does not exist.
     QByteArray readFile(const QString &fileName) const;
@@ -52,4 +58,8 @@ bool readAll(const QString &path, QByteArray *bytes, QString *error = nullptr);
 bool writeAtomic(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 // Size of a file, or -1 when it does not exist or cannot be read.
 qint64 sizeOf(const QString &path);
+// Writes a working file whole, over the file of that name when there is one
+// (not atomically: for files whose old content is being thrown away). A
+// failure leaves no file of that name.
+bool overwrite(const QString &path, QByteArrayView bytes, QString *error = nullptr);
 } // namespace Files

@@ -114,12 +114,53 @@ bool writeNewFile(const WorkFolder &work, const QString &path, QByteArrayView by
         *error = QStringLiteral("Path not found");
         return false;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes.data(), bytes.size()) != bytes.size()) {
-        *error = f.errorString();
-        return false;
+    // The load keeps the files of the page left that it writes again (see
+    // filesOfStore): they are written over in place.
+    return Files::overwrite(path, bytes, error);
+}
+
+// The names of the section files and pictures a load of `store` writes (the
+// fields FieldApplier writes to a file), so the files of the page left that
+// bear them can be written over rather than deleted and made anew.
+struct StoreFiles
+{
+    QSet<QString> sectionFiles;
+    QSet<QString> images;
+};
+
+StoreFiles filesOfStore(const QByteArray &store)
+{
+    StoreFiles names;
+    PageStoreReader reader(store);
+    PageStoreReader::Field field;
+    QByteArray picture;
+    while (reader.next(field)) {
+        const int slot = field.record;
+        if (field.index >= 0 && !Page::isSlot(slot))
+            break;
+        const bool empty = field.bytes.isEmpty();
+        switch (field.index) {
+        case -9:
+        case 10: picture = field.text(); break;
+        case -8:
+        case 11:
+            if (!picture.isEmpty() && FileNames::isSafeName(picture))
+                names.images.insert(FileNames::fromBytes(picture));
+            break;
+        case 1: if (!empty) names.sectionFiles.insert(SectionFiles::altTextFile(slot)); break;
+        case 2: if (!empty) names.sectionFiles.insert(SectionFiles::anchorFile(slot)); break;
+        case 8: if (!empty) names.sectionFiles.insert(SectionFiles::imageLinkFile(slot)); break;
+        case 13: if (!empty) names.sectionFiles.insert(SectionFiles::linkFile(slot)); break;
+        case 27:
+        case 41:
+        case 55:
+            if (!empty)
+                names.sectionFiles.insert(SectionFiles::paragraphFile(slot, (field.index - 14) / 14 + 1));
+            break;
+        default: break;
+        }
     }
-    return true;
+    return names;
 }
 
 struct FieldApplier
@@ -547,8 +588,9 @@ QStringList LoadPageFromBytes(Page &page, ProgramState &state, const QByteArray 
 {
     page = Page();
     if (state.work.isValid()) {
-        state.work.clearSectionFiles();
-        state.work.clearImages();
+        const StoreFiles written = filesOfStore(store);
+        state.work.clearSectionFiles(written.sectionFiles);
+        state.work.clearImages(written.images);
     }
     PageLoadContext context{page, state, hooks, {}, state.currentSection + 1};
     PageStoreReader reader(store);

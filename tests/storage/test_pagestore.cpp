@@ -399,6 +399,45 @@ private Q_SLOTS:
         QCOMPARE(loaded.settings, page.settings);
     }
 
+    // The load writes over the files of the page left that bear the names it
+    // writes: each must end up holding the new bytes exactly, whether the old
+    // file was longer or shorter, and nothing else may stay.
+    void loadWritesOverTheFilesOfThePageLeft()
+    {
+        Site site;
+        saveToBytes(richPage(site), site);
+        Page loaded;
+        LoadPage(loaded, site.state, "index.html");
+        const QDir work(site.state.work.path());
+        const QDir images(site.state.work.imagesPath());
+        QMap<QString, QByteArray> expected;
+        for (const QString &name : work.entryList({"*.tmp"}, QDir::Files))
+            expected.insert(name, readFile(work.filePath(name)));
+        for (const QString &name : images.entryList(QDir::Files))
+            expected.insert("images/" + name, readFile(images.filePath(name)));
+        QVERIFY(expected.size() > 6);
+
+        // The page left: every one of those names longer or shorter than now,
+        // one empty, and files the load does not write.
+        int n = 0;
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it, ++n) {
+            const QByteArray old = n % 3 == 0 ? it.value() + QByteArray(9000, 'x')
+                : n % 3 == 1                  ? it.value().left(1)
+                                              : QByteArray();
+            writeFile(work.filePath(it.key()), old);
+        }
+        writeFile(work.filePath("53.tmp"), "left behind");
+        writeFile(images.filePath("left.gif"), "left behind");
+
+        LoadPage(loaded, site.state, "index.html");
+        QMap<QString, QByteArray> found;
+        for (const QString &name : work.entryList({"*.tmp"}, QDir::Files))
+            found.insert(name, readFile(work.filePath(name)));
+        for (const QString &name : images.entryList(QDir::Files))
+            found.insert("images/" + name, readFile(images.filePath(name)));
+        QCOMPARE(found, expected);
+    }
+
     void backgroundColourReachesEverySlot()
     {
         Site site;
