@@ -112,14 +112,49 @@ namespace Files {
 
 bool readAll(const QString &path, QByteArray *bytes, QString *error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    bytes->clear();
+    if (path.startsWith(QLatin1Char(':'))) { // a file of the resource system
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            if (error)
+                *error = f.errorString();
+            return false;
+        }
+        *bytes = f.readAll();
+        return true;
+    }
+    // One open, one size look-up and as few reads as the size allows: the
+    // working files are read by the thousand.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         if (error)
-            *error = f.errorString();
-        bytes->clear();
+            *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    *bytes = f.readAll();
+    struct stat info;
+    const bool stated = ::fstat(fd, &info) == 0;
+    if (stated && S_ISDIR(info.st_mode)) { // refused as QFile refuses it
+        ::close(fd);
+        if (error)
+            *error = QStringLiteral("file to open is a directory");
+        return false;
+    }
+    const qint64 size = stated && S_ISREG(info.st_mode) ? qint64(info.st_size) : 0;
+    QByteArray data(qsizetype(qBound<qint64>(0, size, qint64(1) << 30)) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == data.size())
+            data.resize(data.size() * 2 + 4096);
+        const ssize_t n = ::read(fd, data.data() + filled, size_t(data.size() - filled));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break; // as QFile::readAll: what could be read
+        filled += n;
+    }
+    ::close(fd);
+    data.truncate(filled);
+    *bytes = std::move(data);
     return true;
 }
 

@@ -570,7 +570,14 @@ bool SavePageStore(const Page &page, const ProgramState &state, QString *error)
     if (!state.work.isValid())
         return failed(QStringLiteral("there is no working folder."));
     QString why;
-    if (!Files::writeAtomic(state.work.pageStorePath(name), ComposePageStore(page, state.loadedPageName, state.work), &why))
+    const QString path = state.work.pageStorePath(name);
+    const QByteArray bytes = ComposePageStore(page, state.loadedPageName, state.work);
+    // A store that already holds these bytes is left as it is: a page saved
+    // right after it was loaded (each page of an output run) changes nothing.
+    QByteArray stored;
+    if (Files::sizeOf(path) == bytes.size() && Files::readAll(path, &stored) && stored == bytes)
+        return true;
+    if (!Files::writeAtomic(path, bytes, &why))
         return failed(why);
     return true;
 }

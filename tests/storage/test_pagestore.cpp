@@ -5,6 +5,8 @@
 #include "storage/pagestore.h"
 #include "storage/pagestorereader.h"
 
+#include <sys/stat.h>
+
 using namespace StorageTest;
 
 namespace {
@@ -182,6 +184,34 @@ private Q_SLOTS:
         site.state.loadedPageName = "shown.html";
         QVERIFY(SavePageStore(page, site.state));
         QVERIFY(readFile(site.file("file.html.qmt")).startsWith("shown.html\a"));
+    }
+
+    // A store that already holds what a save would write is left alone (the
+    // same file, not a rewrite); any difference, even one of the same length,
+    // is written.
+    void saveLeavesAStoreThatHoldsItsBytes()
+    {
+        Site site;
+        const QByteArray first = saveToBytes(richPage(site), site);
+        const QString path = site.file("index.html.qmt");
+        const auto inode = [&] {
+            struct stat info;
+            return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+        };
+        const ino_t before = inode();
+        PageLoadHooks hooks;
+        hooks.layoutSection = layOutShopItem;
+        Page loaded;
+        LoadPage(loaded, site.state, "index.html", hooks);
+        QCOMPARE(saveToBytes(loaded, site), first);
+        QCOMPARE(inode(), before);
+
+        QByteArray changed = first;
+        changed[changed.indexOf("Order")] = 'X'; // the mail subject, same length
+        writeFile(path, changed);
+        QCOMPARE(saveToBytes(loaded, site), first);
+        loaded.settings.mailSubject = "Orders";
+        QVERIFY(saveToBytes(loaded, site).contains("\aOrders\a"));
     }
 
     void unsafeOrUnwritableStoreIsRefused()
