@@ -335,14 +335,8 @@ void Engine::writeParagraph3File(int k)
 
 float Engine::measure(const Paragraph &p) const
 {
-    TextStyle style;
-    style.fontName = p.fontName;
-    style.pointSize = p.fontSize;
-    style.italic = p.italic;
-    style.bold = p.bold;
-    style.underline = p.underline;
-    const QString text = Win1252::toUnicode(p.caption.left(MeasuredCharacters));
-    return measurer.textHeight(text, style, p.width - MeasureInset);
+    const TextMeasurer::Request r = MeasureRequestOf(p);
+    return measurer.textHeight(r.text, r.style, r.widthTwips);
 }
 
 // Height rule: 390 at least; between the clamps the font size x 10 is added
@@ -437,6 +431,19 @@ void Engine::layoutDesignSection(int k)
 }
 
 } // namespace
+
+TextMeasurer::Request MeasureRequestOf(const Paragraph &p)
+{
+    TextMeasurer::Request r;
+    r.style.fontName = p.fontName;
+    r.style.pointSize = p.fontSize;
+    r.style.italic = p.italic;
+    r.style.bold = p.bold;
+    r.style.underline = p.underline;
+    r.text = Win1252::toUnicode(p.caption.left(MeasuredCharacters));
+    r.widthTwips = p.width - MeasureInset;
+    return r;
+}
 
 void LayoutSections(Page &page, ProgramState &state, const TextMeasurer &measurer, const LayoutHooks &hooks)
 {

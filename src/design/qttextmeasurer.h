@@ -4,6 +4,9 @@
 
 #include <QFont>
 #include <QHash>
+#include <QMutex>
+#include <QWaitCondition>
+#include <functional>
 
 // Measures texts with Qt's own font metrics, as the design window draws them:
 // at 15 twips per pixel (96 dots per inch), the font at a whole number of
@@ -11,11 +14,25 @@
 // Roman" and "Courier New" fall back to their metric twins when missing.
 // Needs a QGuiApplication for real fonts; without one (a console tool) it
 // estimates heights from the font size alone.
+//
+// Heights are kept once measured. Texts about to be measured can be measured
+// ahead on worker threads (measureAhead, measureInBackground); a worker
+// measures with a font of its own, so a height never depends on the thread
+// that measured it.
 class QtTextMeasurer : public TextMeasurer
 {
 public:
     QtTextMeasurer();
+    ~QtTextMeasurer() override;
     float textHeight(const QString &text, const TextStyle &style, float widthTwips) const override;
+
+    // Measures the texts not measured yet, side by side, before returning.
+    void measureAhead(const QList<Request> &requests) const override;
+    // Queues the texts `produce` gives (it runs on a worker thread: it must
+    // only read files and its own data) to be measured in the background.
+    void measureInBackground(std::function<QList<Request>()> produce) const override;
+    // Waits for the background work queued so far.
+    void waitForBackground() const;
 
     // The font a paragraph is drawn and measured in (shared with the design window).
     static QFont fontFor(const TextStyle &style);
@@ -28,8 +45,18 @@ public:
     static constexpr int BorderPixels = 1;
 
 private:
-    mutable QHash<QString, QFont> m_fonts;
+    std::optional<float> known(const QString &key) const;
+    void remember(const QString &key, float height) const;
+
+    mutable QHash<QString, QFont> m_fonts; // the calling thread's fonts
     // Heights already measured (the whole-page layout measures every
-    // paragraph several times); dropped whole when it grows large.
+    // paragraph several times). When the newer half fills up, it becomes the
+    // older one and the oldest heights are dropped; a height found in the
+    // older half moves back to the newer.
+    mutable QMutex m_lock;
     mutable QHash<QString, float> m_heights;
+    mutable QHash<QString, float> m_older;
+    // Background work queued and not yet done.
+    mutable int m_pending = 0;
+    mutable QWaitCondition m_idle;
 };

@@ -2,6 +2,7 @@
 
 #include "design/designwindow.h"
 #include "design/layoutengine.h"
+#include "design/measureahead.h"
 #include "design/paragraphcountgroup.h"
 #include "design/pagetype.h"
 #include "design/qttextmeasurer.h"
@@ -43,6 +44,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QThread>
 #include <QToolBar>
 #include <QUrl>
 
@@ -726,9 +728,33 @@ PageLoadHooks MainWindow::loadHooks()
     return hooks;
 }
 
+// The texts of the page about to be loaded are measured side by side before
+// the load lays it out; during an output run the pages after it are measured
+// in the background meanwhile, a few pages ahead of the run.
+static void measurePagesAhead(const TextMeasurer &measurer, const ProgramState &state, const QComboBox *pageList)
+{
+    const WorkFolder work = state.work;
+    auto storeTexts = [work](const QByteArray &name) {
+        QByteArray store;
+        if (!FileNames::isSafeName(name) || !work.isValid() || !Files::readAll(work.pageStorePath(name), &store))
+            return QList<TextMeasurer::Request>();
+        return StoredPageTexts(store);
+    };
+    const int index = pageList->currentIndex();
+    if (state.timerRequest == OutputRunning) {
+        const int ahead = std::max(1, QThread::idealThreadCount() - 1);
+        for (int k = index == 0 ? 1 : index + ahead; k <= index + ahead && k < pageList->count(); ++k) {
+            const QByteArray name = FileNames::toBytes(pageList->itemText(k));
+            measurer.measureInBackground([storeTexts, name] { return storeTexts(name); });
+        }
+    }
+    measurer.measureAhead(storeTexts(FileNames::toBytes(pageList->currentText())));
+}
+
 QStringList MainWindow::loadShownPage()
 {
     const QByteArray name = FileNames::toBytes(m_pageList->currentText());
+    measurePagesAhead(*m_measurer, m_state, m_pageList);
     const QStringList warnings = LoadPage(m_page, m_state, name, loadHooks());
     recreateDesignWindow();
     m_scrollArea->verticalScrollBar()->setValue(0); // the page is shown from its top
