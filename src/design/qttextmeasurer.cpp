@@ -49,17 +49,34 @@ QThreadPool &measuringPool()
     return *pool;
 }
 
+// A number as QString::number writes it, the common whole numbers quickly.
+QString numberText(float value)
+{
+    const double v = value;
+    if (std::fabs(v) < 1e6 && v == std::trunc(v) && !(v == 0 && std::signbit(v)))
+        return QString::number(qint64(v));
+    return QString::number(v);
+}
+
 QString styleKey(const TextStyle &style)
 {
-    return QString::fromLatin1(style.fontName) + QLatin1Char('|') + QString::number(style.pointSize)
+    return QString::fromLatin1(style.fontName) + QLatin1Char('|') + numberText(style.pointSize)
         + QLatin1Char(style.bold ? 'b' : '-') + QLatin1Char(style.italic ? 'i' : '-')
         + QLatin1Char(style.underline ? 'u' : '-');
 }
+} // namespace
 
-QString heightKey(const QString &styleKey, const QString &text, float widthTwips)
+QtTextMeasurer::HeightKey QtTextMeasurer::heightKey(const QString &styleKey, const QString &text, float widthTwips)
 {
-    return styleKey + QLatin1Char('|') + QString::number(widthTwips) + QLatin1Char('|') + text;
+    return HeightKey{styleKey, numberText(widthTwips), text};
 }
+
+size_t qHash(const QtTextMeasurer::HeightKey &key, size_t seed)
+{
+    return qHashMulti(seed, key.style, key.width, key.text);
+}
+
+namespace {
 
 int innerPixels(float widthTwips)
 {
@@ -102,7 +119,7 @@ float estimate(const QString &text, const TextStyle &style, float widthTwips)
 
 struct Job
 {
-    QString key;
+    QtTextMeasurer::HeightKey key;
     const TextMeasurer::Request *request;
     float height = 0;
 };
@@ -184,7 +201,7 @@ QString QtTextMeasurer::displayText(const QString &text)
     return out;
 }
 
-std::optional<float> QtTextMeasurer::known(const QString &key) const
+std::optional<float> QtTextMeasurer::known(const HeightKey &key) const
 {
     const QMutexLocker lock(&m_lock);
     if (const auto it = m_heights.constFind(key); it != m_heights.constEnd())
@@ -198,12 +215,12 @@ std::optional<float> QtTextMeasurer::known(const QString &key) const
     return std::nullopt;
 }
 
-void QtTextMeasurer::remember(const QString &key, float height) const
+void QtTextMeasurer::remember(const HeightKey &key, float height) const
 {
     const QMutexLocker lock(&m_lock);
     if (m_heights.size() >= NewerHalfSize) {
         m_older = std::move(m_heights);
-        m_heights = QHash<QString, float>();
+        m_heights = QHash<HeightKey, float>();
     }
     m_heights.insert(key, height);
 }
@@ -211,7 +228,7 @@ void QtTextMeasurer::remember(const QString &key, float height) const
 float QtTextMeasurer::textHeight(const QString &text, const TextStyle &style, float widthTwips) const
 {
     const QString key = styleKey(style);
-    const QString fullKey = heightKey(key, text, widthTwips);
+    const HeightKey fullKey = heightKey(key, text, widthTwips);
     if (const std::optional<float> height = known(fullKey))
         return *height;
     float height;
@@ -234,10 +251,10 @@ void QtTextMeasurer::measureAhead(const QList<Request> &requests) const
     std::vector<Job> jobs;
     jobs.reserve(size_t(requests.size()));
     {
-        QSet<QString> queued;
+        QSet<HeightKey> queued;
         const QMutexLocker lock(&m_lock);
         for (const Request &r : requests) {
-            QString key = heightKey(styleKey(r.style), r.text, r.widthTwips);
+            HeightKey key = heightKey(styleKey(r.style), r.text, r.widthTwips);
             if (m_heights.contains(key) || m_older.contains(key) || queued.contains(key))
                 continue;
             queued.insert(key);
@@ -274,7 +291,7 @@ void QtTextMeasurer::measureInBackground(std::function<QList<Request>()> produce
         std::vector<Job> jobs;
         jobs.reserve(size_t(requests.size()));
         for (const Request &r : requests) {
-            QString key = heightKey(styleKey(r.style), r.text, r.widthTwips);
+            HeightKey key = heightKey(styleKey(r.style), r.text, r.widthTwips);
             if (!known(key))
                 jobs.push_back(Job{std::move(key), &r});
         }

@@ -44,9 +44,19 @@ public:
     static QString displayText(const QString &text);
     static constexpr int BorderPixels = 1;
 
+    // What a height is kept under: the style, the width as text and the text.
+    struct HeightKey
+    {
+        QString style;
+        QString width;
+        QString text;
+        bool operator==(const HeightKey &) const = default;
+    };
+
 private:
-    std::optional<float> known(const QString &key) const;
-    void remember(const QString &key, float height) const;
+    static HeightKey heightKey(const QString &styleKey, const QString &text, float widthTwips);
+    std::optional<float> known(const HeightKey &key) const;
+    void remember(const HeightKey &key, float height) const;
 
     mutable QHash<QString, QFont> m_fonts; // the calling thread's fonts
     // Heights already measured (the whole-page layout measures every
@@ -54,9 +64,11 @@ private:
     // older one and the oldest heights are dropped; a height found in the
     // older half moves back to the newer.
     mutable QMutex m_lock;
-    mutable QHash<QString, float> m_heights;
-    mutable QHash<QString, float> m_older;
+    mutable QHash<HeightKey, float> m_heights;
+    mutable QHash<HeightKey, float> m_older;
     // Background work queued and not yet done.
     mutable int m_pending = 0;
     mutable QWaitCondition m_idle;
 };
+
+size_t qHash(const QtTextMeasurer::HeightKey &key, size_t seed = 0);

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <dirent.h>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -72,22 +73,43 @@ void WorkFolder::clearImages() const
     clearImages({});
 }
 
+// Deletes the files of a folder (hidden ones too, and links to files) whose
+// names end in `suffix` (letter case ignored; "" for every file), except
+// those named in `keep`. A plain directory read: a QDir listing would look at
+// every file's details.
+static void removeFiles(const QString &folder, const QByteArray &suffix, const QSet<QString> &keep)
+{
+    const QByteArray path = QFile::encodeName(folder) + '/';
+    DIR *dir = ::opendir(path.constData());
+    if (!dir)
+        return;
+    QList<QByteArray> doomed;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == ".." || name.size() < suffix.size()
+            || qstrnicmp(name.constData() + name.size() - suffix.size(), suffix.constData(), suffix.size()) != 0)
+            continue;
+        bool file = entry->d_type == DT_REG;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat info;
+            file = ::stat((path + name).constData(), &info) == 0 && S_ISREG(info.st_mode);
+        }
+        if (file && !keep.contains(QFile::decodeName(name)))
+            doomed << path + name;
+    }
+    ::closedir(dir);
+    for (const QByteArray &name : std::as_const(doomed))
+        ::unlink(name.constData());
+}
+
 void WorkFolder::clearSectionFiles(const QSet<QString> &keep) const
 {
-    QDir dir(path());
-    const QStringList files = dir.entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
-    for (const QString &f : files)
-        if (!keep.contains(f))
-            dir.remove(f);
+    removeFiles(path(), QByteArrayLiteral(".tmp"), keep);
 }
 
 void WorkFolder::clearImages(const QSet<QString> &keep) const
 {
-    QDir dir(imagesPath());
-    const QStringList files = dir.entryList(QDir::Files | QDir::Hidden);
-    for (const QString &f : files)
-        if (!keep.contains(f))
-            dir.remove(f);
+    removeFiles(imagesPath(), QByteArray(), keep);
 }
 
 QByteArray WorkFolder::readFile(const QString &fileName) const
