@@ -322,14 +322,18 @@ void Engine::setParagraph3(int k, const QByteArray &text)
 
 void Engine::removeParagraph3File(int k)
 {
-    if (state.work.isValid())
+    if (state.filesInMemory)
+        state.filesInMemory->files.remove(SectionFiles::paragraphFile(k, 3));
+    else if (state.work.isValid())
         QFile::remove(state.work.filePath(SectionFiles::paragraphFile(k, 3)));
 }
 
 void Engine::writeParagraph3File(int k)
 {
     // Failing to write leaves the caption at "YES"; nothing is reported.
-    if (state.work.isValid())
+    if (state.filesInMemory)
+        state.filesInMemory->files.insert(SectionFiles::paragraphFile(k, 3), Yes);
+    else if (state.work.isValid())
         Files::writeAtomic(state.work.filePath(SectionFiles::paragraphFile(k, 3)), Yes);
 }
 

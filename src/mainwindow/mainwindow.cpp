@@ -725,6 +725,7 @@ PageLoadHooks MainWindow::loadHooks()
     hooks.captionChanged = makeCaptionChangedHook(*m_measurer, m_designWindow->layoutHooks());
     hooks.layoutSection = makeLayoutSectionHook(*m_measurer, m_designWindow->layoutHooks());
     hooks.stockPictureFolder = workRoot();
+    hooks.inMemory = m_state.filesInMemory;
     return hooks;
 }
 

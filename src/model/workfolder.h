@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -49,6 +50,20 @@ public:
 private:
     QString m_root;
     QString m_name;
+};
+
+// The section files and pictures of the page shown, held in memory instead
+// of the working folder, for work that needs no working folder on disk (the
+// developer tool's site output). Named as in the working folder.
+struct WorkFiles
+{
+    QHash<QString, QByteArray> files;  // section files by file name
+    QHash<QString, QByteArray> images; // pictures by file-system name
+    void clear()
+    {
+        files.clear();
+        images.clear();
+    }
 };
 
 namespace Files {

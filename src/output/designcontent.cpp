@@ -91,7 +91,7 @@ void WriteDesignContent(OutputContext &ctx, int slot)
             // One read serves the size and, during an output run, the copy.
             const QString source = ctx.work.imagePath(imageName);
             QByteArray bytes;
-            const ImageSize measured = ReadImageSize(source, &bytes);
+            const ImageSize measured = ctx.workImageSize(imageName, &bytes);
             if (!measured.error.isEmpty())
                 ctx.report(measured.error, ImageFileErrorTitle);
             size = measured.attribute;

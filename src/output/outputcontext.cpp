@@ -2,7 +2,9 @@
 
 #include "model/numbers.h"
 #include "model/page.h"
+#include "model/sectionfiles.h"
 #include "model/workfolder.h"
+#include "output/imagesize.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,10 +16,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-OutputContext::OutputContext(const Page &p, const WorkFolder &w)
-    : page(p), work(w)
+OutputContext::OutputContext(const Page &p, const WorkFolder &w, const WorkFiles *memory)
+    : page(p), work(w), inMemory(memory)
 {
     m_workPath = QFile::encodeName(work.path()) + '/';
+    if (inMemory)
+        return;
     // A plain directory read: a QDir listing looks at every file's details.
     if (DIR *dir = ::opendir(m_workPath.constData())) {
         while (const dirent *entry = ::readdir(dir))
@@ -34,6 +38,10 @@ const QByteArray &OutputContext::pageWidth() const
 bool OutputContext::readWorkFile(const QString &fileName, QByteArray *bytes)
 {
     bytes->clear();
+    if (inMemory) {
+        *bytes = inMemory->files.value(fileName);
+        return true;
+    }
     if (!m_workFiles.contains(fileName))
         return true; // a missing file reads as empty
     QString error;
@@ -49,6 +57,23 @@ QByteArray OutputContext::workFile(const QString &fileName)
     QByteArray bytes;
     readWorkFile(fileName, &bytes);
     return bytes;
+}
+
+ImageSize OutputContext::workImageSize(const QByteArray &imageName, QByteArray *bytes) const
+{
+    const QString path = work.imagePath(imageName);
+    if (!inMemory)
+        return ReadImageSize(path, bytes);
+    const auto found = inMemory->images.constFind(FileNames::fromBytes(imageName));
+    if (found == inMemory->images.constEnd()) {
+        bytes->clear();
+        ImageSize none;
+        none.error = QStringLiteral("Cannot read the picture %1: %2")
+                         .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(ENOENT)));
+        return none;
+    }
+    *bytes = *found;
+    return ImageSizeOfBytes(*bytes, path);
 }
 
 QString OutputContext::outputImagesFolder()

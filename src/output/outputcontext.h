@@ -7,6 +7,8 @@
 
 class Page;
 class WorkFolder;
+struct ImageSize;
+struct WorkFiles;
 struct SectionSlot;
 
 // A message the program shows after writing (an OK box with this title; an
@@ -23,10 +25,13 @@ struct OutputMessage
 // page-wide field lists.
 struct OutputContext
 {
-    OutputContext(const Page &page, const WorkFolder &work);
+    // inMemory: the page's section files and pictures, when they are not in
+    // the working folder (paths in messages still name the working folder).
+    OutputContext(const Page &page, const WorkFolder &work, const WorkFiles *inMemory = nullptr);
 
     const Page &page;
     const WorkFolder &work;
+    const WorkFiles *inMemory;
     QString outputFolder;  // the folder that receives the page
     bool outputRun = false; // an output run is going on: section images are copied
     QByteArray currencySymbol;
@@ -43,6 +48,9 @@ struct OutputContext
     // unreadable one adds a message and gives nullopt-like false.
     bool readWorkFile(const QString &fileName, QByteArray *bytes);
     QByteArray workFile(const QString &fileName); // empty on any failure (reported)
+    // The size of a picture of the images folder (see ReadImageSize), handing
+    // back its bytes.
+    ImageSize workImageSize(const QByteArray &imageName, QByteArray *bytes) const;
 
     void report(const QString &text, const QString &title = QString());
 

@@ -178,7 +178,7 @@ QByteArray PageHtml(const Page &page, ProgramState &state, const PageWriteOption
     PageWriteResult local;
     PageWriteResult *r = result ? result : &local;
     *r = PageWriteResult();
-    OutputContext ctx(page, state.work);
+    OutputContext ctx(page, state.work, options.workFiles ? options.workFiles : state.filesInMemory);
     ctx.outputFolder = state.outputFolder;
     ctx.outputRun = state.timerRequest == OutputRunning;
     ctx.currencySymbol = CurrencySymbol(page.settings.currency);

@@ -75,8 +75,12 @@ void putSingle(QByteArray &out, float value) { putField(out, Numbers::singleToTe
 void putInteger(QByteArray &out, qint64 value) { putField(out, Numbers::integerText(value)); }
 void putFlag(QByteArray &out, bool value) { putField(out, Numbers::flagText(value)); }
 
-std::optional<QByteArray> readWorkFile(const WorkFolder &files, const QString &name)
+std::optional<QByteArray> readWorkFile(const WorkFolder &files, const QString &name, const WorkFiles *inMemory)
 {
+    if (inMemory) {
+        const auto found = inMemory->files.constFind(name);
+        return found == inMemory->files.constEnd() ? std::nullopt : std::optional<QByteArray>(*found);
+    }
     if (!files.isValid())
         return std::nullopt;
     QByteArray bytes;
@@ -86,8 +90,12 @@ std::optional<QByteArray> readWorkFile(const WorkFolder &files, const QString &n
 }
 
 // A picture of the images folder; none for an empty or unsafe name.
-std::optional<QByteArray> readPicture(const WorkFolder &files, const QByteArray &name)
+std::optional<QByteArray> readPicture(const WorkFolder &files, const QByteArray &name, const WorkFiles *inMemory)
 {
+    if (inMemory && FileNames::isSafeName(name)) {
+        const auto found = inMemory->images.constFind(FileNames::fromBytes(name));
+        return found == inMemory->images.constEnd() ? std::nullopt : std::optional<QByteArray>(*found);
+    }
     if (!files.isValid() || !FileNames::isSafeName(name))
         return std::nullopt;
     QByteArray bytes;
@@ -97,9 +105,9 @@ std::optional<QByteArray> readPicture(const WorkFolder &files, const QByteArray 
 }
 
 // Length field, name field and block field of a picture.
-void putPicture(QByteArray &out, const WorkFolder &files, const QByteArray &name)
+void putPicture(QByteArray &out, const WorkFolder &files, const QByteArray &name, const WorkFiles *inMemory)
 {
-    const std::optional<QByteArray> bytes = name.isEmpty() ? std::nullopt : readPicture(files, name);
+    const std::optional<QByteArray> bytes = name.isEmpty() ? std::nullopt : readPicture(files, name, inMemory);
     const QByteArray block = bytes ? blockBytes(*bytes) : QByteArray();
     putInteger(out, block.size());
     putField(out, name);
@@ -170,7 +178,7 @@ struct FieldApplier
     int sectionNumber() const { return c.state.currentSection + 1; }
     void imagesFolder()
     {
-        if (!c.imagesFolderReady)
+        if (!c.imagesFolderReady && !c.hooks.inMemory)
             c.imagesFolderReady = c.state.work.createImagesFolder();
     }
     void problem(const char *description, int field) { problem(QString::fromLatin1(description), field); }
@@ -223,6 +231,10 @@ struct FieldApplier
     {
         if (text.isEmpty())
             return;
+        if (c.hooks.inMemory) {
+            c.hooks.inMemory->files.insert(name, text.toByteArray());
+            return;
+        }
         QString error;
         if (!writeNewFile(c.state.work, c.state.work.filePath(name), text, &error))
             problem(error, field);
@@ -257,7 +269,9 @@ void FieldApplier::header(int field, QByteArrayView text)
             break;
         }
         imagesFolder();
-        if (!writeNewFile(c.state.work, c.state.work.imagePath(name), text, &error))
+        if (c.hooks.inMemory)
+            c.hooks.inMemory->images.insert(FileNames::fromBytes(name), text.toByteArray());
+        else if (!writeNewFile(c.state.work, c.state.work.imagePath(name), text, &error))
             c.warnings << PageStoreMessages::backgroundImageProblem();
         break;
     }
@@ -331,7 +345,11 @@ void FieldApplier::record(int field, QByteArrayView text)
         imagesFolder();
         const QString path = c.state.work.imagePath(name);
         QString error;
-        bool ok = writeNewFile(c.state.work, path, text, &error);
+        bool ok = true;
+        if (c.hooks.inMemory)
+            c.hooks.inMemory->images.insert(FileNames::fromBytes(name), text.toByteArray());
+        else
+            ok = writeNewFile(c.state.work, path, text, &error);
         // The picture is read from the bytes just written, or from the file
         // when writing it failed.
         if (!(ok ? slot.image.loadPicture(path, text) : slot.image.loadPicture(path)))
@@ -478,35 +496,39 @@ QString ApplyShopItemPreset(SectionSlot &slot)
 }
 
 void AppendSectionRecord(QByteArray &out, const Page &page, int i, const WorkFolder &files,
-                         const std::optional<QByteArray> &imageField)
+                         const std::optional<QByteArray> &imageField, const WorkFiles *inMemory)
 {
     const SectionSlot &slot = page.slot(i);
-    putField(out, readWorkFile(files, SectionFiles::altTextFile(i)).value_or(QByteArray()));
-    putField(out, readWorkFile(files, SectionFiles::anchorFile(i)).value_or(QByteArray()));
+    putField(out, readWorkFile(files, SectionFiles::altTextFile(i), inMemory).value_or(QByteArray()));
+    putField(out, readWorkFile(files, SectionFiles::anchorFile(i), inMemory).value_or(QByteArray()));
     putSingle(out, slot.boxTop);
     putSingle(out, slot.boxLeft);
     putSingle(out, slot.boxWidth);
     putSingle(out, slot.boxHeight);
     putInteger(out, slot.boxColor);
-    putField(out, readWorkFile(files, SectionFiles::imageLinkFile(i)).value_or(QByteArray()));
-    putPicture(out, files, slot.bar.caption);
+    putField(out, readWorkFile(files, SectionFiles::imageLinkFile(i), inMemory).value_or(QByteArray()));
+    putPicture(out, files, slot.bar.caption, inMemory);
     if (imageField)
         putField(out, *imageField);
     else
         putSingle(out, slot.image.left);
-    putField(out, readWorkFile(files, SectionFiles::linkFile(i)).value_or(QByteArray()));
+    putField(out, readWorkFile(files, SectionFiles::linkFile(i), inMemory).value_or(QByteArray()));
     for (int n = 1; n <= 3; ++n) {
         const Paragraph &p = slot.paragraph(n);
         const QString file = SectionFiles::paragraphFile(i, n);
         QByteArray block;
         qint64 length = 0;
         if (p.visible) {
-            if (const auto text = readWorkFile(files, file)) {
+            if (const auto text = readWorkFile(files, file, inMemory)) {
                 block = blockBytes(*text);
                 length = block.size();
             }
         } else {
-            const qint64 size = files.isValid() ? Files::sizeOf(files.filePath(file)) : -1;
+            qint64 size = -1;
+            if (inMemory)
+                size = inMemory->files.contains(file) ? inMemory->files.value(file).size() : -1;
+            else if (files.isValid())
+                size = Files::sizeOf(files.filePath(file));
             length = size >= 0 ? size : p.storedTextLength;
         }
         putFlag(out, p.visible);
@@ -530,7 +552,8 @@ void AppendSectionRecord(QByteArray &out, const Page &page, int i, const WorkFol
     putFlag(out, slot.button.caption == Marks::ShopItemCaption);
 }
 
-QByteArray ComposePageStore(const Page &page, const QByteArray &pageName, const WorkFolder &files)
+QByteArray ComposePageStore(const Page &page, const QByteArray &pageName, const WorkFolder &files,
+                            const WorkFiles *inMemory)
 {
     const PageSettings &s = page.settings;
     QByteArray out;
@@ -540,7 +563,7 @@ QByteArray ComposePageStore(const Page &page, const QByteArray &pageName, const 
     putField(out, s.metaNames);
     putField(out, s.mailSubject);
     putInteger(out, s.showQtyBox);
-    putPicture(out, files, s.backgroundImage);
+    putPicture(out, files, s.backgroundImage, inMemory);
     putInteger(out, s.backgroundColor);
     putInteger(out, s.linkColor);
     putInteger(out, s.visitedLinkColor);
@@ -551,7 +574,7 @@ QByteArray ComposePageStore(const Page &page, const QByteArray &pageName, const 
 
     const int count = page.storedSectionCount();
     for (int i = 0; i < count; ++i)
-        AppendSectionRecord(out, page, i, files);
+        AppendSectionRecord(out, page, i, files, std::nullopt, inMemory);
     return out;
 }
 
@@ -571,7 +594,7 @@ bool SavePageStore(const Page &page, const ProgramState &state, QString *error)
         return failed(QStringLiteral("there is no working folder."));
     QString why;
     const QString path = state.work.pageStorePath(name);
-    const QByteArray bytes = ComposePageStore(page, state.loadedPageName, state.work);
+    const QByteArray bytes = ComposePageStore(page, state.loadedPageName, state.work, state.filesInMemory);
     // A store that already holds these bytes is left as it is: a page saved
     // right after it was loaded (each page of an output run) changes nothing.
     QByteArray stored;
@@ -594,7 +617,9 @@ void ApplyPageField(PageLoadContext &context, int fieldIndex, QByteArrayView tex
 QStringList LoadPageFromBytes(Page &page, ProgramState &state, const QByteArray &store, const PageLoadHooks &hooks)
 {
     page = Page();
-    if (state.work.isValid()) {
+    if (hooks.inMemory) {
+        hooks.inMemory->clear();
+    } else if (state.work.isValid()) {
         const StoreFiles written = filesOfStore(store);
         state.work.clearSectionFiles(written.sectionFiles);
         state.work.clearImages(written.images);
@@ -643,7 +668,9 @@ QStringList LoadPage(Page &page, ProgramState &state, const QByteArray &pageName
     if (!FileNames::isSafeName(pageName) || !state.work.isValid()
         || !Files::readAll(state.work.pageStorePath(pageName), &store)) {
         page = Page();
-        if (state.work.isValid()) {
+        if (hooks.inMemory) {
+            hooks.inMemory->clear();
+        } else if (state.work.isValid()) {
             state.work.clearSectionFiles();
             state.work.clearImages();
         }

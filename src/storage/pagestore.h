@@ -27,6 +27,9 @@ struct PageLoadHooks
     std::function<void(Page &, ProgramState &, int slot)> layoutSection;
     // Folder of the stock pictures ("litem.gif", "sitem.gif", ...). Empty: the work root.
     QString stockPictureFolder;
+    // When set, the section files and pictures go here instead of into the
+    // working folder, which the load then leaves alone.
+    WorkFiles *inMemory = nullptr;
 };
 
 // The page store bytes of a page: field 1 is `pageName`, the texts and pictures
@@ -34,16 +37,20 @@ struct PageLoadHooks
 // when `files` is not valid). A BEL is never written inside a plain field; a
 // text or picture that begins with BEL bytes is stored without them (a block
 // cannot begin with a BEL).
-QByteArray ComposePageStore(const Page &page, const QByteArray &pageName, const WorkFolder &files);
+// `inMemory`, when given, holds the section files and pictures instead.
+QByteArray ComposePageStore(const Page &page, const QByteArray &pageName, const WorkFolder &files,
+                            const WorkFiles *inMemory = nullptr);
 
 // Appends the 59-field record of slot `slot` (0..101) as ComposePageStore
 // writes it. `imageField`, when given, is written as field 12 in place of the
 // image position (the section clipboard holds the alignment letter there).
 void AppendSectionRecord(QByteArray &out, const Page &page, int slot, const WorkFolder &files,
-                         const std::optional<QByteArray> &imageField = std::nullopt);
+                         const std::optional<QByteArray> &imageField = std::nullopt,
+                         const WorkFiles *inMemory = nullptr);
 
 // Writes the page store of the page shown: the file is named by state.pageToSave,
-// field 1 is state.loadedPageName, texts and pictures are read from state.work.
+// field 1 is state.loadedPageName, texts and pictures are read from state.work
+// (or state.filesInMemory).
 // Does nothing and returns true when state.pageToSave is empty. The file is
 // replaced atomically: a failure leaves the old store whole and returns false
 // with a message. Changes no state.

@@ -468,6 +468,36 @@ private Q_SLOTS:
         QCOMPARE(found, expected);
     }
 
+    // A load into memory holds what a load into the folder writes, warns as
+    // it warns, leaves the folder alone, and composes the same store back.
+    void loadIntoMemoryMatchesTheFolder()
+    {
+        Site site;
+        const QByteArray stored = saveToBytes(richPage(site), site);
+        PageLoadHooks hooks;
+        hooks.layoutSection = layOutShopItem;
+        Page onDisk;
+        const QStringList diskWarnings = LoadPage(onDisk, site.state, "index.html", hooks);
+        const QDir work(site.state.work.path());
+        const QDir images(site.state.work.imagesPath());
+        WorkFiles expected;
+        for (const QString &name : work.entryList({"*.tmp"}, QDir::Files))
+            expected.files.insert(name, readFile(work.filePath(name)));
+        for (const QString &name : images.entryList(QDir::Files))
+            expected.images.insert(name, readFile(images.filePath(name)));
+
+        writeFile(site.file("99.tmp"), "left alone");
+        WorkFiles memory;
+        memory.files.insert("77.tmp", "of the page left");
+        hooks.inMemory = &memory;
+        Page inMemory;
+        QCOMPARE(LoadPage(inMemory, site.state, "index.html", hooks), diskWarnings);
+        QCOMPARE(memory.files, expected.files);
+        QCOMPARE(memory.images, expected.images);
+        QCOMPARE(readFile(site.file("99.tmp")), QByteArray("left alone"));
+        QCOMPARE(ComposePageStore(inMemory, "index.html", WorkFolder(), &memory), stored);
+    }
+
     void backgroundColourReachesEverySlot()
     {
         Site site;

@@ -1,6 +1,5 @@
 #include "command.h"
 
-#include "mainwindow/workrootsetup.h"
 #include "model/sectionfiles.h"
 #include "output/outputimages.h"
 #include "output/pagewriter.h"
@@ -8,6 +7,9 @@
 #include "storage/projectfile.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
 #include <QTemporaryDir>
 #include <algorithm>
 
@@ -22,6 +24,25 @@ namespace {
 void printError(const QString &text)
 {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().replace('\n', ' ').constData());
+}
+
+// The installed data (cart scripts and pictures, stock pictures) in the
+// scratch work root, as WorkRootSetup::installData puts it into a fresh one
+// but written plainly: the folder is thrown away at the end.
+QStringList installScratchData(const QString &workRoot)
+{
+    const QString resources = QStringLiteral(":/data");
+    QStringList failed;
+    QDirIterator it(resources, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = workRoot + QLatin1Char('/') + source.mid(resources.size() + 1);
+        QByteArray bytes;
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !Files::readAll(source, &bytes)
+            || !Files::overwrite(target, bytes))
+            failed << target;
+    }
+    return failed;
 }
 
 // qmtool output IN.qmp OUTDIR [--page NAME] [--account NAME]: writes every page
@@ -51,7 +72,7 @@ int output(const QStringList &arguments)
     if (!scratch.isValid())
         return fail(QStringLiteral("no scratch folder: %1").arg(scratch.errorString()));
     initOutputResources();
-    const QStringList notInstalled = WorkRootSetup::installData(scratch.path());
+    const QStringList notInstalled = installScratchData(scratch.path());
     if (!notInstalled.isEmpty())
         return fail(QStringLiteral("cannot install %1").arg(notInstalled.join(QLatin1String(", "))));
 
@@ -60,15 +81,21 @@ int output(const QStringList &arguments)
     QString error;
     if (!state.work.create(&error))
         return fail(error);
+    // The page stores stay in memory too.
     QStringList warnings;
-    if (!UnpackProjectFile(args[0], state.work.path(), &warnings, &error))
+    QMap<QString, QByteArray> stores;
+    QFile project(args[0]);
+    if (!project.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("%1: %2 could not be opened: %3")
+                        .arg(args[0], QDir::toNativeSeparators(args[0]), project.errorString()));
+    if (!UnpackProjectPages(project, &stores, &warnings, &error))
         return fail(QStringLiteral("%1: %2").arg(args[0], error));
     for (const QString &w : warnings)
         printError(QStringLiteral("warning: ") + w);
 
     // The page list's order: letter case ignored first.
     QStringList names;
-    for (QString file : PageStoreFiles(state.work.path())) {
+    for (QString file : stores.keys()) {
         file.chop(4); // ".qmt"
         names << file;
     }
@@ -89,14 +116,20 @@ int output(const QStringList &arguments)
         return fail(QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(outDir)));
     state.outputFolder = outDir;
     state.timerRequest = OutputRunning;
+    // Each page's section files and pictures stay in memory: nobody looks at
+    // this working folder, and the writer takes them from there.
+    WorkFiles files;
+    PageLoadHooks hooks;
+    hooks.inMemory = &files;
     PageWriteOptions options;
     options.hostedAccountName = account;
+    options.workFiles = &files;
 
     int failed = 0;
     for (const QString &name : names) {
         const QByteArray pageName = FileNames::toBytes(name);
         Page page;
-        for (const QString &w : LoadPage(page, state, pageName))
+        for (const QString &w : LoadPageFromBytes(page, state, stores.value(FileNames::pageStoreFile(pageName)), hooks))
             printError(QStringLiteral("warning: %1: %2").arg(name, w));
         state.loadedPageName = pageName;
         state.duplicateCodesFound = 0;
@@ -110,7 +143,7 @@ int output(const QStringList &arguments)
             printError(QStringLiteral("%1: %2%3").arg(name, m.title.isEmpty() ? QString() : m.title + QLatin1String(": "), m.text));
         // The run copies each page's background picture.
         if (!page.settings.backgroundImage.isEmpty()
-            && !OutputImages::copyImage(state.work, page.settings.backgroundImage, outDir, &error))
+            && !OutputImages::copyImage(state.work, page.settings.backgroundImage, outDir, &error, &files))
             printError(QStringLiteral("%1: %2").arg(name, error));
         if (result.badItemCode)
             printOut(DuplicateCodeWarning(pageName).replace("\r\n", "\n") + '\n');
