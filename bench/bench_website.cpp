@@ -8,8 +8,9 @@
 //  - `qmtool output` of the project, beside a plain copy of the site it writes;
 //  - the plain copy itself, and Hugo.
 // With a folder as its argument it also leaves there what the program and the
-// tool wrote ("program", "tool") and the page stores of the working folder
-// after the output run ("stores"), so two builds can be compared byte for byte.
+// tool wrote ("program", "tool"), the page stores of the working folder after
+// the output runs ("stores") and its section files and pictures ("work"), so
+// two builds can be compared byte for byte.
 
 #include "benchutil.h"
 
@@ -370,13 +371,26 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // Output Website as the program runs it.
+    // Output Website as the program runs it, and Hugo on the same content
+    // when it is installed; qmtool output and a plain copy of the site it
+    // writes (every file read and written whole). Each pair is taken in
+    // turns, so a busy machine weighs on both alike.
     const QString sites = root.filePath(QStringLiteral("sites"));
     QDir().mkpath(sites);
     int run = 0;
+    const QString hugo = QStandardPaths::findExecutable(QStringLiteral("hugo"));
+    const QString hugoSite = root.filePath(QStringLiteral("hugo"));
+    bool hugoReady = !hugo.isEmpty() && writeHugoSite(hugoSite, texts, pictureFolder);
     std::vector<double> outputs;
+    std::vector<double> hugos;
     QString programSite;
+    // Each site written is thrown away once timed (but the last of each kind):
+    // the disk then never has to catch up with the pages of earlier rounds,
+    // which would slow down whatever writes next.
+    auto discard = [](const QString &folder) { QDir(folder).removeRecursively(); };
     for (int k = 0; k < 3; ++k) {
+        if (k > 0)
+            discard(programSite);
         programSite = sites + QStringLiteral("/program%1").arg(run++);
         preview->setFolderChooser([programSite] { return std::optional<QString>(programSite); });
         QElapsedTimer t;
@@ -384,55 +398,41 @@ int main(int argc, char **argv)
         window->menuAction(QStringLiteral("outputmenu"))->trigger();
         window->runDeferredNow();
         outputs.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (hugoReady) {
+            const QString hugoOut = sites + QStringLiteral("/hugo%1").arg(run++);
+            const double ms = timedProcess(hugo, {QStringLiteral("--quiet"), QStringLiteral("--source"), hugoSite,
+                                                  QStringLiteral("--destination"), hugoOut});
+            hugoReady = ms >= 0;
+            hugos.push_back(ms);
+            discard(hugoOut);
+        }
     }
     const double outputMs = median(outputs);
+    const double hugoMs = hugoReady ? median(hugos) : -1;
     const int programPages = int(QDir(programSite).entryList(QDir::Files).size());
     const bool programWarned = !dialogs.messages.isEmpty();
 
-    // qmtool output of the project.
     const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/qmtool");
     std::vector<double> tools;
-    QString toolSite;
-    for (int k = 0; k < 5; ++k) {
-        toolSite = sites + QStringLiteral("/tool%1").arg(run++);
-        tools.push_back(timedProcess(tool, {QStringLiteral("output"), project, toolSite}));
-    }
-    const double toolMs = median(tools);
-
-    // A plain copy of the site the tool wrote: every file read and written whole.
     std::vector<double> copies;
+    QString toolSite;
     qint64 siteBytes = 0;
     int siteFiles = 0;
     for (int k = 0; k < 5; ++k) {
+        if (k > 0)
+            discard(toolSite);
+        toolSite = sites + QStringLiteral("/tool%1").arg(run++);
+        tools.push_back(timedProcess(tool, {QStringLiteral("output"), project, toolSite}));
         siteFiles = 0;
+        const QString copy = sites + QStringLiteral("/copy%1").arg(run++);
         QElapsedTimer t;
         t.start();
-        siteBytes = copyTree(toolSite, sites + QStringLiteral("/copy%1").arg(run++), &siteFiles);
+        siteBytes = copyTree(toolSite, copy, &siteFiles);
         copies.push_back(double(t.nsecsElapsed()) / 1e6);
+        discard(copy);
     }
+    const double toolMs = median(tools);
     const double copyMs = median(copies);
-
-    // Hugo on the same content, when it is installed.
-    const QString hugo = QStandardPaths::findExecutable(QStringLiteral("hugo"));
-    double hugoMs = -1;
-    if (!hugo.isEmpty()) {
-        const QString hugoSite = root.filePath(QStringLiteral("hugo"));
-        if (writeHugoSite(hugoSite, texts, pictureFolder)) {
-            std::vector<double> hugos;
-            for (int k = 0; k < 3; ++k) {
-                const double ms = timedProcess(hugo, {QStringLiteral("--quiet"), QStringLiteral("--source"), hugoSite,
-                                                      QStringLiteral("--destination"),
-                                                      sites + QStringLiteral("/hugo%1").arg(run++)});
-                if (ms < 0) {
-                    hugos.clear();
-                    break;
-                }
-                hugos.push_back(ms);
-            }
-            if (!hugos.empty())
-                hugoMs = median(hugos);
-        }
-    }
 
     const double frameMs = 1000.0 / 60.0;
     std::printf("(written site: %d files, %.1f MB)\n", siteFiles, double(siteBytes) / (1024.0 * 1024.0));
@@ -474,6 +474,11 @@ int main(int argc, char **argv)
         QDir().mkpath(keep + QStringLiteral("/stores"));
         for (const QString &name : stores.entryList({QStringLiteral("*.qmt")}, QDir::Files))
             writeFile(keep + QStringLiteral("/stores/") + name, readFile(stores.filePath(name)));
+        // What the working folder holds after the run: the page shown.
+        QDir().mkpath(keep + QStringLiteral("/work"));
+        for (const QString &name : stores.entryList({QStringLiteral("*.tmp")}, QDir::Files))
+            writeFile(keep + QStringLiteral("/work/") + name, readFile(stores.filePath(name)));
+        copyTree(window->state().work.imagesPath(), keep + QStringLiteral("/work/images"), &files);
     }
     window->close();
     return ok ? 0 : 1;
