@@ -59,10 +59,15 @@ struct WorkFiles
 {
     QHash<QString, QByteArray> files;  // section files by file name
     QHash<QString, QByteArray> images; // pictures by file-system name
+    // The page store they were loaded from: the entries a load makes point
+    // into its bytes rather than copy them, so a copy of an entry is only
+    // good until the next clear().
+    QByteArray source;
     void clear()
     {
         files.clear();
         images.clear();
+        source.clear();
     }
 };
 

@@ -95,11 +95,8 @@ void WriteDesignContent(OutputContext &ctx, int slot)
             if (!measured.error.isEmpty())
                 ctx.report(measured.error, ImageFileErrorTitle);
             size = measured.attribute;
-            if (ctx.outputRun && !ctx.outputFolder.isEmpty() && (measured.error.isEmpty() || !bytes.isEmpty())) {
-                QString error;
-                if (!OutputImages::writeCopy(source, bytes, ctx.outputImagesFolder() + QLatin1Char('/') + FileNames::fromBytes(imageName), &error))
-                    ctx.report(error);
-            }
+            if (ctx.outputRun && !ctx.outputFolder.isEmpty() && (measured.error.isEmpty() || !bytes.isEmpty()))
+                ctx.copyPicture(source, bytes, ctx.outputImagesFolder() + QLatin1Char('/') + FileNames::fromBytes(imageName));
         } else {
             ctx.report(QStringLiteral("The picture name \"%1\" of section %2 cannot be used as a file name.")
                            .arg(FileNames::fromBytes(imageName))

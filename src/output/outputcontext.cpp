@@ -6,8 +6,13 @@
 #include "model/workfolder.h"
 #include "output/imagesize.h"
 
+#include "output/outputimages.h"
+
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <cerrno>
 #include <dirent.h>
@@ -28,6 +33,11 @@ OutputContext::OutputContext(const Page &p, const WorkFolder &w, const WorkFiles
             m_workFiles.insert(QFile::decodeName(entry->d_name));
         ::closedir(dir);
     }
+}
+
+OutputContext::~OutputContext()
+{
+    finishPictureCopies();
 }
 
 const QByteArray &OutputContext::pageWidth() const
@@ -74,6 +84,51 @@ ImageSize OutputContext::workImageSize(const QByteArray &imageName, QByteArray *
     }
     *bytes = *found;
     return ImageSizeOfBytes(*bytes, path);
+}
+
+namespace {
+// The threads that write pictures, apart from Qt's global pool.
+QThreadPool &pictureWriters()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 2, 8));
+        return p;
+    }();
+    return *pool;
+}
+} // namespace
+
+struct OutputContext::PictureCopy
+{
+    qsizetype messageAt = 0;
+    QString error;
+    bool failed = false;
+    QSemaphore done;
+};
+
+void OutputContext::copyPicture(const QString &source, const QByteArray &bytes, const QString &target)
+{
+    auto copy = std::make_shared<PictureCopy>();
+    copy->messageAt = messages.size();
+    m_copies << copy;
+    pictureWriters().start([copy, source, bytes, target] {
+        copy->failed = !OutputImages::writeCopy(source, bytes, target, &copy->error);
+        copy->done.release();
+    });
+}
+
+void OutputContext::finishPictureCopies()
+{
+    qsizetype inserted = 0;
+    for (const std::shared_ptr<PictureCopy> &copy : std::as_const(m_copies)) {
+        copy->done.acquire();
+        if (copy->failed) {
+            messages.insert(copy->messageAt + inserted, OutputMessage{QString(), copy->error});
+            ++inserted;
+        }
+    }
+    m_copies.clear();
 }
 
 QString OutputContext::outputImagesFolder()

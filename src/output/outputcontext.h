@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+
 class Page;
 class WorkFolder;
 struct ImageSize;
@@ -28,6 +30,9 @@ struct OutputContext
     // inMemory: the page's section files and pictures, when they are not in
     // the working folder (paths in messages still name the working folder).
     OutputContext(const Page &page, const WorkFolder &work, const WorkFiles *inMemory = nullptr);
+    ~OutputContext();
+    OutputContext(const OutputContext &) = delete;
+    OutputContext &operator=(const OutputContext &) = delete;
 
     const Page &page;
     const WorkFolder &work;
@@ -57,7 +62,17 @@ struct OutputContext
     // The output images folder, created on first use.
     QString outputImagesFolder();
 
+    // Copies a picture read from `source` into the output images folder as
+    // OutputImages::writeCopy does, side by side with the other pictures of
+    // the page: the copy is started and the page goes on. Its failure is
+    // reported in the place it would have had. finishPictureCopies() waits
+    // for them all and must run before `messages` is read.
+    void copyPicture(const QString &source, const QByteArray &bytes, const QString &target);
+    void finishPictureCopies();
+
 private:
+    struct PictureCopy;
+    QList<std::shared_ptr<PictureCopy>> m_copies;
     bool m_imagesFolderMade = false;
     QByteArray m_workPath; // the working folder's file-system path and a "/"
     // The names of the working folder's files, read once: most sections have

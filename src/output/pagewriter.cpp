@@ -184,6 +184,7 @@ QByteArray PageHtml(const Page &page, ProgramState &state, const PageWriteOption
     ctx.currencySymbol = CurrencySymbol(page.settings.currency);
     bool badCode = false;
     QByteArray html = buildPage(page, state, options, ctx, &badCode);
+    ctx.finishPictureCopies();
     r->messages = ctx.messages;
     r->badItemCode = badCode;
     if (badCode) {

@@ -232,7 +232,7 @@ struct FieldApplier
         if (text.isEmpty())
             return;
         if (c.hooks.inMemory) {
-            c.hooks.inMemory->files.insert(name, text.toByteArray());
+            c.hooks.inMemory->files.insert(name, c.inMemoryBytes(text));
             return;
         }
         QString error;
@@ -270,7 +270,7 @@ void FieldApplier::header(int field, QByteArrayView text)
         }
         imagesFolder();
         if (c.hooks.inMemory)
-            c.hooks.inMemory->images.insert(FileNames::fromBytes(name), text.toByteArray());
+            c.hooks.inMemory->images.insert(FileNames::fromBytes(name), c.inMemoryBytes(text));
         else if (!writeNewFile(c.state.work, c.state.work.imagePath(name), text, &error))
             c.warnings << PageStoreMessages::backgroundImageProblem();
         break;
@@ -347,7 +347,7 @@ void FieldApplier::record(int field, QByteArrayView text)
         QString error;
         bool ok = true;
         if (c.hooks.inMemory)
-            c.hooks.inMemory->images.insert(FileNames::fromBytes(name), text.toByteArray());
+            c.hooks.inMemory->images.insert(FileNames::fromBytes(name), c.inMemoryBytes(text));
         else
             ok = writeNewFile(c.state.work, path, text, &error);
         // The picture is read from the bytes just written, or from the file
@@ -619,6 +619,8 @@ QStringList LoadPageFromBytes(Page &page, ProgramState &state, const QByteArray 
     page = Page();
     if (hooks.inMemory) {
         hooks.inMemory->clear();
+        // The bytes of the store stay alive with the files, which point into them.
+        hooks.inMemory->source = const_cast<QByteArray &>(store).data_ptr().isMutable() ? store : QByteArray(store.constData(), store.size());
     } else if (state.work.isValid()) {
         const StoreFiles written = filesOfStore(store);
         state.work.clearSectionFiles(written.sectionFiles);
@@ -679,4 +681,13 @@ QStringList LoadPage(Page &page, ProgramState &state, const QByteArray &pageName
         return {};
     }
     return LoadPageFromBytes(page, state, store, hooks);
+}
+
+QByteArray PageLoadContext::inMemoryBytes(QByteArrayView field) const
+{
+    const QByteArray &source = hooks.inMemory->source;
+    const char *begin = source.constData();
+    if (!field.isEmpty() && field.data() >= begin && field.data() + field.size() <= begin + source.size())
+        return QByteArray::fromRawData(field.data(), field.size());
+    return field.toByteArray();
 }

@@ -71,6 +71,10 @@ struct PageLoadContext
     // The section number the messages of header fields carry.
     int headerSectionNumber = 1;
     bool imagesFolderReady = false;
+
+    // Bytes of a field for hooks.inMemory: pointing into the store it keeps
+    // when the field lies in it, a copy otherwise.
+    QByteArray inMemoryBytes(QByteArrayView field) const;
 };
 
 // Applies one field of a page store: header fields (-16..-1) to the page
