@@ -61,7 +61,9 @@ struct WorkFiles
     QHash<QString, QByteArray> images; // pictures by file-system name
     // The page store they were loaded from: the entries a load makes point
     // into its bytes rather than copy them, so a copy of an entry is only
-    // good until the next clear().
+    // good until the next clear(). A caller that keeps the bytes of a raw
+    // store (QByteArray::fromRawData) alive itself puts it here before the
+    // load, which then needs no copy of it.
     QByteArray source;
     void clear()
     {

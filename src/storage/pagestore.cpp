@@ -618,9 +618,12 @@ QStringList LoadPageFromBytes(Page &page, ProgramState &state, const QByteArray 
 {
     page = Page();
     if (hooks.inMemory) {
-        hooks.inMemory->clear();
         // The bytes of the store stay alive with the files, which point into them.
-        hooks.inMemory->source = const_cast<QByteArray &>(store).data_ptr().isMutable() ? store : QByteArray(store.constData(), store.size());
+        const bool kept = const_cast<QByteArray &>(store).data_ptr().isMutable()
+            || (hooks.inMemory->source.constData() == store.constData() && hooks.inMemory->source.size() == store.size());
+        const QByteArray source = kept ? store : QByteArray(store.constData(), store.size());
+        hooks.inMemory->clear();
+        hooks.inMemory->source = source;
     } else if (state.work.isValid()) {
         const StoreFiles written = filesOfStore(store);
         state.work.clearSectionFiles(written.sectionFiles);

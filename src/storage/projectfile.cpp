@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QBuffer>
 #include <QHash>
 #include <QMap>
 #include <QSaveFile>
@@ -159,6 +160,17 @@ public:
     bool store(const QString &fileName, const QByteArray &name, QIODevice &in, qint64 remainder, bool *cutShort,
                QString *) override
     {
+        // Read from raw bytes in memory (a mapped file), the page is the run of
+        // those bytes from its name on.
+        if (auto *buffer = qobject_cast<QBuffer *>(&in); buffer && !buffer->buffer().data_ptr().isMutable()) {
+            const qint64 there = std::min(remainder, std::max<qint64>(0, in.size() - in.pos()));
+            const qint64 from = in.pos() - name.size() - 1;
+            m_pages->insert(fileName, QByteArray::fromRawData(buffer->buffer().constData() + from,
+                                                              qsizetype(in.pos() - from + there)));
+            in.seek(in.pos() + there);
+            *cutShort = there < remainder;
+            return true;
+        }
         QByteArray bytes = name;
         bytes.append(FieldTerminator);
         if (!in.isSequential()) { // one read into room for what is there at most

@@ -43,7 +43,9 @@ inline bool WriteProjectFile(const WorkFolder &work, const QString &path, QStrin
 bool UnpackProject(QIODevice &in, const QString &folder, QStringList *warnings, QString *error);
 bool UnpackProjectFile(const QString &projectPath, const QString &folder, QStringList *warnings, QString *error);
 // The same with the page stores kept in memory: the bytes each file would
-// hold, by file name ("<name>.qmt").
+// hold, by file name ("<name>.qmt"). Read from a QBuffer over raw bytes
+// (QByteArray::fromRawData, a mapped file), the pages point into those bytes,
+// which must then outlive them.
 bool UnpackProjectPages(QIODevice &in, QMap<QString, QByteArray> *pages, QStringList *warnings, QString *error);
 
 // The working-folder base name of a project file: its file name less a ".qmp"

@@ -258,6 +258,16 @@ private Q_SLOTS:
             QCOMPARE(memoryError, diskError);
             if (onDisk)
                 QCOMPARE(pages, contents(target.path()));
+
+            // Raw bytes (a mapped file): the pages point into them, same bytes.
+            QByteArray raw = QByteArray::fromRawData(project.constData(), project.size());
+            QBuffer rawBuffer(&raw);
+            rawBuffer.open(QIODevice::ReadOnly);
+            QMap<QString, QByteArray> rawPages;
+            QStringList rawWarnings;
+            QCOMPARE(UnpackProjectPages(rawBuffer, &rawPages, &rawWarnings, &memoryError), onDisk);
+            QCOMPARE(rawWarnings, diskWarnings);
+            QCOMPARE(rawPages, pages);
         }
     }
 
