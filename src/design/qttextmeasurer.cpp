@@ -55,6 +55,8 @@ QString numberText(float value)
     const double v = value;
     if (std::fabs(v) < 1e6 && v == std::trunc(v) && !(v == 0 && std::signbit(v)))
         return QString::number(qint64(v));
+    if (std::fabs(v) < 1e5 && v * 2 == std::trunc(v * 2)) // a half: "13.5", "-0.5"
+        return (v < 0 ? QStringLiteral("-") : QString()) + QString::number(qint64(std::fabs(v))) + QStringLiteral(".5");
     return QString::number(v);
 }
 

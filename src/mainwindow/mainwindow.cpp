@@ -742,12 +742,14 @@ static void measurePagesAhead(const TextMeasurer &measurer, const ProgramState &
         return StoredPageTexts(store);
     };
     const int index = pageList->currentIndex();
-    if (state.timerRequest == OutputRunning) {
+    if (state.timerRequest == OutputRunning && state.outputSingleFlag == 0) {
         const int ahead = std::max(1, QThread::idealThreadCount() - 1);
         for (int k = index == 0 ? 1 : index + ahead; k <= index + ahead && k < pageList->count(); ++k) {
             const QByteArray name = FileNames::toBytes(pageList->itemText(k));
             measurer.measureInBackground([storeTexts, name] { return storeTexts(name); });
         }
+        if (index > 0)
+            return; // measured in the background since an earlier page of the run
     }
     measurer.measureAhead(storeTexts(FileNames::toBytes(pageList->currentText())));
 }
