@@ -60,17 +60,22 @@ QString numberText(float value)
     return QString::number(v);
 }
 
-QString styleKey(const TextStyle &style)
-{
-    return QString::fromLatin1(style.fontName) + QLatin1Char('|') + numberText(style.pointSize)
-        + QLatin1Char(style.bold ? 'b' : '-') + QLatin1Char(style.italic ? 'i' : '-')
-        + QLatin1Char(style.underline ? 'u' : '-');
-}
 } // namespace
 
-QtTextMeasurer::HeightKey QtTextMeasurer::heightKey(const QString &styleKey, const QString &text, float widthTwips)
+QtTextMeasurer::StyleKey QtTextMeasurer::styleKey(const TextStyle &style)
+{
+    return StyleKey{style.fontName, numberText(style.pointSize),
+                    quint8((style.bold ? 1 : 0) | (style.italic ? 2 : 0) | (style.underline ? 4 : 0))};
+}
+
+QtTextMeasurer::HeightKey QtTextMeasurer::heightKey(const StyleKey &styleKey, const QString &text, float widthTwips)
 {
     return HeightKey{styleKey, numberText(widthTwips), text};
+}
+
+size_t qHash(const QtTextMeasurer::StyleKey &key, size_t seed)
+{
+    return qHashMulti(seed, key.font, key.points, key.flags);
 }
 
 size_t qHash(const QtTextMeasurer::HeightKey &key, size_t seed)
@@ -129,11 +134,11 @@ struct Job
 // Measures the jobs from `next` on, one at a time, with fonts of this thread.
 void measureJobs(std::vector<Job> &jobs, std::atomic<size_t> &next)
 {
-    QHash<QString, QFont> fonts;
+    QHash<QtTextMeasurer::StyleKey, QFont> fonts;
     for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
         Job &job = jobs[i];
         const TextStyle &style = job.request->style;
-        const QString key = styleKey(style);
+        const QtTextMeasurer::StyleKey key = QtTextMeasurer::styleKey(style);
         auto font = fonts.constFind(key);
         if (font == fonts.constEnd())
             font = fonts.insert(key, QtTextMeasurer::fontFor(style));
@@ -229,7 +234,7 @@ void QtTextMeasurer::remember(const HeightKey &key, float height) const
 
 float QtTextMeasurer::textHeight(const QString &text, const TextStyle &style, float widthTwips) const
 {
-    const QString key = styleKey(style);
+    const StyleKey key = styleKey(style);
     const HeightKey fullKey = heightKey(key, text, widthTwips);
     if (const std::optional<float> height = known(fullKey))
         return *height;

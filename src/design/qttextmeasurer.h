@@ -44,21 +44,30 @@ public:
     static QString displayText(const QString &text);
     static constexpr int BorderPixels = 1;
 
+    // What a font is kept under: its name, its size as text, bold, italic, underline.
+    struct StyleKey
+    {
+        QByteArray font;
+        QString points;
+        quint8 flags = 0;
+        bool operator==(const StyleKey &) const = default;
+    };
     // What a height is kept under: the style, the width as text and the text.
     struct HeightKey
     {
-        QString style;
+        StyleKey style;
         QString width;
         QString text;
         bool operator==(const HeightKey &) const = default;
     };
+    static StyleKey styleKey(const TextStyle &style);
 
 private:
-    static HeightKey heightKey(const QString &styleKey, const QString &text, float widthTwips);
+    static HeightKey heightKey(const StyleKey &styleKey, const QString &text, float widthTwips);
     std::optional<float> known(const HeightKey &key) const;
     void remember(const HeightKey &key, float height) const;
 
-    mutable QHash<QString, QFont> m_fonts; // the calling thread's fonts
+    mutable QHash<StyleKey, QFont> m_fonts; // the calling thread's fonts
     // Heights already measured (the whole-page layout measures every
     // paragraph several times). When the newer half fills up, it becomes the
     // older one and the oldest heights are dropped; a height found in the
@@ -71,4 +80,5 @@ private:
     mutable QWaitCondition m_idle;
 };
 
+size_t qHash(const QtTextMeasurer::StyleKey &key, size_t seed = 0);
 size_t qHash(const QtTextMeasurer::HeightKey &key, size_t seed = 0);

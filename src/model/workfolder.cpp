@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -229,6 +230,27 @@ bool overwrite(const QString &path, QByteArrayView bytes, QString *error)
     if (::close(fd) != 0)
         return failed(errno);
     return true;
+}
+
+bool holds(const QString &path, QByteArrayView bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && qint64(info.st_size) == bytes.size();
+    if (same && !bytes.isEmpty()) {
+        void *map = ::mmap(nullptr, size_t(bytes.size()), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (map != MAP_FAILED) {
+            same = std::memcmp(map, bytes.data(), size_t(bytes.size())) == 0;
+            ::munmap(map, size_t(bytes.size()));
+        } else {
+            QByteArray stored;
+            same = readAll(path, &stored) && stored == bytes;
+        }
+    }
+    ::close(fd);
+    return same;
 }
 
 qint64 sizeOf(const QString &path)

@@ -80,6 +80,8 @@ bool readAll(const QString &path, QByteArray *bytes, QString *error = nullptr);
 bool writeAtomic(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 // Size of a file, or -1 when it does not exist or cannot be read.
 qint64 sizeOf(const QString &path);
+// Whether a file holds exactly these bytes (compared in place, not read).
+bool holds(const QString &path, QByteArrayView bytes);
 // Writes a working file whole, over the file of that name when there is one
 // (not atomically: for files whose old content is being thrown away). A
 // failure leaves no file of that name.

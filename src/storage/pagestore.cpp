@@ -597,8 +597,7 @@ bool SavePageStore(const Page &page, const ProgramState &state, QString *error)
     const QByteArray bytes = ComposePageStore(page, state.loadedPageName, state.work, state.filesInMemory);
     // A store that already holds these bytes is left as it is: a page saved
     // right after it was loaded (each page of an output run) changes nothing.
-    QByteArray stored;
-    if (Files::sizeOf(path) == bytes.size() && Files::readAll(path, &stored) && stored == bytes)
+    if (Files::holds(path, bytes))
         return true;
     if (!Files::writeAtomic(path, bytes, &why))
         return failed(why);
