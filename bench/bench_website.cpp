@@ -14,14 +14,18 @@
 
 #include "benchutil.h"
 
+#include "arrangement/arrangement.h"
+#include "design/designclicks.h"
 #include "design/layoutengine.h"
 #include "design/qttextmeasurer.h"
+#include "editing/editingcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/userdialogs.h"
 #include "model/page.h"
 #include "model/programstate.h"
 #include "model/sectionfiles.h"
 #include "output/previewcontroller.h"
+#include "sectionoptions/sectionoptions.h"
 #include "storage/pagestore.h"
 #include "storage/projectfile.h"
 
@@ -341,8 +345,14 @@ int main(int argc, char **argv)
 
     QuietDialogs dialogs;
     UserDialogs::setInstance(&dialogs);
+    // The program as it starts: the main window on the project and every part
+    // plugged into it.
     auto window = std::make_unique<MainWindow>(project);
     PreviewController *preview = PreviewController::install(window.get());
+    EditingController::install(window.get());
+    Arrangement::install(window.get());
+    SectionOptions::install(window.get());
+    DesignClicks::install(window.get());
     window->resize(1000, 740);
     window->show();
     window->runDeferredNow();
