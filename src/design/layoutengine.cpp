@@ -339,8 +339,13 @@ void Engine::writeParagraph3File(int k)
 
 float Engine::measure(const Paragraph &p) const
 {
-    const TextMeasurer::Request r = MeasureRequestOf(p);
-    return measurer.textHeight(r.text, r.style, r.widthTwips);
+    TextStyle style;
+    style.fontName = p.fontName;
+    style.pointSize = p.fontSize;
+    style.italic = p.italic;
+    style.bold = p.bold;
+    style.underline = p.underline;
+    return measurer.textHeightOfBytes(p.caption.left(MeasuredCharacters), style, p.width - MeasureInset);
 }
 
 // Height rule: 390 at least; between the clamps the font size x 10 is added

@@ -83,6 +83,11 @@ size_t qHash(const QtTextMeasurer::HeightKey &key, size_t seed)
     return qHashMulti(seed, key.style, key.width, key.text);
 }
 
+size_t qHash(const QtTextMeasurer::BytesKey &key, size_t seed)
+{
+    return qHashMulti(seed, key.style, key.width, key.text);
+}
+
 namespace {
 
 int innerPixels(float widthTwips)
@@ -248,6 +253,30 @@ float QtTextMeasurer::textHeight(const QString &text, const TextStyle &style, fl
         height = estimate(text, style, widthTwips);
     }
     remember(fullKey, height);
+    return height;
+}
+
+float QtTextMeasurer::textHeightOfBytes(const QByteArray &text, const TextStyle &style, float widthTwips) const
+{
+    BytesKey key{styleKey(style), numberText(widthTwips), text};
+    {
+        const QMutexLocker lock(&m_lock);
+        if (const auto it = m_byBytes.constFind(key); it != m_byBytes.constEnd())
+            return *it;
+        if (const auto it = m_olderByBytes.constFind(key); it != m_olderByBytes.constEnd()) {
+            const float height = *it;
+            m_olderByBytes.erase(it);
+            m_byBytes.insert(key, height);
+            return height;
+        }
+    }
+    const float height = textHeight(Win1252::toUnicode(text), style, widthTwips);
+    const QMutexLocker lock(&m_lock);
+    if (m_byBytes.size() >= NewerHalfSize) {
+        m_olderByBytes = std::move(m_byBytes);
+        m_byBytes = QHash<BytesKey, float>();
+    }
+    m_byBytes.insert(std::move(key), height);
     return height;
 }
 

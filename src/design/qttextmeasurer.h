@@ -25,6 +25,7 @@ public:
     QtTextMeasurer();
     ~QtTextMeasurer() override;
     float textHeight(const QString &text, const TextStyle &style, float widthTwips) const override;
+    float textHeightOfBytes(const QByteArray &text, const TextStyle &style, float widthTwips) const override;
 
     // Measures the texts not measured yet, side by side, before returning.
     void measureAhead(const QList<Request> &requests) const override;
@@ -60,6 +61,14 @@ public:
         QString text;
         bool operator==(const HeightKey &) const = default;
     };
+    // The same with the text's Windows-1252 bytes.
+    struct BytesKey
+    {
+        StyleKey style;
+        QString width;
+        QByteArray text;
+        bool operator==(const BytesKey &) const = default;
+    };
     static StyleKey styleKey(const TextStyle &style);
 
 private:
@@ -75,6 +84,9 @@ private:
     mutable QMutex m_lock;
     mutable QHash<HeightKey, float> m_heights;
     mutable QHash<HeightKey, float> m_older;
+    // The heights the layout asked for by bytes, the same way in two halves.
+    mutable QHash<BytesKey, float> m_byBytes;
+    mutable QHash<BytesKey, float> m_olderByBytes;
     // Background work queued and not yet done.
     mutable int m_pending = 0;
     mutable QWaitCondition m_idle;
@@ -82,3 +94,4 @@ private:
 
 size_t qHash(const QtTextMeasurer::StyleKey &key, size_t seed = 0);
 size_t qHash(const QtTextMeasurer::HeightKey &key, size_t seed = 0);
+size_t qHash(const QtTextMeasurer::BytesKey &key, size_t seed = 0);

@@ -28,6 +28,9 @@ class TextMeasurer
 public:
     virtual ~TextMeasurer();
     virtual float textHeight(const QString &text, const TextStyle &style, float widthTwips) const = 0;
+    // The same for a text given as its Windows-1252 bytes, as the page holds
+    // it (a measurer that keeps heights may keep them by those bytes).
+    virtual float textHeightOfBytes(const QByteArray &text, const TextStyle &style, float widthTwips) const;
 
     // One text to measure, as textHeight takes it.
     struct Request

@@ -7,6 +7,7 @@
 #include "model/page.h"
 #include "model/programstate.h"
 #include "model/sectionfiles.h"
+#include "model/win1252.h"
 #include "storage/pagestore.h"
 
 #include <QFile>
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void plainText();
     void oddInput();
     void measuredAheadOnWorkersIsTheSame();
+    void bytesMeasureAsTheirText();
     void storedPageTextsAreWhatTheLayoutMeasures();
 };
 
@@ -215,6 +217,24 @@ void TestTextMeasurer::storedPageTextsAreWhatTheLayoutMeasures()
     for (const TextMeasurer::Request &r : counting.asked)
         QVERIFY2(r.text.startsWith(QLatin1String("Section 5")) || std::any_of(ahead.cbegin(), ahead.cend(), [&](const auto &a) { return sameRequest(a, r); }),
                  qPrintable(r.text.left(40)));
+}
+
+// A text given as the page's Windows-1252 bytes measures as its Unicode
+// form, first and again (then from what was kept), in any width and style.
+void TestTextMeasurer::bytesMeasureAsTheirText()
+{
+    const QtTextMeasurer m;
+    const QtTextMeasurer direct;
+    const QList<QByteArray> texts = {QByteArray(), "Caf\xe9 \x80 5", QByteArray("\x93quoted\x94 ", 11).repeated(40),
+                                     "line\r\nbreak\rand\nmore"};
+    for (const QByteArray &text : texts) {
+        for (float width : {1000.0f, 4320.5f, 8745.0f}) {
+            const TextStyle s = style(width > 5000 ? 13.5f : 9, width < 2000);
+            const float expected = direct.textHeight(Win1252::toUnicode(text), s, width);
+            QCOMPARE(m.textHeightOfBytes(text, s, width), expected);
+            QCOMPARE(m.textHeightOfBytes(text, s, width), expected);
+        }
+    }
 }
 
 QTEST_MAIN(TestTextMeasurer)
