@@ -334,14 +334,18 @@ void Engine::setParagraph3(int k, const QByteArray &text)
 
 void Engine::removeParagraph3File(int k)
 {
-    if (state.work.isValid())
+    if (state.filesInMemory)
+        state.filesInMemory->files.remove(SectionFiles::paragraphFile(k, 3));
+    else if (state.work.isValid())
         QFile::remove(state.work.filePath(SectionFiles::paragraphFile(k, 3)));
 }
 
 void Engine::writeParagraph3File(int k)
 {
     // Failing to write leaves the caption at "YES"; nothing is reported.
-    if (state.work.isValid())
+    if (state.filesInMemory)
+        state.filesInMemory->files.insert(SectionFiles::paragraphFile(k, 3), Yes);
+    else if (state.work.isValid())
         Files::writeAtomic(state.work.filePath(SectionFiles::paragraphFile(k, 3)), Yes);
 }
 
@@ -353,8 +357,7 @@ float Engine::measure(const Paragraph &p) const
     style.italic = p.italic;
     style.bold = p.bold;
     style.underline = p.underline;
-    const QString text = Win1252::toUnicode(p.caption.left(MeasuredCharacters));
-    return measurer.textHeight(text, style, p.width - MeasureInset);
+    return measurer.textHeightOfBytes(p.caption.left(MeasuredCharacters), style, p.width - MeasureInset);
 }
 
 // Height rule: 390 at least; between the clamps the font size x 10 is added
@@ -449,6 +452,19 @@ void Engine::layoutDesignSection(int k)
 }
 
 } // namespace
+
+TextMeasurer::Request MeasureRequestOf(const Paragraph &p)
+{
+    TextMeasurer::Request r;
+    r.style.fontName = p.fontName;
+    r.style.pointSize = p.fontSize;
+    r.style.italic = p.italic;
+    r.style.bold = p.bold;
+    r.style.underline = p.underline;
+    r.text = Win1252::toUnicode(p.caption.left(MeasuredCharacters));
+    r.widthTwips = p.width - MeasureInset;
+    return r;
+}
 
 void LayoutSections(Page &page, ProgramState &state, const TextMeasurer &measurer, const LayoutHooks &hooks)
 {

@@ -7,6 +7,7 @@
 #include <functional>
 
 class Page;
+struct Paragraph;
 struct ProgramState;
 
 // The design view's layout engine. All geometry is in twips on the Page model.
@@ -55,6 +56,10 @@ void ParagraphCaptionChanged(Page &page, ProgramState &state, const TextMeasurer
 bool SetParagraphCaption(Page &page, ProgramState &state, const TextMeasurer &measurer,
                          int slot, int paragraph, const QByteArray &text,
                          const LayoutHooks &hooks = {});
+
+// What the layout measures of a paragraph: its first 1024 characters in its
+// font, at its width less the inset.
+TextMeasurer::Request MeasureRequestOf(const Paragraph &p);
 
 // Ready-made callbacks for code that must not know the measurer (the page
 // loader). They keep a reference to the measurer: it must outlive them.

@@ -3,10 +3,17 @@
 #include "model/constants.h"
 #include "model/win1252.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QSemaphore>
+#include <QSet>
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <vector>
 
 namespace {
 void installSubstitutes()
@@ -19,11 +26,140 @@ void installSubstitutes()
     }();
     (void)done;
 }
+
+constexpr qsizetype NewerHalfSize = 16384;
+
+bool haveFonts()
+{
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
+// The measuring threads, apart from Qt's global pool so that other work
+// queued there never holds a page switch up. They live as long as the
+// process: a thread ending after the application object would free its fonts
+// after the font database is gone.
+QThreadPool &measuringPool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    return *pool;
+}
+
+// A number as QString::number writes it, the common whole numbers quickly.
+QString numberText(float value)
+{
+    const double v = value;
+    if (std::fabs(v) < 1e6 && v == std::trunc(v) && !(v == 0 && std::signbit(v)))
+        return QString::number(qint64(v));
+    if (std::fabs(v) < 1e5 && v * 2 == std::trunc(v * 2)) // a half: "13.5", "-0.5"
+        return (v < 0 ? QStringLiteral("-") : QString()) + QString::number(qint64(std::fabs(v))) + QStringLiteral(".5");
+    return QString::number(v);
+}
+
+} // namespace
+
+QtTextMeasurer::StyleKey QtTextMeasurer::styleKey(const TextStyle &style)
+{
+    return StyleKey{style.fontName, numberText(style.pointSize),
+                    quint8((style.bold ? 1 : 0) | (style.italic ? 2 : 0) | (style.underline ? 4 : 0))};
+}
+
+QtTextMeasurer::HeightKey QtTextMeasurer::heightKey(const StyleKey &styleKey, const QString &text, float widthTwips)
+{
+    return HeightKey{styleKey, numberText(widthTwips), text};
+}
+
+size_t qHash(const QtTextMeasurer::StyleKey &key, size_t seed)
+{
+    return qHashMulti(seed, key.font, key.points, key.flags);
+}
+
+size_t qHash(const QtTextMeasurer::HeightKey &key, size_t seed)
+{
+    return qHashMulti(seed, key.style, key.width, key.text);
+}
+
+size_t qHash(const QtTextMeasurer::BytesKey &key, size_t seed)
+{
+    return qHashMulti(seed, key.style, key.width, key.text);
+}
+
+namespace {
+
+int innerPixels(float widthTwips)
+{
+    float widthPx = std::isfinite(widthTwips) ? widthTwips / float(Geometry::TwipsPerPixel) : 0;
+    widthPx = std::clamp(widthPx, 0.0f, 100000.0f);
+    return std::max(1, int(std::lround(widthPx)) - 2 * QtTextMeasurer::BorderPixels);
+}
+
+float twipsOf(int pixels)
+{
+    return float((pixels + 2 * QtTextMeasurer::BorderPixels) * Geometry::TwipsPerPixel);
+}
+
+// The height with real fonts.
+float measureWith(const QFont &font, const QString &text, float widthTwips)
+{
+    const QString shown = QtTextMeasurer::displayText(text);
+    const QFontMetrics metrics(font);
+    int height = metrics.lineSpacing();
+    if (!shown.isEmpty()) {
+        const QRect r = metrics.boundingRect(QRect(0, 0, innerPixels(widthTwips), 1 << 24),
+                                             Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, shown);
+        height = std::max(height, r.height());
+    }
+    return twipsOf(height);
+}
+
+// Without a GUI application there are no fonts: an estimate from the size
+// (characters half as wide as the font is high).
+float estimate(const QString &text, const TextStyle &style, float widthTwips)
+{
+    const float points = std::isfinite(style.pointSize) ? std::clamp(style.pointSize, 1.0f, 1000.0f) : 9.0f;
+    const int pixels = std::max(1, int(std::lround(points * 96.0f / 72.0f)));
+    const int perLine = std::max(1, innerPixels(widthTwips) * 2 / pixels);
+    int lines = 0;
+    for (const QString &line : QtTextMeasurer::displayText(text).split(QLatin1Char('\n')))
+        lines += std::max(1, int((line.size() + perLine - 1) / perLine));
+    return twipsOf(lines * (pixels + pixels / 6 + 1));
+}
+
+struct Job
+{
+    QtTextMeasurer::HeightKey key;
+    const TextMeasurer::Request *request;
+    float height = 0;
+};
+
+// Measures the jobs from `next` on, one at a time, with fonts of this thread.
+void measureJobs(std::vector<Job> &jobs, std::atomic<size_t> &next)
+{
+    QHash<QtTextMeasurer::StyleKey, QFont> fonts;
+    for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
+        Job &job = jobs[i];
+        const TextStyle &style = job.request->style;
+        const QtTextMeasurer::StyleKey key = QtTextMeasurer::styleKey(style);
+        auto font = fonts.constFind(key);
+        if (font == fonts.constEnd())
+            font = fonts.insert(key, QtTextMeasurer::fontFor(style));
+        job.height = measureWith(*font, job.request->text, job.request->widthTwips);
+    }
+}
 } // namespace
 
 QtTextMeasurer::QtTextMeasurer()
 {
     installSubstitutes();
+}
+
+QtTextMeasurer::~QtTextMeasurer()
+{
+    waitForBackground();
 }
 
 QFont QtTextMeasurer::fontFor(const TextStyle &style)
@@ -43,6 +179,32 @@ QFont QtTextMeasurer::fontFor(const TextStyle &style)
     return font;
 }
 
+bool QtTextMeasurer::fontInstalled(const QByteArray &fontName)
+{
+    installSubstitutes();
+    static QMutex mutex;
+    static QHash<QByteArray, bool> known;
+    static bool watching = false;
+    const QMutexLocker lock(&mutex);
+    if (!watching && qGuiApp) {
+        watching = true;
+        QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [] {
+            const QMutexLocker relock(&mutex);
+            known.clear();
+        });
+    }
+    if (const auto it = known.constFind(fontName); it != known.constEnd())
+        return *it;
+    const QString family = Win1252::toUnicode(fontName);
+    bool installed = QFontDatabase::hasFamily(family);
+    if (!installed) {
+        const QStringList twins = QFont::substitutes(family);
+        installed = std::any_of(twins.cbegin(), twins.cend(), [](const QString &f) { return QFontDatabase::hasFamily(f); });
+    }
+    known.insert(fontName, installed);
+    return installed;
+}
+
 QString QtTextMeasurer::displayText(const QString &text)
 {
     QString out = text;
@@ -51,44 +213,137 @@ QString QtTextMeasurer::displayText(const QString &text)
     return out;
 }
 
+std::optional<float> QtTextMeasurer::known(const HeightKey &key) const
+{
+    const QMutexLocker lock(&m_lock);
+    if (const auto it = m_heights.constFind(key); it != m_heights.constEnd())
+        return *it;
+    if (const auto it = m_older.constFind(key); it != m_older.constEnd()) {
+        const float height = *it;
+        m_older.erase(it);
+        m_heights.insert(key, height);
+        return height;
+    }
+    return std::nullopt;
+}
+
+void QtTextMeasurer::remember(const HeightKey &key, float height) const
+{
+    const QMutexLocker lock(&m_lock);
+    if (m_heights.size() >= NewerHalfSize) {
+        m_older = std::move(m_heights);
+        m_heights = QHash<HeightKey, float>();
+    }
+    m_heights.insert(key, height);
+}
+
 float QtTextMeasurer::textHeight(const QString &text, const TextStyle &style, float widthTwips) const
 {
-    const QString key = QString::fromLatin1(style.fontName) + QLatin1Char('|') + QString::number(style.pointSize)
-        + QLatin1Char(style.bold ? 'b' : '-') + QLatin1Char(style.italic ? 'i' : '-')
-        + QLatin1Char(style.underline ? 'u' : '-');
-    const QString heightKey = key + QLatin1Char('|') + QString::number(widthTwips) + QLatin1Char('|') + text;
-    if (const auto known = m_heights.constFind(heightKey); known != m_heights.constEnd())
-        return *known;
-    float widthPx = std::isfinite(widthTwips) ? widthTwips / float(Geometry::TwipsPerPixel) : 0;
-    widthPx = std::clamp(widthPx, 0.0f, 100000.0f);
-    const int inner = std::max(1, int(std::lround(widthPx)) - 2 * BorderPixels);
-    const QString shown = displayText(text);
-    int height = 0;
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+    const StyleKey key = styleKey(style);
+    const HeightKey fullKey = heightKey(key, text, widthTwips);
+    if (const std::optional<float> height = known(fullKey))
+        return *height;
+    float height;
+    if (haveFonts()) {
         auto it = m_fonts.constFind(key);
         if (it == m_fonts.constEnd())
             it = m_fonts.insert(key, fontFor(style));
-        const QFontMetrics metrics(*it);
-        height = metrics.lineSpacing();
-        if (!shown.isEmpty()) {
-            const QRect r = metrics.boundingRect(QRect(0, 0, inner, 1 << 24),
-                                                 Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, shown);
-            height = std::max(height, r.height());
-        }
+        height = measureWith(*it, text, widthTwips);
     } else {
-        // Without a GUI application there are no fonts: estimate from the
-        // size (characters half as wide as the font is high).
-        const float points = std::isfinite(style.pointSize) ? std::clamp(style.pointSize, 1.0f, 1000.0f) : 9.0f;
-        const int pixels = std::max(1, int(std::lround(points * 96.0f / 72.0f)));
-        const int perLine = std::max(1, inner * 2 / pixels);
-        int lines = 0;
-        for (const QString &line : shown.split(QLatin1Char('\n')))
-            lines += std::max(1, int((line.size() + perLine - 1) / perLine));
-        height = lines * (pixels + pixels / 6 + 1);
+        height = estimate(text, style, widthTwips);
     }
-    const float result = float((height + 2 * BorderPixels) * Geometry::TwipsPerPixel);
-    if (m_heights.size() >= 4096)
-        m_heights.clear();
-    m_heights.insert(heightKey, result);
-    return result;
+    remember(fullKey, height);
+    return height;
+}
+
+float QtTextMeasurer::textHeightOfBytes(const QByteArray &text, const TextStyle &style, float widthTwips) const
+{
+    BytesKey key{styleKey(style), numberText(widthTwips), text};
+    {
+        const QMutexLocker lock(&m_lock);
+        if (const auto it = m_byBytes.constFind(key); it != m_byBytes.constEnd())
+            return *it;
+        if (const auto it = m_olderByBytes.constFind(key); it != m_olderByBytes.constEnd()) {
+            const float height = *it;
+            m_olderByBytes.erase(it);
+            m_byBytes.insert(key, height);
+            return height;
+        }
+    }
+    const float height = textHeight(Win1252::toUnicode(text), style, widthTwips);
+    const QMutexLocker lock(&m_lock);
+    if (m_byBytes.size() >= NewerHalfSize) {
+        m_olderByBytes = std::move(m_byBytes);
+        m_byBytes = QHash<BytesKey, float>();
+    }
+    m_byBytes.insert(std::move(key), height);
+    return height;
+}
+
+void QtTextMeasurer::measureAhead(const QList<Request> &requests) const
+{
+    if (!haveFonts())
+        return;
+    std::vector<Job> jobs;
+    jobs.reserve(size_t(requests.size()));
+    {
+        QSet<HeightKey> queued;
+        const QMutexLocker lock(&m_lock);
+        for (const Request &r : requests) {
+            HeightKey key = heightKey(styleKey(r.style), r.text, r.widthTwips);
+            if (m_heights.contains(key) || m_older.contains(key) || queued.contains(key))
+                continue;
+            queued.insert(key);
+            jobs.push_back(Job{std::move(key), &r});
+        }
+    }
+    if (jobs.empty())
+        return;
+    // This thread measures too; helpers take a share each when there is enough.
+    std::atomic<size_t> next{0};
+    const int helpers = std::min(measuringPool().maxThreadCount(), int(jobs.size() / 4));
+    QSemaphore finished;
+    for (int h = 0; h < helpers; ++h)
+        measuringPool().start([&] {
+            measureJobs(jobs, next);
+            finished.release();
+        });
+    measureJobs(jobs, next);
+    finished.acquire(helpers);
+    for (const Job &job : jobs)
+        remember(job.key, job.height);
+}
+
+void QtTextMeasurer::measureInBackground(std::function<QList<Request>()> produce) const
+{
+    if (!haveFonts())
+        return;
+    {
+        const QMutexLocker lock(&m_lock);
+        ++m_pending;
+    }
+    measuringPool().start([this, produce = std::move(produce)] {
+        const QList<Request> requests = produce();
+        std::vector<Job> jobs;
+        jobs.reserve(size_t(requests.size()));
+        for (const Request &r : requests) {
+            HeightKey key = heightKey(styleKey(r.style), r.text, r.widthTwips);
+            if (!known(key))
+                jobs.push_back(Job{std::move(key), &r});
+        }
+        std::atomic<size_t> next{0};
+        measureJobs(jobs, next);
+        for (const Job &job : jobs)
+            remember(job.key, job.height);
+        const QMutexLocker lock(&m_lock);
+        if (--m_pending == 0)
+            m_idle.wakeAll();
+    });
+}
+
+void QtTextMeasurer::waitForBackground() const
+{
+    QMutexLocker lock(&m_lock);
+    while (m_pending > 0)
+        m_idle.wait(&m_lock);
 }

@@ -4,6 +4,9 @@
 
 #include <QFont>
 #include <QHash>
+#include <QMutex>
+#include <QWaitCondition>
+#include <functional>
 
 // Measures texts with Qt's own font metrics, as the design window draws them:
 // at 15 twips per pixel (96 dots per inch), the font at a whole number of
@@ -11,21 +14,84 @@
 // Roman" and "Courier New" fall back to their metric twins when missing.
 // Needs a QGuiApplication for real fonts; without one (a console tool) it
 // estimates heights from the font size alone.
+//
+// Heights are kept once measured. Texts about to be measured can be measured
+// ahead on worker threads (measureAhead, measureInBackground); a worker
+// measures with a font of its own, so a height never depends on the thread
+// that measured it.
 class QtTextMeasurer : public TextMeasurer
 {
 public:
     QtTextMeasurer();
+    ~QtTextMeasurer() override;
     float textHeight(const QString &text, const TextStyle &style, float widthTwips) const override;
+    float textHeightOfBytes(const QByteArray &text, const TextStyle &style, float widthTwips) const override;
+
+    // Measures the texts not measured yet, side by side, before returning.
+    void measureAhead(const QList<Request> &requests) const override;
+    // Queues the texts `produce` gives (it runs on a worker thread: it must
+    // only read files and its own data) to be measured in the background.
+    void measureInBackground(std::function<QList<Request>()> produce) const override;
+    // Waits for the background work queued so far.
+    void waitForBackground() const;
 
     // The font a paragraph is drawn and measured in (shared with the design window).
     static QFont fontFor(const TextStyle &style);
+    // Whether a font is installed: the family itself or the twin it is drawn
+    // with. Answered once per name (fontconfig is slow to ask) until the
+    // application's font database changes. Needs a QGuiApplication.
+    static bool fontInstalled(const QByteArray &fontName);
     // The text as the label shows it: every CR LF, CR or LF a line break.
     static QString displayText(const QString &text);
     static constexpr int BorderPixels = 1;
 
+    // What a font is kept under: its name, its size as text, bold, italic, underline.
+    struct StyleKey
+    {
+        QByteArray font;
+        QString points;
+        quint8 flags = 0;
+        bool operator==(const StyleKey &) const = default;
+    };
+    // What a height is kept under: the style, the width as text and the text.
+    struct HeightKey
+    {
+        StyleKey style;
+        QString width;
+        QString text;
+        bool operator==(const HeightKey &) const = default;
+    };
+    // The same with the text's Windows-1252 bytes.
+    struct BytesKey
+    {
+        StyleKey style;
+        QString width;
+        QByteArray text;
+        bool operator==(const BytesKey &) const = default;
+    };
+    static StyleKey styleKey(const TextStyle &style);
+
 private:
-    mutable QHash<QString, QFont> m_fonts;
+    static HeightKey heightKey(const StyleKey &styleKey, const QString &text, float widthTwips);
+    std::optional<float> known(const HeightKey &key) const;
+    void remember(const HeightKey &key, float height) const;
+
+    mutable QHash<StyleKey, QFont> m_fonts; // the calling thread's fonts
     // Heights already measured (the whole-page layout measures every
-    // paragraph several times); dropped whole when it grows large.
-    mutable QHash<QString, float> m_heights;
+    // paragraph several times). When the newer half fills up, it becomes the
+    // older one and the oldest heights are dropped; a height found in the
+    // older half moves back to the newer.
+    mutable QMutex m_lock;
+    mutable QHash<HeightKey, float> m_heights;
+    mutable QHash<HeightKey, float> m_older;
+    // The heights the layout asked for by bytes, the same way in two halves.
+    mutable QHash<BytesKey, float> m_byBytes;
+    mutable QHash<BytesKey, float> m_olderByBytes;
+    // Background work queued and not yet done.
+    mutable int m_pending = 0;
+    mutable QWaitCondition m_idle;
 };
+
+size_t qHash(const QtTextMeasurer::StyleKey &key, size_t seed = 0);
+size_t qHash(const QtTextMeasurer::HeightKey &key, size_t seed = 0);
+size_t qHash(const QtTextMeasurer::BytesKey &key, size_t seed = 0);

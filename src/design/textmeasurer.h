@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <functional>
 
 // The font of a paragraph as the measuring label copies it.
 struct TextStyle
@@ -26,4 +28,21 @@ class TextMeasurer
 public:
     virtual ~TextMeasurer();
     virtual float textHeight(const QString &text, const TextStyle &style, float widthTwips) const = 0;
+    // The same for a text given as its Windows-1252 bytes, as the page holds
+    // it (a measurer that keeps heights may keep them by those bytes).
+    virtual float textHeightOfBytes(const QByteArray &text, const TextStyle &style, float widthTwips) const;
+
+    // One text to measure, as textHeight takes it.
+    struct Request
+    {
+        QString text;
+        TextStyle style;
+        float widthTwips = 0;
+    };
+    // A hint that these texts are about to be measured: a measurer that keeps
+    // what it measured may measure them now, side by side. Changes no result.
+    virtual void measureAhead(const QList<Request> &requests) const { Q_UNUSED(requests); }
+    // The same for texts that will be measured later: `produce` gives them on
+    // a worker thread (it must only read files and its own data).
+    virtual void measureInBackground(std::function<QList<Request>()> produce) const { Q_UNUSED(produce); }
 };

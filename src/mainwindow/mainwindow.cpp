@@ -2,6 +2,7 @@
 
 #include "design/designwindow.h"
 #include "design/layoutengine.h"
+#include "design/measureahead.h"
 #include "design/paragraphcountgroup.h"
 #include "design/pagetype.h"
 #include "design/qttextmeasurer.h"
@@ -45,6 +46,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QThread>
 #include <QToolBar>
 #include <QUrl>
 
@@ -692,8 +694,7 @@ void MainWindow::pagename_Click()
                 return;
             }
         }
-        m_state.work.clearSectionFiles();
-        m_state.work.clearImages();
+        // The load replaces the section files and pictures of the page left.
         m_shownPageSaveFailed = false;
         warnings = loadShownPage();
         m_designWindow->setCoverVisible(false);
@@ -764,23 +765,44 @@ bool MainWindow::saveShownPage()
 PageLoadHooks MainWindow::loadHooks()
 {
     PageLoadHooks hooks;
-    hooks.fontExists = [](const QByteArray &fontName) {
-        // A font is there when it or the twin the measurer draws it with is.
-        const QString family = Win1252::toUnicode(fontName);
-        if (QFontDatabase::hasFamily(family))
-            return true;
-        const QStringList twins = QFont::substitutes(family);
-        return std::any_of(twins.cbegin(), twins.cend(), [](const QString &f) { return QFontDatabase::hasFamily(f); });
-    };
+    // A font is there when it or the twin the measurer draws it with is.
+    hooks.fontExists = &QtTextMeasurer::fontInstalled;
     hooks.captionChanged = makeCaptionChangedHook(*m_measurer, m_designWindow->layoutHooks());
     hooks.layoutSection = makeLayoutSectionHook(*m_measurer, m_designWindow->layoutHooks());
     hooks.stockPictureFolder = workRoot();
+    hooks.inMemory = m_state.filesInMemory;
     return hooks;
+}
+
+// The texts of the page about to be loaded are measured side by side before
+// the load lays it out; during an output run the pages after it are measured
+// in the background meanwhile, a few pages ahead of the run.
+static void measurePagesAhead(const TextMeasurer &measurer, const ProgramState &state, const QComboBox *pageList)
+{
+    const WorkFolder work = state.work;
+    auto storeTexts = [work](const QByteArray &name) {
+        QByteArray store;
+        if (!FileNames::isSafeName(name) || !work.isValid() || !Files::readAll(work.pageStorePath(name), &store))
+            return QList<TextMeasurer::Request>();
+        return StoredPageTexts(store);
+    };
+    const int index = pageList->currentIndex();
+    if (state.timerRequest == OutputRunning && state.outputSingleFlag == 0) {
+        const int ahead = std::max(1, QThread::idealThreadCount() - 1);
+        for (int k = index == 0 ? 1 : index + ahead; k <= index + ahead && k < pageList->count(); ++k) {
+            const QByteArray name = FileNames::toBytes(pageList->itemText(k));
+            measurer.measureInBackground([storeTexts, name] { return storeTexts(name); });
+        }
+        if (index > 0)
+            return; // measured in the background since an earlier page of the run
+    }
+    measurer.measureAhead(storeTexts(FileNames::toBytes(pageList->currentText())));
 }
 
 QStringList MainWindow::loadShownPage()
 {
     const QByteArray name = FileNames::toBytes(m_pageList->currentText());
+    measurePagesAhead(*m_measurer, m_state, m_pageList);
     const QStringList warnings = LoadPage(m_page, m_state, name, loadHooks());
     recreateDesignWindow();
     m_scrollArea->verticalScrollBar()->setValue(0); // the page is shown from its top

@@ -12,6 +12,28 @@ QChar systemDecimalSeparator()
     return QLocale::system().decimalPoint() == QLatin1String(",") ? QChar(',') : QChar('.');
 }
 
+// A whole number: its digits, as the general rule below writes it (no
+// separator, no exponent, every digit of the integer part).
+static bool wholeNumberText(double v, QByteArray *text)
+{
+    if (!(std::fabs(v) < 1e15) || v != std::trunc(v))
+        return false;
+    char digits[24];
+    qint64 n = static_cast<qint64>(v);
+    const bool negative = n < 0;
+    if (negative)
+        n = -n;
+    int at = int(sizeof digits);
+    do {
+        digits[--at] = char('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    if (negative)
+        digits[--at] = '-';
+    *text = QByteArray(digits + at, int(sizeof digits) - at);
+    return true;
+}
+
 QByteArray singleToText(float value, QChar decimalSeparator)
 {
     if (!std::isfinite(value))
@@ -19,6 +41,8 @@ QByteArray singleToText(float value, QChar decimalSeparator)
     const double v = static_cast<double>(value);
     if (v == 0.0)
         return QByteArrayLiteral("0");
+    if (QByteArray whole; wholeNumberText(v, &whole))
+        return whole;
     // Seven significant digits, then drop trailing zeros; no exponent.
     const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(v))));
     int decimals = 6 - magnitude;
@@ -40,6 +64,9 @@ QByteArray singleToText(float value, QChar decimalSeparator)
 
 QByteArray singleToText(float value)
 {
+    // Most stored singles are whole twips: no need to ask the locale then.
+    if (QByteArray whole; std::isfinite(value) && value != 0 && wholeNumberText(double(value), &whole))
+        return whole;
     return singleToText(value, systemDecimalSeparator());
 }
 
@@ -50,6 +77,17 @@ QByteArray singleToHtmlText(float value)
 
 static std::optional<double> parseDecimal(const QByteArray &text)
 {
+    // The common case first: a short run of digits, perhaps with a minus sign.
+    if (const qsizetype n = text.size(); n > 0 && n <= 15) {
+        const char *c = text.constData();
+        const bool negative = c[0] == '-';
+        qsizetype i = negative ? 1 : 0;
+        qint64 value = 0;
+        for (; i < n && c[i] >= '0' && c[i] <= '9'; ++i)
+            value = value * 10 + (c[i] - '0');
+        if (i == n && n > (negative ? 1 : 0))
+            return negative ? -double(value) : double(value);
+    }
     QByteArray t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
@@ -111,6 +149,10 @@ std::optional<qint32> textToColor(const QByteArray &text)
 
 std::optional<bool> textToFlag(const QByteArray &text)
 {
+    if (text == "True")
+        return true;
+    if (text == "False")
+        return false;
     const QByteArray t = text.trimmed().toLower();
     if (t == "true")
         return true;

@@ -32,4 +32,11 @@ struct ProgramState
     QByteArray duplicateCodePages;
 
     WorkFolder work; // WorkRoot and WorkName
+    // While an output run goes through the pages, the section files and
+    // pictures of the pages it loads are held here instead of the working
+    // folder (nobody can look at the folder before the run ends, and its last
+    // page switch, back to the page shown, writes that page's files as usual).
+    // The page loads, the layout, the page store and the page writer use
+    // them when set.
+    WorkFiles *filesInMemory = nullptr;
 };

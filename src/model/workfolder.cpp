@@ -9,7 +9,10 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,18 +66,51 @@ bool WorkFolder::removeAll() const
 
 void WorkFolder::clearSectionFiles() const
 {
-    QDir dir(path());
-    const QStringList files = dir.entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
-    for (const QString &f : files)
-        dir.remove(f);
+    clearSectionFiles({});
 }
 
 void WorkFolder::clearImages() const
 {
-    QDir dir(imagesPath());
-    const QStringList files = dir.entryList(QDir::Files | QDir::Hidden);
-    for (const QString &f : files)
-        dir.remove(f);
+    clearImages({});
+}
+
+// Deletes the files of a folder (hidden ones too, and links to files) whose
+// names end in `suffix` (letter case ignored; "" for every file), except
+// those named in `keep`. A plain directory read: a QDir listing would look at
+// every file's details.
+static void removeFiles(const QString &folder, const QByteArray &suffix, const QSet<QString> &keep)
+{
+    const QByteArray path = QFile::encodeName(folder) + '/';
+    DIR *dir = ::opendir(path.constData());
+    if (!dir)
+        return;
+    QList<QByteArray> doomed;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == ".." || name.size() < suffix.size()
+            || qstrnicmp(name.constData() + name.size() - suffix.size(), suffix.constData(), suffix.size()) != 0)
+            continue;
+        bool file = entry->d_type == DT_REG;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat info;
+            file = ::stat((path + name).constData(), &info) == 0 && S_ISREG(info.st_mode);
+        }
+        if (file && !keep.contains(QFile::decodeName(name)))
+            doomed << path + name;
+    }
+    ::closedir(dir);
+    for (const QByteArray &name : std::as_const(doomed))
+        ::unlink(name.constData());
+}
+
+void WorkFolder::clearSectionFiles(const QSet<QString> &keep) const
+{
+    removeFiles(path(), QByteArrayLiteral(".tmp"), keep);
+}
+
+void WorkFolder::clearImages(const QSet<QString> &keep) const
+{
+    removeFiles(imagesPath(), QByteArray(), keep);
 }
 
 QByteArray WorkFolder::readFile(const QString &fileName) const
@@ -162,6 +198,67 @@ bool writeAtomic(const QString &path, const QByteArray &bytes, QString *error)
         return false;
     }
     return true;
+}
+
+bool overwrite(const QString &path, QByteArrayView bytes, QString *error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    auto failed = [&](int code) {
+        ::unlink(name.constData());
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(code));
+        return false;
+    };
+    // No O_TRUNC: an existing file is written over and cut to its new length
+    // only when it was longer, so its blocks are reused rather than freed.
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return failed(errno);
+    struct stat info;
+    const qint64 oldSize = ::fstat(fd, &info) == 0 ? qint64(info.st_size) : -1;
+    const char *data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int code = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            return failed(code);
+        }
+        data += n;
+        left -= n;
+    }
+    if ((oldSize < 0 || oldSize > bytes.size()) && ::ftruncate(fd, bytes.size()) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return failed(code);
+    }
+    if (::close(fd) != 0)
+        return failed(errno);
+    return true;
+}
+
+bool holds(const QString &path, QByteArrayView bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && qint64(info.st_size) == bytes.size();
+    if (same && !bytes.isEmpty()) {
+        void *map = ::mmap(nullptr, size_t(bytes.size()), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (map != MAP_FAILED) {
+            same = std::memcmp(map, bytes.data(), size_t(bytes.size())) == 0;
+            ::munmap(map, size_t(bytes.size()));
+        } else {
+            QByteArray stored;
+            same = readAll(path, &stored) && stored == bytes;
+        }
+    }
+    ::close(fd);
+    return same;
 }
 
 qint64 sizeOf(const QString &path)

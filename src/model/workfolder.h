@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QSet>
 #include <QString>
 
 // The open site's working folder: WorkRoot + "/" + WorkName, with its "images"
@@ -33,6 +35,11 @@ public:
     // Deletes the section files ("*.tmp") and the pictures of the images folder.
     void clearSectionFiles() const;
     void clearImages() const;
+    // The same, sparing the files named in `keep` (a load about to write them
+    // anew overwrites them in place, which costs the file system far less
+    // than deleting and creating them).
+    void clearSectionFiles(const QSet<QString> &keep) const;
+    void clearImages(const QSet<QString> &keep) const;
 
     // The whole content of a working file; empty when it does not exist.
     QByteArray readFile(const QString &fileName) const;
@@ -43,6 +50,27 @@ public:
 private:
     QString m_root;
     QString m_name;
+};
+
+// The section files and pictures of the page shown, held in memory instead
+// of the working folder, for work that needs no working folder on disk (the
+// developer tool's site output). Named as in the working folder.
+struct WorkFiles
+{
+    QHash<QString, QByteArray> files;  // section files by file name
+    QHash<QString, QByteArray> images; // pictures by file-system name
+    // The page store they were loaded from: the entries a load makes point
+    // into its bytes rather than copy them, so a copy of an entry is only
+    // good until the next clear(). A caller that keeps the bytes of a raw
+    // store (QByteArray::fromRawData) alive itself puts it here before the
+    // load, which then needs no copy of it.
+    QByteArray source;
+    void clear()
+    {
+        files.clear();
+        images.clear();
+        source.clear();
+    }
 };
 
 namespace Files {
@@ -57,4 +85,10 @@ bool readAll(const QByteArray &localPath, QByteArray *bytes, QString *error = nu
 bool writeAtomic(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 // Size of a file, or -1 when it does not exist or cannot be read.
 qint64 sizeOf(const QString &path);
+// Whether a file holds exactly these bytes (compared in place, not read).
+bool holds(const QString &path, QByteArrayView bytes);
+// Writes a working file whole, over the file of that name when there is one
+// (not atomically: for files whose old content is being thrown away). A
+// failure leaves no file of that name.
+bool overwrite(const QString &path, QByteArrayView bytes, QString *error = nullptr);
 } // namespace Files

@@ -73,15 +73,12 @@ void WriteDesignContent(OutputContext &ctx, int slot)
             // One read serves the size and, during an output run, the copy.
             const QString source = ctx.work.imagePath(imageName);
             QByteArray bytes;
-            const ImageSize measured = ReadImageSize(source, &bytes);
+            const ImageSize measured = ctx.workImageSize(imageName, &bytes);
             if (!measured.error.isEmpty())
                 ctx.report(measured.error, ImageFileErrorTitle);
             size = measured.attribute;
-            if (ctx.outputRun && !ctx.outputFolder.isEmpty() && (measured.error.isEmpty() || !bytes.isEmpty())) {
-                QString error;
-                if (!OutputImages::writeCopy(source, bytes, ctx.outputImagesFolder() + QLatin1Char('/') + FileNames::fromBytes(imageName), &error))
-                    ctx.reportUnwritten(error);
-            }
+            if (ctx.outputRun && !ctx.outputFolder.isEmpty() && (measured.error.isEmpty() || !bytes.isEmpty()))
+                ctx.copyPicture(source, bytes, ctx.outputImagesFolder() + QLatin1Char('/') + FileNames::fromBytes(imageName));
         } else {
             ctx.report(QStringLiteral("The picture name \"%1\" of section %2 cannot be used as a file name.")
                            .arg(FileNames::fromBytes(imageName))

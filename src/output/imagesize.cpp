@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
+
 namespace {
 
 unsigned char byteAt(const QByteArray &b, qsizetype i)
@@ -40,12 +42,17 @@ ImageSize ImageSizeOfBytes(const QByteArray &bytes, const QString &name)
     // The last quantisation table: scanning from the end passes over the
     // tables of a thumbnail near the start of the file.
     qsizetype p = -1;
-    for (qsizetype i = n - 6; i >= 0; --i) {
-        if (byteAt(bytes, i) == 0xFF && byteAt(bytes, i + 1) == 0xDB
-            && (byteAt(bytes, i + 2) == 0x00 || byteAt(bytes, i + 2) == 0x20)) {
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
+    for (qsizetype end = n - 5; end > 0;) { // the marker's first byte lies before `end`
+        const void *hit = memrchr(data, 0xFF, size_t(end));
+        if (!hit)
+            break;
+        const qsizetype i = static_cast<const unsigned char *>(hit) - data;
+        if (data[i + 1] == 0xDB && (data[i + 2] == 0x00 || data[i + 2] == 0x20)) {
             p = i;
             break;
         }
+        end = i;
     }
     if (p < 0) {
         none.error = QStringLiteral("The picture %1 cannot be read: it holds no quantisation table.")

@@ -2,23 +2,37 @@
 
 #include "model/numbers.h"
 #include "model/page.h"
+#include "model/sectionfiles.h"
 #include "model/workfolder.h"
+#include "output/imagesize.h"
+
+#include "output/outputimages.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <dirent.h>
 
-OutputContext::OutputContext(const Page &p, const WorkFolder &w)
-    : page(p), work(w)
+OutputContext::OutputContext(const Page &p, const WorkFolder &w, const WorkFiles *memory)
+    : page(p), work(w), inMemory(memory)
 {
     m_workPath = QFile::encodeName(work.path()) + '/';
+    if (inMemory)
+        return;
     // A plain directory read: a QDir listing looks at every file's details.
     if (DIR *dir = ::opendir(m_workPath.constData())) {
         while (const dirent *entry = ::readdir(dir))
             m_workFiles.insert(QFile::decodeName(entry->d_name));
         ::closedir(dir);
     }
+}
+
+OutputContext::~OutputContext()
+{
+    finishPictureCopies();
 }
 
 const QByteArray &OutputContext::pageWidth() const
@@ -29,6 +43,10 @@ const QByteArray &OutputContext::pageWidth() const
 bool OutputContext::readWorkFile(const QString &fileName, QByteArray *bytes)
 {
     bytes->clear();
+    if (inMemory) {
+        *bytes = inMemory->files.value(fileName);
+        return true;
+    }
     if (!m_workFiles.contains(fileName))
         return true; // a missing file reads as empty
     QString error;
@@ -44,6 +62,70 @@ QByteArray OutputContext::workFile(const QString &fileName)
     QByteArray bytes;
     readWorkFile(fileName, &bytes);
     return bytes;
+}
+
+ImageSize OutputContext::workImageSize(const QByteArray &imageName, QByteArray *bytes) const
+{
+    const QString path = work.imagePath(imageName);
+    if (!inMemory)
+        return ReadImageSize(path, bytes);
+    const auto found = inMemory->images.constFind(FileNames::fromBytes(imageName));
+    if (found == inMemory->images.constEnd()) {
+        bytes->clear();
+        ImageSize none;
+        none.error = QStringLiteral("Cannot read the picture %1: %2")
+                         .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(ENOENT)));
+        return none;
+    }
+    *bytes = *found;
+    return ImageSizeOfBytes(*bytes, path);
+}
+
+namespace {
+// The threads that write pictures, apart from Qt's global pool.
+QThreadPool &pictureWriters()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 2, 8));
+        return p;
+    }();
+    return *pool;
+}
+} // namespace
+
+struct OutputContext::PictureCopy
+{
+    qsizetype messageAt = 0;
+    QString error;
+    bool failed = false;
+    QSemaphore done;
+};
+
+void OutputContext::copyPicture(const QString &source, const QByteArray &bytes, const QString &target)
+{
+    auto copy = std::make_shared<PictureCopy>();
+    copy->messageAt = messages.size();
+    m_copies << copy;
+    pictureWriters().start([copy, source, bytes, target] {
+        copy->failed = !OutputImages::writeCopy(source, bytes, target, &copy->error);
+        copy->done.release();
+    });
+}
+
+void OutputContext::finishPictureCopies()
+{
+    qsizetype inserted = 0;
+    for (const std::shared_ptr<PictureCopy> &copy : std::as_const(m_copies)) {
+        copy->done.acquire();
+        if (copy->failed) {
+            // A picture the page needs that could not be written fails the page.
+            messages.insert(copy->messageAt + inserted, OutputMessage{QString(), copy->error});
+            unwritten.append(copy->error);
+            ++inserted;
+        }
+    }
+    m_copies.clear();
 }
 
 QString OutputContext::outputImagesFolder()

@@ -6,8 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class Page;
 class WorkFolder;
+struct ImageSize;
+struct WorkFiles;
 struct SectionSlot;
 
 // A message the program shows after writing (an OK box with this title; an
@@ -24,10 +28,16 @@ struct OutputMessage
 // page-wide field lists.
 struct OutputContext
 {
-    OutputContext(const Page &page, const WorkFolder &work);
+    // inMemory: the page's section files and pictures, when they are not in
+    // the working folder (paths in messages still name the working folder).
+    OutputContext(const Page &page, const WorkFolder &work, const WorkFiles *inMemory = nullptr);
+    ~OutputContext();
+    OutputContext(const OutputContext &) = delete;
+    OutputContext &operator=(const OutputContext &) = delete;
 
     const Page &page;
     const WorkFolder &work;
+    const WorkFiles *inMemory;
     QString outputFolder;  // the folder that receives the page
     bool outputRun = false; // an output run is going on: section images are copied
     QByteArray currencySymbol;
@@ -47,6 +57,9 @@ struct OutputContext
     // unreadable one adds a message and gives nullopt-like false.
     bool readWorkFile(const QString &fileName, QByteArray *bytes);
     QByteArray workFile(const QString &fileName); // empty on any failure (reported)
+    // The size of a picture of the images folder (see ReadImageSize), handing
+    // back its bytes.
+    ImageSize workImageSize(const QByteArray &imageName, QByteArray *bytes) const;
 
     void report(const QString &text, const QString &title = QString());
     // A file of the page's output could not be written: a message, and the
@@ -56,7 +69,17 @@ struct OutputContext
     // The output images folder, created on first use.
     QString outputImagesFolder();
 
+    // Copies a picture read from `source` into the output images folder as
+    // OutputImages::writeCopy does, side by side with the other pictures of
+    // the page: the copy is started and the page goes on. Its failure is
+    // reported in the place it would have had. finishPictureCopies() waits
+    // for them all and must run before `messages` is read.
+    void copyPicture(const QString &source, const QByteArray &bytes, const QString &target);
+    void finishPictureCopies();
+
 private:
+    struct PictureCopy;
+    QList<std::shared_ptr<PictureCopy>> m_copies;
     bool m_imagesFolderMade = false;
     QByteArray m_workPath; // the working folder's file-system path and a "/"
     // The names of the working folder's files, read once: most sections have

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace OutputImages {
@@ -78,7 +80,8 @@ QStringList copyCartPictures(const QString &workRoot, const QString &outputFolde
     return messages;
 }
 
-bool copyImage(const WorkFolder &work, const QByteArray &imageName, const QString &outputFolder, QString *error)
+bool copyImage(const WorkFolder &work, const QByteArray &imageName, const QString &outputFolder, QString *error,
+               const WorkFiles *inMemory)
 {
     if (!FileNames::isSafeName(imageName)) {
         if (error)
@@ -93,7 +96,18 @@ bool copyImage(const WorkFolder &work, const QByteArray &imageName, const QStrin
     }
     const QString folder = imagesFolder(outputFolder);
     QDir().mkpath(folder);
-    return copyFile(work.imagePath(imageName), folder + QLatin1Char('/') + FileNames::fromBytes(imageName), error);
+    const QString source = work.imagePath(imageName);
+    const QString target = folder + QLatin1Char('/') + FileNames::fromBytes(imageName);
+    if (!inMemory)
+        return copyFile(source, target, error);
+    const auto found = inMemory->images.constFind(FileNames::fromBytes(imageName));
+    if (found == inMemory->images.constEnd()) {
+        if (error)
+            *error = QStringLiteral("Cannot read %1: %2")
+                         .arg(QDir::toNativeSeparators(source), QString::fromLocal8Bit(std::strerror(ENOENT)));
+        return false;
+    }
+    return writeCopy(source, *found, target, error);
 }
 
 QStringList CopyPageImages(const Page &page, const WorkFolder &work, const QString &outputFolder)

@@ -6,6 +6,7 @@
 
 class Page;
 class WorkFolder;
+struct WorkFiles;
 
 // The pictures a written page needs in the "images" folder beside it.
 namespace OutputImages {
@@ -30,11 +31,11 @@ bool copyFile(const QString &source, const QString &target, QString *error = nul
 // empty picture. Returns the messages of the steps that failed.
 QStringList copyCartPictures(const QString &workRoot, const QString &outputFolder);
 
-// Copies a picture of the working folder's images folder into the output
-// images folder under the same name, creating the folder. A name that is not
-// safe as a file name is refused.
+// Copies a picture of the working folder's images folder (of `inMemory`, when
+// given) into the output images folder under the same name, creating the
+// folder. A name that is not safe as a file name is refused.
 bool copyImage(const WorkFolder &work, const QByteArray &imageName, const QString &outputFolder,
-               QString *error = nullptr);
+               QString *error = nullptr, const WorkFiles *inMemory = nullptr);
 
 // Everything an output run copies for one page: its background picture, the
 // image of every section that has one (the cart display's stand-in excepted),

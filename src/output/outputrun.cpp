@@ -148,6 +148,16 @@ OutputRun::Outcome OutputRun::run(bool singlePage)
 
     m_state.timerRequest = OutputRunning;
     scope.pagesVisited();
+    // The pages visited keep their section files and pictures in memory; the
+    // page shown comes back below with its files in the working folder.
+    WorkFiles visited;
+    if (m_host.loadsIntoMemory())
+        m_state.filesInMemory = &visited;
+    struct BackOnDisk
+    {
+        ProgramState &state;
+        ~BackOnDisk() { state.filesInMemory = nullptr; }
+    } backOnDisk{m_state};
     const int first = singlePage ? selected : 0;
     const int last = singlePage ? selected : count - 1;
     QString firstError;
@@ -165,7 +175,7 @@ OutputRun::Outcome OutputRun::run(bool singlePage)
             }
             const QByteArray background = m_host.shownBackgroundImage();
             if (ok && !background.isEmpty())
-                ok = OutputImages::copyImage(m_state.work, background, folder, &error);
+                ok = OutputImages::copyImage(m_state.work, background, folder, &error, m_state.filesInMemory);
         }
         if (!ok) {
             m_failedPages << name;
@@ -176,6 +186,7 @@ OutputRun::Outcome OutputRun::run(bool singlePage)
     }
 
     // The page shown before the run comes back.
+    m_state.filesInMemory = nullptr;
     if (selected >= 0 && !m_host.selectPage(selected, &error) && firstError.isEmpty())
         firstError = error;
     scope.restoreDisplay();

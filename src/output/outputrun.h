@@ -54,6 +54,9 @@ public:
     virtual bool writeShownPage(QString *writtenFile, QString *error) = 0;
     // The background picture of the page shown ("" for none).
     virtual QByteArray shownBackgroundImage() const = 0;
+    // Whether the page switch honours ProgramState::filesInMemory, so the run
+    // can keep the pages it visits out of the working folder.
+    virtual bool loadsIntoMemory() const { return false; }
 
     virtual void beginProgress() = 0;
     virtual void setStatus(const QString &text) = 0;

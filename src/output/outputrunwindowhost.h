@@ -28,6 +28,7 @@ public:
     bool saveShownPage(QString *error) override;
     bool writeShownPage(QString *writtenFile, QString *error) override;
     QByteArray shownBackgroundImage() const override;
+    bool loadsIntoMemory() const override { return true; }
     void beginProgress() override;
     void setStatus(const QString &text) override;
     void setPercent(float percent) override;

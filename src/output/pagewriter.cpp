@@ -179,12 +179,13 @@ QByteArray PageHtml(const Page &page, ProgramState &state, const PageWriteOption
     PageWriteResult local;
     PageWriteResult *r = result ? result : &local;
     *r = PageWriteResult();
-    OutputContext ctx(page, state.work);
+    OutputContext ctx(page, state.work, options.workFiles ? options.workFiles : state.filesInMemory);
     ctx.outputFolder = state.outputFolder;
     ctx.outputRun = state.timerRequest == OutputRunning;
     ctx.currencySymbol = CurrencySymbol(page.settings.currency);
     bool badCode = false;
     QByteArray html = buildPage(page, state, options, ctx, &badCode);
+    ctx.finishPictureCopies();
     r->messages = ctx.messages;
     r->unwritten = ctx.unwritten;
     r->badItemCode = badCode;

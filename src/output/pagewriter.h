@@ -8,6 +8,7 @@
 
 class Page;
 struct ProgramState;
+struct WorkFiles;
 
 
 // The generator tag of every written page.
@@ -20,6 +21,9 @@ struct PageWriteOptions
     // The page type as the design view shows it ("Plain Page", "Shopping Page",
     // "Order Page" or "Both"); empty: SetPageType of the page.
     QByteArray pageType;
+    // The page's section files and pictures when they are held in memory
+    // rather than in the working folder.
+    const WorkFiles *workFiles = nullptr;
 };
 
 struct PageWriteResult

@@ -63,6 +63,7 @@ void writeCartDisplay(OutputContext &ctx, int slot, SectionVariant variant)
     const QByteArray &W = ctx.pageWidth();
     QByteArray &out = ctx.out;
 
+    ctx.finishPictureCopies(); // a section picture may bear a cart picture's name: the cart's comes last
     for (const QString &message : OutputImages::copyCartPictures(ctx.work.workRoot(), ctx.outputFolder))
         ctx.reportUnwritten(message);
 

@@ -52,12 +52,50 @@ bool writeNewFile(const WorkFolder &work, const QString &path, QByteArrayView by
         *error = QStringLiteral("Path not found");
         return false;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes.data(), bytes.size()) != bytes.size()) {
-        *error = f.errorString();
-        return false;
+    // The load keeps the files of the page left that it writes again (see
+    // filesOfStore): they are written over in place.
+    return Files::overwrite(path, bytes, error);
+}
+
+// The names of the section files and pictures a load of `store` writes (the
+// fields FieldApplier writes to a file), so the files of the page left that
+// bear them can be written over rather than deleted and made anew.
+struct StoreFiles
+{
+    QSet<QString> sectionFiles;
+    QSet<QString> images;
+};
+
+StoreFiles filesOfStore(const QByteArray &store)
+{
+    StoreFiles names;
+    PageStoreReader reader(store);
+    PageStoreReader::Field field;
+    QByteArray picture;
+    while (reader.next(field)) {
+        const int slot = field.record;
+        if (field.index >= 0 && !Page::isSlot(slot))
+            break;
+        const bool empty = field.bytes.isEmpty();
+        switch (field.index) {
+        case BackgroundImage:
+        case ImageFile: picture = field.text(); break;
+        case BackgroundImageData:
+        case ImageBytes:
+            if (!picture.isEmpty() && FileNames::isSafeName(picture))
+                names.images.insert(FileNames::fromBytes(picture));
+            break;
+        case AltText: if (!empty) names.sectionFiles.insert(SectionFiles::altTextFile(slot)); break;
+        case AnchorName: if (!empty) names.sectionFiles.insert(SectionFiles::anchorFile(slot)); break;
+        case ImageLink: if (!empty) names.sectionFiles.insert(SectionFiles::imageLinkFile(slot)); break;
+        case LinkList: if (!empty) names.sectionFiles.insert(SectionFiles::linkFile(slot)); break;
+        default:
+            if (const auto place = paragraphFieldAt(field.index); place && place->field == ParagraphText && !empty)
+                names.sectionFiles.insert(SectionFiles::paragraphFile(slot, place->paragraph));
+            break;
+        }
     }
-    return true;
+    return names;
 }
 
 struct FieldApplier
@@ -67,7 +105,7 @@ struct FieldApplier
     int sectionNumber() const { return c.state.currentSection + 1; }
     void imagesFolder()
     {
-        if (!c.imagesFolderReady)
+        if (!c.imagesFolderReady && !c.hooks.inMemory)
             c.imagesFolderReady = c.state.work.createImagesFolder();
     }
     void problem(const char *description, int field) { problem(QString::fromLatin1(description), field); }
@@ -120,6 +158,10 @@ struct FieldApplier
     {
         if (text.isEmpty())
             return;
+        if (c.hooks.inMemory) {
+            c.hooks.inMemory->files.insert(name, c.inMemoryBytes(text));
+            return;
+        }
         QString error;
         if (!writeNewFile(c.state.work, c.state.work.filePath(name), text, &error))
             problem(error, field);
@@ -156,7 +198,9 @@ void FieldApplier::header(int field, QByteArrayView text)
             break;
         }
         imagesFolder();
-        if (!writeNewFile(c.state.work, c.state.work.imagePath(name), text, &error))
+        if (c.hooks.inMemory)
+            c.hooks.inMemory->images.insert(FileNames::fromBytes(name), c.inMemoryBytes(text));
+        else if (!writeNewFile(c.state.work, c.state.work.imagePath(name), text, &error))
             c.warnings << PageStoreMessages::backgroundImageProblem();
         break;
     }
@@ -230,7 +274,11 @@ void FieldApplier::record(int field, QByteArrayView text)
         imagesFolder();
         const QString path = c.state.work.imagePath(name);
         QString error;
-        bool ok = writeNewFile(c.state.work, path, text, &error);
+        bool ok = true;
+        if (c.hooks.inMemory)
+            c.hooks.inMemory->images.insert(FileNames::fromBytes(name), c.inMemoryBytes(text));
+        else
+            ok = writeNewFile(c.state.work, path, text, &error);
         // The picture is read from the bytes just written, or from the file
         // when writing it failed.
         if (!(ok ? slot.image.loadPicture(path, text) : slot.image.loadPicture(path)))
@@ -365,9 +413,17 @@ void ApplyPageField(PageLoadContext &context, int fieldIndex, QByteArrayView tex
 QStringList LoadPageFromBytes(Page &page, ProgramState &state, const QByteArray &store, const PageLoadHooks &hooks)
 {
     page = Page();
-    if (state.work.isValid()) {
-        state.work.clearSectionFiles();
-        state.work.clearImages();
+    if (hooks.inMemory) {
+        // The bytes of the store stay alive with the files, which point into them.
+        const bool kept = const_cast<QByteArray &>(store).data_ptr().isMutable()
+            || (hooks.inMemory->source.constData() == store.constData() && hooks.inMemory->source.size() == store.size());
+        const QByteArray source = kept ? store : QByteArray(store.constData(), store.size());
+        hooks.inMemory->clear();
+        hooks.inMemory->source = source;
+    } else if (state.work.isValid()) {
+        const StoreFiles written = filesOfStore(store);
+        state.work.clearSectionFiles(written.sectionFiles);
+        state.work.clearImages(written.images);
     }
     PageLoadContext context{page, state, hooks, {}, state.currentSection + 1};
     PageStoreReader reader(store);
@@ -413,7 +469,9 @@ QStringList LoadPage(Page &page, ProgramState &state, const QByteArray &pageName
     if (!FileNames::isSafeName(pageName) || !state.work.isValid()
         || !Files::readAll(state.work.pageStorePath(pageName), &store)) {
         page = Page();
-        if (state.work.isValid()) {
+        if (hooks.inMemory) {
+            hooks.inMemory->clear();
+        } else if (state.work.isValid()) {
             state.work.clearSectionFiles();
             state.work.clearImages();
         }
@@ -422,4 +480,13 @@ QStringList LoadPage(Page &page, ProgramState &state, const QByteArray &pageName
         return {};
     }
     return LoadPageFromBytes(page, state, store, hooks);
+}
+
+QByteArray PageLoadContext::inMemoryBytes(QByteArrayView field) const
+{
+    const QByteArray &source = hooks.inMemory->source;
+    const char *begin = source.constData();
+    if (!field.isEmpty() && field.data() >= begin && field.data() + field.size() <= begin + source.size())
+        return QByteArray::fromRawData(field.data(), field.size());
+    return field.toByteArray();
 }

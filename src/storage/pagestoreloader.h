@@ -24,6 +24,9 @@ struct PageLoadHooks
     std::function<void(Page &, ProgramState &, int slot)> layoutSection;
     // Folder of the stock pictures ("litem.gif", "sitem.gif", ...). Empty: the work root.
     QString stockPictureFolder;
+    // When set, the section files and pictures go here instead of into the
+    // working folder, which the load then leaves alone.
+    WorkFiles *inMemory = nullptr;
 };
 
 // The state of one page load, handed to ApplyPageField.
@@ -36,6 +39,10 @@ struct PageLoadContext
     // The section number the messages of header fields carry.
     int headerSectionNumber = 1;
     bool imagesFolderReady = false;
+
+    // Bytes of a field for hooks.inMemory: pointing into the store it keeps
+    // when the field lies in it, a copy otherwise.
+    QByteArray inMemoryBytes(QByteArrayView field) const;
 };
 
 // Applies one field of a page store: header fields (-16..-1) to the page

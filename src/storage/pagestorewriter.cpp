@@ -45,16 +45,24 @@ std::optional<QByteArray> readWhole(const QString &path)
     return bytes;
 }
 
-std::optional<QByteArray> readWorkFile(const WorkFolder &files, const QString &name)
+std::optional<QByteArray> readWorkFile(const WorkFolder &files, const QString &name, const WorkFiles *inMemory)
 {
+    if (inMemory) {
+        const auto found = inMemory->files.constFind(name);
+        return found == inMemory->files.constEnd() ? std::nullopt : std::optional<QByteArray>(*found);
+    }
     if (!files.isValid())
         return std::nullopt;
     return readWhole(files.filePath(name));
 }
 
 // A picture of the images folder; none for an empty or unsafe name.
-std::optional<QByteArray> readPicture(const WorkFolder &files, const QByteArray &name)
+std::optional<QByteArray> readPicture(const WorkFolder &files, const QByteArray &name, const WorkFiles *inMemory)
 {
+    if (inMemory && FileNames::isSafeName(name)) {
+        const auto found = inMemory->images.constFind(FileNames::fromBytes(name));
+        return found == inMemory->images.constEnd() ? std::nullopt : std::optional<QByteArray>(*found);
+    }
     if (!files.isValid() || !FileNames::isSafeName(name))
         return std::nullopt;
     return readWhole(files.imagePath(name));
@@ -71,37 +79,48 @@ void putLength(QByteArray &out, std::optional<qint64> length, bool emptyWhenUnkn
 }
 
 // Length field, name field and block field of a picture.
-void putPicture(QByteArray &out, const WorkFolder &files, const QByteArray &name, bool emptyWhenUnknown = false)
+void putPicture(QByteArray &out, const WorkFolder &files, const QByteArray &name, const WorkFiles *inMemory,
+                bool emptyWhenUnknown = false)
 {
-    const std::optional<QByteArray> bytes = name.isEmpty() ? std::nullopt : readPicture(files, name);
+    const std::optional<QByteArray> bytes = name.isEmpty() ? std::nullopt : readPicture(files, name, inMemory);
     const QByteArray block = bytes ? blockBytes(*bytes) : QByteArray();
     putLength(out, bytes ? std::optional<qint64>(block.size()) : std::nullopt, emptyWhenUnknown);
     putField(out, name);
     putBlock(out, block);
 }
 
+// The size of a hidden paragraph's file; -1 when it has none.
+qint64 hiddenFileSize(const WorkFolder &files, const QString &file, const WorkFiles *inMemory)
+{
+    if (inMemory) {
+        const auto found = inMemory->files.constFind(file);
+        return found == inMemory->files.constEnd() ? -1 : found->size();
+    }
+    return files.isValid() ? Files::sizeOf(files.filePath(file)) : -1;
+}
+
 } // namespace
 
 void AppendSectionRecord(QByteArray &out, const Page &page, int i, const WorkFolder &files,
-                         const std::optional<QByteArray> &imageField)
+                         const std::optional<QByteArray> &imageField, const WorkFiles *inMemory)
 {
     const SectionSlot &slot = page.slot(i);
     const bool clipboard = imageField.has_value();
     // AltText .. LinkList
-    putField(out, readWorkFile(files, SectionFiles::altTextFile(i)).value_or(QByteArray()));
-    putField(out, readWorkFile(files, SectionFiles::anchorFile(i)).value_or(QByteArray()));
+    putField(out, readWorkFile(files, SectionFiles::altTextFile(i), inMemory).value_or(QByteArray()));
+    putField(out, readWorkFile(files, SectionFiles::anchorFile(i), inMemory).value_or(QByteArray()));
     putSingle(out, slot.boxTop);
     putSingle(out, slot.boxLeft);
     putSingle(out, slot.boxWidth);
     putSingle(out, slot.boxHeight);
     putInteger(out, slot.boxColor);
-    putField(out, readWorkFile(files, SectionFiles::imageLinkFile(i)).value_or(QByteArray()));
-    putPicture(out, files, slot.bar.caption, clipboard);
+    putField(out, readWorkFile(files, SectionFiles::imageLinkFile(i), inMemory).value_or(QByteArray()));
+    putPicture(out, files, slot.bar.caption, inMemory, clipboard);
     if (imageField)
         putField(out, *imageField);
     else
         putSingle(out, slot.image.left);
-    putField(out, readWorkFile(files, SectionFiles::linkFile(i)).value_or(QByteArray()));
+    putField(out, readWorkFile(files, SectionFiles::linkFile(i), inMemory).value_or(QByteArray()));
     // The three paragraph groups, ParagraphVisible .. ParagraphText
     for (int n = 1; n <= 3; ++n) {
         const Paragraph &p = slot.paragraph(n);
@@ -109,11 +128,11 @@ void AppendSectionRecord(QByteArray &out, const Page &page, int i, const WorkFol
         QByteArray block;
         std::optional<qint64> length;
         if (p.visible) {
-            if (const auto text = readWorkFile(files, file)) {
+            if (const auto text = readWorkFile(files, file, inMemory)) {
                 block = blockBytes(*text);
                 length = block.size();
             }
-        } else if (const qint64 size = files.isValid() ? Files::sizeOf(files.filePath(file)) : -1; size >= 0) {
+        } else if (const qint64 size = hiddenFileSize(files, file, inMemory); size >= 0) {
             length = size;
         }
         putFlag(out, p.visible);
@@ -138,7 +157,8 @@ void AppendSectionRecord(QByteArray &out, const Page &page, int i, const WorkFol
     putFlag(out, slot.button.caption == Marks::ShopItemCaption);
 }
 
-QByteArray ComposePageStore(const Page &page, const QByteArray &pageName, const WorkFolder &files)
+QByteArray ComposePageStore(const Page &page, const QByteArray &pageName, const WorkFolder &files,
+                            const WorkFiles *inMemory)
 {
     const PageSettings &s = page.settings;
     QByteArray out;
@@ -148,7 +168,7 @@ QByteArray ComposePageStore(const Page &page, const QByteArray &pageName, const 
     putField(out, s.metaNames);
     putField(out, s.mailSubject);
     putInteger(out, s.showQtyBox);
-    putPicture(out, files, s.backgroundImage);
+    putPicture(out, files, s.backgroundImage, inMemory);
     putInteger(out, s.backgroundColor);
     putInteger(out, s.linkColor);
     putInteger(out, s.visitedLinkColor);
@@ -159,7 +179,7 @@ QByteArray ComposePageStore(const Page &page, const QByteArray &pageName, const 
 
     const int count = page.storedSectionCount();
     for (int i = 0; i < count; ++i)
-        AppendSectionRecord(out, page, i, files);
+        AppendSectionRecord(out, page, i, files, std::nullopt, inMemory);
     return out;
 }
 
@@ -178,7 +198,13 @@ bool SavePageStore(const Page &page, const ProgramState &state, QString *error)
     if (!state.work.isValid())
         return failed(QStringLiteral("there is no working folder."));
     QString why;
-    if (!Files::writeAtomic(state.work.pageStorePath(name), ComposePageStore(page, state.loadedPageName, state.work), &why))
+    const QString path = state.work.pageStorePath(name);
+    const QByteArray bytes = ComposePageStore(page, state.loadedPageName, state.work, state.filesInMemory);
+    // A store that already holds these bytes is left as it is: a page saved
+    // right after it was loaded (each page of an output run) changes nothing.
+    if (Files::holds(path, bytes))
+        return true;
+    if (!Files::writeAtomic(path, bytes, &why))
         return failed(why);
     return true;
 }

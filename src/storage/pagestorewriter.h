@@ -14,7 +14,9 @@
 // when `files` is not valid). A BEL is never written inside a plain field; a
 // text or picture that begins with BEL bytes is stored without them (a block
 // cannot begin with a BEL).
-QByteArray ComposePageStore(const Page &page, const QByteArray &pageName, const WorkFolder &files);
+// `inMemory`, when given, holds the section files and pictures instead.
+QByteArray ComposePageStore(const Page &page, const QByteArray &pageName, const WorkFolder &files,
+                            const WorkFiles *inMemory = nullptr);
 
 // Appends the 59-field record of slot `slot` (0..101) as ComposePageStore
 // writes it. `imageField`, when given, makes it a section clipboard record: it
@@ -23,10 +25,12 @@ QByteArray ComposePageStore(const Page &page, const QByteArray &pageName, const 
 // be taken (no image, a missing picture or paragraph file) is an empty field,
 // where a page store writes "0".
 void AppendSectionRecord(QByteArray &out, const Page &page, int slot, const WorkFolder &files,
-                         const std::optional<QByteArray> &imageField = std::nullopt);
+                         const std::optional<QByteArray> &imageField = std::nullopt,
+                         const WorkFiles *inMemory = nullptr);
 
 // Writes the page store of the page shown: the file is named by state.pageToSave,
-// field 1 is state.loadedPageName, texts and pictures are read from state.work.
+// field 1 is state.loadedPageName, texts and pictures are read from state.work
+// (or state.filesInMemory).
 // Does nothing and returns true when state.pageToSave is empty. The file is
 // replaced atomically: a failure leaves the old store whole and returns false
 // with a message. Changes no state.

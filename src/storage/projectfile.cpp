@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QBuffer>
 #include <QHash>
+#include <QMap>
 #include <QSaveFile>
 
 namespace {
@@ -95,7 +97,112 @@ bool WriteProjectFile(const QString &folder, const QString &path, QString *error
     return true;
 }
 
-bool UnpackProject(QIODevice &in, const QString &folder, QStringList *warnings, QString *error)
+namespace {
+
+// Where unpacked page stores go: files of a folder, or memory.
+class PageSink
+{
+public:
+    virtual ~PageSink() = default;
+    virtual void remove(const QString &fileName) = 0;
+    // Stores the page `name`: its name and BEL, then `remainder` bytes of
+    // `in` (fewer when the data ends first: *cutShort). False with the
+    // system's reason when it cannot be stored.
+    virtual bool store(const QString &fileName, const QByteArray &name, QIODevice &in, qint64 remainder, bool *cutShort,
+                       QString *why) = 0;
+};
+
+class FolderSink : public PageSink
+{
+public:
+    explicit FolderSink(const QString &folder) : m_folder(folder) {}
+    void remove(const QString &fileName) override { QFile::remove(m_folder + QLatin1Char('/') + fileName); }
+    bool store(const QString &fileName, const QByteArray &name, QIODevice &in, qint64 remainder, bool *cutShort,
+               QString *why) override
+    {
+        // The folder is a fresh one that is thrown away when the unpacking
+        // fails, so the pages are written plainly (no sync to disk per page).
+        QFile out(m_folder + QLatin1Char('/') + fileName);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            *why = out.errorString();
+            return false;
+        }
+        QByteArray first = name;
+        first.append(FieldTerminator);
+        bool ok = out.write(first) == first.size();
+        while (ok && remainder > 0) {
+            const QByteArray chunk = in.read(std::min(remainder, CopyChunk));
+            if (chunk.isEmpty()) {
+                *cutShort = true;
+                break;
+            }
+            ok = out.write(chunk) == chunk.size();
+            remainder -= chunk.size();
+        }
+        if (ok)
+            ok = out.flush();
+        out.close();
+        if (!ok || out.error() != QFileDevice::NoError) {
+            *why = out.errorString();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    QString m_folder;
+};
+
+class MemorySink : public PageSink
+{
+public:
+    explicit MemorySink(QMap<QString, QByteArray> *pages) : m_pages(pages) {}
+    void remove(const QString &fileName) override { m_pages->remove(fileName); }
+    bool store(const QString &fileName, const QByteArray &name, QIODevice &in, qint64 remainder, bool *cutShort,
+               QString *) override
+    {
+        // Read from raw bytes in memory (a mapped file), the page is the run of
+        // those bytes from its name on.
+        if (auto *buffer = qobject_cast<QBuffer *>(&in); buffer && !buffer->buffer().data_ptr().isMutable()) {
+            const qint64 there = std::min(remainder, std::max<qint64>(0, in.size() - in.pos()));
+            const qint64 from = in.pos() - name.size() - 1;
+            m_pages->insert(fileName, QByteArray::fromRawData(buffer->buffer().constData() + from,
+                                                              qsizetype(in.pos() - from + there)));
+            in.seek(in.pos() + there);
+            *cutShort = there < remainder;
+            return true;
+        }
+        QByteArray bytes = name;
+        bytes.append(FieldTerminator);
+        if (!in.isSequential()) { // one read into room for what is there at most
+            const qint64 there = std::min(remainder, std::max<qint64>(0, in.size() - in.pos()));
+            const qsizetype start = bytes.size();
+            bytes.resize(start + qsizetype(there));
+            const qint64 got = std::max<qint64>(0, in.read(bytes.data() + start, there));
+            bytes.truncate(start + qsizetype(got));
+            remainder -= got;
+            *cutShort = remainder > 0;
+            m_pages->insert(fileName, bytes);
+            return true;
+        }
+        while (remainder > 0) {
+            const QByteArray chunk = in.read(std::min(remainder, CopyChunk));
+            if (chunk.isEmpty()) {
+                *cutShort = true;
+                break;
+            }
+            bytes += chunk;
+            remainder -= chunk.size();
+        }
+        m_pages->insert(fileName, bytes);
+        return true;
+    }
+
+private:
+    QMap<QString, QByteArray> *m_pages;
+};
+
+bool unpackInto(QIODevice &in, PageSink &sink, QStringList *warnings, QString *error)
 {
     auto fail = [&](const QString &why) {
         if (error)
@@ -149,33 +256,14 @@ bool UnpackProject(QIODevice &in, const QString &folder, QStringList *warnings, 
         if (earlier != unpacked.constEnd()) {
             warn(QStringLiteral("The project holds two pages called \"%1\": the later one replaced the earlier.").arg(displayName(name)));
             if (*earlier != fileName)
-                QFile::remove(folder + QLatin1Char('/') + *earlier);
+                sink.remove(*earlier);
         }
 
-        // The folder is a fresh one that is thrown away when the unpacking
-        // fails, so the pages are written plainly (no sync to disk per page).
-        QFile out(folder + QLatin1Char('/') + fileName);
         const QString cannotWrite = QStringLiteral("The page \"%1\" could not be unpacked: %2");
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return fail(cannotWrite.arg(displayName(name), out.errorString()));
-        QByteArray first = name;
-        first.append(FieldTerminator);
-        bool ok = out.write(first) == first.size();
         bool cutShort = false;
-        while (ok && remainder > 0) {
-            const QByteArray chunk = in.read(std::min(remainder, CopyChunk));
-            if (chunk.isEmpty()) {
-                cutShort = true;
-                break;
-            }
-            ok = out.write(chunk) == chunk.size();
-            remainder -= chunk.size();
-        }
-        if (ok)
-            ok = out.flush();
-        out.close();
-        if (!ok || out.error() != QFileDevice::NoError)
-            return fail(cannotWrite.arg(displayName(name), out.errorString()));
+        QString why;
+        if (!sink.store(fileName, name, in, remainder, &cutShort, &why))
+            return fail(cannotWrite.arg(displayName(name), why));
         unpacked.insert(key, fileName);
         if (cutShort) {
             warn(QStringLiteral("The project file ends early: the page \"%1\" is incomplete.").arg(displayName(name)));
@@ -183,6 +271,21 @@ bool UnpackProject(QIODevice &in, const QString &folder, QStringList *warnings, 
         }
     }
     return true;
+}
+
+} // namespace
+
+bool UnpackProject(QIODevice &in, const QString &folder, QStringList *warnings, QString *error)
+{
+    FolderSink sink(folder);
+    return unpackInto(in, sink, warnings, error);
+}
+
+bool UnpackProjectPages(QIODevice &in, QMap<QString, QByteArray> *pages, QStringList *warnings, QString *error)
+{
+    pages->clear();
+    MemorySink sink(pages);
+    return unpackInto(in, sink, warnings, error);
 }
 
 bool UnpackProjectFile(const QString &projectPath, const QString &folder, QStringList *warnings, QString *error)

@@ -4,6 +4,7 @@
 #include "model/programstate.h"
 
 #include <QIODevice>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -44,6 +45,11 @@ inline bool WriteProjectFile(const WorkFolder &work, const QString &path, QStrin
 // length is never trusted: copying stops at the end of the data.
 bool UnpackProject(QIODevice &in, const QString &folder, QStringList *warnings, QString *error);
 bool UnpackProjectFile(const QString &projectPath, const QString &folder, QStringList *warnings, QString *error);
+// The same with the page stores kept in memory: the bytes each file would
+// hold, by file name ("<name>.qmt"). Read from a QBuffer over raw bytes
+// (QByteArray::fromRawData, a mapped file), the pages point into those bytes,
+// which must then outlive them.
+bool UnpackProjectPages(QIODevice &in, QMap<QString, QByteArray> *pages, QStringList *warnings, QString *error);
 
 // The working-folder base name of a project file: its file name less a ".qmp"
 // extension (any letter case), never hidden or empty ("untitled" then).

@@ -7,6 +7,7 @@
 #include "model/workfolder.h"
 
 #include <QTemporaryDir>
+#include <cmath>
 #include <QtTest>
 
 class TestModel : public QObject
@@ -43,6 +44,12 @@ private Q_SLOTS:
         QTest::newRow("seven digits") << 9239.123f << "." << QByteArray("9239.123");
         QTest::newRow("float noise") << 0.1f << "." << QByteArray("0.1");
         QTest::newRow("large") << 19005.0f << "." << QByteArray("19005");
+        QTest::newRow("whole, comma") << 9240.0f << "," << QByteArray("9240");
+        QTest::newRow("seven whole digits") << 1234567.0f << "." << QByteArray("1234567");
+        QTest::newRow("eight whole digits") << 12345678.0f << "." << QByteArray("12345678");
+        QTest::newRow("beyond float digits") << 1e10f << "." << QByteArray("10000000000");
+        QTest::newRow("large negative") << -16777216.0f << "." << QByteArray("-16777216");
+        QTest::newRow("rounds to whole") << 9999999.5f << "." << QByteArray("10000000");
     }
     void singleText()
     {
@@ -59,6 +66,15 @@ private Q_SLOTS:
         QCOMPARE(Numbers::textToSingle("7.5").value(), 7.5f);
         QVERIFY(!Numbers::textToSingle("abc"));
         QVERIFY(!Numbers::textToSingle(""));
+        QVERIFY(!Numbers::textToSingle("-"));
+        QVERIFY(!Numbers::textToSingle("1-2"));
+        QCOMPARE(Numbers::textToSingle("007").value(), 7.0f);
+        QCOMPARE(Numbers::textToSingle(" 12 ").value(), 12.0f);
+        QCOMPARE(Numbers::textToSingle("+12").value(), 12.0f);
+        QVERIFY(std::signbit(Numbers::textToSingle("-0").value()));
+        QCOMPARE(Numbers::textToSingle("1234567890123456").value(), 1234567890123456.0f);
+        QCOMPARE(Numbers::textToFlag("True").value(), true);
+        QCOMPARE(Numbers::textToFlag("False").value(), false);
         QCOMPARE(Numbers::textToFlag("true").value(), true);
         QCOMPARE(Numbers::textToFlag("FALSE").value(), false);
         QCOMPARE(Numbers::textToFlag("-1").value(), true);

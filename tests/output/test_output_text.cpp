@@ -288,6 +288,16 @@ private Q_SLOTS:
         QTest::newRow("frame cut short") << jfifHead() + dqt() + frame(0xC0, 640, 480).left(6) << QByteArray()
                                          << QStringLiteral("Not a valid JPG file");
         QTest::newRow("no table") << jfifHead() + frame(0xC0, 640, 480) << QByteArray() << QStringLiteral("quantisation");
+        // The search for the last table from the end: stuffed 0xFF bytes after
+        // it, and a marker at the last place it may start or just after it.
+        QTest::newRow("stuffed bytes") << jfifHead() + dqt() + frame(0xC0, 320, 240) + scanAndEnd()
+                                              + QByteArray(3000, '\xFF').replace("\xFF\xFF", QByteArray("\xFF\x00", 2))
+                                              + bytes({0xFF, 0xD9})
+                                       << QByteArray(" width=320 height=240") << QString();
+        QTest::newRow("table at the end") << jfifHead() + frame(0xC0, 640, 480) + bytes({0xFF, 0xDB, 0x00, 1, 2, 3})
+                                          << QByteArray() << QStringLiteral("Not a valid JPG file");
+        QTest::newRow("table past the end") << jfifHead() + frame(0xC0, 640, 480) + bytes({0xFF, 0xDB, 0x00, 1, 2})
+                                            << QByteArray() << QStringLiteral("quantisation");
         QTest::newRow("exif jpeg") << bytes({0xFF, 0xD8, 0xFF, 0xE1, 0, 0x10}) + "Exif" + dqt() + frame(0xC0, 64, 64)
                                    << QByteArray() << QString();
         QTest::newRow("png") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << QByteArray() << QString();

@@ -134,6 +134,37 @@ private Q_SLOTS:
         QCOMPARE(runTool({m_project, out.path(), "--page", "missing.html"}).exitCode, 1);
     }
 
+    // Pages are written side by side, except when two write a picture of one
+    // name: then the later page's picture must be the one left, as in a run.
+    void aPictureOfTwoPagesIsTheLaterOnes()
+    {
+        const QString siteFolder = m_dir.filePath("shared");
+        QDir().mkpath(siteFolder);
+        for (const QByteArray &name : {QByteArray("a.html"), QByteArray("b.html"), QByteArray("c.html")}) {
+            addPage(siteFolder, name, [&](SiteFixture &site) {
+                site.full(0);
+                site.designSection(0, "Page " + name);
+                site.page.slot(0).bar.caption = name == "c.html" ? "own.gif" : "logo.gif";
+                site.page.slot(0).image.left = 75;
+                site.writeImage(site.page.slot(0).bar.caption, gif(name == "a.html" ? 10 : 30, 20));
+            });
+        }
+        const QString project = m_dir.filePath("shared.qmp");
+        QString error;
+        QVERIFY2(WriteProjectFile(siteFolder, project, &error), qPrintable(error));
+        QTemporaryDir out;
+        const ToolRun run = runTool({project, out.path()});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QByteArray logo;
+        QVERIFY(Files::readAll(out.filePath("images/logo.gif"), &logo));
+        QCOMPARE(logo, gif(30, 20));
+        for (const QByteArray &name : {QByteArray("a.html"), QByteArray("b.html"), QByteArray("c.html")}) {
+            QByteArray html;
+            QVERIFY(Files::readAll(out.filePath(QString::fromLatin1(name)), &html));
+            QCOMPARE(html, m_expected.value(name));
+        }
+    }
+
     void failuresExitNonZero()
     {
         QTemporaryDir out;

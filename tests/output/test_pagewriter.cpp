@@ -3,6 +3,7 @@
 #include "outputfixture.h"
 
 #include "output/cartlibrary.h"
+#include "output/imagesize.h"
 #include "output/outputfile.h"
 
 #include "model/numbers.h"
@@ -410,6 +411,45 @@ private Q_SLOTS:
         QVERIFY(!WriteOutputFile(dir.filePath("missing/page.html"), "x", &error));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
                  QStringList({"folder.html", "page.html"}));
+    }
+
+    // During an output run the pictures of a page are copied side by side,
+    // yet every failed copy is reported where it happened, among the other
+    // messages of the page; a section picture named like a cart picture is
+    // still replaced by the cart's when the cart display comes after it.
+    void pictureCopiesAreReportedInSectionOrder()
+    {
+        SiteFixture site;
+        QTemporaryDir out;
+        site.state.outputFolder = out.path();
+        site.state.timerRequest = OutputRunning;
+        const QByteArray gif = QByteArray("GIF89a") + QByteArray("\x10\x00\x08\x00", 4) + QByteArray(64, 'x');
+        const QList<QByteArray> names = {"a.gif", "b.jpg", "c.gif", "d.gif", "del.gif", "e.gif"};
+        for (int i = 0; i < names.size(); ++i) {
+            site.full(i);
+            site.designSection(i, "Section " + QByteArray::number(i));
+            site.page.slot(i).bar.caption = names[i];
+            site.writeImage(names[i], names[i] == "b.jpg" ? QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00 broken", 18) : gif);
+        }
+        site.full(6);
+        site.cartDisplay(6);
+        // Folders in the way of two of the copies.
+        QDir().mkpath(out.path() + "/images/a.gif");
+        QDir().mkpath(out.path() + "/images/d.gif");
+        site.html();
+        QVERIFY(site.lastResult.written);
+        QStringList seen;
+        for (const OutputMessage &m : site.lastResult.messages)
+            seen << (m.title.isEmpty() ? QString() : m.title + ": ") + m.text.section(QLatin1Char(':'), 0, 0);
+        QCOMPARE(seen.size(), 3);
+        QVERIFY2(seen[0].contains("a.gif") && !seen[0].startsWith(ImageFileErrorTitle), qPrintable(seen.join('|')));
+        QVERIFY2(seen[1].startsWith(ImageFileErrorTitle), qPrintable(seen.join('|')));
+        QVERIFY2(seen[2].contains("d.gif"), qPrintable(seen.join('|')));
+        QByteArray copied;
+        QVERIFY(Files::readAll(out.path() + "/images/c.gif", &copied));
+        QCOMPARE(copied, gif);
+        QVERIFY(Files::readAll(out.path() + "/images/del.gif", &copied));
+        QCOMPARE(copied, QByteArray("GIF89a del"));
     }
 
     void missingLibraryIsReportedAndTheRestWritten()

@@ -391,6 +391,37 @@ private Q_SLOTS:
             QCOMPARE(readFile(folder + QLatin1Char('/') + page), coreHtml(s, page));
     }
 
+    // The run visits every page, but once it is over the working folder holds
+    // what it held before it: the section files and pictures of the page
+    // shown, byte for byte, and nothing of the pages visited.
+    void outputWebsiteLeavesTheWorkingFolderAsItWas()
+    {
+        Session s(m_project);
+        s.show(QStringLiteral("home.html"));
+        const QDir work(s.state().work.path());
+        const auto snapshot = [&] {
+            QMap<QString, QByteArray> files;
+            for (const QString &name : work.entryList({QStringLiteral("*.tmp")}, QDir::Files, QDir::Name))
+                files.insert(name, readFile(work.filePath(name)));
+            const QDir images(s.state().work.imagesPath());
+            for (const QString &name : images.entryList(QDir::Files, QDir::Name))
+                files.insert(QStringLiteral("images/") + name, readFile(images.filePath(name)));
+            return files;
+        };
+        const QMap<QString, QByteArray> before = snapshot();
+        QVERIFY(before.contains(QStringLiteral("images/logo.jpg")));
+        QVERIFY(before.contains(QStringLiteral("01.tmp")));
+
+        const QString folder = m_out.path() + QStringLiteral("/kept");
+        s.preview->setFolderChooser([folder] { return std::optional<QString>(folder); });
+        s.boxes.answers = {UserDialogs::No};
+        s.trigger(QStringLiteral("outputmenu"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), FixtureProject::PageNames);
+        QCOMPARE(snapshot(), before);
+        QVERIFY(!s.state().filesInMemory); // what follows reads the folder again
+        checkDesignView(s, QStringLiteral("home.html"));
+    }
+
     void outputSinglePageAndPreviewIt()
     {
         Session s(m_project);

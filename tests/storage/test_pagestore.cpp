@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QScopeGuard>
 
+#include <sys/stat.h>
+
 using namespace StorageTest;
 
 namespace {
@@ -186,6 +188,38 @@ private Q_SLOTS:
         site.state.loadedPageName = "shown.html";
         QVERIFY(SavePageStore(page, site.state));
         QVERIFY(readFile(site.file("file.html.qmt")).startsWith("shown.html\a"));
+    }
+
+    // A store that already holds what a save would write is left alone (the
+    // same file, not a rewrite); any difference, even one of the same length,
+    // is written.
+    void saveLeavesAStoreThatHoldsItsBytes()
+    {
+        Site site;
+        saveToBytes(richPage(site), site);
+        const QString path = site.file("index.html.qmt");
+        const auto inode = [&] {
+            struct stat info;
+            return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+        };
+        PageLoadHooks hooks;
+        hooks.layoutSection = layOutShopItem;
+        Page loaded;
+        // One round trip first: the hidden paragraph without a file stores "0"
+        // as its length from then on.
+        LoadPage(loaded, site.state, "index.html", hooks);
+        const QByteArray first = saveToBytes(loaded, site);
+        const ino_t before = inode();
+        LoadPage(loaded, site.state, "index.html", hooks);
+        QCOMPARE(saveToBytes(loaded, site), first);
+        QCOMPARE(inode(), before);
+
+        QByteArray changed = first;
+        changed[changed.indexOf("Order")] = 'X'; // the mail subject, same length
+        writeFile(path, changed);
+        QCOMPARE(saveToBytes(loaded, site), first);
+        loaded.settings.mailSubject = "Orders";
+        QVERIFY(saveToBytes(loaded, site).contains("\aOrders\a"));
     }
 
     void unsafeOrUnwritableStoreIsRefused()
@@ -421,6 +455,76 @@ private Q_SLOTS:
         QCOMPARE(loaded.slot(0).paragraph(1).caption, QByteArray("Hello\r\nworld"));
         QCOMPARE(loaded.slot(0).image.width, 20.f * 15);
         QCOMPARE(loaded.settings, page.settings);
+    }
+
+    // The load writes over the files of the page left that bear the names it
+    // writes: each must end up holding the new bytes exactly, whether the old
+    // file was longer or shorter, and nothing else may stay.
+    void loadWritesOverTheFilesOfThePageLeft()
+    {
+        Site site;
+        saveToBytes(richPage(site), site);
+        Page loaded;
+        LoadPage(loaded, site.state, "index.html");
+        const QDir work(site.state.work.path());
+        const QDir images(site.state.work.imagesPath());
+        QMap<QString, QByteArray> expected;
+        for (const QString &name : work.entryList({"*.tmp"}, QDir::Files))
+            expected.insert(name, readFile(work.filePath(name)));
+        for (const QString &name : images.entryList(QDir::Files))
+            expected.insert("images/" + name, readFile(images.filePath(name)));
+        QVERIFY(expected.size() > 6);
+
+        // The page left: every one of those names longer or shorter than now,
+        // one empty, and files the load does not write.
+        int n = 0;
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it, ++n) {
+            const QByteArray old = n % 3 == 0 ? it.value() + QByteArray(9000, 'x')
+                : n % 3 == 1                  ? it.value().left(1)
+                                              : QByteArray();
+            writeFile(work.filePath(it.key()), old);
+        }
+        writeFile(work.filePath("53.tmp"), "left behind");
+        writeFile(images.filePath("left.gif"), "left behind");
+
+        LoadPage(loaded, site.state, "index.html");
+        QMap<QString, QByteArray> found;
+        for (const QString &name : work.entryList({"*.tmp"}, QDir::Files))
+            found.insert(name, readFile(work.filePath(name)));
+        for (const QString &name : images.entryList(QDir::Files))
+            found.insert("images/" + name, readFile(images.filePath(name)));
+        QCOMPARE(found, expected);
+    }
+
+    // A load into memory holds what a load into the folder writes, warns as
+    // it warns, leaves the folder alone, and composes the same store back.
+    void loadIntoMemoryMatchesTheFolder()
+    {
+        Site site;
+        saveToBytes(richPage(site), site);
+        PageLoadHooks hooks;
+        hooks.layoutSection = layOutShopItem;
+        Page onDisk;
+        const QStringList diskWarnings = LoadPage(onDisk, site.state, "index.html", hooks);
+        const QDir work(site.state.work.path());
+        const QDir images(site.state.work.imagesPath());
+        WorkFiles expected;
+        for (const QString &name : work.entryList({"*.tmp"}, QDir::Files))
+            expected.files.insert(name, readFile(work.filePath(name)));
+        for (const QString &name : images.entryList(QDir::Files))
+            expected.images.insert(name, readFile(images.filePath(name)));
+
+        writeFile(site.file("99.tmp"), "left alone");
+        WorkFiles memory;
+        memory.files.insert("77.tmp", "of the page left");
+        hooks.inMemory = &memory;
+        Page inMemory;
+        QCOMPARE(LoadPage(inMemory, site.state, "index.html", hooks), diskWarnings);
+        QCOMPARE(memory.files, expected.files);
+        QCOMPARE(memory.images, expected.images);
+        QCOMPARE(readFile(site.file("99.tmp")), QByteArray("left alone"));
+        QCOMPARE(ComposePageStore(inMemory, "index.html", WorkFolder(), &memory),
+                 ComposePageStore(onDisk, "index.html", site.state.work));
     }
 
     void backgroundColourReachesEverySlot()

@@ -252,6 +252,56 @@ private Q_SLOTS:
         QVERIFY(warnings[0].contains("A.HTML"));
     }
 
+    // Unpacked into memory, a project gives the files, warnings and refusals
+    // that unpacking into a folder gives: whole, cut anywhere, damaged, with
+    // unsafe names and with two pages of one name.
+    void unpackingIntoMemoryGivesTheFolderFiles()
+    {
+        QList<QByteArray> projects = {
+            Signature,
+            Signature + entry(store("a.html", 40)) + entry(store("b.html", 30)) + entry(store("A.HTML", 20)),
+            Signature + entry(store("same.html", 40)) + entry(store("same.html", 10)),
+            Signature + entry(QByteArray("../up\abody")) + entry(store("ok.html", 20)),
+            Signature + "2\along.html\a" + entry(store("q", 9)),
+            Signature + "99999999999999\ap\aabc",
+            Signature + entry(store("a", 20)) + "12x\ab\a0123456789",
+            Signature + "10\a" + QByteArray(10000, 'n'),
+            QByteArray("Not a project at all"),
+        };
+        const QByteArray whole = Signature + entry(store("one.html", 1500)) + entry(store("two.html", 700));
+        for (int cut = 0; cut <= whole.size(); cut += 13)
+            projects << whole.left(cut);
+
+        for (const QByteArray &project : projects) {
+            QTemporaryDir target;
+            QStringList diskWarnings;
+            QString diskError;
+            const bool onDisk = unpack(project, target.path(), &diskWarnings, &diskError);
+
+            QByteArray data = project;
+            QBuffer buffer(&data);
+            buffer.open(QIODevice::ReadOnly);
+            QMap<QString, QByteArray> pages;
+            QStringList memoryWarnings;
+            QString memoryError;
+            QCOMPARE(UnpackProjectPages(buffer, &pages, &memoryWarnings, &memoryError), onDisk);
+            QCOMPARE(memoryWarnings, diskWarnings);
+            QCOMPARE(memoryError, diskError);
+            if (onDisk)
+                QCOMPARE(pages, contents(target.path()));
+
+            // Raw bytes (a mapped file): the pages point into them, same bytes.
+            QByteArray raw = QByteArray::fromRawData(project.constData(), project.size());
+            QBuffer rawBuffer(&raw);
+            rawBuffer.open(QIODevice::ReadOnly);
+            QMap<QString, QByteArray> rawPages;
+            QStringList rawWarnings;
+            QCOMPARE(UnpackProjectPages(rawBuffer, &rawPages, &rawWarnings, &memoryError), onDisk);
+            QCOMPARE(rawWarnings, diskWarnings);
+            QCOMPARE(rawPages, pages);
+        }
+    }
+
     void everyCutOfAProjectEndsCleanly()
     {
         QByteArray project = Signature + entry(store("one.html", 1500)) + entry(store("two.html", 700));

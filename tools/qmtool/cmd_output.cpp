@@ -1,13 +1,25 @@
 #include "command.h"
 
-#include "mainwindow/workrootsetup.h"
 #include "model/sectionfiles.h"
 #include "output/outputimages.h"
 #include "output/pagewriter.h"
 #include "storage/pagestoreloader.h"
 #include "storage/projectfile.h"
 
+#include "model/sectionkind.h"
+#include "output/cartlibrary.h"
+
+#include <QBuffer>
 #include <QDir>
+#include <QSet>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+#include <QDirIterator>
+#include <QFileInfo>
+
 #include <QTemporaryDir>
 #include <algorithm>
 
@@ -22,6 +34,124 @@ namespace {
 void printError(const QString &text)
 {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().replace('\n', ' ').constData());
+}
+
+// The installed data (cart scripts and pictures, stock pictures) in the
+// scratch work root, as WorkRootSetup::installData puts it into a fresh one
+// but written plainly: the folder is thrown away at the end.
+QStringList installScratchData(const QString &workRoot)
+{
+    const QString resources = QStringLiteral(":/data");
+    QStringList failed;
+    QDirIterator it(resources, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = workRoot + QLatin1Char('/') + source.mid(resources.size() + 1);
+        QByteArray bytes;
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !Files::readAll(source, &bytes)
+            || !Files::overwrite(target, bytes))
+            failed << target;
+    }
+    return failed;
+}
+
+// One page of the output: loaded into memory, then written.
+struct PageJob
+{
+    QString name;
+    QByteArray pageName;
+    ProgramState state; // the run's, with this page's counters
+    Page page;
+    WorkFiles files;
+    QStringList warnings;
+    qint16 sectionsLoaded = 0;
+    PageWriteResult result;
+    bool written = false;
+    QString backgroundError;
+
+    void load(const QMap<QString, QByteArray> &stores)
+    {
+        PageLoadHooks hooks;
+        hooks.inMemory = &files;
+        const QByteArray store = stores.value(FileNames::pageStoreFile(pageName));
+        files.source = store; // the stores outlive the pages
+        warnings = LoadPageFromBytes(page, state, store, hooks);
+        sectionsLoaded = state.currentSection;
+    }
+    // What state.currentSection holds once the page is written: the page
+    // writer leaves the first slot it did not write, a page it refuses the
+    // number of sections loaded.
+    qint16 sectionsAfterWriting() const
+    {
+        if (!FileNames::isSafeName(pageName) || state.outputFolder.isEmpty())
+            return sectionsLoaded;
+        int i = 0;
+        while (i < Slots::MaxStored && page.slot(i).boxVisible)
+            ++i;
+        return qint16(i);
+    }
+    // The pictures the page puts into the output images folder.
+    QSet<QString> pictureNames() const
+    {
+        QSet<QString> out;
+        if (!page.settings.backgroundImage.isEmpty())
+            out.insert(FileNames::fromBytes(page.settings.backgroundImage));
+        for (int i = 0; i < Slots::MaxStored && page.slot(i).boxVisible; ++i) {
+            const SectionSlot &slot = page.slot(i);
+            const SectionKind kind = SectionKinds::writerKind(slot);
+            if (kind == SectionKind::CartSection)
+                out << CartLibrary::CartPicture << CartLibrary::DeletePicture;
+            else if (kind == SectionKind::DesignSection && !slot.imageFile().isEmpty())
+                out.insert(FileNames::fromBytes(slot.imageFile()));
+        }
+        return out;
+    }
+    void write(PageWriteOptions options)
+    {
+        options.workFiles = &files;
+        state.loadedPageName = pageName;
+        state.duplicateCodesFound = 0;
+        written = WritePageHtml(page, state, options, &result);
+        // The run copies each page's background picture.
+        QString error;
+        if (written && !page.settings.backgroundImage.isEmpty()
+            && !OutputImages::copyImage(state.work, page.settings.backgroundImage, state.outputFolder, &error, &files))
+            backgroundError = error;
+    }
+};
+
+// Whether no picture name is written by two pages (cart pictures, the same
+// for every page, aside).
+bool onePictureNameEach(const std::vector<PageJob> &jobs)
+{
+    QSet<QString> seen;
+    for (const PageJob &job : jobs) {
+        for (const QString &name : job.pictureNames()) {
+            if (name == CartLibrary::CartPicture || name == CartLibrary::DeletePicture)
+                continue;
+            if (seen.contains(name))
+                return false;
+            seen.insert(name);
+        }
+    }
+    return true;
+}
+
+// Runs work(0) .. work(count - 1) on a few threads.
+void sideBySide(size_t count, const std::function<void(size_t)> &work)
+{
+    std::atomic<size_t> next{0};
+    auto run = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < count;)
+            work(i);
+    };
+    const size_t helpers = std::min<size_t>(count, std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8)) ;
+    std::vector<std::thread> threads;
+    for (size_t h = 1; h < helpers; ++h)
+        threads.emplace_back(run);
+    run();
+    for (std::thread &t : threads)
+        t.join();
 }
 
 // qmtool output IN.qmp OUTDIR [--page NAME] [--account NAME]: writes every page
@@ -51,7 +181,7 @@ int output(const QStringList &arguments)
     if (!scratch.isValid())
         return fail(QStringLiteral("no scratch folder: %1").arg(scratch.errorString()));
     initOutputResources();
-    const QStringList notInstalled = WorkRootSetup::installData(scratch.path());
+    const QStringList notInstalled = installScratchData(scratch.path());
     if (!notInstalled.isEmpty())
         return fail(QStringLiteral("cannot install %1").arg(notInstalled.join(QLatin1String(", "))));
 
@@ -60,15 +190,28 @@ int output(const QStringList &arguments)
     QString error;
     if (!state.work.create(&error))
         return fail(error);
+    // The page stores stay in memory too: in the project file, mapped, when
+    // it can be (they point into it then).
     QStringList warnings;
-    if (!UnpackProjectFile(args[0], state.work.path(), &warnings, &error))
+    QMap<QString, QByteArray> stores;
+    QFile project(args[0]);
+    if (!project.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("%1: %2 could not be opened: %3")
+                        .arg(args[0], QDir::toNativeSeparators(args[0]), project.errorString()));
+    const uchar *mapped = project.size() > 0 ? project.map(0, project.size()) : nullptr;
+    QByteArray mappedBytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), project.size())
+                                    : QByteArray();
+    QBuffer mappedProject(&mappedBytes);
+    if (mapped)
+        mappedProject.open(QIODevice::ReadOnly);
+    if (!UnpackProjectPages(mapped ? static_cast<QIODevice &>(mappedProject) : project, &stores, &warnings, &error))
         return fail(QStringLiteral("%1: %2").arg(args[0], error));
     for (const QString &w : warnings)
         printError(QStringLiteral("warning: ") + w);
 
     // The page list's order: letter case ignored first.
     QStringList names;
-    for (QString file : PageStoreFiles(state.work.path())) {
+    for (QString file : stores.keys()) {
         file.chop(4); // ".qmt"
         names << file;
     }
@@ -92,29 +235,51 @@ int output(const QStringList &arguments)
     PageWriteOptions options;
     options.hostedAccountName = account;
 
+    // Each page's section files and pictures stay in memory: nobody looks at
+    // this working folder, and the writer takes them from there. So the pages
+    // are loaded side by side, and written side by side unless two of them
+    // write a picture of one name (then in order, the later page's last).
+    std::vector<PageJob> jobs(size_t(names.size()));
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        jobs[i].name = names[qsizetype(i)];
+        jobs[i].pageName = FileNames::toBytes(jobs[i].name);
+        jobs[i].state = state;
+    }
+    sideBySide(jobs.size(), [&](size_t i) { jobs[i].load(stores); });
+    // The section number a load gives the messages of header fields follows
+    // from the page before: a page with messages is loaded again when its
+    // number was not the one the page before leaves.
+    qint16 current = 0;
+    for (PageJob &job : jobs) {
+        if (current != 0 && !job.warnings.isEmpty()) {
+            job.state.currentSection = current;
+            job.load(stores);
+        }
+        current = job.sectionsAfterWriting();
+    }
+    if (onePictureNameEach(jobs)) {
+        sideBySide(jobs.size(), [&](size_t i) { jobs[i].write(options); });
+    } else {
+        for (PageJob &job : jobs)
+            job.write(options);
+    }
+
     int failed = 0;
-    for (const QString &name : names) {
-        const QByteArray pageName = FileNames::toBytes(name);
-        Page page;
-        for (const QString &w : LoadPage(page, state, pageName))
-            printError(QStringLiteral("warning: %1: %2").arg(name, w));
-        state.loadedPageName = pageName;
-        state.duplicateCodesFound = 0;
-        PageWriteResult result;
-        if (!WritePageHtml(page, state, options, &result)) {
-            printError(QStringLiteral("error: %1").arg(result.error));
+    for (const PageJob &job : jobs) {
+        for (const QString &w : job.warnings)
+            printError(QStringLiteral("warning: %1: %2").arg(job.name, w));
+        if (!job.written) {
+            printError(QStringLiteral("error: %1").arg(job.result.error));
             ++failed;
             continue;
         }
-        for (const OutputMessage &m : result.messages)
-            printError(QStringLiteral("%1: %2%3").arg(name, m.title.isEmpty() ? QString() : m.title + QLatin1String(": "), m.text));
-        // The run copies each page's background picture.
-        if (!page.settings.backgroundImage.isEmpty()
-            && !OutputImages::copyImage(state.work, page.settings.backgroundImage, outDir, &error))
-            printError(QStringLiteral("%1: %2").arg(name, error));
-        if (result.badItemCode)
-            printOut(DuplicateCodeWarning(pageName).replace("\r\n", "\n") + '\n');
-        printOut("written: " + pageName + '\n');
+        for (const OutputMessage &m : job.result.messages)
+            printError(QStringLiteral("%1: %2%3").arg(job.name, m.title.isEmpty() ? QString() : m.title + QLatin1String(": "), m.text));
+        if (!job.backgroundError.isEmpty())
+            printError(QStringLiteral("%1: %2").arg(job.name, job.backgroundError));
+        if (job.result.badItemCode)
+            printOut(DuplicateCodeWarning(job.pageName).replace("\r\n", "\n") + '\n');
+        printOut("written: " + job.pageName + '\n');
     }
     if (failed > 0)
         return fail(QStringLiteral("%1 of %2 pages could not be written").arg(failed).arg(names.size()));
