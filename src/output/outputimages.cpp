@@ -110,30 +110,4 @@ bool copyImage(const WorkFolder &work, const QByteArray &imageName, const QStrin
     return writeCopy(source, *found, target, error);
 }
 
-QStringList CopyPageImages(const Page &page, const WorkFolder &work, const QString &outputFolder)
-{
-    QStringList messages;
-    QString error;
-    if (!page.settings.backgroundImage.isEmpty()
-        && !copyImage(work, page.settings.backgroundImage, outputFolder, &error))
-        messages << error;
-    bool cart = false;
-    const int count = page.storedSectionCount();
-    for (int i = 0; i < count; ++i) {
-        const SectionSlot &slot = page.slot(i);
-        const SectionKind kind = SectionKinds::writerKind(slot);
-        if (kind == SectionKind::CartSection) {
-            cart = true;
-            continue;
-        }
-        if (kind != SectionKind::DesignSection || slot.imageFile().isEmpty())
-            continue;
-        if (!copyImage(work, slot.imageFile(), outputFolder, &error))
-            messages << error;
-    }
-    if (cart)
-        messages << copyCartPictures(work.workRoot(), outputFolder);
-    return messages;
-}
-
 } // namespace OutputImages

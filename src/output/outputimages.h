@@ -37,10 +37,4 @@ QStringList copyCartPictures(const QString &workRoot, const QString &outputFolde
 bool copyImage(const WorkFolder &work, const QByteArray &imageName, const QString &outputFolder,
                QString *error = nullptr, const WorkFiles *inMemory = nullptr);
 
-// Everything an output run copies for one page: its background picture, the
-// image of every section that has one (the cart display's stand-in excepted),
-// and the cart pictures when the page has a cart display. Returns the messages
-// of the copies that failed (a missing picture included).
-QStringList CopyPageImages(const Page &page, const WorkFolder &work, const QString &outputFolder);
-
 } // namespace OutputImages

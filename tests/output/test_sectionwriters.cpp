@@ -515,32 +515,6 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(site.state.work.imagePath("del.gif")));
     }
 
-    void pageImagesCopiedAsAnOutputRunDoes()
-    {
-        SiteFixture site;
-        site.page.settings.backgroundImage = "paper.gif";
-        site.writeImage("paper.gif", gif(8, 8));
-        logoSection(site, 0, 75);
-        site.full(1);
-        site.cartDisplay(1);
-        site.full(2);
-        site.designSection(2, "No picture");
-        QTemporaryDir out;
-        QVERIFY(OutputImages::CopyPageImages(site.page, site.state.work, out.path()).isEmpty());
-        QCOMPARE(QDir(out.filePath("images")).entryList(QDir::Files),
-                 QStringList({"cart.gif", "del.gif", "logo.gif", "paper.gif"}));
-        // Into the working folder itself: nothing is lost.
-        QVERIFY(OutputImages::CopyPageImages(site.page, site.state.work, site.state.work.path()).isEmpty());
-        QByteArray bytes;
-        QVERIFY(Files::readAll(site.state.work.imagePath("logo.gif"), &bytes));
-        QCOMPARE(bytes, gif(120, 60));
-        // A missing picture is reported.
-        QFile::remove(site.state.work.imagePath("paper.gif"));
-        const QStringList messages = OutputImages::CopyPageImages(site.page, site.state.work, out.path());
-        QCOMPARE(messages.size(), 1);
-        QVERIFY(messages[0].contains("paper.gif"));
-    }
-
     // Every kind in full width and both halves, underlined, against golden files.
     void goldenKinds_data()
     {
