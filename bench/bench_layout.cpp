@@ -15,20 +15,6 @@
 
 namespace {
 
-QByteArray words(QRandomGenerator &random, int count)
-{
-    static const char *vocabulary[] = {"fresh", "bread", "sourdough", "baked", "every", "morning", "with", "flour",
-                                       "from", "the", "mill", "down", "our", "lane", "order", "before", "noon",
-                                       "delivery", "tomorrow", "plum", "jam", "honey", "butter", "oven"};
-    QByteArray text;
-    for (int i = 0; i < count; ++i) {
-        if (i)
-            text += (i % 37 == 0) ? "\r\n" : " ";
-        text += vocabulary[random.bounded(int(std::size(vocabulary)))];
-    }
-    return text;
-}
-
 Page designPage()
 {
     QRandomGenerator random(7);
@@ -47,7 +33,7 @@ Page designPage()
             p.width = s.boxWidth - 200;
             p.fontSize = n == 1 ? 13.5f : 9.0f;
             p.bold = n == 1;
-            p.caption = words(random, n == 1 ? 6 : 20 + random.bounded(120));
+            p.caption = Bench::words(random, n == 1 ? 6 : 20 + random.bounded(120));
         }
     }
     return page;

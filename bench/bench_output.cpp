@@ -28,20 +28,6 @@ namespace {
 constexpr int PageCount = 50;
 constexpr int SectionCount = 100;
 
-QByteArray words(QRandomGenerator &random, int count)
-{
-    static const char *vocabulary[] = {"fresh", "bread", "sourdough", "baked", "every", "morning", "with", "flour",
-                                       "from", "the", "mill", "down", "our", "lane", "order", "before", "noon",
-                                       "delivery", "tomorrow", "plum", "jam", "honey", "butter", "oven", "50%", "$5"};
-    QByteArray text;
-    for (int i = 0; i < count; ++i) {
-        if (i)
-            text += (i % 37 == 0) ? "\r\n" : " ";
-        text += vocabulary[random.bounded(int(std::size(vocabulary)))];
-    }
-    return text;
-}
-
 // A picture of about 12 KB with a GIF header.
 QByteArray picture(QRandomGenerator &random, int width, int height)
 {
@@ -97,7 +83,7 @@ void buildPage(SitePage &site, const QString &workRoot, int number, QRandomGener
         case 3: // a shop item
             s.button.caption = Marks::ShopItemCaption;
             text(1, "C" + QByteArray::number(i));
-            text(2, words(random, 8));
+            text(2, Bench::words(random, 8));
             text(3, i % 20 == 3 ? QByteArray("10%") : QByteArray("12.50"));
             break;
         case 6: // an input field
@@ -109,13 +95,13 @@ void buildPage(SitePage &site, const QString &workRoot, int number, QRandomGener
             if (i == 8) {
                 s.bar.caption = Marks::CartImageName;
             } else {
-                text(1, "<!--html--><p class=\"note\">" + words(random, 30) + "</p>");
+                text(1, "<!--html--><p class=\"note\">" + Bench::words(random, 30) + "</p>");
             }
             break;
         default: { // a design section with a picture and links
             const int shown = 1 + random.bounded(3);
             for (int n = 1; n <= shown; ++n)
-                text(n, words(random, n == 1 ? 6 : 40 + random.bounded(80)));
+                text(n, Bench::words(random, n == 1 ? 6 : 40 + random.bounded(80)));
             s.paragraph(1).bold = true;
             s.paragraph(1).fontSize = 13.5f;
             writeFile(work.filePath(SectionFiles::linkFile(i)), "bread\x01" "bread.html\x02" "honey\x01" "honey.html\x02");

@@ -50,20 +50,6 @@ constexpr int PageCount = 50;
 constexpr int SectionCount = 100;
 constexpr int PicturesPerPage = 10;
 
-QByteArray words(QRandomGenerator &random, int count)
-{
-    static const char *vocabulary[] = {"fresh", "bread", "sourdough", "baked", "every", "morning", "with", "flour",
-                                       "from", "the", "mill", "down", "our", "lane", "order", "before", "noon",
-                                       "delivery", "tomorrow", "plum", "jam", "honey", "butter", "oven", "50%", "$5"};
-    QByteArray text;
-    for (int i = 0; i < count; ++i) {
-        if (i)
-            text += (i % 37 == 0) ? "\r\n" : " ";
-        text += vocabulary[random.bounded(int(std::size(vocabulary)))];
-    }
-    return text;
-}
-
 // A real JPEG of about 90 KiB: a colour ramp with noise, through Qt's writer.
 QByteArray jpegPicture(int seed)
 {
@@ -139,7 +125,7 @@ bool buildPage(const WorkFolder &work, int number, QRandomGenerator &random, con
             p.visible = n <= shown;
             if (!p.visible)
                 continue;
-            p.caption = words(random, n == 1 ? 6 : 20 + random.bounded(100));
+            p.caption = Bench::words(random, n == 1 ? 6 : 20 + random.bounded(100));
             p.fontSize = n == 1 ? 13.5f : 9.0f;
             p.bold = n == 1;
             text.paragraphs << p.caption;

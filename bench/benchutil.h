@@ -3,7 +3,9 @@
 // The benchmarks' own small harness: runs a piece of work several times and
 // reports the median wall time, beside a floor measured in the same run.
 
+#include <QByteArray>
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -36,6 +38,22 @@ inline bool report(const char *name, double ms, double floorMs, double target)
                 name, ms, floorMs, ratio, target, ok ? "ok" : "SLOW");
     std::fflush(stdout);
     return ok;
+}
+
+// `count` words of a shop's texts, with a line break now and then, as a
+// paragraph holds them.
+inline QByteArray words(QRandomGenerator &random, int count)
+{
+    static const char *vocabulary[] = {"fresh", "bread", "sourdough", "baked", "every", "morning", "with", "flour",
+                                       "from", "the", "mill", "down", "our", "lane", "order", "before", "noon",
+                                       "delivery", "tomorrow", "plum", "jam", "honey", "butter", "oven", "50%", "$5"};
+    QByteArray text;
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            text += (i % 37 == 0) ? "\r\n" : " ";
+        text += vocabulary[random.bounded(int(std::size(vocabulary)))];
+    }
+    return text;
 }
 
 } // namespace Bench

@@ -200,6 +200,22 @@ bool writeAtomic(const QString &path, const QByteArray &bytes, QString *error)
     return true;
 }
 
+int writeAll(int fd, QByteArrayView bytes)
+{
+    const char *data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        data += n;
+        left -= n;
+    }
+    return 0;
+}
+
 bool overwrite(const QString &path, QByteArrayView bytes, QString *error)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -216,19 +232,9 @@ bool overwrite(const QString &path, QByteArrayView bytes, QString *error)
         return failed(errno);
     struct stat info;
     const qint64 oldSize = ::fstat(fd, &info) == 0 ? qint64(info.st_size) : -1;
-    const char *data = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int code = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            return failed(code);
-        }
-        data += n;
-        left -= n;
+    if (const int code = writeAll(fd, bytes)) {
+        ::close(fd);
+        return failed(code);
     }
     if ((oldSize < 0 || oldSize > bytes.size()) && ::ftruncate(fd, bytes.size()) != 0) {
         const int code = errno;

@@ -87,6 +87,9 @@ bool writeAtomic(const QString &path, const QByteArray &bytes, QString *error = 
 qint64 sizeOf(const QString &path);
 // Whether a file holds exactly these bytes (compared in place, not read).
 bool holds(const QString &path, QByteArrayView bytes);
+// Writes the whole of `bytes` to the open file `fd`, going on after a short
+// or interrupted write. Returns 0, or the error number of the write that failed.
+int writeAll(int fd, QByteArrayView bytes);
 // Writes a working file whole, over the file of that name when there is one
 // (not atomically: for files whose old content is being thrown away). A
 // failure leaves no file of that name.

@@ -1,5 +1,7 @@
 #include "output/outputfile.h"
 
+#include "model/workfolder.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -23,19 +25,9 @@ namespace {
 // Writes the whole of `bytes` to an open file and closes it.
 bool writeAndClose(int fd, const QByteArray &bytes, int *code)
 {
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            *code = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            return false;
-        }
-        data += n;
-        left -= n;
+    if ((*code = Files::writeAll(fd, bytes)) != 0) {
+        ::close(fd);
+        return false;
     }
     if (::close(fd) != 0) {
         *code = errno;
