@@ -204,6 +204,41 @@ private Q_SLOTS:
             QVERIFY(!error.isEmpty());
         }
     }
+
+    // Bytes given in pieces are compared as if joined: a difference in any
+    // piece, at a piece's edge or in the length, is found.
+    void holdsComparesPiecesAsJoined()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QByteArray large(70000, '\0');
+        for (qsizetype i = 0; i < large.size(); ++i)
+            large[i] = char((i * 7919) >> 5);
+        const QString path = dir.filePath(QStringLiteral("store.qmt"));
+        QVERIFY(Files::writeAtomic(path, large));
+
+        const QByteArrayView all(large);
+        QVERIFY(Files::holds(path, QList<QByteArrayView>{all}));
+        QVERIFY(Files::holds(path, QList<QByteArrayView>{all.first(10), QByteArrayView(), all.sliced(10, 5000),
+                                                         all.sliced(5010)}));
+        QVERIFY(!Files::holds(path, QList<QByteArrayView>{all.first(10), all.sliced(11)}));
+        QVERIFY(!Files::holds(path, QList<QByteArrayView>{all, QByteArrayView("x")}));
+        QVERIFY(!Files::holds(path, QList<QByteArrayView>{}));
+        for (const qsizetype at : {qsizetype(0), qsizetype(4999), qsizetype(5000), large.size() - 1}) {
+            QByteArray other = large;
+            other[at] = char(other[at] ^ 1);
+            const QByteArrayView view(other);
+            QVERIFY2(!Files::holds(path, QList<QByteArrayView>{view.first(5000), view.sliced(5000)}),
+                     QByteArray::number(at).constData());
+        }
+        QVERIFY(!Files::holds(dir.filePath(QStringLiteral("missing.qmt")), QList<QByteArrayView>{}));
+
+        const QString empty = dir.filePath(QStringLiteral("empty.qmt"));
+        QVERIFY(Files::writeAtomic(empty, QByteArray()));
+        QVERIFY(Files::holds(empty, QList<QByteArrayView>{}));
+        QVERIFY(Files::holds(empty, QList<QByteArrayView>{QByteArrayView()}));
+        QVERIFY(!Files::holds(empty, QList<QByteArrayView>{QByteArrayView("a")}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestModel)
