@@ -162,6 +162,16 @@ private Q_SLOTS:
         QCOMPARE(SectionFiles::paragraphFile(1, 2), QStringLiteral("12.tmp"));
         QCOMPARE(SectionFiles::linkFile(7), QStringLiteral("url7.tmp"));
         QCOMPARE(SectionFiles::altTextFile(0), QStringLiteral("alt0.tmp"));
+        // Every slot number the same way, large and negative ones included.
+        for (const int slot : {0, 9, 10, 99, 100, 101, 127, 128, 1000, -1}) {
+            const QString number = QString::number(slot);
+            for (int n = 0; n <= 4; ++n)
+                QCOMPARE(SectionFiles::paragraphFile(slot, n), number + QString::number(n) + QStringLiteral(".tmp"));
+            QCOMPARE(SectionFiles::linkFile(slot), QStringLiteral("url") + number + QStringLiteral(".tmp"));
+            QCOMPARE(SectionFiles::imageLinkFile(slot), QStringLiteral("img") + number + QStringLiteral(".tmp"));
+            QCOMPARE(SectionFiles::anchorFile(slot), QStringLiteral("sid") + number + QStringLiteral(".tmp"));
+            QCOMPARE(SectionFiles::altTextFile(slot), QStringLiteral("alt") + number + QStringLiteral(".tmp"));
+        }
         QCOMPARE(FileNames::pageStoreFile("caf\xe9.html"), QStringLiteral("caf\u00e9.html.qmt"));
         for (const char *bad : {"", ".", "..", "a/b", "a\\b", "c:x", "a\x01", "tab\there"})
             QVERIFY2(!FileNames::isSafeName(QByteArray(bad)), bad);
