@@ -267,6 +267,44 @@ bool holds(const QString &path, QByteArrayView bytes)
     return same;
 }
 
+bool holds(const QString &path, const QList<QByteArrayView> &pieces)
+{
+    qint64 total = 0;
+    for (const QByteArrayView piece : pieces)
+        total += piece.size();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && qint64(info.st_size) == total;
+    if (same && total > 0) {
+        void *map = ::mmap(nullptr, size_t(total), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (map != MAP_FAILED) {
+            const char *at = static_cast<const char *>(map);
+            for (const QByteArrayView piece : pieces) {
+                if (!piece.isEmpty() && std::memcmp(at, piece.data(), size_t(piece.size())) != 0) {
+                    same = false;
+                    break;
+                }
+                at += piece.size();
+            }
+            ::munmap(map, size_t(total));
+        } else {
+            QByteArray stored;
+            same = readAll(path, &stored) && stored.size() == total;
+            qsizetype at = 0;
+            for (const QByteArrayView piece : pieces) {
+                if (!same)
+                    break;
+                same = QByteArrayView(stored).sliced(at, piece.size()) == piece;
+                at += piece.size();
+            }
+        }
+    }
+    ::close(fd);
+    return same;
+}
+
 qint64 sizeOf(const QString &path)
 {
     QFileInfo info(path);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 
@@ -87,6 +88,8 @@ bool writeAtomic(const QString &path, const QByteArray &bytes, QString *error = 
 qint64 sizeOf(const QString &path);
 // Whether a file holds exactly these bytes (compared in place, not read).
 bool holds(const QString &path, QByteArrayView bytes);
+// The same for bytes given in pieces, as if they were joined in order.
+bool holds(const QString &path, const QList<QByteArrayView> &pieces);
 // Writes the whole of `bytes` to the open file `fd`, going on after a short
 // or interrupted write. Returns 0, or the error number of the write that failed.
 int writeAll(int fd, QByteArrayView bytes);

@@ -8,8 +8,13 @@ namespace HtmlTags {
 
 QByteArray fontTag(const Paragraph &p)
 {
-    return "<font face=\"" + p.fontName + "\" size=" + HtmlFontSizeText(p.fontSize) + " color=" + HtmlColor(p.foreColor)
-        + ">";
+    // Built in one buffer: a page writes one of these per paragraph.
+    const QByteArray size = HtmlFontSizeText(p.fontSize);
+    const QByteArray color = HtmlColor(p.foreColor);
+    QByteArray tag;
+    tag.reserve(28 + p.fontName.size() + size.size() + color.size());
+    tag.append("<font face=\"").append(p.fontName).append("\" size=").append(size).append(" color=").append(color).append('>');
+    return tag;
 }
 
 QByteArray openStyles(const Paragraph &p)

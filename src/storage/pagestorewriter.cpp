@@ -6,7 +6,73 @@
 
 namespace {
 
-void putField(QByteArray &out, const QByteArray &text)
+// Page store bytes in pieces: short fields are gathered in a buffer, long
+// blocks (pictures, long texts) are kept as the arrays that already hold them,
+// shared rather than copied. A save that finds the store on disk unchanged
+// then compares the pieces and never joins them.
+class StorePieces
+{
+public:
+    void append(char c)
+    {
+        m_tail.append(c);
+        ++m_size;
+    }
+    void append(const QByteArray &bytes)
+    {
+        m_size += bytes.size();
+        if (bytes.size() < LongBlock) {
+            m_tail.append(bytes);
+            return;
+        }
+        takeTail();
+        m_pieces.append(bytes);
+    }
+
+    QList<QByteArrayView> views()
+    {
+        takeTail();
+        QList<QByteArrayView> all;
+        all.reserve(m_pieces.size());
+        for (const QByteArray &piece : m_pieces)
+            all.append(QByteArrayView(piece));
+        return all;
+    }
+
+    QByteArray joined()
+    {
+        takeTail();
+        QByteArray all;
+        all.reserve(m_size);
+        for (const QByteArray &piece : m_pieces)
+            all.append(piece);
+        return all;
+    }
+
+private:
+    static constexpr qsizetype LongBlock = 4096;
+
+    void takeTail()
+    {
+        if (m_tail.isEmpty())
+            return;
+        m_pieces.append(m_tail);
+        m_tail = QByteArray();
+        m_tail.reserve(TailReserve);
+    }
+    static constexpr qsizetype TailReserve = 16 * 1024;
+
+    QList<QByteArray> m_pieces;
+    QByteArray m_tail = [] {
+        QByteArray tail;
+        tail.reserve(TailReserve);
+        return tail;
+    }();
+    qsizetype m_size = 0;
+};
+
+template <typename Out>
+void putField(Out &out, const QByteArray &text)
 {
     if (!text.contains(FieldTerminator)) {
         out.append(text);
@@ -27,15 +93,19 @@ QByteArray blockBytes(const QByteArray &bytes)
     return skip ? bytes.mid(skip) : bytes;
 }
 
-void putBlock(QByteArray &out, const QByteArray &block)
+template <typename Out>
+void putBlock(Out &out, const QByteArray &block)
 {
     out.append(block);
     out.append(FieldTerminator);
 }
 
-void putSingle(QByteArray &out, float value) { putField(out, Numbers::singleToText(value)); }
-void putInteger(QByteArray &out, qint64 value) { putField(out, Numbers::integerText(value)); }
-void putFlag(QByteArray &out, bool value) { putField(out, Numbers::flagText(value)); }
+template <typename Out>
+void putSingle(Out &out, float value) { putField(out, Numbers::singleToText(value)); }
+template <typename Out>
+void putInteger(Out &out, qint64 value) { putField(out, Numbers::integerText(value)); }
+template <typename Out>
+void putFlag(Out &out, bool value) { putField(out, Numbers::flagText(value)); }
 
 std::optional<QByteArray> readWhole(const QString &path)
 {
@@ -70,7 +140,8 @@ std::optional<QByteArray> readPicture(const WorkFolder &files, const QByteArray 
 
 // A length field: the byte count, or for a size that cannot be taken "0" in a
 // page store and an empty field in a clipboard record.
-void putLength(QByteArray &out, std::optional<qint64> length, bool emptyWhenUnknown)
+template <typename Out>
+void putLength(Out &out, std::optional<qint64> length, bool emptyWhenUnknown)
 {
     if (length)
         putInteger(out, *length);
@@ -79,7 +150,8 @@ void putLength(QByteArray &out, std::optional<qint64> length, bool emptyWhenUnkn
 }
 
 // Length field, name field and block field of a picture.
-void putPicture(QByteArray &out, const WorkFolder &files, const QByteArray &name, const WorkFiles *inMemory,
+template <typename Out>
+void putPicture(Out &out, const WorkFolder &files, const QByteArray &name, const WorkFiles *inMemory,
                 bool emptyWhenUnknown = false)
 {
     const std::optional<QByteArray> bytes = name.isEmpty() ? std::nullopt : readPicture(files, name, inMemory);
@@ -99,9 +171,8 @@ qint64 hiddenFileSize(const WorkFolder &files, const QString &file, const WorkFi
     return files.isValid() ? Files::sizeOf(files.filePath(file)) : -1;
 }
 
-} // namespace
-
-void AppendSectionRecord(QByteArray &out, const Page &page, int i, const WorkFolder &files,
+template <typename Out>
+void appendSectionRecord(Out &out, const Page &page, int i, const WorkFolder &files,
                          const std::optional<QByteArray> &imageField, const WorkFiles *inMemory)
 {
     const SectionSlot &slot = page.slot(i);
@@ -157,11 +228,11 @@ void AppendSectionRecord(QByteArray &out, const Page &page, int i, const WorkFol
     putFlag(out, slot.button.caption == Marks::ShopItemCaption);
 }
 
-QByteArray ComposePageStore(const Page &page, const QByteArray &pageName, const WorkFolder &files,
-                            const WorkFiles *inMemory)
+template <typename Out>
+void composePageStore(Out &out, const Page &page, const QByteArray &pageName, const WorkFolder &files,
+                      const WorkFiles *inMemory)
 {
     const PageSettings &s = page.settings;
-    QByteArray out;
     putField(out, pageName);
     putField(out, s.pageTitle);
     putField(out, s.pageDescription);
@@ -179,7 +250,22 @@ QByteArray ComposePageStore(const Page &page, const QByteArray &pageName, const 
 
     const int count = page.storedSectionCount();
     for (int i = 0; i < count; ++i)
-        AppendSectionRecord(out, page, i, files, std::nullopt, inMemory);
+        appendSectionRecord(out, page, i, files, std::nullopt, inMemory);
+}
+
+} // namespace
+
+void AppendSectionRecord(QByteArray &out, const Page &page, int i, const WorkFolder &files,
+                         const std::optional<QByteArray> &imageField, const WorkFiles *inMemory)
+{
+    appendSectionRecord(out, page, i, files, imageField, inMemory);
+}
+
+QByteArray ComposePageStore(const Page &page, const QByteArray &pageName, const WorkFolder &files,
+                            const WorkFiles *inMemory)
+{
+    QByteArray out;
+    composePageStore(out, page, pageName, files, inMemory);
     return out;
 }
 
@@ -199,12 +285,13 @@ bool SavePageStore(const Page &page, const ProgramState &state, QString *error)
         return failed(QStringLiteral("there is no working folder."));
     QString why;
     const QString path = state.work.pageStorePath(name);
-    const QByteArray bytes = ComposePageStore(page, state.loadedPageName, state.work, state.filesInMemory);
+    StorePieces pieces;
+    composePageStore(pieces, page, state.loadedPageName, state.work, state.filesInMemory);
     // A store that already holds these bytes is left as it is: a page saved
     // right after it was loaded (each page of an output run) changes nothing.
-    if (Files::holds(path, bytes))
+    if (Files::holds(path, pieces.views()))
         return true;
-    if (!Files::writeAtomic(path, bytes, &why))
+    if (!Files::writeAtomic(path, pieces.joined(), &why))
         return failed(why);
     return true;
 }

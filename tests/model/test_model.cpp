@@ -162,6 +162,16 @@ private Q_SLOTS:
         QCOMPARE(SectionFiles::paragraphFile(1, 2), QStringLiteral("12.tmp"));
         QCOMPARE(SectionFiles::linkFile(7), QStringLiteral("url7.tmp"));
         QCOMPARE(SectionFiles::altTextFile(0), QStringLiteral("alt0.tmp"));
+        // Every slot number the same way, large and negative ones included.
+        for (const int slot : {0, 9, 10, 99, 100, 101, 127, 128, 1000, -1}) {
+            const QString number = QString::number(slot);
+            for (int n = 0; n <= 4; ++n)
+                QCOMPARE(SectionFiles::paragraphFile(slot, n), number + QString::number(n) + QStringLiteral(".tmp"));
+            QCOMPARE(SectionFiles::linkFile(slot), QStringLiteral("url") + number + QStringLiteral(".tmp"));
+            QCOMPARE(SectionFiles::imageLinkFile(slot), QStringLiteral("img") + number + QStringLiteral(".tmp"));
+            QCOMPARE(SectionFiles::anchorFile(slot), QStringLiteral("sid") + number + QStringLiteral(".tmp"));
+            QCOMPARE(SectionFiles::altTextFile(slot), QStringLiteral("alt") + number + QStringLiteral(".tmp"));
+        }
         QCOMPARE(FileNames::pageStoreFile("caf\xe9.html"), QStringLiteral("caf\u00e9.html.qmt"));
         for (const char *bad : {"", ".", "..", "a/b", "a\\b", "c:x", "a\x01", "tab\there"})
             QVERIFY2(!FileNames::isSafeName(QByteArray(bad)), bad);
@@ -203,6 +213,41 @@ private Q_SLOTS:
             QVERIFY(read.isEmpty());
             QVERIFY(!error.isEmpty());
         }
+    }
+
+    // Bytes given in pieces are compared as if joined: a difference in any
+    // piece, at a piece's edge or in the length, is found.
+    void holdsComparesPiecesAsJoined()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QByteArray large(70000, '\0');
+        for (qsizetype i = 0; i < large.size(); ++i)
+            large[i] = char((i * 7919) >> 5);
+        const QString path = dir.filePath(QStringLiteral("store.qmt"));
+        QVERIFY(Files::writeAtomic(path, large));
+
+        const QByteArrayView all(large);
+        QVERIFY(Files::holds(path, QList<QByteArrayView>{all}));
+        QVERIFY(Files::holds(path, QList<QByteArrayView>{all.first(10), QByteArrayView(), all.sliced(10, 5000),
+                                                         all.sliced(5010)}));
+        QVERIFY(!Files::holds(path, QList<QByteArrayView>{all.first(10), all.sliced(11)}));
+        QVERIFY(!Files::holds(path, QList<QByteArrayView>{all, QByteArrayView("x")}));
+        QVERIFY(!Files::holds(path, QList<QByteArrayView>{}));
+        for (const qsizetype at : {qsizetype(0), qsizetype(4999), qsizetype(5000), large.size() - 1}) {
+            QByteArray other = large;
+            other[at] = char(other[at] ^ 1);
+            const QByteArrayView view(other);
+            QVERIFY2(!Files::holds(path, QList<QByteArrayView>{view.first(5000), view.sliced(5000)}),
+                     QByteArray::number(at).constData());
+        }
+        QVERIFY(!Files::holds(dir.filePath(QStringLiteral("missing.qmt")), QList<QByteArrayView>{}));
+
+        const QString empty = dir.filePath(QStringLiteral("empty.qmt"));
+        QVERIFY(Files::writeAtomic(empty, QByteArray()));
+        QVERIFY(Files::holds(empty, QList<QByteArrayView>{}));
+        QVERIFY(Files::holds(empty, QList<QByteArrayView>{QByteArrayView()}));
+        QVERIFY(!Files::holds(empty, QList<QByteArrayView>{QByteArrayView("a")}));
     }
 };
 

@@ -222,6 +222,60 @@ private Q_SLOTS:
         QVERIFY(saveToBytes(loaded, site).contains("\aOrders\a"));
     }
 
+    // A save writes the very bytes ComposePageStore gives, long pictures and
+    // texts included, and a store that differs from them in one byte of a
+    // long block, at its first or last byte too, is written again.
+    void saveOfLongBlocksMatchesTheComposedStore()
+    {
+        Site site;
+        Page page = richPage(site);
+        QByteArray picture(150000, '\0');
+        for (qsizetype i = 0; i < picture.size(); ++i)
+            picture[i] = char((i * 7919) >> 4);
+        picture[0] = FieldTerminator; // a block does not begin with a BEL
+        writeFile(site.state.work.imagePath("pic one.png"), picture);
+        QByteArray text;
+        for (int i = 0; text.size() < 9000; ++i)
+            text += "word " + QByteArray::number(i) + (i % 9 == 8 ? "\r\n" : " ");
+        writeFile(site.file("01.tmp"), text);
+        writeFile(site.file("03.tmp"), text.left(4096));
+        page.slot(0).paragraph(3).visible = true;
+        page.slot(0).paragraph(3).caption = text.left(4096);
+
+        const QByteArray composed = ComposePageStore(page, "index.html", site.state.work);
+        QVERIFY(composed.contains(picture.mid(1)));
+        QVERIFY(composed.contains(text));
+        QCOMPARE(saveToBytes(page, site), composed);
+
+        const QString path = site.file("index.html.qmt");
+        const qsizetype pictureAt = composed.indexOf(picture.mid(1));
+        const qsizetype textAt = composed.indexOf(text);
+        for (const qsizetype at : {pictureAt, pictureAt + picture.size() - 2, textAt, textAt + text.size() - 1,
+                                   pictureAt - 1, composed.size() - 1}) {
+            QByteArray changed = composed;
+            changed[at] = char(changed[at] ^ 0x20);
+            writeFile(path, changed);
+            QCOMPARE(saveToBytes(page, site), composed);
+        }
+        writeFile(path, composed + "x");
+        QCOMPARE(saveToBytes(page, site), composed);
+        writeFile(path, composed.chopped(1));
+        QCOMPARE(saveToBytes(page, site), composed);
+
+        // The same with the files in memory, as an output run keeps them.
+        WorkFiles memory;
+        Page inMemory;
+        site.state.filesInMemory = &memory;
+        PageLoadHooks hooks;
+        hooks.inMemory = &memory;
+        LoadPage(inMemory, site.state, "index.html", hooks);
+        QVERIFY(memory.images.contains(QStringLiteral("pic one.png")));
+        const QByteArray fromMemory = ComposePageStore(inMemory, "index.html", WorkFolder(), &memory);
+        writeFile(path, fromMemory.left(fromMemory.size() / 2) + 'x' + fromMemory.mid(fromMemory.size() / 2 + 1));
+        QCOMPARE(saveToBytes(inMemory, site), fromMemory);
+        site.state.filesInMemory = nullptr;
+    }
+
     void unsafeOrUnwritableStoreIsRefused()
     {
         Site site;
