@@ -149,27 +149,6 @@ void loadTree(const QString &from, const QString &prefix, QList<QPair<QString, Q
     }
 }
 
-qint64 copyTree(const QString &from, const QString &to)
-{
-    qint64 bytes = 0;
-    QDir().mkpath(to);
-    const QDir source(from);
-    for (const QFileInfo &info : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = to + QLatin1Char('/') + info.fileName();
-        if (info.isDir()) {
-            bytes += copyTree(info.filePath(), target);
-            continue;
-        }
-        QFile in(info.filePath());
-        QFile out(target);
-        if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            const QByteArray data = in.readAll();
-            out.write(data);
-            bytes += data.size();
-        }
-    }
-    return bytes;
-}
 
 } // namespace
 
@@ -234,7 +213,7 @@ int main(int argc, char **argv)
     qint64 bytes = 0;
     int round = 0;
     const double copyMs = Bench::medianMs(5, [&] {
-        bytes = copyTree(outA + QStringLiteral("0"), outB + QString::number(round++));
+        bytes = Bench::copyTree(outA + QStringLiteral("0"), outB + QString::number(round++));
     });
 
     // Reported beside its floor; only a page that could not be written fails the run

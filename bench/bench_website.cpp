@@ -199,28 +199,6 @@ bool writeHugoSite(const QString &folder, const QList<QList<SectionText>> &pages
     return ok;
 }
 
-qint64 copyTree(const QString &from, const QString &to, int *files)
-{
-    qint64 bytes = 0;
-    QDir().mkpath(to);
-    const QDir source(from);
-    for (const QFileInfo &info : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = to + QLatin1Char('/') + info.fileName();
-        if (info.isDir()) {
-            bytes += copyTree(info.filePath(), target, files);
-            continue;
-        }
-        QFile in(info.filePath());
-        QFile out(target);
-        if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            const QByteArray data = in.readAll();
-            out.write(data);
-            bytes += data.size();
-            ++*files;
-        }
-    }
-    return bytes;
-}
 
 // Whether two folders hold the same files with the same bytes.
 bool sameTree(const QString &a, const QString &b)
@@ -423,7 +401,7 @@ int main(int argc, char **argv)
         const QString copy = sites + QStringLiteral("/copy%1").arg(run++);
         QElapsedTimer t;
         t.start();
-        siteBytes = copyTree(toolSite, copy, &siteFiles);
+        siteBytes = Bench::copyTree(toolSite, copy, &siteFiles);
         copies.push_back(double(t.nsecsElapsed()) / 1e6);
         discard(copy);
     }
@@ -464,8 +442,8 @@ int main(int argc, char **argv)
     if (!keep.isEmpty()) {
         int files = 0;
         QDir(keep).removeRecursively();
-        copyTree(programSite, keep + QStringLiteral("/program"), &files);
-        copyTree(toolSite, keep + QStringLiteral("/tool"), &files);
+        Bench::copyTree(programSite, keep + QStringLiteral("/program"), &files);
+        Bench::copyTree(toolSite, keep + QStringLiteral("/tool"), &files);
         QDir stores(window->state().work.path());
         QDir().mkpath(keep + QStringLiteral("/stores"));
         for (const QString &name : stores.entryList({QStringLiteral("*.qmt")}, QDir::Files))
@@ -474,7 +452,7 @@ int main(int argc, char **argv)
         QDir().mkpath(keep + QStringLiteral("/work"));
         for (const QString &name : stores.entryList({QStringLiteral("*.tmp")}, QDir::Files))
             writeFile(keep + QStringLiteral("/work/") + name, readFile(stores.filePath(name)));
-        copyTree(window->state().work.imagesPath(), keep + QStringLiteral("/work/images"), &files);
+        Bench::copyTree(window->state().work.imagesPath(), keep + QStringLiteral("/work/images"), &files);
     }
     window->close();
     return ok ? 0 : 1;

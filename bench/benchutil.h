@@ -4,6 +4,9 @@
 // reports the median wall time, beside a floor measured in the same run.
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -54,6 +57,32 @@ inline QByteArray words(QRandomGenerator &random, int count)
         text += vocabulary[random.bounded(int(std::size(vocabulary)))];
     }
     return text;
+}
+
+// Copies a folder tree file by file, as a plain copy of a written site does;
+// returns the bytes copied and counts the files in `files` when given.
+inline qint64 copyTree(const QString &from, const QString &to, int *files = nullptr)
+{
+    qint64 bytes = 0;
+    QDir().mkpath(to);
+    const QDir source(from);
+    for (const QFileInfo &info : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = to + QLatin1Char('/') + info.fileName();
+        if (info.isDir()) {
+            bytes += copyTree(info.filePath(), target, files);
+            continue;
+        }
+        QFile in(info.filePath());
+        QFile out(target);
+        if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            const QByteArray data = in.readAll();
+            out.write(data);
+            bytes += data.size();
+            if (files)
+                ++*files;
+        }
+    }
+    return bytes;
 }
 
 } // namespace Bench
