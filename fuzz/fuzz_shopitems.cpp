@@ -1,6 +1,8 @@
 // Shop-items file reader: any bytes read as records without a crash or a hang;
-// every record read holds filtered texts and a two-decimal price, and a record
-// written back from it reads as the same record.
+// every record read holds filtered texts and a price that is a two-decimal
+// number or a text the shop-item editor lets a user type (digits, "." and "%"
+// only, the empty price included), and a record written back from it reads as
+// the same record.
 
 #include "mainwindow/shopitemfilters.h"
 #include "mainwindow/shopitemsfile.h"
@@ -16,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (ShopItemFilters::code(r.code) != r.code || ShopItemFilters::description(r.description) != r.description)
             std::abort();
         const qsizetype point = r.price.indexOf('.');
-        if (point < 1 || point != r.price.size() - 3)
+        const bool number = point >= 1 && point == r.price.size() - 3;
+        if (!number && ShopItemFilters::price(r.price) != r.price)
             std::abort();
         const ShopItemsFile::Records again =
             ShopItemsFile::read(ShopItemsFile::record(r.code, r.description, r.price));
