@@ -107,6 +107,16 @@ private:
 
     void trigger(const char *menu) { UiDriver::trigger(w(), menu); }
 
+    // Page Options, still up after a new page, put away with its Close; the
+    // main window in front again.
+    void closePageOptions()
+    {
+        if (QWidget *still = topLevel("inandout"))
+            click(child<QPushButton>(still, "Command5"));
+        QTRY_VERIFY(!topLevel("inandout"));
+        activate();
+    }
+
     // Clicks a section's bare box: a point inside it that no label, image,
     // underline bar or options button covers.
     void clickBox(int slot)
@@ -299,10 +309,9 @@ private Q_SLOTS:
 
         QCOMPARE(w().pageList()->currentText(), QStringLiteral("index.html"));
         // The dialog stays for the new page's options; Close puts it away.
-        if (QWidget *still = topLevel("inandout"))
-            click(child<QPushButton>(still, "Command5"));
-        QTRY_VERIFY(!topLevel("inandout"));
-        activate();
+        closePageOptions();
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(w().page().slot(0).boxVisible);
         QVERIFY(m_dialogs.messages.isEmpty());
     }
@@ -523,10 +532,9 @@ private Q_SLOTS:
         addPage(QStringLiteral("about"));
         if (QTest::currentTestFailed())
             return;
-        if (QWidget *still = topLevel("inandout"))
-            click(child<QPushButton>(still, "Command5"));
-        QTRY_VERIFY(!topLevel("inandout"));
-        activate();
+        closePageOptions();
+        if (QTest::currentTestFailed())
+            return;
         QComboBox *list = w().pageList();
         QCOMPARE(list->count(), 2);
         QCOMPARE(list->currentText(), QStringLiteral("about.html"));
@@ -692,10 +700,9 @@ private Q_SLOTS:
         addPage(QStringLiteral("shop"));
         if (QTest::currentTestFailed())
             return;
-        if (QWidget *still = topLevel("inandout"))
-            click(child<QPushButton>(still, "Command5"));
-        QTRY_VERIFY(!topLevel("inandout"));
-        activate();
+        closePageOptions();
+        if (QTest::currentTestFailed())
+            return;
         const QString twoPages = m_files.filePath(QStringLiteral("twopages.qmp"));
         m_dialogs.saveAnswers << twoPages;
         trigger("savemenu");
