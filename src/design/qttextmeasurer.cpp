@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <vector>
@@ -152,7 +153,42 @@ void measureJobs(std::vector<Job> &jobs, std::atomic<size_t> &next)
 }
 } // namespace
 
+namespace {
+
+std::atomic<quint64> measurerSerials{0};
+
+// The heights a thread asked for last, by the very bytes of the text: the
+// layout asks for one paragraph's height again and again while a section is
+// loaded or edited. An entry keeps its text's bytes alive, so bytes at the
+// same address are the same text (shared bytes are never written in place).
+struct RecentHeight
+{
+    quint64 measurer = 0;
+    QByteArray text;
+    TextStyle style;
+    float width = 0;
+    float height = 0;
+};
+constexpr size_t RecentCount = 256;
+thread_local std::array<RecentHeight, RecentCount> recentHeights;
+
+size_t recentSlot(const QByteArray &text)
+{
+    const auto address = reinterpret_cast<quintptr>(text.constData());
+    return size_t((address >> 4) ^ (address >> 12) ^ quintptr(text.size())) % RecentCount;
+}
+
+// Whether the bytes have their own storage, which an entry can keep alive
+// (raw bytes and empty texts have none).
+bool ownStorage(const QByteArray &text)
+{
+    return !text.isEmpty() && const_cast<QByteArray &>(text).data_ptr().d_ptr() != nullptr; // no detach
+}
+
+} // namespace
+
 QtTextMeasurer::QtTextMeasurer()
+    : m_serial(++measurerSerials)
 {
     installSubstitutes();
 }
@@ -257,6 +293,21 @@ float QtTextMeasurer::textHeight(const QString &text, const TextStyle &style, fl
 }
 
 float QtTextMeasurer::textHeightOfBytes(const QByteArray &text, const TextStyle &style, float widthTwips) const
+{
+    RecentHeight *recent = nullptr;
+    if (ownStorage(text)) {
+        recent = &recentHeights[recentSlot(text)];
+        if (recent->measurer == m_serial && recent->text.constData() == text.constData()
+            && recent->text.size() == text.size() && recent->width == widthTwips && recent->style == style)
+            return recent->height;
+    }
+    const float height = storedHeightOfBytes(text, style, widthTwips);
+    if (recent)
+        *recent = RecentHeight{m_serial, text, style, widthTwips, height};
+    return height;
+}
+
+float QtTextMeasurer::storedHeightOfBytes(const QByteArray &text, const TextStyle &style, float widthTwips) const
 {
     BytesKey key{styleKey(style), numberText(widthTwips), text};
     {

@@ -73,6 +73,7 @@ public:
 
 private:
     static HeightKey heightKey(const StyleKey &styleKey, const QString &text, float widthTwips);
+    float storedHeightOfBytes(const QByteArray &text, const TextStyle &style, float widthTwips) const;
     std::optional<float> known(const HeightKey &key) const;
     void remember(const HeightKey &key, float height) const;
 
@@ -90,6 +91,7 @@ private:
     // Background work queued and not yet done.
     mutable int m_pending = 0;
     mutable QWaitCondition m_idle;
+    const quint64 m_serial; // tells measurers apart in the threads' recent heights
 };
 
 size_t qHash(const QtTextMeasurer::StyleKey &key, size_t seed = 0);

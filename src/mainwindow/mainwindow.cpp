@@ -729,6 +729,8 @@ void MainWindow::pagename_Click()
     refreshMenus();
     requestDeferred();
     // What the load found wrong, once the page is in place.
+    if (!warnings.isEmpty() && m_beforeLoadWarnings)
+        m_beforeLoadWarnings();
     for (const QString &warning : warnings)
         UserDialogs::instance().message(this, warning, UserDialogs::WarningIcon);
     Q_EMIT pageSwitched();
@@ -1096,6 +1098,12 @@ MainWindow::PreviewOutcome MainWindow::previewShownPage()
     if (!saveShownPage())
         return PreviewOutcome::NotSaved;
     const bool written = m_hooks.showPreview();
+    previewDone(written);
+    return written ? PreviewOutcome::Written : PreviewOutcome::NotWritten;
+}
+
+void MainWindow::previewDone(bool written)
+{
     if (written) {
         // The page commands stay locked until the preview is closed, even
         // when the update page is shown over it and closed again.
@@ -1104,7 +1112,6 @@ MainWindow::PreviewOutcome MainWindow::previewShownPage()
     }
     positionPageForm();
     refreshMenus();
-    return written ? PreviewOutcome::Written : PreviewOutcome::NotWritten;
 }
 
 void MainWindow::setViewCaption(const QString &caption)

@@ -139,6 +139,13 @@ public:
     // page written turns the button to "Design" and locks the page commands.
     enum class PreviewOutcome { NotSaved, NotWritten, Written };
     PreviewOutcome previewShownPage();
+    // The end of the view button's Preview, for a page written (or, in an
+    // output run, being written) elsewhere: the button and the page commands
+    // as after a preview, the window placed and the menus brought in step.
+    void previewDone(bool written);
+    // Runs before the page switch shows what a load found wrong (an output
+    // run first shows what the pages before it had to say); none: nothing.
+    void setBeforeLoadWarnings(std::function<void()> gate) { m_beforeLoadWarnings = std::move(gate); }
     // The view button's caption and the Preview menu entry's: the view the
     // button leads to ("Preview" or "Design").
     void setViewCaption(const QString &caption);
@@ -224,6 +231,7 @@ private:
     bool m_selectingFromCode = false;
     // The page shown could not be written to its page store: its edits live
     // only in the section files, which nothing may throw away unasked.
+    std::function<void()> m_beforeLoadWarnings;
     bool m_shownPageSaveFailed = false;
     bool m_shutDown = false;
 

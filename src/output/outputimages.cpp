@@ -110,4 +110,19 @@ bool copyImage(const WorkFolder &work, const QByteArray &imageName, const QStrin
     return writeCopy(source, *found, target, error);
 }
 
+QSet<QString> picturesWritten(const Page &page)
+{
+    QSet<QString> names;
+    if (!page.settings.backgroundImage.isEmpty())
+        names.insert(FileNames::fromBytes(page.settings.backgroundImage));
+    for (int i = 0; i < Slots::MaxStored && page.slot(i).boxVisible; ++i) {
+        const SectionSlot &slot = page.slot(i);
+        if (SectionKinds::writerKind(slot) == SectionKind::CartSection)
+            names << CartLibrary::CartPicture << CartLibrary::DeletePicture;
+        if (!slot.imageFile().isEmpty())
+            names.insert(FileNames::fromBytes(slot.imageFile()));
+    }
+    return names;
+}
+
 } // namespace OutputImages

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -36,5 +37,11 @@ QStringList copyCartPictures(const QString &workRoot, const QString &outputFolde
 // folder. A name that is not safe as a file name is refused.
 bool copyImage(const WorkFolder &work, const QByteArray &imageName, const QString &outputFolder,
                QString *error = nullptr, const WorkFiles *inMemory = nullptr);
+
+// The names of the pictures an output run of the page writes into the output
+// images folder: its background picture, the picture of every section in use
+// and, with a cart display, the cart pictures. Two pages whose sets meet must
+// be written in order, the later page's pictures last.
+QSet<QString> picturesWritten(const Page &page);
 
 } // namespace OutputImages

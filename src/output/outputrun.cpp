@@ -57,6 +57,37 @@ private:
 
 } // namespace
 
+WrittenPage FinishWrittenPage(const QString &writtenFile, const QByteArray &background, const QString &folder,
+                              const WorkFolder &work, const WorkFiles *inMemory)
+{
+    WrittenPage page;
+    // Only a page in the folder the user chose counts.
+    if (QFileInfo(writtenFile).absolutePath() != QFileInfo(folder).absoluteFilePath()) {
+        page.error = QStringLiteral("The page was written to %1 instead.").arg(QDir::toNativeSeparators(writtenFile));
+        return page;
+    }
+    page.ok = background.isEmpty() || OutputImages::copyImage(work, background, folder, &page.error, inMemory);
+    return page;
+}
+
+void OutputRunHost::startWritingShownPage(ProgramState &state, const QString &folder)
+{
+    WrittenPage page;
+    QString writtenFile;
+    if (writeShownPage(&writtenFile, &page.error))
+        page = FinishWrittenPage(writtenFile, shownBackgroundImage(), folder, state.work, state.filesInMemory);
+    m_written.push_back(page);
+}
+
+std::optional<WrittenPage> OutputRunHost::takeWrittenPage(bool)
+{
+    if (m_written.empty())
+        return std::nullopt;
+    const WrittenPage page = m_written.front();
+    m_written.pop_front();
+    return page;
+}
+
 OutputRun::OutputRun(ProgramState &state, OutputRunHost &host)
     : m_state(state), m_host(host)
 {
@@ -161,29 +192,44 @@ OutputRun::Outcome OutputRun::run(bool singlePage)
     const int first = singlePage ? selected : 0;
     const int last = singlePage ? selected : count - 1;
     QString firstError;
-    for (int k = first; k <= last; ++k) {
-        const QString name = Win1252::toUnicode(m_host.pageName(k));
-        bool ok = m_host.selectPage(k, &error);
-        if (ok) {
-            m_host.setStatus(statusText(m_host.pageName(k)));
-            QString writtenFile;
-            ok = m_host.writeShownPage(&writtenFile, &error);
-            // Only a page in the folder the user chose counts.
-            if (ok && QFileInfo(writtenFile).absolutePath() != QFileInfo(folder).absoluteFilePath()) {
-                ok = false;
-                error = QStringLiteral("The page was written to %1 instead.").arg(QDir::toNativeSeparators(writtenFile));
+    // Pages started and not yet accounted for, in list order; a page the
+    // switch could not show has its outcome already.
+    struct Started
+    {
+        int index;
+        QString name;
+        std::optional<WrittenPage> outcome;
+    };
+    std::deque<Started> started;
+    auto account = [&](bool wait) {
+        while (!started.empty()) {
+            Started &page = started.front();
+            if (!page.outcome) {
+                page.outcome = m_host.takeWrittenPage(wait);
+                if (!page.outcome)
+                    return;
             }
-            const QByteArray background = m_host.shownBackgroundImage();
-            if (ok && !background.isEmpty())
-                ok = OutputImages::copyImage(m_state.work, background, folder, &error, m_state.filesInMemory);
+            if (!page.outcome->ok) {
+                m_failedPages << page.name;
+                if (firstError.isEmpty())
+                    firstError = page.outcome->error;
+            }
+            m_host.setPercent(100.0f / float(count) * float(page.index + 1));
+            started.pop_front();
         }
-        if (!ok) {
-            m_failedPages << name;
-            if (firstError.isEmpty())
-                firstError = error;
+    };
+    for (int k = first; k <= last; ++k) {
+        Started page{k, Win1252::toUnicode(m_host.pageName(k)), std::nullopt};
+        if (m_host.selectPage(k, &error)) {
+            m_host.setStatus(statusText(m_host.pageName(k)));
+            m_host.startWritingShownPage(m_state, folder);
+        } else {
+            page.outcome = WrittenPage{false, error};
         }
-        m_host.setPercent(100.0f / float(count) * float(k + 1));
+        started.push_back(std::move(page));
+        account(false);
     }
+    account(true);
 
     // The page shown before the run comes back.
     m_state.filesInMemory = nullptr;

@@ -4,9 +4,25 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <optional>
 
 struct ProgramState;
+class WorkFolder;
+struct WorkFiles;
+
+// How one page of a run came out.
+struct WrittenPage
+{
+    bool ok = false; // the page and every picture it needs are in the folder chosen
+    QString error;   // why not
+};
+
+// The run's own part once the page writer has written a page: the page must
+// be in the folder chosen, and its background picture ("" for none) is copied
+// into the output images folder.
+WrittenPage FinishWrittenPage(const QString &writtenFile, const QByteArray &background, const QString &folder,
+                              const WorkFolder &work, const WorkFiles *inMemory);
 
 // What an output run needs from the program around it: the dialogs, the page
 // list with its page switch, the view button's page writing and the progress
@@ -54,6 +70,13 @@ public:
     virtual bool writeShownPage(QString *writtenFile, QString *error) = 0;
     // The background picture of the page shown ("" for none).
     virtual QByteArray shownBackgroundImage() const = 0;
+    // Starts writing the page shown into the folder chosen: writeShownPage,
+    // then FinishWrittenPage. The default does it at once; a host may finish
+    // it in the background while the run loads the next page. Each page
+    // started comes back from takeWrittenPage in the order it was started:
+    // with wait false only when it is done, with wait true once it is.
+    virtual void startWritingShownPage(ProgramState &state, const QString &folder);
+    virtual std::optional<WrittenPage> takeWrittenPage(bool wait);
     // Whether the page switch honours ProgramState::filesInMemory, so the run
     // can keep the pages it visits out of the working folder.
     virtual bool loadsIntoMemory() const { return false; }
@@ -67,6 +90,9 @@ public:
     // The end of a run: preview the page shown from the output folder, or go
     // back to the design view.
     virtual void finish(bool preview) = 0;
+
+private:
+    std::deque<WrittenPage> m_written; // pages the default has written
 };
 
 // Output Website and Output Single Page: asks for the folder, makes it, writes

@@ -3,11 +3,92 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/progressdisplay.h"
 #include "mainwindow/userdialogs.h"
+#include "model/page.h"
+#include "model/programstate.h"
+#include "model/sectionfiles.h"
 #include "model/win1252.h"
+#include "output/outputimages.h"
 #include "output/previewcontroller.h"
+#include "storage/pagestorewriter.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QThread>
+#include <QThreadPool>
+
+namespace {
+
+// The threads that save and write the pages of an output run.
+QThreadPool &pageWriters()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        p->setExpiryTimeout(5000);
+        return p;
+    }();
+    return *pool;
+}
+
+// A page the writer has written, as the run counts it: written whole, with
+// every picture it needs beside it.
+bool pageComplete(const PageWriteResult &result, bool written, QString *error)
+{
+    if (!written) {
+        *error = result.error;
+        return false;
+    }
+    // The writers' messages are shown; only pictures that could not be
+    // written beside the page leave it incomplete.
+    if (!result.unwritten.isEmpty()) {
+        *error = result.unwritten.join(QStringLiteral("\r\n"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// One page of the run, saved and written away from the page shown: the page,
+// its section files and pictures and the program state as they were when it
+// was started.
+struct OutputRunWindowHost::PageJob
+{
+    Page page;
+    ProgramState state;
+    WorkFiles files;
+    PageWriteOptions options;
+    QString folder;
+    qsizetype duplicatePagesBefore = 0;
+    std::vector<std::shared_future<void>> after; // pages before it that write a picture of the same name
+    std::promise<void> finished;
+    std::shared_future<void> done = finished.get_future().share();
+
+    // Results.
+    QString saveError;
+    bool saved = false;
+    bool built = false; // the writer went through the sections (and set the field lists)
+    bool written = false;
+    PageWriteResult result;
+    WrittenPage outcome;
+    bool messagesShown = false;
+
+    void run()
+    {
+        for (const std::shared_future<void> &f : after)
+            f.wait();
+        saved = SavePageStore(page, state, &saveError);
+        if (!saved) {
+            outcome.error = QStringLiteral("The page could not be saved.");
+        } else {
+            built = FileNames::isSafeName(state.loadedPageName) && !state.outputFolder.isEmpty();
+            written = WritePageHtml(page, state, options, &result);
+            if (pageComplete(result, written, &outcome.error))
+                outcome = FinishWrittenPage(result.filePath, page.settings.backgroundImage, folder, state.work, &files);
+        }
+        finished.set_value();
+    }
+};
 
 OutputRunWindowHost::OutputRunWindowHost(MainWindow &window, PreviewController &preview)
     : m_window(window), m_preview(preview)
@@ -16,6 +97,11 @@ OutputRunWindowHost::OutputRunWindowHost(MainWindow &window, PreviewController &
 
 OutputRunWindowHost::~OutputRunWindowHost()
 {
+    // A run that ends early still lets its pages finish before it goes.
+    for (const std::shared_ptr<PageJob> &job : m_jobs)
+        if (job)
+            job->done.wait();
+    m_window.setBeforeLoadWarnings(nullptr);
     setBusyCursor(false);
 }
 
@@ -103,17 +189,109 @@ bool OutputRunWindowHost::writeShownPage(QString *writtenFile, QString *error)
     }
     const PageWriteResult &result = m_preview.lastWrite();
     *writtenFile = result.filePath;
-    if (!result.written) {
-        *error = result.error;
-        return false;
+    return pageComplete(result, result.written, error);
+}
+
+void OutputRunWindowHost::startWritingShownPage(ProgramState &state, const QString &folder)
+{
+    // Pages the run does not hold in memory are written from the working
+    // folder, which the next page's load replaces: those are written at once.
+    if (!state.filesInMemory) {
+        OutputRunHost::startWritingShownPage(state, folder);
+        m_jobs.push_back(nullptr);
+        return;
     }
-    // The writers' messages have been shown; only pictures that could not be
-    // written beside the page leave it incomplete.
-    if (!result.unwritten.isEmpty()) {
-        *error = result.unwritten.join(QStringLiteral("\r\n"));
-        return false;
+    // What the view button's Preview does, the save and the page writer
+    // aside: those run in the background on a copy of the page.
+    auto job = std::make_shared<PageJob>();
+    job->options = m_preview.beginPageWrite();
+    job->page = m_window.page();
+    job->state = state;
+    job->state.pageToSave = job->state.loadedPageName;
+    job->files = *state.filesInMemory;
+    job->state.filesInMemory = &job->files;
+    job->folder = folder;
+    job->duplicatePagesBefore = state.duplicateCodePages.size();
+    for (const QString &picture : OutputImages::picturesWritten(job->page)) {
+        auto previous = m_pictureWriters.find(picture);
+        if (previous != m_pictureWriters.end()) {
+            job->after.push_back(*previous);
+            *previous = job->done;
+        } else {
+            m_pictureWriters.insert(picture, job->done);
+        }
     }
-    return true;
+    // The section number the writer leaves behind (the next load's messages
+    // count from it): the first slot not in use.
+    if (FileNames::isSafeName(state.loadedPageName) && !state.outputFolder.isEmpty()) {
+        int i = 0;
+        while (i < Slots::MaxStored && job->page.slot(i).boxVisible)
+            ++i;
+        state.currentSection = qint16(i);
+    }
+    m_window.previewDone(true);
+    m_window.setViewCaption(QStringLiteral("Preview"));
+    // What the pages before have to say comes before the next page's load warnings.
+    m_window.setBeforeLoadWarnings([this] { showEveryMessage(); });
+
+    m_jobs.push_back(job);
+    pageWriters().start([job] { job->run(); });
+}
+
+void OutputRunWindowHost::showMessagesOf(PageJob &job)
+{
+    job.done.wait();
+    if (job.messagesShown)
+        return;
+    job.messagesShown = true;
+    const bool anything = !job.saved || !job.result.messages.isEmpty();
+    if (!anything)
+        return;
+    // The status line names the page the messages are about while they show.
+    const QString shown = m_status;
+    const QString status = OutputRun::statusText(job.state.loadedPageName);
+    if (status != shown)
+        m_window.progressDisplay()->setStatus(status);
+    UserDialogs &boxes = UserDialogs::instance();
+    if (!job.saved)
+        boxes.message(&m_window, job.saveError, UserDialogs::WarningIcon);
+    for (const OutputMessage &message : job.result.messages)
+        boxes.message(&m_window, message.text, UserDialogs::NoIcon, message.title);
+    if (status != shown)
+        m_window.progressDisplay()->setStatus(shown);
+}
+
+void OutputRunWindowHost::showEveryMessage()
+{
+    for (const std::shared_ptr<PageJob> &job : m_jobs)
+        if (job)
+            showMessagesOf(*job);
+}
+
+std::optional<WrittenPage> OutputRunWindowHost::takeWrittenPage(bool wait)
+{
+    if (m_jobs.empty())
+        return std::nullopt;
+    const std::shared_ptr<PageJob> job = m_jobs.front();
+    if (!job) {
+        // Written at once.
+        m_jobs.pop_front();
+        return OutputRunHost::takeWrittenPage(wait);
+    }
+    if (!wait && job->done.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return std::nullopt;
+    showMessagesOf(*job);
+    m_jobs.pop_front();
+    // What the writer leaves in the program state.
+    ProgramState &state = m_window.state();
+    if (job->built) {
+        state.requiredFieldList = job->state.requiredFieldList;
+        state.sortFieldList = job->state.sortFieldList;
+    }
+    if (job->state.duplicateCodesFound == 1)
+        state.duplicateCodesFound = 1;
+    state.duplicateCodePages += job->state.duplicateCodePages.mid(job->duplicatePagesBefore);
+    return job->outcome;
 }
 
 QByteArray OutputRunWindowHost::shownBackgroundImage() const
@@ -128,6 +306,7 @@ void OutputRunWindowHost::beginProgress()
 
 void OutputRunWindowHost::setStatus(const QString &text)
 {
+    m_status = text;
     m_window.progressDisplay()->setStatus(text);
 }
 

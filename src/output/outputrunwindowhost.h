@@ -2,6 +2,13 @@
 
 #include "output/outputrun.h"
 
+#include <QHash>
+#include <QString>
+
+#include <deque>
+#include <future>
+#include <memory>
+
 class MainWindow;
 class PreviewController;
 
@@ -28,6 +35,11 @@ public:
     bool saveShownPage(QString *error) override;
     bool writeShownPage(QString *writtenFile, QString *error) override;
     QByteArray shownBackgroundImage() const override;
+    // Saves and writes each page in the background while the run loads the
+    // next (pages that write a picture of one name in turn); what a page has
+    // to say is shown in the order of the pages, before any later page's.
+    void startWritingShownPage(ProgramState &state, const QString &folder) override;
+    std::optional<WrittenPage> takeWrittenPage(bool wait) override;
     bool loadsIntoMemory() const override { return true; }
     void beginProgress() override;
     void setStatus(const QString &text) override;
@@ -37,7 +49,15 @@ public:
     void finish(bool preview) override;
 
 private:
+    struct PageJob;
+    // Waits for the page and shows its messages, once.
+    void showMessagesOf(PageJob &job);
+    void showEveryMessage();
+
     MainWindow &m_window;
     PreviewController &m_preview;
     bool m_cursor = false;
+    QString m_status;
+    std::deque<std::shared_ptr<PageJob>> m_jobs; // started, not yet taken
+    QHash<QString, std::shared_future<void>> m_pictureWriters; // the last page started writing each picture
 };

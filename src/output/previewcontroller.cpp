@@ -115,15 +115,7 @@ bool PreviewController::showPreview()
     ProgramState &state = m_window->state();
     const bool running = state.timerRequest == OutputRunning;
     m_lastWrite = PageWriteResult();
-    if (m_window->hooks().hideEditor)
-        m_window->hooks().hideEditor();
-
-    QDir().mkpath(state.outputFolder + QStringLiteral("/images"));
-    state.loadedPageName = FileNames::toBytes(m_window->pageList()->currentText());
-
-    PageWriteOptions options;
-    options.hostedAccountName = Win1252::fromUnicode(ProgramSettings::hostedAccountName());
-    options.pageType = m_window->pageType();
+    const PageWriteOptions options = beginPageWrite();
     const bool written = WritePageHtml(m_window->page(), state, options, &m_lastWrite);
 
     // The section writers' messages (a broken picture, a missing cart script)
@@ -151,6 +143,21 @@ bool PreviewController::showPreview()
     state.duplicateCodesFound = 0;
     state.duplicateCodePages.clear();
     return true;
+}
+
+PageWriteOptions PreviewController::beginPageWrite()
+{
+    ProgramState &state = m_window->state();
+    if (m_window->hooks().hideEditor)
+        m_window->hooks().hideEditor();
+
+    QDir().mkpath(state.outputFolder + QStringLiteral("/images"));
+    state.loadedPageName = FileNames::toBytes(m_window->pageList()->currentText());
+
+    PageWriteOptions options;
+    options.hostedAccountName = Win1252::fromUnicode(ProgramSettings::hostedAccountName());
+    options.pageType = m_window->pageType();
+    return options;
 }
 
 // ---------------------------------------------------------------------------

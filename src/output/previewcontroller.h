@@ -42,6 +42,10 @@ public:
     // The view button's Preview: writes the page shown into state().outputFolder
     // and, outside an output run, shows it. False when the page was not written.
     bool showPreview();
+    // The first steps of showPreview, before the page writer: the editor
+    // hidden, the output images folder made, the page named after the page
+    // list's text; gives the writer's options.
+    PageWriteOptions beginPageWrite();
     // What the last showPreview wrote.
     const PageWriteResult &lastWrite() const { return m_lastWrite; }
 

@@ -69,6 +69,25 @@ bool writeBrokenPictureSite(const QString &projectPath)
     return ok && WriteProjectFile(work, projectPath);
 }
 
+// A site of pages named a.html, b.html, ... as `build` makes each one; every
+// page store is written from the working folder `build` has filled.
+bool writeSite(const QString &projectPath, int pages,
+               const std::function<bool(const WorkFolder &, Page &, int)> &build)
+{
+    QTemporaryDir scratch;
+    const WorkFolder work(scratch.path(), QStringLiteral("site.1000"));
+    if (!scratch.isValid() || !work.create() || !work.createImagesFolder())
+        return false;
+    bool ok = true;
+    for (int i = 0; i < pages; ++i) {
+        Page page;
+        page.settings.pageWidth = "600";
+        ok &= build(work, page, i);
+        ok &= FixtureProject::store(work, page, QByteArray(1, char('a' + i)) + ".html");
+    }
+    return ok && WriteProjectFile(work, projectPath);
+}
+
 // The program's own message boxes, answered as a user would: OK to a message,
 // No to a question. Notes the title and text of each box and the status line
 // of the progress display while it was up.
@@ -572,6 +591,131 @@ private Q_SLOTS:
             QVERIFY(html.endsWith("</html>"));
         }
         checkDesignView(s, QStringLiteral("news.html"));
+    }
+
+    // What the pages have to say comes in the order of the pages, each page's
+    // messages under its own name, however far ahead the run has loaded:
+    // a.html's broken picture, then b.html's load warning (a font that is not
+    // there), then b.html's broken picture.
+    void messagesKeepThePagesOrder()
+    {
+        const QString project = m_out.path() + QStringLiteral("/ordered.qmp");
+        const QByteArray missingFont = "No Such Font Qm";
+        QVERIFY(writeSite(project, 4, [&](const WorkFolder &work, Page &page, int i) {
+            SectionSlot &s = FixtureProject::section(page, 0);
+            FixtureProject::text(work, s, 0, 1, "Our news");
+            if (i == 1)
+                s.paragraph(1).fontName = missingFont;
+            if (i > 1)
+                return true;
+            const QByteArray picture = i == 0 ? "first.jpg" : "second.jpg";
+            s.bar.caption = picture;
+            return FixtureProject::put(work.imagePath(picture), extendedSequentialJpeg(40, 20));
+        }));
+        Session s(project);
+        s.show(QStringLiteral("d.html"));
+        const QString folder = m_out.path() + QStringLiteral("/orderedsite");
+        s.preview->setFolderChooser([folder] { return std::optional<QString>(folder); });
+        s.window->show();
+
+        UserDialogs::setInstance(nullptr); // the program's real boxes
+        const auto restore = qScopeGuard([&s] { UserDialogs::setInstance(&s.boxes); });
+        BoxAnswerer boxes(s.window.get());
+        boxes.ignorePrefixes.clear();
+        s.trigger(QStringLiteral("outputmenu"));
+
+        // Fonts this machine lacks aside, the boxes in order.
+        QList<BoxAnswerer::Seen> seen;
+        for (const BoxAnswerer::Seen &box : boxes.seen)
+            if (!box.text.startsWith(QLatin1String("Font not found")) || box.text.endsWith(QLatin1String(missingFont)))
+                seen << box;
+        QCOMPARE(seen.size(), 4);
+        QCOMPARE(seen[0].text, QStringLiteral("Not a valid JPG file"));
+        QCOMPARE(seen[0].status, QStringLiteral("Writing a.html ...."));
+        QCOMPARE(seen[1].text, QStringLiteral("Font not found in section 1 paragraph 1 - ") + QLatin1String(missingFont));
+        QCOMPARE(seen[2].text, QStringLiteral("Not a valid JPG file"));
+        QCOMPARE(seen[2].status, QStringLiteral("Writing b.html ...."));
+        QCOMPARE(seen[3].text,
+                 QStringLiteral("Your Quillmarket Website has been created. Do you want to preview it now?"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
+                 (QStringList{"a.html", "b.html", "c.html", "d.html"}));
+        checkDesignView(s, QStringLiteral("d.html"));
+    }
+
+    // Pages are written side by side, but pictures of one name that several
+    // pages write end up as the later page's, and each page is written from
+    // its own pictures and texts.
+    void laterPagesPicturesWin()
+    {
+        const QString project = m_out.path() + QStringLiteral("/samenames.qmp");
+        constexpr int Pages = 8;
+        const auto width = [](int i) { return 10 + 3 * i; };
+        QVERIFY(writeSite(project, Pages, [&](const WorkFolder &work, Page &page, int i) {
+            page.settings.backgroundImage = "back.jpg";
+            bool ok = FixtureProject::put(work.imagePath("back.jpg"), FixtureProject::jpeg(8 + i, 8, 0xff000000u + quint32(i)));
+            for (int slot = 0; slot < 3; ++slot) {
+                SectionSlot &s = FixtureProject::section(page, slot);
+                FixtureProject::text(work, s, slot, 1, "Page " + QByteArray::number(i) + " section " + QByteArray::number(slot));
+            }
+            // One picture of the same name on every page, one of its own.
+            page.slot(0).bar.caption = "same.jpg";
+            page.slot(2).bar.caption = "own" + QByteArray::number(i) + ".jpg";
+            ok &= FixtureProject::put(work.imagePath("same.jpg"), FixtureProject::jpeg(width(i), 20, 0xff3366aa));
+            ok &= FixtureProject::put(work.imagePath(page.slot(2).bar.caption), FixtureProject::jpeg(5, 5 + i, 0xff112233));
+            return ok;
+        }));
+        Session s(project);
+        s.show(QStringLiteral("a.html"));
+        const QString folder = m_out.path() + QStringLiteral("/samenamesite");
+        s.preview->setFolderChooser([folder] { return std::optional<QString>(folder); });
+        s.boxes.answers = {UserDialogs::No};
+        s.trigger(QStringLiteral("outputmenu"));
+
+        QVERIFY2(s.boxes.messages.isEmpty(), qPrintable(s.boxes.messages.join(QStringLiteral(" | "))));
+        checkDesignView(s, QStringLiteral("a.html"));
+        const QString images = folder + QStringLiteral("/images/");
+        QCOMPARE(readFile(images + QStringLiteral("same.jpg")), FixtureProject::jpeg(width(Pages - 1), 20, 0xff3366aa));
+        QCOMPARE(readFile(images + QStringLiteral("back.jpg")),
+                 FixtureProject::jpeg(8 + Pages - 1, 8, 0xff000000u + quint32(Pages - 1)));
+        for (int i = 0; i < Pages; ++i) {
+            const QString page = QString(QChar('a' + i)) + QStringLiteral(".html");
+            const QByteArray html = readFile(folder + QLatin1Char('/') + page);
+            QVERIFY2(html.contains("Page " + QByteArray::number(i) + " section 2"), qPrintable(page));
+            QVERIFY2(html.contains("<img src=\"images/same.jpg\"")
+                         && html.contains(" width=" + QByteArray::number(width(i)) + " height=20>"),
+                     html.constData());
+            QCOMPARE(readFile(images + QStringLiteral("own%1.jpg").arg(i)), FixtureProject::jpeg(5, 5 + i, 0xff112233));
+            QCOMPARE(html, coreHtml(s, page));
+        }
+    }
+
+    // The page stores a run leaves are the ones the page switch and the view
+    // button's save leave, page by page.
+    void storesAfterARunAsAfterVisitingEachPage()
+    {
+        const auto stores = [](Session &s) {
+            QMap<QString, QByteArray> files;
+            const QDir work(s.state().work.path());
+            for (const QString &name : work.entryList({QStringLiteral("*.qmt")}, QDir::Files, QDir::Name))
+                files.insert(name, readFile(work.filePath(name)));
+            return files;
+        };
+        QMap<QString, QByteArray> visited;
+        {
+            Session s(m_project);
+            for (const QString &page : FixtureProject::PageNames) {
+                s.show(page);
+                QVERIFY(s.window->saveShownPage());
+            }
+            visited = stores(s);
+        }
+        Session s(m_project);
+        s.show(QStringLiteral("home.html"));
+        const QString folder = m_out.path() + QStringLiteral("/storesite");
+        s.preview->setFolderChooser([folder] { return std::optional<QString>(folder); });
+        s.boxes.answers = {UserDialogs::No};
+        s.trigger(QStringLiteral("outputmenu"));
+        QCOMPARE(stores(s), visited);
     }
 
     // Right after Add New Page > OK the Page Options dialog stays open beside

@@ -90,22 +90,6 @@ struct PageJob
             ++i;
         return qint16(i);
     }
-    // The pictures the page puts into the output images folder.
-    QSet<QString> pictureNames() const
-    {
-        QSet<QString> out;
-        if (!page.settings.backgroundImage.isEmpty())
-            out.insert(FileNames::fromBytes(page.settings.backgroundImage));
-        for (int i = 0; i < Slots::MaxStored && page.slot(i).boxVisible; ++i) {
-            const SectionSlot &slot = page.slot(i);
-            const SectionKind kind = SectionKinds::writerKind(slot);
-            if (kind == SectionKind::CartSection)
-                out << CartLibrary::CartPicture << CartLibrary::DeletePicture;
-            else if (kind == SectionKind::DesignSection && !slot.imageFile().isEmpty())
-                out.insert(FileNames::fromBytes(slot.imageFile()));
-        }
-        return out;
-    }
     void write(PageWriteOptions options)
     {
         options.workFiles = &files;
@@ -126,7 +110,7 @@ bool onePictureNameEach(const std::vector<PageJob> &jobs)
 {
     QSet<QString> seen;
     for (const PageJob &job : jobs) {
-        for (const QString &name : job.pictureNames()) {
+        for (const QString &name : OutputImages::picturesWritten(job.page)) {
             if (name == CartLibrary::CartPicture || name == CartLibrary::DeletePicture)
                 continue;
             if (seen.contains(name))
