@@ -328,7 +328,9 @@ void EditingController::openParagraph(int slot, int paragraph)
     dw->parame(state, m_window->paragraphCountGroup());
 
     // 3. No redrawing while the editor is loaded, dressed and placed.
-    const bool redrawing = dw->updatesEnabled();
+    // (Whether the window itself was redrawing: a covered design area, whose
+    // updates are off for the time being, turns them back on for it later.)
+    const bool redrawing = !dw->testAttribute(Qt::WA_ForceUpdatesDisabled);
     dw->setUpdatesEnabled(false);
 
     // 4. Undo is off, and the editor opened last is hidden (a list with the

@@ -1102,6 +1102,11 @@ MainWindow::PreviewOutcome MainWindow::previewShownPage()
     return written ? PreviewOutcome::Written : PreviewOutcome::NotWritten;
 }
 
+void MainWindow::setDesignAreaDrawn(bool drawn)
+{
+    m_scrollArea->setUpdatesEnabled(drawn);
+}
+
 void MainWindow::previewDone(bool written)
 {
     if (written) {

@@ -143,6 +143,9 @@ public:
     // output run, being written) elsewhere: the button and the page commands
     // as after a preview, the window placed and the menus brought in step.
     void previewDone(bool written);
+    // Whether the design area is drawn: an output run covers it and turns
+    // its drawing off meanwhile.
+    void setDesignAreaDrawn(bool drawn);
     // Runs before the page switch shows what a load found wrong (an output
     // run first shows what the pages before it had to say); none: nothing.
     void setBeforeLoadWarnings(std::function<void()> gate) { m_beforeLoadWarnings = std::move(gate); }

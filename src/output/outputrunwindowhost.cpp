@@ -302,6 +302,9 @@ QByteArray OutputRunWindowHost::shownBackgroundImage() const
 void OutputRunWindowHost::beginProgress()
 {
     m_window.progressDisplay()->begin();
+    // The progress display covers the design area: the pages the run visits
+    // are not drawn under it.
+    m_window.setDesignAreaDrawn(false);
 }
 
 void OutputRunWindowHost::setStatus(const QString &text)
@@ -317,6 +320,7 @@ void OutputRunWindowHost::setPercent(float percent)
 
 void OutputRunWindowHost::endProgress()
 {
+    m_window.setDesignAreaDrawn(true);
     m_window.progressDisplay()->end();
 }
 

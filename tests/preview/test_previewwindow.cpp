@@ -158,6 +158,9 @@ private:
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(s.state().timerRequest, qint16(NoRequest));
         QCOMPARE(s.state().outputSingleFlag, qint16(0));
+        // The design area, covered during a run, is drawn again.
+        QVERIFY(s.window->designScrollArea()->updatesEnabled());
+        QVERIFY(s.window->designWindow()->updatesEnabled());
     }
 
     // What the page writer makes of a page of the window, shown as the page
