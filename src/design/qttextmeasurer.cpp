@@ -169,7 +169,7 @@ struct RecentHeight
     float width = 0;
     float height = 0;
 };
-constexpr size_t RecentCount = 256;
+constexpr size_t RecentCount = 2048;
 thread_local std::array<RecentHeight, RecentCount> recentHeights;
 
 size_t recentSlot(const QByteArray &text)
@@ -221,16 +221,32 @@ bool QtTextMeasurer::fontInstalled(const QByteArray &fontName)
     static QMutex mutex;
     static QHash<QByteArray, bool> known;
     static bool watching = false;
+    // Every answer since the fonts last changed; each thread also keeps its
+    // last one, since a page names the same font paragraph after paragraph.
+    static std::atomic<int> fontsChanged{0};
+    struct LastAnswer
+    {
+        int fontsChanged = -1;
+        QByteArray name;
+        bool installed = false;
+    };
+    thread_local LastAnswer last;
+    if (last.fontsChanged == fontsChanged.load(std::memory_order_acquire) && last.name == fontName)
+        return last.installed;
     const QMutexLocker lock(&mutex);
     if (!watching && qGuiApp) {
         watching = true;
         QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [] {
             const QMutexLocker relock(&mutex);
             known.clear();
+            fontsChanged.fetch_add(1, std::memory_order_release);
         });
     }
-    if (const auto it = known.constFind(fontName); it != known.constEnd())
+    const int generation = fontsChanged.load(std::memory_order_relaxed);
+    if (const auto it = known.constFind(fontName); it != known.constEnd()) {
+        last = LastAnswer{generation, fontName, *it};
         return *it;
+    }
     const QString family = Win1252::toUnicode(fontName);
     bool installed = QFontDatabase::hasFamily(family);
     if (!installed) {
@@ -238,6 +254,7 @@ bool QtTextMeasurer::fontInstalled(const QByteArray &fontName)
         installed = std::any_of(twins.cbegin(), twins.cend(), [](const QString &f) { return QFontDatabase::hasFamily(f); });
     }
     known.insert(fontName, installed);
+    last = LastAnswer{generation, fontName, installed};
     return installed;
 }
 

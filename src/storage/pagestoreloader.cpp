@@ -418,7 +418,13 @@ QStringList LoadPageFromBytes(Page &page, ProgramState &state, const QByteArray 
         const bool kept = const_cast<QByteArray &>(store).data_ptr().isMutable()
             || (hooks.inMemory->source.constData() == store.constData() && hooks.inMemory->source.size() == store.size());
         const QByteArray source = kept ? store : QByteArray(store.constData(), store.size());
+        // Room for as many files as the page before had, so the table is not
+        // grown step by step.
+        const qsizetype files = hooks.inMemory->files.size();
+        const qsizetype images = hooks.inMemory->images.size();
         hooks.inMemory->clear();
+        hooks.inMemory->files.reserve(files);
+        hooks.inMemory->images.reserve(images);
         hooks.inMemory->source = source;
     } else if (state.work.isValid()) {
         const StoreFiles written = filesOfStore(store);
