@@ -13,9 +13,11 @@
 
 #include <QFile>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <thread>
 
 class TestTextMeasurer : public QObject
 {
@@ -31,6 +33,8 @@ private Q_SLOTS:
     void oddInput();
     void measuredAheadOnWorkersIsTheSame();
     void bytesMeasureAsTheirText();
+    void repeatedQuestionsAnswerForTheTextAsItIs();
+    void fontAnswersFollowTheFontDatabase();
     void storedPageTextsAreWhatTheLayoutMeasures();
 };
 
@@ -236,6 +240,54 @@ void TestTextMeasurer::bytesMeasureAsTheirText()
             QCOMPARE(m.textHeightOfBytes(text, s, width), expected);
         }
     }
+}
+
+// The layout asks for one paragraph's height again and again; whatever the
+// measurer keeps to answer quickly, each answer is the one for the text,
+// style and width asked about now.
+void TestTextMeasurer::repeatedQuestionsAnswerForTheTextAsItIs()
+{
+    const QtTextMeasurer m;
+    const QtTextMeasurer direct;
+    const auto expected = [&](const QByteArray &text, const TextStyle &s, float width) {
+        return direct.textHeight(Win1252::toUnicode(text), s, width);
+    };
+    QByteArray text = QByteArray("Fresh bread and cakes every morning. ").repeated(6);
+    const float wide = m.textHeightOfBytes(text, style(), 8745);
+    QCOMPARE(wide, expected(text, style(), 8745));
+    // The same bytes at another width, in another style, by another measurer.
+    QCOMPARE(m.textHeightOfBytes(text, style(), 2000), expected(text, style(), 2000));
+    QCOMPARE(m.textHeightOfBytes(text, style(18, true), 8745), expected(text, style(18, true), 8745));
+    QVERIFY(m.textHeightOfBytes(text, style(18, true), 8745) > wide);
+    QCOMPARE(direct.textHeightOfBytes(text, style(), 8745), wide);
+    // The text changed where it lies.
+    text.append(QByteArray(" More.").repeated(60));
+    QCOMPARE(m.textHeightOfBytes(text, style(), 8745), expected(text, style(), 8745));
+    QVERIFY(m.textHeightOfBytes(text, style(), 8745) > wide);
+    text.truncate(5);
+    QCOMPARE(m.textHeightOfBytes(text, style(), 8745), expected(text, style(), 8745));
+}
+
+// Whether a font is there is asked for every paragraph a page loads; the
+// answer follows the font database when it changes, in every thread.
+void TestTextMeasurer::fontAnswersFollowTheFontDatabase()
+{
+    const QByteArray face = "Qm Imaginary Face";
+    QVERIFY(!QtTextMeasurer::fontInstalled(face));
+    QVERIFY(!QtTextMeasurer::fontInstalled(face));
+    QVERIFY(QtTextMeasurer::fontInstalled("Arial"));
+    QVERIFY(!QtTextMeasurer::fontInstalled(face));
+    // A twin the program can draw it with makes it count as installed.
+    const QString installed = QFontInfo(QtTextMeasurer::fontFor(style())).family();
+    QFont::insertSubstitution(Win1252::toUnicode(face), installed);
+    Q_EMIT qGuiApp->fontDatabaseChanged();
+    QVERIFY(QtTextMeasurer::fontInstalled(face));
+    bool otherThread = false;
+    std::thread([&] { otherThread = QtTextMeasurer::fontInstalled(face); }).join();
+    QVERIFY(otherThread);
+    QFont::removeSubstitutions(Win1252::toUnicode(face));
+    Q_EMIT qGuiApp->fontDatabaseChanged();
+    QVERIFY(!QtTextMeasurer::fontInstalled(face));
 }
 
 QTEST_MAIN(TestTextMeasurer)
