@@ -328,7 +328,7 @@ float QtTextMeasurer::storedHeightOfBytes(const QByteArray &text, const TextStyl
 {
     BytesKey key{styleKey(style), numberText(widthTwips), text};
     {
-        const QMutexLocker lock(&m_lock);
+        const QMutexLocker lock(&m_bytesLock);
         if (const auto it = m_byBytes.constFind(key); it != m_byBytes.constEnd())
             return *it;
         if (const auto it = m_olderByBytes.constFind(key); it != m_olderByBytes.constEnd()) {
@@ -339,7 +339,7 @@ float QtTextMeasurer::storedHeightOfBytes(const QByteArray &text, const TextStyl
         }
     }
     const float height = textHeight(Win1252::toUnicode(text), style, widthTwips);
-    const QMutexLocker lock(&m_lock);
+    const QMutexLocker lock(&m_bytesLock);
     if (m_byBytes.size() >= NewerHalfSize) {
         m_olderByBytes = std::move(m_byBytes);
         m_byBytes = QHash<BytesKey, float>();

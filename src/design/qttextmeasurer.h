@@ -86,6 +86,7 @@ private:
     mutable QHash<HeightKey, float> m_heights;
     mutable QHash<HeightKey, float> m_older;
     // The heights the layout asked for by bytes, the same way in two halves.
+    mutable QMutex m_bytesLock; // the heights by bytes, asked for by the layout, apart from the measuring threads'
     mutable QHash<BytesKey, float> m_byBytes;
     mutable QHash<BytesKey, float> m_olderByBytes;
     // Background work queued and not yet done.
