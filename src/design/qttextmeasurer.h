@@ -54,12 +54,17 @@ public:
         bool operator==(const StyleKey &) const = default;
     };
     // What a height is kept under: the style, the width as text and the text.
+    // (Keys that differ mostly differ in their text's length: it is compared
+    // first, so a look-up that passes other keys seldom compares any bytes.)
     struct HeightKey
     {
         StyleKey style;
         QString width;
         QString text;
-        bool operator==(const HeightKey &) const = default;
+        bool operator==(const HeightKey &o) const
+        {
+            return text.size() == o.text.size() && width == o.width && style == o.style && text == o.text;
+        }
     };
     // The same with the text's Windows-1252 bytes.
     struct BytesKey
@@ -67,7 +72,10 @@ public:
         StyleKey style;
         QString width;
         QByteArray text;
-        bool operator==(const BytesKey &) const = default;
+        bool operator==(const BytesKey &o) const
+        {
+            return text.size() == o.text.size() && width == o.width && style == o.style && text == o.text;
+        }
     };
     static StyleKey styleKey(const TextStyle &style);
 

@@ -46,6 +46,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QMutex>
 #include <QThread>
 #include <QToolBar>
 #include <QUrl>
@@ -153,6 +154,7 @@ MainWindow::MainWindow(const QString &commandLine, QWidget *parent)
     setFont(arial(8.25));
 
     m_measurer = new QtTextMeasurer;
+    m_storesAhead = std::make_shared<StoresReadAhead>();
     m_deferred = new DeferredWork(m_state, this);
     m_deferred->setJobs({
         [this] { if (m_hooks.pastePendingSection) m_hooks.pastePendingSection(); },
@@ -776,16 +778,67 @@ PageLoadHooks MainWindow::loadHooks()
     return hooks;
 }
 
+// Page stores read ahead of an output run's page switches by the threads that
+// measure their texts, each kept with the version of the file it was read
+// from: a switch takes them instead of reading the store again when the file
+// is still that version.
+class StoresReadAhead
+{
+public:
+    void put(const QString &path, const QByteArray &bytes, const Files::Version &version)
+    {
+        const QMutexLocker lock(&m_lock);
+        m_stores.insert(path, Entry{bytes, version});
+    }
+    std::optional<QByteArray> take(const QString &path)
+    {
+        Entry entry;
+        {
+            const QMutexLocker lock(&m_lock);
+            const auto it = m_stores.find(path);
+            if (it == m_stores.end())
+                return std::nullopt;
+            entry = std::move(*it);
+            m_stores.erase(it);
+        }
+        if (entry.version.size != entry.bytes.size() || Files::versionOf(path) != entry.version)
+            return std::nullopt;
+        return entry.bytes;
+    }
+    void clear()
+    {
+        const QMutexLocker lock(&m_lock);
+        m_stores.clear();
+    }
+
+private:
+    struct Entry
+    {
+        QByteArray bytes;
+        Files::Version version;
+    };
+    QMutex m_lock;
+    QHash<QString, Entry> m_stores;
+};
+
 // The texts of the page about to be loaded are measured side by side before
 // the load lays it out; during an output run the pages after it are measured
-// in the background meanwhile, a few pages ahead of the run.
-static void measurePagesAhead(const TextMeasurer &measurer, const ProgramState &state, const QComboBox *pageList)
+// in the background meanwhile, a few pages ahead of the run, and their stores
+// are kept for their switches.
+static void measurePagesAhead(const TextMeasurer &measurer, const ProgramState &state, const QComboBox *pageList,
+                              const std::shared_ptr<StoresReadAhead> &storesAhead)
 {
     const WorkFolder work = state.work;
-    auto storeTexts = [work](const QByteArray &name) {
+    auto storeTexts = [work](const QByteArray &name, const std::shared_ptr<StoresReadAhead> &keep) {
         QByteArray store;
-        if (!FileNames::isSafeName(name) || !work.isValid() || !Files::readAll(work.pageStorePath(name), &store))
+        if (!FileNames::isSafeName(name) || !work.isValid())
             return QList<TextMeasurer::Request>();
+        const QString path = work.pageStorePath(name);
+        Files::Version version;
+        if (keep ? !Files::readAll(path, &store, &version) : !Files::readAll(path, &store))
+            return QList<TextMeasurer::Request>();
+        if (keep)
+            keep->put(path, store, version);
         return StoredPageTexts(store);
     };
     const int index = pageList->currentIndex();
@@ -793,19 +846,26 @@ static void measurePagesAhead(const TextMeasurer &measurer, const ProgramState &
         const int ahead = std::max(1, QThread::idealThreadCount() - 1);
         for (int k = index == 0 ? 1 : index + ahead; k <= index + ahead && k < pageList->count(); ++k) {
             const QByteArray name = FileNames::toBytes(pageList->itemText(k));
-            measurer.measureInBackground([storeTexts, name] { return storeTexts(name); });
+            measurer.measureInBackground([storeTexts, name, storesAhead] { return storeTexts(name, storesAhead); });
         }
         if (index > 0)
             return; // measured in the background since an earlier page of the run
     }
-    measurer.measureAhead(storeTexts(FileNames::toBytes(pageList->currentText())));
+    measurer.measureAhead(storeTexts(FileNames::toBytes(pageList->currentText()), nullptr));
 }
 
 QStringList MainWindow::loadShownPage()
 {
     const QByteArray name = FileNames::toBytes(m_pageList->currentText());
-    measurePagesAhead(*m_measurer, m_state, m_pageList);
-    const QStringList warnings = LoadPage(m_page, m_state, name, loadHooks());
+    measurePagesAhead(*m_measurer, m_state, m_pageList, m_storesAhead);
+    // An output run has read the store already when the file has not changed since.
+    std::optional<QByteArray> store;
+    if (m_state.timerRequest == OutputRunning && FileNames::isSafeName(name) && m_state.work.isValid())
+        store = m_storesAhead->take(m_state.work.pageStorePath(name));
+    else
+        m_storesAhead->clear();
+    const QStringList warnings = store ? LoadPageFromBytes(m_page, m_state, *store, loadHooks())
+                                       : LoadPage(m_page, m_state, name, loadHooks());
     recreateDesignWindow();
     m_scrollArea->verticalScrollBar()->setValue(0); // the page is shown from its top
     return warnings;

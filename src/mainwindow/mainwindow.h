@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -61,6 +62,7 @@ struct MainWindowHooks
 // The main window (objectName "MDIForm1"): menus, the top strip with the page
 // list and the view button, the design window in a scroll area, the deferred
 // work and the program-wide state.
+class StoresReadAhead;
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -235,6 +237,7 @@ private:
     // The page shown could not be written to its page store: its edits live
     // only in the section files, which nothing may throw away unasked.
     std::function<void()> m_beforeLoadWarnings;
+    std::shared_ptr<StoresReadAhead> m_storesAhead; // page stores an output run has read ahead
     bool m_shownPageSaveFailed = false;
     bool m_shutDown = false;
 

@@ -149,7 +149,45 @@ bool readAll(const QString &path, QByteArray *bytes, QString *error)
     return true;
 }
 
+namespace {
+
+Version versionFrom(const struct stat &info)
+{
+    Version v;
+    v.device = quint64(info.st_dev);
+    v.inode = quint64(info.st_ino);
+    v.size = qint64(info.st_size);
+    v.modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    v.changed = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    return v;
+}
+
+bool readFile(const QByteArray &localPath, QByteArray *bytes, QString *error, Version *version);
+
+} // namespace
+
 bool readAll(const QByteArray &localPath, QByteArray *bytes, QString *error)
+{
+    return readFile(localPath, bytes, error, nullptr);
+}
+
+bool readAll(const QString &path, QByteArray *bytes, Version *version)
+{
+    *version = Version();
+    return readFile(QFile::encodeName(path), bytes, nullptr, version);
+}
+
+Version versionOf(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return Version();
+    return versionFrom(info);
+}
+
+namespace {
+
+bool readFile(const QByteArray &localPath, QByteArray *bytes, QString *error, Version *version)
 {
     bytes->clear();
     const auto failed = [error](int code) {
@@ -164,7 +202,10 @@ bool readAll(const QByteArray &localPath, QByteArray *bytes, QString *error)
     // byte more, which shows that it has not grown; anything else grows the
     // buffer as it reads.
     struct stat info;
-    const qint64 expected = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? qint64(info.st_size) : 0;
+    const bool known = ::fstat(fd, &info) == 0;
+    const qint64 expected = known && S_ISREG(info.st_mode) ? qint64(info.st_size) : 0;
+    if (version && known)
+        *version = versionFrom(info);
     QByteArray data;
     data.resize(qsizetype(qBound<qint64>(0, expected, qint64(1) << 30)) + 1);
     qsizetype filled = 0;
@@ -188,6 +229,8 @@ bool readAll(const QByteArray &localPath, QByteArray *bytes, QString *error)
     *bytes = std::move(data);
     return true;
 }
+
+} // namespace
 
 bool writeAtomic(const QString &path, const QByteArray &bytes, QString *error)
 {

@@ -82,6 +82,19 @@ namespace Files {
 bool readAll(const QString &path, QByteArray *bytes, QString *error = nullptr);
 // The same for a path already in the file system's encoding (QFile::encodeName).
 bool readAll(const QByteArray &localPath, QByteArray *bytes, QString *error = nullptr);
+// What tells one version of a file on disk from another: a file replaced or
+// written to has another (its identity, size and change times).
+struct Version
+{
+    quint64 device = 0, inode = 0;
+    qint64 size = -1;
+    qint64 modified = 0, changed = 0; // nanoseconds
+    bool operator==(const Version &) const = default;
+};
+// readAll for a file on disk, with the version of the file the bytes were read from.
+bool readAll(const QString &path, QByteArray *bytes, Version *version);
+// The version of a file on disk now; size -1 when it cannot be looked at.
+Version versionOf(const QString &path);
 // Writes a file whole and atomically: a failure leaves the old file as it was.
 bool writeAtomic(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 // Size of a file, or -1 when it does not exist or cannot be read.

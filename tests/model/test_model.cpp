@@ -215,6 +215,38 @@ private Q_SLOTS:
         }
     }
 
+    // The version a file is read at tells whether the file on disk is still
+    // what was read: a file replaced (even by the same bytes), grown, cut or
+    // gone is another version.
+    void fileVersions()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("page.qmt"));
+        const QByteArray bytes = QByteArray("field\x07").repeated(2000);
+        QVERIFY(Files::writeAtomic(path, bytes));
+        QByteArray read;
+        Files::Version version;
+        QVERIFY(Files::readAll(path, &read, &version));
+        QCOMPARE(read, bytes);
+        QCOMPARE(version.size, bytes.size());
+        QCOMPARE(Files::versionOf(path), version);
+        QCOMPARE(Files::versionOf(path), version); // looking changes nothing
+
+        QVERIFY(Files::writeAtomic(path, bytes)); // replaced by the same bytes
+        QVERIFY(Files::versionOf(path) != version);
+        QVERIFY(Files::readAll(path, &read, &version));
+        QVERIFY(Files::overwrite(path, bytes + "x")); // written over in place
+        QVERIFY(Files::versionOf(path) != version);
+        QVERIFY(Files::readAll(path, &read, &version));
+        QVERIFY(QFile::resize(path, 10));
+        QVERIFY(Files::versionOf(path) != version);
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(Files::versionOf(path).size, -1);
+        QVERIFY(!Files::readAll(path, &read, &version));
+        QCOMPARE(version.size, -1);
+    }
+
     // Bytes given in pieces are compared as if joined: a difference in any
     // piece, at a piece's edge or in the length, is found.
     void holdsComparesPiecesAsJoined()
