@@ -12,6 +12,7 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <atomic>
 #include <cmath>
 #include <vector>
@@ -326,7 +327,28 @@ float QtTextMeasurer::textHeightOfBytes(const QByteArray &text, const TextStyle 
 
 float QtTextMeasurer::storedHeightOfBytes(const QByteArray &text, const TextStyle &style, float widthTwips) const
 {
-    BytesKey key{styleKey(style), numberText(widthTwips), text};
+    // The style and width of one paragraph after another are mostly the same:
+    // each thread keeps the key parts it made last.
+    struct LastParts
+    {
+        bool made = false;
+        TextStyle style;
+        StyleKey styleKey;
+        quint32 widthBits = 0;
+        QString width;
+    };
+    thread_local LastParts last;
+    const quint32 widthBits = std::bit_cast<quint32>(widthTwips);
+    if (!last.made || !(last.style == style)) {
+        last.style = style;
+        last.styleKey = styleKey(style);
+    }
+    if (!last.made || last.widthBits != widthBits) {
+        last.widthBits = widthBits;
+        last.width = numberText(widthTwips);
+    }
+    last.made = true;
+    BytesKey key{last.styleKey, last.width, text};
     {
         const QMutexLocker lock(&m_bytesLock);
         if (const auto it = m_byBytes.constFind(key); it != m_byBytes.constEnd())

@@ -1,6 +1,7 @@
 #include "output/outputrunwindowhost.h"
 
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/programsettings.h"
 #include "mainwindow/progressdisplay.h"
 #include "mainwindow/userdialogs.h"
 #include "model/page.h"
@@ -204,7 +205,10 @@ void OutputRunWindowHost::startWritingShownPage(ProgramState &state, const QStri
     // What the view button's Preview does, the save and the page writer
     // aside: those run in the background on a copy of the page.
     auto job = std::make_shared<PageJob>();
-    job->options = m_preview.beginPageWrite();
+    // The account name is the settings' for the whole run.
+    if (!m_accountName)
+        m_accountName = Win1252::fromUnicode(ProgramSettings::hostedAccountName());
+    job->options = m_preview.beginPageWrite(m_accountName);
     job->page = m_window.page();
     job->state = state;
     job->state.pageToSave = job->state.loadedPageName;

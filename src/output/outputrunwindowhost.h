@@ -58,6 +58,7 @@ private:
     PreviewController &m_preview;
     bool m_cursor = false;
     QString m_status;
+    std::optional<QByteArray> m_accountName;
     std::deque<std::shared_ptr<PageJob>> m_jobs; // started, not yet taken
     QHash<QString, std::shared_future<void>> m_pictureWriters; // the last page started writing each picture
 };

@@ -145,7 +145,7 @@ bool PreviewController::showPreview()
     return true;
 }
 
-PageWriteOptions PreviewController::beginPageWrite()
+PageWriteOptions PreviewController::beginPageWrite(const std::optional<QByteArray> &accountName)
 {
     ProgramState &state = m_window->state();
     if (m_window->hooks().hideEditor)
@@ -155,7 +155,7 @@ PageWriteOptions PreviewController::beginPageWrite()
     state.loadedPageName = FileNames::toBytes(m_window->pageList()->currentText());
 
     PageWriteOptions options;
-    options.hostedAccountName = Win1252::fromUnicode(ProgramSettings::hostedAccountName());
+    options.hostedAccountName = accountName ? *accountName : Win1252::fromUnicode(ProgramSettings::hostedAccountName());
     options.pageType = m_window->pageType();
     return options;
 }

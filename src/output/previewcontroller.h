@@ -44,8 +44,9 @@ public:
     bool showPreview();
     // The first steps of showPreview, before the page writer: the editor
     // hidden, the output images folder made, the page named after the page
-    // list's text; gives the writer's options.
-    PageWriteOptions beginPageWrite();
+    // list's text; gives the writer's options (with the account name given,
+    // or else the one in the settings).
+    PageWriteOptions beginPageWrite(const std::optional<QByteArray> &accountName = std::nullopt);
     // What the last showPreview wrote.
     const PageWriteResult &lastWrite() const { return m_lastWrite; }
 
