@@ -837,8 +837,10 @@ static void measurePagesAhead(const TextMeasurer &measurer, const ProgramState &
         Files::Version version;
         if (keep ? !Files::readAll(path, &store, &version) : !Files::readAll(path, &store))
             return QList<TextMeasurer::Request>();
-        if (keep)
+        if (keep) {
+            ReadPicturesAhead(work, store);
             keep->put(path, store, version);
+        }
         return StoredPageTexts(store);
     };
     const int index = pageList->currentIndex();
@@ -862,8 +864,10 @@ QStringList MainWindow::loadShownPage()
     std::optional<QByteArray> store;
     if (m_state.timerRequest == OutputRunning && FileNames::isSafeName(name) && m_state.work.isValid())
         store = m_storesAhead->take(m_state.work.pageStorePath(name));
-    else
+    else {
         m_storesAhead->clear();
+        SectionPicture::forgetReadAhead();
+    }
     const QStringList warnings = store ? LoadPageFromBytes(m_page, m_state, *store, loadHooks())
                                        : LoadPage(m_page, m_state, name, loadHooks());
     recreateDesignWindow();

@@ -2,7 +2,11 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
+#include <QMutex>
+
+#include <optional>
 
 SectionSlot::SectionSlot()
 {
@@ -25,7 +29,10 @@ bool SectionPicture::loadPicture(const QString &path)
     return true;
 }
 
-bool SectionPicture::loadPicture(const QString &path, QByteArrayView bytes)
+namespace {
+
+// The size of a picture whose file bytes are in memory; none when it cannot be read.
+std::optional<QSize> pictureSize(const QString &path, QByteArrayView bytes)
 {
     QByteArray data = QByteArray::fromRawData(bytes.data(), bytes.size()); // read only, during this call
     QBuffer buffer(&data);
@@ -39,11 +46,62 @@ bool SectionPicture::loadPicture(const QString &path, QByteArrayView bytes)
         QImageReader byContent(&buffer);
         size = byContent.size();
         if (!size.isValid() || size.isEmpty() || !byContent.canRead())
-            return false;
+            return std::nullopt;
     }
+    return size;
+}
+
+// Pictures read ahead, by the address and length of their bytes; each answer
+// keeps the bytes it was read from alive, so bytes at that address are the
+// same bytes while it is there.
+struct ReadAhead
+{
+    QString path;
+    QByteArray owner;
+    std::optional<QSize> size;
+};
+QMutex readAheadLock;
+QHash<QPair<quintptr, qsizetype>, ReadAhead> readAheadSizes;
+
+} // namespace
+
+void SectionPicture::readAhead(const QString &path, const QByteArray &owner, QByteArrayView bytes)
+{
+    // Only bytes inside a buffer of its own, which the answer can keep alive.
+    if (const_cast<QByteArray &>(owner).data_ptr().d_ptr() == nullptr || bytes.data() < owner.constData()
+        || bytes.data() + bytes.size() > owner.constData() + owner.size())
+        return;
+    ReadAhead answer{path, owner, pictureSize(path, bytes)};
+    const QMutexLocker lock(&readAheadLock);
+    readAheadSizes.insert({quintptr(bytes.data()), bytes.size()}, std::move(answer));
+}
+
+void SectionPicture::forgetReadAhead()
+{
+    const QMutexLocker lock(&readAheadLock);
+    readAheadSizes.clear();
+}
+
+bool SectionPicture::loadPicture(const QString &path, QByteArrayView bytes)
+{
+    std::optional<QSize> size;
+    bool known = false;
+    {
+        const QMutexLocker lock(&readAheadLock);
+        const auto it = readAheadSizes.find({quintptr(bytes.data()), bytes.size()});
+        if (it != readAheadSizes.end()) {
+            known = it->path == path;
+            size = it->size;
+            readAheadSizes.erase(it);
+        }
+    }
+    if (!known)
+        size = pictureSize(path, bytes);
+    if (!size)
+        return false;
     picturePath = path;
-    width = float(size.width() * Geometry::TwipsPerPixel);
-    height = float(size.height() * Geometry::TwipsPerPixel);
+    width = float(size->width() * Geometry::TwipsPerPixel);
+    height = float(size->height() * Geometry::TwipsPerPixel);
     return true;
 }
 

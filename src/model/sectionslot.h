@@ -38,6 +38,14 @@ struct SectionPicture
     bool loadPicture(const QString &path, QByteArrayView bytes);
     void clearPicture(); // no picture, size 0 x 0
 
+    // Reads ahead, in any thread, what loadPicture(path, bytes) will find for
+    // bytes that lie inside `owner` (a page store about to be loaded); the
+    // load that asks for those very bytes takes the answer instead of reading
+    // the picture again. The answers keep their owners alive until taken or
+    // forgotten.
+    static void readAhead(const QString &path, const QByteArray &owner, QByteArrayView bytes);
+    static void forgetReadAhead();
+
     bool operator==(const SectionPicture &) const = default;
 };
 

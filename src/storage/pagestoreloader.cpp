@@ -469,6 +469,30 @@ QStringList LoadPageFromBytes(Page &page, ProgramState &state, const QByteArray 
     return context.warnings;
 }
 
+void ReadPicturesAhead(const WorkFolder &work, const QByteArray &store)
+{
+    if (!work.isValid())
+        return;
+    PageStoreReader reader(store);
+    PageStoreReader::Field field;
+    int record = -1;
+    QByteArray name; // the section's picture name, as the load keeps it
+    while (reader.next(field)) {
+        if (field.index < 0)
+            continue;
+        if (!Page::isSlot(field.record))
+            break;
+        if (field.record != record) {
+            record = field.record;
+            name.clear();
+        }
+        if (field.index == ImageFile)
+            name = field.text();
+        else if (field.index == ImageBytes && !name.isEmpty() && FileNames::isSafeName(name))
+            SectionPicture::readAhead(work.imagePath(name), store, field.bytes);
+    }
+}
+
 QStringList LoadPage(Page &page, ProgramState &state, const QByteArray &pageName, const PageLoadHooks &hooks)
 {
     QByteArray store;

@@ -64,6 +64,10 @@ QStringList LoadPage(Page &page, ProgramState &state, const QByteArray &pageName
 // pictures still go to state.work).
 QStringList LoadPageFromBytes(Page &page, ProgramState &state, const QByteArray &store, const PageLoadHooks &hooks = {});
 
+// Reads ahead, in any thread, the sizes of the pictures a load of these store
+// bytes into the working folder `work` takes (SectionPicture::readAhead).
+void ReadPicturesAhead(const WorkFolder &work, const QByteArray &store);
+
 namespace PageStoreMessages {
 QString fontNotFound(int section, int paragraph, const QByteArray &fontName);
 QString imageProblem(int section);

@@ -6,6 +6,8 @@
 #include "model/win1252.h"
 #include "model/workfolder.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QTemporaryDir>
 #include <cmath>
 #include <QtTest>
@@ -245,6 +247,46 @@ private Q_SLOTS:
         QCOMPARE(Files::versionOf(path).size, -1);
         QVERIFY(!Files::readAll(path, &read, &version));
         QCOMPARE(version.size, -1);
+    }
+
+    // A picture's size read ahead from the bytes of a store about to be
+    // loaded is what the load would read itself, for those bytes and that
+    // name only.
+    void picturesReadAhead()
+    {
+        QImage image(30, 12, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(image.save(&buffer, "PNG"));
+        const QByteArray owner = "header\x07" + png + "\x07" + png + "\x07not a picture";
+        const QByteArrayView first(owner.constData() + 7, png.size());
+        const QByteArrayView second(owner.constData() + 8 + png.size(), png.size());
+        const QByteArrayView broken(owner.constData() + 9 + 2 * png.size(), 13);
+        const auto load = [](const QString &path, QByteArrayView bytes) {
+            SectionPicture picture;
+            const bool ok = picture.loadPicture(path, bytes);
+            return std::tuple(ok, picture.width, picture.height, picture.picturePath);
+        };
+        const auto expected = load(QStringLiteral("/w/a.png"), first);
+        QCOMPARE(std::get<1>(expected), 30.0f * Geometry::TwipsPerPixel);
+
+        SectionPicture::readAhead(QStringLiteral("/w/a.png"), owner, first);
+        SectionPicture::readAhead(QStringLiteral("/w/b.png"), owner, second);
+        SectionPicture::readAhead(QStringLiteral("/w/c.png"), owner, broken);
+        QCOMPARE(load(QStringLiteral("/w/a.png"), first), expected);
+        QCOMPARE(load(QStringLiteral("/w/a.png"), first), expected); // and again, read anew
+        // Other bytes of the same length, and the same bytes under another name.
+        QCOMPARE(load(QStringLiteral("/w/a.png"), second), expected);
+        QCOMPARE(load(QStringLiteral("/w/c.png"), QByteArrayView(png)), std::tuple(true, std::get<1>(expected), std::get<2>(expected), QStringLiteral("/w/c.png")));
+        QCOMPARE(std::get<0>(load(QStringLiteral("/w/c.png"), broken)), false);
+        // Bytes outside the owner, or an owner without bytes of its own, are not kept.
+        const QByteArray raw = QByteArray::fromRawData(owner.constData(), owner.size());
+        SectionPicture::readAhead(QStringLiteral("/w/a.png"), raw, first);
+        SectionPicture::readAhead(QStringLiteral("/w/a.png"), png, first);
+        QCOMPARE(load(QStringLiteral("/w/a.png"), first), expected);
+        SectionPicture::forgetReadAhead();
     }
 
     // Bytes given in pieces are compared as if joined: a difference in any

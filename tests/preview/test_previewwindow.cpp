@@ -88,6 +88,31 @@ bool writeSite(const QString &projectPath, int pages,
     return ok && WriteProjectFile(work, projectPath);
 }
 
+// Pages a.html to h.html, each with three sections: "same.jpg" (a picture of
+// one name on every page, of the page's own size, stored in sections laid out
+// as if it were small), "own<i>.jpg" and the background picture "back.jpg".
+constexpr int SameNamePages = 8;
+int sameNameWidth(int i) { return 10 + 3 * i; }
+int sameNameHeight(int i) { return 60 + 8 * i; }
+QByteArray sameNamePicture(int i) { return FixtureProject::jpeg(sameNameWidth(i), sameNameHeight(i), 0xff3366aa); }
+
+bool writeSameNameSite(const QString &projectPath)
+{
+    return writeSite(projectPath, SameNamePages, [](const WorkFolder &work, Page &page, int i) {
+        page.settings.backgroundImage = "back.jpg";
+        bool ok = FixtureProject::put(work.imagePath("back.jpg"), FixtureProject::jpeg(8 + i, 8, 0xff000000u + quint32(i)));
+        for (int slot = 0; slot < 3; ++slot) {
+            SectionSlot &s = FixtureProject::section(page, slot);
+            FixtureProject::text(work, s, slot, 1, "Page " + QByteArray::number(i) + " section " + QByteArray::number(slot));
+        }
+        page.slot(0).bar.caption = "same.jpg";
+        page.slot(2).bar.caption = "own" + QByteArray::number(i) + ".jpg";
+        ok &= FixtureProject::put(work.imagePath("same.jpg"), sameNamePicture(i));
+        ok &= FixtureProject::put(work.imagePath(page.slot(2).bar.caption), FixtureProject::jpeg(5, 5 + i, 0xff112233));
+        return ok;
+    });
+}
+
 // The program's own message boxes, answered as a user would: OK to a message,
 // No to a question. Notes the title and text of each box and the status line
 // of the progress display while it was up.
@@ -651,22 +676,7 @@ private Q_SLOTS:
     void laterPagesPicturesWin()
     {
         const QString project = m_out.path() + QStringLiteral("/samenames.qmp");
-        constexpr int Pages = 8;
-        const auto width = [](int i) { return 10 + 3 * i; };
-        QVERIFY(writeSite(project, Pages, [&](const WorkFolder &work, Page &page, int i) {
-            page.settings.backgroundImage = "back.jpg";
-            bool ok = FixtureProject::put(work.imagePath("back.jpg"), FixtureProject::jpeg(8 + i, 8, 0xff000000u + quint32(i)));
-            for (int slot = 0; slot < 3; ++slot) {
-                SectionSlot &s = FixtureProject::section(page, slot);
-                FixtureProject::text(work, s, slot, 1, "Page " + QByteArray::number(i) + " section " + QByteArray::number(slot));
-            }
-            // One picture of the same name on every page, one of its own.
-            page.slot(0).bar.caption = "same.jpg";
-            page.slot(2).bar.caption = "own" + QByteArray::number(i) + ".jpg";
-            ok &= FixtureProject::put(work.imagePath("same.jpg"), FixtureProject::jpeg(width(i), 20, 0xff3366aa));
-            ok &= FixtureProject::put(work.imagePath(page.slot(2).bar.caption), FixtureProject::jpeg(5, 5 + i, 0xff112233));
-            return ok;
-        }));
+        QVERIFY(writeSameNameSite(project));
         Session s(project);
         s.show(QStringLiteral("a.html"));
         const QString folder = m_out.path() + QStringLiteral("/samenamesite");
@@ -677,15 +687,17 @@ private Q_SLOTS:
         QVERIFY2(s.boxes.messages.isEmpty(), qPrintable(s.boxes.messages.join(QStringLiteral(" | "))));
         checkDesignView(s, QStringLiteral("a.html"));
         const QString images = folder + QStringLiteral("/images/");
-        QCOMPARE(readFile(images + QStringLiteral("same.jpg")), FixtureProject::jpeg(width(Pages - 1), 20, 0xff3366aa));
+        const int last = SameNamePages - 1;
+        QCOMPARE(readFile(images + QStringLiteral("same.jpg")), sameNamePicture(last));
         QCOMPARE(readFile(images + QStringLiteral("back.jpg")),
-                 FixtureProject::jpeg(8 + Pages - 1, 8, 0xff000000u + quint32(Pages - 1)));
-        for (int i = 0; i < Pages; ++i) {
+                 FixtureProject::jpeg(8 + last, 8, 0xff000000u + quint32(last)));
+        for (int i = 0; i < SameNamePages; ++i) {
             const QString page = QString(QChar('a' + i)) + QStringLiteral(".html");
             const QByteArray html = readFile(folder + QLatin1Char('/') + page);
             QVERIFY2(html.contains("Page " + QByteArray::number(i) + " section 2"), qPrintable(page));
             QVERIFY2(html.contains("<img src=\"images/same.jpg\"")
-                         && html.contains(" width=" + QByteArray::number(width(i)) + " height=20>"),
+                         && html.contains(" width=" + QByteArray::number(sameNameWidth(i)) + " height="
+                                          + QByteArray::number(sameNameHeight(i)) + ">"),
                      html.constData());
             QCOMPARE(readFile(images + QStringLiteral("own%1.jpg").arg(i)), FixtureProject::jpeg(5, 5 + i, 0xff112233));
             QCOMPARE(html, coreHtml(s, page));
@@ -693,9 +705,26 @@ private Q_SLOTS:
     }
 
     // The page stores a run leaves are the ones the page switch and the view
-    // button's save leave, page by page.
+    // button's save leave, page by page (pages whose pictures set their
+    // sections' heights among them).
+    void storesAfterARunAsAfterVisitingEachPage_data()
+    {
+        QTest::addColumn<bool>("pictureSite");
+        QTest::newRow("fixture") << false;
+        QTest::newRow("pictures of every size") << true;
+    }
     void storesAfterARunAsAfterVisitingEachPage()
     {
+        QFETCH(bool, pictureSite);
+        QString project = m_project;
+        QStringList pages = FixtureProject::PageNames;
+        if (pictureSite) {
+            project = m_out.path() + QStringLiteral("/storesite.qmp");
+            QVERIFY(writeSameNameSite(project));
+            pages.clear();
+            for (int i = 0; i < SameNamePages; ++i)
+                pages << QString(QChar('a' + i)) + QStringLiteral(".html");
+        }
         const auto stores = [](Session &s) {
             QMap<QString, QByteArray> files;
             const QDir work(s.state().work.path());
@@ -704,17 +733,21 @@ private Q_SLOTS:
             return files;
         };
         QMap<QString, QByteArray> visited;
+        QMap<QString, QByteArray> opened;
         {
-            Session s(m_project);
-            for (const QString &page : FixtureProject::PageNames) {
+            Session s(project);
+            opened = stores(s);
+            for (const QString &page : pages) {
                 s.show(page);
                 QVERIFY(s.window->saveShownPage());
             }
             visited = stores(s);
         }
-        Session s(m_project);
-        s.show(QStringLiteral("home.html"));
-        const QString folder = m_out.path() + QStringLiteral("/storesite");
+        if (pictureSite)
+            QVERIFY(visited != opened); // the pictures' sizes moved the sections
+        Session s(project);
+        s.show(pages.first());
+        const QString folder = m_out.path() + QStringLiteral("/storesite") + QString::number(pictureSite);
         s.preview->setFolderChooser([folder] { return std::optional<QString>(folder); });
         s.boxes.answers = {UserDialogs::No};
         s.trigger(QStringLiteral("outputmenu"));
