@@ -134,19 +134,23 @@ private Q_SLOTS:
         QCOMPARE(runTool({m_project, out.path(), "--page", "missing.html"}).exitCode, 1);
     }
 
-    // Pages are written side by side, except when two write a picture of one
-    // name: then the later page's picture must be the one left, as in a run.
+    // Pages are written side by side, but when several write a picture of one
+    // name the last page's picture must be the one left, as in a run.
     void aPictureOfTwoPagesIsTheLaterOnes()
     {
         const QString siteFolder = m_dir.filePath("shared");
         QDir().mkpath(siteFolder);
-        for (const QByteArray &name : {QByteArray("a.html"), QByteArray("b.html"), QByteArray("c.html")}) {
+        QList<QByteArray> names;
+        for (int i = 0; i < 12; ++i)
+            names << "p" + QByteArray::number(i).rightJustified(2, '0') + ".html";
+        for (int i = 0; i < names.size(); ++i) {
+            const QByteArray &name = names[i];
             addPage(siteFolder, name, [&](SiteFixture &site) {
                 site.full(0);
                 site.designSection(0, "Page " + name);
-                site.page.slot(0).bar.caption = name == "c.html" ? "own.gif" : "logo.gif";
+                site.page.slot(0).bar.caption = i == 5 ? "own.gif" : "logo.gif";
                 site.page.slot(0).image.left = 75;
-                site.writeImage(site.page.slot(0).bar.caption, gif(name == "a.html" ? 10 : 30, 20));
+                site.writeImage(site.page.slot(0).bar.caption, gif(10 + 2 * i, 20));
             });
         }
         const QString project = m_dir.filePath("shared.qmp");
@@ -157,8 +161,8 @@ private Q_SLOTS:
         QVERIFY2(run.exitCode == 0, run.err.constData());
         QByteArray logo;
         QVERIFY(Files::readAll(out.filePath("images/logo.gif"), &logo));
-        QCOMPARE(logo, gif(30, 20));
-        for (const QByteArray &name : {QByteArray("a.html"), QByteArray("b.html"), QByteArray("c.html")}) {
+        QCOMPARE(logo, gif(10 + 2 * 11, 20));
+        for (const QByteArray &name : names) {
             QByteArray html;
             QVERIFY(Files::readAll(out.filePath(QString::fromLatin1(name)), &html));
             QCOMPARE(html, m_expected.value(name));

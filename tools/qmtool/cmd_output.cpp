@@ -6,15 +6,14 @@
 #include "storage/pagestoreloader.h"
 #include "storage/projectfile.h"
 
-#include "model/sectionkind.h"
 #include "output/cartlibrary.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QSet>
 
-#include <atomic>
-#include <functional>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 #include <QDirIterator>
@@ -104,36 +103,86 @@ struct PageJob
     }
 };
 
-// Whether no picture name is written by two pages (cart pictures, the same
-// for every page, aside).
-bool onePictureNameEach(const std::vector<PageJob> &jobs)
+// The pictures a page writes that another page may write too, with other
+// bytes (the cart pictures, the same for every page, aside).
+QSet<QString> sharedPictures(const PageJob &job)
 {
-    QSet<QString> seen;
-    for (const PageJob &job : jobs) {
-        for (const QString &name : OutputImages::picturesWritten(job.page)) {
-            if (name == CartLibrary::CartPicture || name == CartLibrary::DeletePicture)
-                continue;
-            if (seen.contains(name))
-                return false;
-            seen.insert(name);
-        }
-    }
-    return true;
+    QSet<QString> names = OutputImages::picturesWritten(job.page);
+    names.remove(CartLibrary::CartPicture);
+    names.remove(CartLibrary::DeletePicture);
+    return names;
 }
 
-// Runs work(0) .. work(count - 1) on a few threads.
-void sideBySide(size_t count, const std::function<void(size_t)> &work)
+// Loads and writes the pages on a few threads: a page is written once it and
+// every page before it are loaded (a page's messages take their section
+// number from the page before it), and after every earlier page that writes
+// a picture of one of its names, so the later page's picture is the one left.
+void loadAndWrite(std::vector<PageJob> &jobs, const QMap<QString, QByteArray> &stores,
+                  const PageWriteOptions &options)
 {
-    std::atomic<size_t> next{0};
-    auto run = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < count;)
-            work(i);
+    const size_t count = jobs.size();
+    std::mutex lock;
+    std::condition_variable changed;
+    size_t nextLoad = 0;
+    size_t ready = 0; // pages 0 .. ready - 1 are loaded and may be written
+    size_t written = 0;
+    std::vector<char> loaded(count, 0), started(count, 0), done(count, 0);
+    std::vector<std::vector<size_t>> after(count); // pages to be written before it
+    QHash<QString, size_t> lastWriter;
+    qint16 current = 0; // the section number the page before leaves
+
+    auto work = [&] {
+        std::unique_lock<std::mutex> guard(lock);
+        for (;;) {
+            // The pages loaded in order become ready to be written.
+            while (ready < count && loaded[ready]) {
+                PageJob &job = jobs[ready];
+                if (current != 0 && !job.warnings.isEmpty()) {
+                    job.state.currentSection = current;
+                    job.load(stores);
+                }
+                current = job.sectionsAfterWriting();
+                for (const QString &name : sharedPictures(job)) {
+                    const auto previous = lastWriter.constFind(name);
+                    if (previous != lastWriter.constEnd())
+                        after[ready].push_back(*previous);
+                    lastWriter.insert(name, ready);
+                }
+                ++ready;
+            }
+            if (written == count)
+                return;
+            // A page to write, else a page to load, else wait for either.
+            size_t page = count;
+            for (size_t i = 0; i < ready && page == count; ++i) {
+                if (!started[i] && std::all_of(after[i].cbegin(), after[i].cend(), [&](size_t j) { return done[j]; }))
+                    page = i;
+            }
+            if (page < count) {
+                started[page] = 1;
+                guard.unlock();
+                jobs[page].write(options);
+                guard.lock();
+                done[page] = 1;
+                ++written;
+                changed.notify_all();
+            } else if (nextLoad < count) {
+                const size_t i = nextLoad++;
+                guard.unlock();
+                jobs[i].load(stores);
+                guard.lock();
+                loaded[i] = 1;
+                changed.notify_all();
+            } else {
+                changed.wait(guard);
+            }
+        }
     };
-    const size_t helpers = std::min<size_t>(count, std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8)) ;
+    const size_t helpers = std::min<size_t>(count, std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8));
     std::vector<std::thread> threads;
     for (size_t h = 1; h < helpers; ++h)
-        threads.emplace_back(run);
-    run();
+        threads.emplace_back(work);
+    work();
     for (std::thread &t : threads)
         t.join();
 }
@@ -221,32 +270,14 @@ int output(const QStringList &arguments)
 
     // Each page's section files and pictures stay in memory: nobody looks at
     // this working folder, and the writer takes them from there. So the pages
-    // are loaded side by side, and written side by side unless two of them
-    // write a picture of one name (then in order, the later page's last).
+    // are loaded and written side by side.
     std::vector<PageJob> jobs(size_t(names.size()));
     for (size_t i = 0; i < jobs.size(); ++i) {
         jobs[i].name = names[qsizetype(i)];
         jobs[i].pageName = FileNames::toBytes(jobs[i].name);
         jobs[i].state = state;
     }
-    sideBySide(jobs.size(), [&](size_t i) { jobs[i].load(stores); });
-    // The section number a load gives the messages of header fields follows
-    // from the page before: a page with messages is loaded again when its
-    // number was not the one the page before leaves.
-    qint16 current = 0;
-    for (PageJob &job : jobs) {
-        if (current != 0 && !job.warnings.isEmpty()) {
-            job.state.currentSection = current;
-            job.load(stores);
-        }
-        current = job.sectionsAfterWriting();
-    }
-    if (onePictureNameEach(jobs)) {
-        sideBySide(jobs.size(), [&](size_t i) { jobs[i].write(options); });
-    } else {
-        for (PageJob &job : jobs)
-            job.write(options);
-    }
+    loadAndWrite(jobs, stores, options);
 
     int failed = 0;
     for (const PageJob &job : jobs) {
