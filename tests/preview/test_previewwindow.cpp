@@ -188,6 +188,17 @@ private:
         QVERIFY(s.window->designWindow()->updatesEnabled());
     }
 
+    // Output Website into `folder` with the window shown and the program's
+    // own message boxes (a BoxAnswerer answers them).
+    void outputWithTheProgramsBoxes(Session &s, const QString &folder)
+    {
+        s.preview->setFolderChooser([folder] { return std::optional<QString>(folder); });
+        s.window->show();
+        UserDialogs::setInstance(nullptr);
+        const auto restore = qScopeGuard([&s] { UserDialogs::setInstance(&s.boxes); });
+        s.trigger(QStringLiteral("outputmenu"));
+    }
+
     // What the page writer makes of a page of the window, shown as the page
     // switch shows it.
     QByteArray coreHtml(Session &s, const QString &page)
@@ -588,13 +599,8 @@ private Q_SLOTS:
         Session s(project);
         s.show(QStringLiteral("news.html"));
         const QString folder = m_out.path() + QStringLiteral("/brokensite");
-        s.preview->setFolderChooser([folder] { return std::optional<QString>(folder); });
-        s.window->show();
-
-        UserDialogs::setInstance(nullptr); // the program's real boxes
-        const auto restore = qScopeGuard([&s] { UserDialogs::setInstance(&s.boxes); });
         BoxAnswerer boxes(s.window.get());
-        s.trigger(QStringLiteral("outputmenu"));
+        outputWithTheProgramsBoxes(s, folder);
 
         QCOMPARE(boxes.seen.size(), 3);
         const QString imageError = QStringLiteral("Image File Error");
@@ -643,14 +649,9 @@ private Q_SLOTS:
         Session s(project);
         s.show(QStringLiteral("d.html"));
         const QString folder = m_out.path() + QStringLiteral("/orderedsite");
-        s.preview->setFolderChooser([folder] { return std::optional<QString>(folder); });
-        s.window->show();
-
-        UserDialogs::setInstance(nullptr); // the program's real boxes
-        const auto restore = qScopeGuard([&s] { UserDialogs::setInstance(&s.boxes); });
         BoxAnswerer boxes(s.window.get());
         boxes.ignorePrefixes.clear();
-        s.trigger(QStringLiteral("outputmenu"));
+        outputWithTheProgramsBoxes(s, folder);
 
         // Fonts this machine lacks aside, the boxes in order.
         QList<BoxAnswerer::Seen> seen;
