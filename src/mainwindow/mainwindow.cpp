@@ -731,8 +731,10 @@ void MainWindow::pagename_Click()
     refreshMenus();
     requestDeferred();
     // What the load found wrong, once the page is in place.
-    if (!warnings.isEmpty() && m_beforeLoadWarnings)
-        m_beforeLoadWarnings();
+    if (!warnings.isEmpty() && m_beforeLoadWarnings && m_beforeLoadWarnings()) {
+        pagename_Click(); // loaded again, counting from what the pages before left
+        return;
+    }
     for (const QString &warning : warnings)
         UserDialogs::instance().message(this, warning, UserDialogs::WarningIcon);
     Q_EMIT pageSwitched();

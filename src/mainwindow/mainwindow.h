@@ -150,7 +150,10 @@ public:
     void setDesignAreaDrawn(bool drawn);
     // Runs before the page switch shows what a load found wrong (an output
     // run first shows what the pages before it had to say); none: nothing.
-    void setBeforeLoadWarnings(std::function<void()> gate) { m_beforeLoadWarnings = std::move(gate); }
+    // True when the page must be loaded again first: what the pages before
+    // left in the program state, which the load's messages count from, has
+    // turned out otherwise.
+    void setBeforeLoadWarnings(std::function<bool()> gate) { m_beforeLoadWarnings = std::move(gate); }
     // The view button's caption and the Preview menu entry's: the view the
     // button leads to ("Preview" or "Design").
     void setViewCaption(const QString &caption);
@@ -236,7 +239,7 @@ private:
     bool m_selectingFromCode = false;
     // The page shown could not be written to its page store: its edits live
     // only in the section files, which nothing may throw away unasked.
-    std::function<void()> m_beforeLoadWarnings;
+    std::function<bool()> m_beforeLoadWarnings;
     std::shared_ptr<StoresReadAhead> m_storesAhead; // page stores an output run has read ahead
     bool m_shownPageSaveFailed = false;
     bool m_shutDown = false;

@@ -226,17 +226,21 @@ void OutputRunWindowHost::startWritingShownPage(ProgramState &state, const QStri
         }
     }
     // The section number the writer leaves behind (the next load's messages
-    // count from it): the first slot not in use.
+    // count from it): the first slot not in use, unless the page is not
+    // saved or written after all (then the next load's messages, if any,
+    // have it loaded again).
     if (FileNames::isSafeName(state.loadedPageName) && !state.outputFolder.isEmpty()) {
         int i = 0;
         while (i < Slots::MaxStored && job->page.slot(i).boxVisible)
             ++i;
         state.currentSection = qint16(i);
     }
+    m_lastStarted = job;
+    m_sectionGuessed = state.currentSection;
     m_window.previewDone(true);
     m_window.setViewCaption(QStringLiteral("Preview"));
     // What the pages before have to say comes before the next page's load warnings.
-    m_window.setBeforeLoadWarnings([this] { showEveryMessage(); });
+    m_window.setBeforeLoadWarnings([this] { return beforeLoadWarnings(); });
 
     m_jobs.push_back(job);
     pageWriters().start([job] { job->run(); });
@@ -270,6 +274,21 @@ void OutputRunWindowHost::showEveryMessage()
     for (const std::shared_ptr<PageJob> &job : m_jobs)
         if (job)
             showMessagesOf(*job);
+}
+
+bool OutputRunWindowHost::beforeLoadWarnings()
+{
+    showEveryMessage();
+    if (!m_lastStarted)
+        return false;
+    m_lastStarted->done.wait();
+    // The section number the last page left, now that it is known.
+    const qint16 left = m_lastStarted->state.currentSection;
+    if (left == m_sectionGuessed)
+        return false;
+    m_sectionGuessed = left;
+    m_window.state().currentSection = left;
+    return true;
 }
 
 std::optional<WrittenPage> OutputRunWindowHost::takeWrittenPage(bool wait)

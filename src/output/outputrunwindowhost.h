@@ -53,12 +53,15 @@ private:
     // Waits for the page and shows its messages, once.
     void showMessagesOf(PageJob &job);
     void showEveryMessage();
+    bool beforeLoadWarnings();
 
     MainWindow &m_window;
     PreviewController &m_preview;
     bool m_cursor = false;
     QString m_status;
     std::optional<QByteArray> m_accountName;
+    std::shared_ptr<PageJob> m_lastStarted;
+    qint16 m_sectionGuessed = 0; // the section number the last page started is taken to leave
     std::deque<std::shared_ptr<PageJob>> m_jobs; // started, not yet taken
     QHash<QString, std::shared_future<void>> m_pictureWriters; // the last page started writing each picture
 };

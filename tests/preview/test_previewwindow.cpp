@@ -8,6 +8,8 @@
 #include "mainwindow/programsettings.h"
 #include "model/win1252.h"
 #include "output/pagewriter.h"
+#include "storage/pagestorefields.h"
+#include "storage/pagestorereader.h"
 
 #include <QApplication>
 #include <QDir>
@@ -669,6 +671,56 @@ private Q_SLOTS:
         QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
                  (QStringList{"a.html", "b.html", "c.html", "d.html"}));
         checkDesignView(s, QStringLiteral("d.html"));
+    }
+
+    // A load's messages about the page's own settings give the section
+    // number the page before left: the number of its sections once it is
+    // written, or what the switch left when it could not be saved.
+    void loadMessagesCountFromThePageBefore_data()
+    {
+        QTest::addColumn<bool>("pageBeforeSaved");
+        QTest::addColumn<QString>("section");
+        QTest::newRow("page before written") << true << "section 3.";
+        QTest::newRow("page before not saved") << false << "section 0.";
+    }
+    void loadMessagesCountFromThePageBefore()
+    {
+        QFETCH(bool, pageBeforeSaved);
+        QFETCH(QString, section);
+        const QString project = m_out.path() + QStringLiteral("/counting.qmp");
+        QVERIFY(writeSite(project, 3, [](const WorkFolder &work, Page &page, int i) {
+            for (int slot = 0; slot <= i; ++slot)
+                FixtureProject::text(work, FixtureProject::section(page, slot), slot, 1, "Text");
+            return true;
+        }));
+        Session s(project);
+        s.show(QStringLiteral("a.html"));
+        // c.html's background colour cannot be read; b.html's store cannot be
+        // written (a folder stands in its place: it loads as an empty page).
+        const QString store = s.state().work.pageStorePath("c.html");
+        QByteArray bytes = readFile(store);
+        PageStoreReader reader(bytes);
+        PageStoreReader::Field field;
+        while (reader.next(field) && field.index != PageStoreFields::BackgroundColor) {
+        }
+        QCOMPARE(field.index, int(PageStoreFields::BackgroundColor));
+        bytes.replace(field.bytes.data() - bytes.constData(), field.bytes.size(), "zz");
+        QVERIFY(FixtureProject::put(store, bytes));
+        if (!pageBeforeSaved) {
+            const QString before = s.state().work.pageStorePath("b.html");
+            QVERIFY(QFile::remove(before) && QDir().mkpath(before));
+        }
+        const QString folder = m_out.path() + QStringLiteral("/counting") + QString::number(pageBeforeSaved);
+        s.preview->setFolderChooser([folder] { return std::optional<QString>(folder); });
+        s.boxes.answers = {UserDialogs::No};
+        s.trigger(QStringLiteral("outputmenu"));
+
+        const QStringList about = s.boxes.messages.filter(QStringLiteral("There seems to be a problem in section"));
+        QCOMPARE(about.size(), 1);
+        QVERIFY2(about.first().contains(section), qPrintable(about.first()));
+        QCOMPARE(QFile::exists(folder + QStringLiteral("/b.html")), pageBeforeSaved);
+        QVERIFY(QFile::exists(folder + QStringLiteral("/c.html")));
+        checkDesignView(s, QStringLiteral("a.html"));
     }
 
     // Pages are written side by side, but pictures of one name that several
