@@ -77,16 +77,35 @@ QByteArray singleToHtmlText(float value)
 
 static std::optional<double> parseDecimal(const QByteArray &text)
 {
-    // The common case first: a short run of digits, perhaps with a minus sign.
-    if (const qsizetype n = text.size(); n > 0 && n <= 15) {
+    // The common case first: a short run of digits, perhaps with a minus sign
+    // and one separator. Fifteen digits at most make a whole number a double
+    // holds exactly, and one such number divided by a power of ten up to 1e15
+    // is the nearest double to the decimal, as the full conversion gives it.
+    if (const qsizetype n = text.size(); n > 0 && n <= 16) {
         const char *c = text.constData();
         const bool negative = c[0] == '-';
         qsizetype i = negative ? 1 : 0;
         qint64 value = 0;
-        for (; i < n && c[i] >= '0' && c[i] <= '9'; ++i)
-            value = value * 10 + (c[i] - '0');
-        if (i == n && n > (negative ? 1 : 0))
-            return negative ? -double(value) : double(value);
+        int digits = 0;
+        int decimals = -1; // digits after the separator; -1: none met
+        for (; i < n; ++i) {
+            if (c[i] >= '0' && c[i] <= '9') {
+                value = value * 10 + (c[i] - '0');
+                ++digits;
+                if (decimals >= 0)
+                    ++decimals;
+            } else if ((c[i] == '.' || c[i] == ',') && decimals < 0) {
+                decimals = 0;
+            } else {
+                break;
+            }
+        }
+        if (i == n && digits > 0 && digits <= 15) {
+            static constexpr double Tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+            const double v = decimals > 0 ? double(value) / Tens[decimals] : double(value);
+            return negative ? -v : v;
+        }
     }
     QByteArray t = text.trimmed();
     if (t.isEmpty())

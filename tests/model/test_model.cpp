@@ -8,8 +8,11 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <QtTest>
 
 class TestModel : public QObject
@@ -60,6 +63,57 @@ private Q_SLOTS:
         QFETCH(QByteArray, text);
         QCOMPARE(Numbers::singleToText(value, separator.at(0)), text);
         QCOMPARE(Numbers::textToSingle(text).value(), value);
+    }
+
+    // Stored numbers are read by a quick path for plain decimals and by the
+    // full conversion otherwise: both give the same value, to the last bit,
+    // for every text of digits, sign and separator.
+    void decimalsReadAsTheFullConversionDoes()
+    {
+        QRandomGenerator random(7);
+        const auto reference = [](const QByteArray &text) -> std::optional<double> {
+            QByteArray t = text.trimmed();
+            t.replace(',', '.');
+            int digits = 0;
+            int points = 0;
+            for (qsizetype i = 0; i < t.size(); ++i) {
+                if ((t[i] == '-' || t[i] == '+') && i == 0)
+                    continue;
+                if (t[i] == '.') {
+                    ++points;
+                    continue;
+                }
+                if (t[i] < '0' || t[i] > '9')
+                    return std::nullopt;
+                ++digits;
+            }
+            bool ok = false;
+            const double v = t.toDouble(&ok);
+            if (digits == 0 || points > 1 || !ok)
+                return std::nullopt;
+            return v;
+        };
+        QList<QByteArray> texts{"0", "-0", "-0.0", "1.", ".5", "-.5", "0,1", "1.2.3", "-", ".", "", "999999999999999",
+                                "9999999999999999", "0.000000000000001", "123456789012.345", "1e5", " 7.5", "+2.5"};
+        for (int k = 0; k < 20000; ++k) {
+            QByteArray text;
+            if (random.bounded(4) == 0)
+                text += '-';
+            const int length = 1 + random.bounded(17);
+            const int point = random.bounded(length + 2) - 1;
+            for (int i = 0; i < length; ++i)
+                text += i == point ? (random.bounded(2) ? '.' : ',') : char('0' + random.bounded(10));
+            texts << text;
+        }
+        for (const QByteArray &text : texts) {
+            const std::optional<double> expected = reference(text);
+            const std::optional<float> single = Numbers::textToSingle(text);
+            QVERIFY2(single.has_value() == (expected.has_value() && std::fabs(*expected) <= 3.4e38), text.constData());
+            if (single) {
+                const float want = float(*expected);
+                QVERIFY2(std::memcmp(&*single, &want, sizeof want) == 0, text.constData()); // -0 too
+            }
+        }
     }
 
     void readersAcceptBothSeparators()
