@@ -229,12 +229,7 @@ void OutputRunWindowHost::startWritingShownPage(ProgramState &state, const QStri
     // count from it): the first slot not in use, unless the page is not
     // saved or written after all (then the next load's messages, if any,
     // have it loaded again).
-    if (FileNames::isSafeName(state.loadedPageName) && !state.outputFolder.isEmpty()) {
-        int i = 0;
-        while (i < Slots::MaxStored && job->page.slot(i).boxVisible)
-            ++i;
-        state.currentSection = qint16(i);
-    }
+    state.currentSection = SectionAfterWriting(job->page, state);
     m_lastStarted = job;
     m_sectionGuessed = state.currentSection;
     m_window.previewDone(true);

@@ -197,6 +197,16 @@ QByteArray PageHtml(const Page &page, ProgramState &state, const PageWriteOption
     return html;
 }
 
+qint16 SectionAfterWriting(const Page &page, const ProgramState &state)
+{
+    if (!FileNames::isSafeName(state.loadedPageName) || state.outputFolder.isEmpty())
+        return state.currentSection;
+    int i = 0;
+    while (i < Slots::MaxStored && page.slot(i).boxVisible)
+        ++i;
+    return qint16(i);
+}
+
 bool WritePageHtml(const Page &page, ProgramState &state, const PageWriteOptions &options, PageWriteResult *result)
 {
     PageWriteResult local;

@@ -57,6 +57,11 @@ struct PageWriteResult
 bool WritePageHtml(const Page &page, ProgramState &state, const PageWriteOptions &options,
                    PageWriteResult *result = nullptr);
 
+// The section number WritePageHtml leaves in state.currentSection: the first
+// slot not in use when it goes through the page's sections (the page name is
+// usable as a file name and an output folder is set), else state's as it is.
+qint16 SectionAfterWriting(const Page &page, const ProgramState &state);
+
 // The page's HTML without writing anything but the pictures: what
 // WritePageHtml would write (for tests and tools).
 QByteArray PageHtml(const Page &page, ProgramState &state, const PageWriteOptions &options,

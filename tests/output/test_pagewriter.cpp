@@ -267,6 +267,37 @@ private Q_SLOTS:
         QCOMPARE(site.state.currentSection, qint16(3));
     }
 
+    // The section number the writer leaves is known before it runs (an
+    // output run and the tool go on from it): the first slot not in use, or
+    // the one the state held when the page is refused.
+    void sectionAfterWritingIsWhatTheWriterLeaves_data()
+    {
+        QTest::addColumn<int>("sections");
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("no section") << 0 << QByteArray("index.html") << true;
+        QTest::newRow("three sections") << 3 << QByteArray("index.html") << true;
+        QTest::newRow("every slot") << 101 << QByteArray("index.html") << true;
+        QTest::newRow("unsafe name") << 3 << QByteArray("../x.html") << true;
+        QTest::newRow("no folder") << 3 << QByteArray("index.html") << false;
+    }
+    void sectionAfterWritingIsWhatTheWriterLeaves()
+    {
+        QFETCH(int, sections);
+        QFETCH(QByteArray, name);
+        QFETCH(bool, folder);
+        SiteFixture site;
+        for (int i = 0; i < sections; ++i)
+            site.full(i);
+        site.state.loadedPageName = name;
+        if (!folder)
+            site.state.outputFolder.clear();
+        site.state.currentSection = 57;
+        const qint16 expected = SectionAfterWriting(site.page, site.state);
+        WritePageHtml(site.page, site.state, {});
+        QCOMPARE(site.state.currentSection, expected);
+    }
+
     void writerChosenByBox_data()
     {
         QTest::addColumn<float>("left");

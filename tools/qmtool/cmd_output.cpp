@@ -82,12 +82,10 @@ struct PageJob
     // number of sections loaded.
     qint16 sectionsAfterWriting() const
     {
-        if (!FileNames::isSafeName(pageName) || state.outputFolder.isEmpty())
-            return sectionsLoaded;
-        int i = 0;
-        while (i < Slots::MaxStored && page.slot(i).boxVisible)
-            ++i;
-        return qint16(i);
+        ProgramState written = state;
+        written.loadedPageName = pageName;
+        written.currentSection = sectionsLoaded;
+        return SectionAfterWriting(page, written);
     }
     void write(PageWriteOptions options)
     {
