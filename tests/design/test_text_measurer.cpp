@@ -330,8 +330,9 @@ void TestTextMeasurer::nearValuesAreNotConfused()
     const QString text = Win1252::toUnicode(TwentyFiveWords);
     const auto fresh = [&](float points, float width) { return QtTextMeasurer().textHeight(text, style(points), width); };
     const float expected = fresh(secondPoints, secondWidth);
-    // The pair is one where the answers differ.
-    QVERIFY(fresh(firstPoints, firstWidth) != expected);
+    // The pair is one where the answers differ (the text wraps into one line
+    // more at 82 pixels than at 83 in Arial's metric twin).
+    QVERIFY2(fresh(firstPoints, firstWidth) != expected, "the two measure alike: the fixture shows nothing");
 
     const QtTextMeasurer byText;
     byText.textHeight(text, style(firstPoints), firstWidth);
@@ -420,7 +421,8 @@ void TestTextMeasurer::pageLaidOutAfterAnotherAsAlone()
 
     const auto [alone, aloneStore] = switchTo(second, work, QtTextMeasurer());
     // Alone, the two pages differ in height.
-    QVERIFY(switchTo(first, work, QtTextMeasurer()).first.slot(0).boxHeight != alone.slot(0).boxHeight);
+    QVERIFY2(switchTo(first, work, QtTextMeasurer()).first.slot(0).boxHeight != alone.slot(0).boxHeight,
+             "the two pages lay out alike: the fixture shows nothing");
 
     const QtTextMeasurer one;
     switchTo(first, work, one);
