@@ -75,6 +75,8 @@ void DesignWindow::setPage(Page *page)
 
 void DesignWindow::setWorkFolder(const WorkFolder &work)
 {
+    if (work.path() != m_work.path())
+        m_pictures.clear(); // read from the folder of the new name
     m_work = work;
     update();
 }
@@ -354,8 +356,9 @@ void DesignWindow::paintSlot(QPainter &painter, int i)
     painter.setClipRect(box);
     painter.fillRect(box, Colors::toQColor(s.boxColor));
 
+    // Read from the working folder as it is named now.
     if (s.image.visible && !s.image.picturePath.isEmpty()) {
-        const QImage &img = picture(s.image.picturePath);
+        const QImage &img = picture(s.image.pictureFile(m_work));
         if (!img.isNull())
             painter.drawImage(imageRect(i).topLeft(), img);
     }
