@@ -327,11 +327,10 @@ void EditingController::openParagraph(int slot, int paragraph)
     // this same operation; that open has finished before step 3.
     dw->parame(state, m_window->paragraphCountGroup());
 
-    // 3. No redrawing while the editor is loaded, dressed and placed.
-    // (Whether the window itself was redrawing: a covered design area, whose
-    // updates are off for the time being, turns them back on for it later.)
-    const bool redrawing = !dw->testAttribute(Qt::WA_ForceUpdatesDisabled);
-    dw->setUpdatesEnabled(false);
+    // 3. The section's box does not redraw while the editor is loaded,
+    // dressed and placed; the rest of the window does (a message shown
+    // meanwhile has the page drawn behind it).
+    dw->setBoxRedraw(slot, false);
 
     // 4. Undo is off, and the editor opened last is hidden (a list with the
     // focus runs its focus-loss handling, the new slot already current).
@@ -382,9 +381,9 @@ void EditingController::openParagraph(int slot, int paragraph)
     // 14. The editor shown with the focus: its focus handling runs.
     showOpenedEditor(kind);
 
-    // 15. Redrawing back on; the design window shows the model as the open
-    // left it.
-    dw->setUpdatesEnabled(redrawing);
+    // 15. The box redraws again; the design window shows the model as the
+    // open left it.
+    dw->setBoxRedraw(slot, true);
     dw->refresh();
     m_window->requestDeferred();
 }
