@@ -467,6 +467,12 @@ void EditingController::textChanged(EditorKind kind)
     ProgramState &state = m_window->state();
     const bool loading = m_session.loadingEditor == 1;
 
+    // The editor shows the text as it is filed: a character Windows-1252
+    // cannot hold is a "?" there too as soon as it comes in, typed or pasted.
+    // The replacement runs a whole nested pass first.
+    if (InPlaceTextEditor *e = textEditor(kind))
+        showAsFiled(e);
+
     // The shop-item filter works on the editor opened last; replacing its
     // text runs a whole nested pass first.
     const EditorKind current = m_session.currentEditBox;
@@ -493,6 +499,24 @@ void EditingController::textChanged(EditorKind kind)
     placeWidget(kind);
     m_window->designWindow()->refresh();
     reportWrite(ok, error);
+}
+
+void EditingController::showAsFiled(InPlaceTextEditor *e)
+{
+    const QList<std::pair<qsizetype, qsizetype>> unstorable = EditRules::unstorableCharacters(e->toPlainText());
+    if (unstorable.isEmpty())
+        return;
+    // Each such character becomes "?" in place: the caret and the selection
+    // move with the text around them, and the replacement joins the edit
+    // that brought the characters in, so one Undo takes back both.
+    QTextCursor cursor(e->document());
+    cursor.joinPreviousEditBlock();
+    for (auto it = unstorable.crbegin(); it != unstorable.crend(); ++it) {
+        cursor.setPosition(int(it->first));
+        cursor.setPosition(int(it->first + it->second), QTextCursor::KeepAnchor);
+        cursor.insertText(QStringLiteral("?"));
+    }
+    cursor.endEditBlock();
 }
 
 void EditingController::textFocusGained(EditorKind kind)
