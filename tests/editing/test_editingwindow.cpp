@@ -398,6 +398,7 @@ private Q_SLOTS:
 
         const Paragraph before = e.page().slot(5).paragraph(1);
         e.w->state().modified = NotModified;
+        QTRY_VERIFY(sizes->isVisible() && fonts->isVisible()); // the toolbar beside the editor, to wheel over
         for (QComboBox *list : {sizes, fonts}) {
             QVERIFY(!list->hasFocus());
             const QString shown = list->currentText();
@@ -445,6 +446,25 @@ private Q_SLOTS:
         QComboBox *fonts = e.toolbar()->fontList();
         auto *editor = qobject_cast<QPlainTextEdit *>(e.current());
         QVERIFY(editor && editor->hasFocus());
+        // The toolbar is shown beside the open editor, and no list is dropped
+        // down (the application would give that one the wheel).
+        QTRY_VERIFY(sizes->isVisible() && fonts->isVisible());
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        // The wheel reaches the list, as the window system delivers it.
+        struct WheelCount : QObject
+        {
+            int spontaneous = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Wheel && event->spontaneous())
+                    ++spontaneous;
+                return false;
+            }
+        } wheels;
+        for (QComboBox *list : {sizes, fonts}) {
+            list->installEventFilter(&wheels);
+            list->lineEdit()->installEventFilter(&wheels);
+        }
         editor->moveCursor(QTextCursor::End);
         const Paragraph before = e.page().slot(0).paragraph(1);
         QString typed = QString::fromLatin1(before.caption);
@@ -452,8 +472,10 @@ private Q_SLOTS:
             const QString shown = list->currentText();
             // Over the list's text box and over its arrow.
             for (const QPoint &at : {list->lineEdit()->geometry().center(), QPoint(list->width() - 4, list->height() / 2)}) {
+                const int before = wheels.spontaneous;
                 turnWheel(list, at, 1);
                 turnWheel(list, at, -2);
+                QVERIFY(wheels.spontaneous >= before + 2);
                 QCOMPARE(QApplication::focusWidget(), editor);
                 QCOMPARE(list->currentText(), shown);
             }
