@@ -73,7 +73,7 @@ struct Paster
             // The copy carried no picture (it was missing then): a picture of
             // that name here stays as it is, and is the one shown.
             if (QFileInfo(path).isFile())
-                slot().image.loadPicture(path);
+                slot().image.loadPicture(state.work, name);
             return;
         }
         state.work.createImagesFolder();
@@ -82,7 +82,7 @@ struct Paster
             fail(QStringLiteral("The image %1 could not be written: %2").arg(FileNames::fromBytes(name), why));
             return;
         }
-        slot().image.loadPicture(path, bytes); // an unreadable picture keeps the one shown
+        slot().image.loadPicture(state.work, name, bytes); // an unreadable picture keeps the one shown
     }
 
     void alignment(QByteArrayView letter)

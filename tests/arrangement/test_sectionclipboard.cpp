@@ -853,7 +853,7 @@ void TestSectionClipboard::emptyImageBlockKeepsThePicture()
     QVERIFY(PasteSection(g.page, g.state, g.measurer));
     QCOMPARE(g.page.slot(1).bar.caption, QByteArray("photo.png"));
     QCOMPARE(g.state.work.readFile(QStringLiteral("images/photo.png")), picture);
-    QCOMPARE(g.page.slot(1).image.picturePath, g.state.work.imagePath("photo.png"));
+    QCOMPARE(g.page.slot(1).image.pictureFile(g.state.work), g.state.work.imagePath("photo.png"));
     QCOMPARE(g.page.slot(1).paragraph(1).caption, QByteArray("copied"));
 
     // Without one, no empty picture file is made.

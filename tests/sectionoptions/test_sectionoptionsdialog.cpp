@@ -56,11 +56,13 @@ struct PageSnapshot
     Page page;
     QMap<QString, QByteArray> files;
     QByteArray store;
+    WorkFolder work;
 
     static PageSnapshot of(MainWindow &w)
     {
         PageSnapshot s;
         s.page = w.page();
+        s.work = w.state().work;
         const QDir root(w.state().work.path());
         QDirIterator it(root.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -90,7 +92,8 @@ void compareSnapshots(const PageSnapshot &after, const PageSnapshot &before)
         // The same picture, though OK reads the cart picture from the work
         // root and a load from the images folder reads its copy there.
         SectionPicture shown = a.image;
-        if (MainWindowTest::readFile(shown.picturePath) == MainWindowTest::readFile(b.image.picturePath))
+        if (MainWindowTest::readFile(shown.pictureFile(after.work))
+            == MainWindowTest::readFile(b.image.pictureFile(before.work)))
             shown.picturePath = b.image.picturePath;
         QVERIFY2(shown == b.image, where + " image");
     }
