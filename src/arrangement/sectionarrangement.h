@@ -86,8 +86,9 @@ bool ShiftSectionFiles(const ProgramState &state, QString *error = nullptr);
 // with their files. state.newSectionIndex becomes c+1 when it was
 // NoNewSection. BusyState is Busy during the work and Idle afterwards, unless
 // it was InsertingLeft, which stays. Afterwards currentSection is c+2 when
-// sections moved, c+1 on an append. False, with nothing changed, when the
-// page is full or c names no section slot.
+// sections moved, c+1 on an append. Moved sections keep
+// their texts, files, options and which paragraphs they show. False, with
+// nothing changed, when the page is full or c names no section slot.
 bool InsertSectionBelow(Page &page, ProgramState &state, const TextMeasurer &measurer,
                         const ArrangementHooks &hooks = {}, QString *error = nullptr);
 
