@@ -302,6 +302,13 @@ void placeSection(Page &page, ProgramState &state, const ArrangementHooks &hooks
 
 bool canInsert(const Page &page) { return !page.slot(Slots::MaxStored - 1).boxVisible; }
 
+bool InsertBelowAppends(const Page &page, int c)
+{
+    if (c < -1 || c > Slots::MaxStored - 2 || (c >= 0 && !page.slot(c).boxVisible) || !canInsert(page))
+        return false;
+    return !page.slot(c + 1).boxVisible;
+}
+
 bool ShiftSectionFiles(const ProgramState &state, QString *error)
 {
     const int c = state.currentSection;
@@ -339,10 +346,11 @@ bool InsertSectionBelow(Page &page, ProgramState &state, const TextMeasurer &mea
     if (!insertingLeft)
         state.busyState = Busy;
 
+    const bool append = InsertBelowAppends(page, c);
     bool ok = ShiftSectionFiles(state, error);
     const qint32 pageColor = page.settings.backgroundColor;
     SectionSlot &box = page.slot(n);
-    if (!box.boxVisible) {
+    if (append) {
         // Append: the free slot becomes a full-width row under section c.
         float top = 0;
         if (c >= 0) {

@@ -81,6 +81,8 @@ private Q_SLOTS:
     void insert();
     void movedSectionsKeepTheirParagraphs_data();
     void movedSectionsKeepTheirParagraphs();
+    void insertBelowAppends_data();
+    void insertBelowAppends();
     void split_data();
     void split();
     void rightOfLastKeepsBusyAndRow();
@@ -214,6 +216,58 @@ void TestArrangement::movedSectionsKeepTheirParagraphs()
             continue; // the new section
         QCOMPARE(pattern(s), shown);
         QCOMPARE(s.paragraph(3).caption, s.paragraph(1).caption + ":3"); // the captions came along
+    }
+}
+
+void TestArrangement::insertBelowAppends_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<bool>("appends");
+
+    QTest::newRow("the last section") << "FFF" << 2 << true;
+    QTest::newRow("the only section") << "F" << 0 << true;
+    QTest::newRow("the right half of the last row") << "FLR" << 2 << true;
+    QTest::newRow("a middle section") << "FFF" << 1 << false;
+    QTest::newRow("the left half of the last row") << "FLR" << 1 << false;
+    QTest::newRow("before the first") << "FF" << -1 << false;
+    QTest::newRow("no section yet") << "" << -1 << true;
+    QTest::newRow("a free slot") << "FF" << 3 << false;
+    QTest::newRow("the 99th section") << QString(99, QLatin1Char('F')) << 98 << true;
+    QTest::newRow("a full page") << QString(100, QLatin1Char('F')) << 99 << false;
+}
+
+// One rule says whether an insert below appends; the insert follows it: an
+// append moves no section and no file.
+void TestArrangement::insertBelowAppends()
+{
+    QFETCH(QString, page);
+    QFETCH(int, current);
+    QFETCH(bool, appends);
+
+    ArrangementFixture f;
+    f.makePage(page);
+    if (page.isEmpty())
+        f.page.slot(0).boxVisible = false; // a fresh page shows slot 0
+    QCOMPARE(InsertBelowAppends(f.page, current), appends);
+
+    const int count = f.page.sectionCount();
+    const QString filesBefore = f.files(count);
+    f.state.currentSection = qint16(current);
+    if (!InsertSectionBelow(f.page, f.state, f.measurer)) {
+        QVERIFY(!appends);
+        return;
+    }
+    QCOMPARE(f.page.sectionCount(), count + 1);
+    if (appends) {
+        QCOMPARE(f.files(count), filesBefore);
+        QVERIFY(f.page.slot(count).paragraph(1).caption.isEmpty());
+        QCOMPARE(f.state.currentSection, qint16(current + 1));
+    } else {
+        const QByteArray last(1, char('A' + count - 1));
+        QCOMPARE(f.page.slot(count).paragraph(1).caption, last);
+        QCOMPARE(f.read(SectionFiles::paragraphFile(count, 1)), last);
+        QCOMPARE(f.state.currentSection, qint16(current + 2));
     }
 }
 
