@@ -132,6 +132,7 @@ private Q_SLOTS:
     void pageBackground();
     void addSectionPanel();
     void arrowsAndDeleteMoveSections();
+    void addingUnderTheLastAppliesTheOptions_data();
     void addingUnderTheLastAppliesTheOptions();
     void removeImageMenu();
     void refreshImages();
@@ -804,24 +805,38 @@ void TestSectionOptionsDialog::arrowsAndDeleteMoveSections()
     QCOMPARE(page.slot(1).paragraph(1).caption, QByteArray("Text 1"));
 }
 
+void TestSectionOptionsDialog::addingUnderTheLastAppliesTheOptions_data()
+{
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<bool>("applied");
+    QTest::newRow("under the last section: the changes reach it") << 1 << true;
+    QTest::newRow("under a section followed by others: it keeps its options") << 0 << false;
+}
+
+// The options changed in the dialog before "Below current section" reach the
+// section only when the new one is appended under it.
 void TestSectionOptionsDialog::addingUnderTheLastAppliesTheOptions()
 {
+    QFETCH(int, slot);
+    QFETCH(bool, applied);
     setUpSections("FF");
-    m_main->state().currentSection = 1;
+    m_main->state().currentSection = qint16(slot);
     m_drivers << [](QDialog *d) {
         child<QCheckBox>(d, "unsec")->setChecked(true);
         child<QRadioButton>(d, "para2")->setChecked(true);
         child<QPushButton>(d, "addbut")->click();
         child<QPushButton>(d, "down")->click();
     };
-    m_so->optionsButtonClicked(1);
+    m_so->optionsButtonClicked(slot);
     QVERIFY(!m_so->isLoaded());
     const Page &page = m_main->page();
     QVERIFY(page.slot(2).boxVisible);
-    QVERIFY(page.slot(1).bar.visible);
-    QVERIFY(page.slot(1).paragraph(2).visible);
-    QCOMPARE(page.slot(1).paragraph(1).caption, QByteArray("Text 1"));
-    QVERIFY(page.slot(2).paragraph(1).caption.isEmpty());
+    QCOMPARE(page.slot(slot).bar.visible, applied);
+    QCOMPARE(page.slot(slot).paragraph(2).visible, applied);
+    QCOMPARE(page.slot(slot).paragraph(1).caption, QByteArray("Text ") + QByteArray::number(slot));
+    QVERIFY(page.slot(slot + 1).paragraph(1).caption.isEmpty());
+    if (!applied)
+        QCOMPARE(page.slot(2).paragraph(1).caption, QByteArray("Text 1"));
     QCOMPARE(m_main->state().busyState, qint16(Idle));
 }
 
