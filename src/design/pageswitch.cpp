@@ -44,10 +44,11 @@ SwitchedPage SwitchToStoredPage(Page &page, ProgramState &state, const QByteArra
                                 const TextMeasurer &measurer, const LayoutHooks &layout)
 {
     // The last re-flow recorded the height of the control with the focus.
-    if (const std::optional<float> focus = layout.readFocusHeight(); focus && std::isfinite(*focus))
-        state.activeControlHeight = qint16(std::nearbyint(*focus));
-    else if (!focus)
+    const std::optional<float> focus = layout.readFocusHeight();
+    if (!focus)
         state.activeControlHeight = NoFocusHeight;
+    else if (std::isfinite(*focus) && std::fabs(*focus) <= 32767)
+        state.activeControlHeight = qint16(std::nearbyint(*focus));
     state.busyState = Busy;
     SwitchedPage switched;
     switched.warnings = LoadPageFromBytes(page, state, store,
