@@ -168,6 +168,10 @@ int output(const QStringList &arguments)
         return fail(QStringLiteral("usage: qmtool output IN.qmp OUTDIR [--page NAME] [--account NAME]"));
     const QString outDir = QDir(args[1]).absolutePath();
     startFontApplication();
+    // The fonts are looked up (the first measurement reads the font
+    // configuration, which every thread would wait for) while the project is
+    // read.
+    std::jthread fontsReady([] { QtTextMeasurer().textHeight(QStringLiteral("Quill"), TextStyle(), 1000); });
 
     QTemporaryDir scratch;
     if (!scratch.isValid())
@@ -235,6 +239,7 @@ int output(const QStringList &arguments)
         jobs[i].pageName = FileNames::toBytes(jobs[i].name);
         jobs[i].state = state;
     }
+    fontsReady.join();
     loadAndWrite(jobs, stores, options);
 
     int failed = 0;
