@@ -72,7 +72,8 @@ struct PageJob
 // number from the page before it), and after every earlier page that writes
 // a picture of one of its names (the cart pictures too), so the later page's
 // picture is the one left. Each thread lays its pages out with a measurer of
-// its own.
+// its own, whose fonts serve that thread (a kept height is the one a fresh
+// measurement gives, so which measurer a page meets never changes it).
 void loadAndWrite(std::vector<PageJob> &jobs, const QMap<QString, QByteArray> &stores,
                   const PageWriteOptions &options)
 {
