@@ -436,8 +436,11 @@ int main(int argc, char **argv)
         std::printf("qmtool output failed\n");
         ok = false;
     }
-    if (!sameTree(programSite, toolSite))
-        std::printf("(the program's site and the tool's differ)\n");
+    // The tool lays the pages out as the program does: both write one site.
+    if (!sameTree(programSite, toolSite)) {
+        std::printf("the program's site and the tool's differ\n");
+        ok = false;
+    }
 
     if (!keep.isEmpty()) {
         int files = 0;

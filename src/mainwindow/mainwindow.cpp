@@ -3,6 +3,7 @@
 #include "design/designwindow.h"
 #include "design/layoutengine.h"
 #include "design/measureahead.h"
+#include "design/pageswitch.h"
 #include "design/paragraphcountgroup.h"
 #include "design/pagetype.h"
 #include "design/qttextmeasurer.h"
@@ -701,15 +702,7 @@ void MainWindow::pagename_Click()
         warnings = loadShownPage();
         m_designWindow->setCoverVisible(false);
         m_pageType = SetPageType(m_page);
-
-        // The design window's height from the next-to-last visible box.
-        for (int i = 0; i + 1 < Slots::Count && m_page.slot(i + 1).boxVisible; ++i) {
-            const SectionSlot &box = m_page.slot(i);
-            float bottom = box.boxBottom();
-            if (box.boxLeft > 0 && i > 0)
-                bottom = qMax(bottom, m_page.slot(i - 1).boxBottom());
-            m_page.windowHeight = bottom + 20000;
-        }
+        FitWindowToLoadedPage(m_page);
     }
 
     PageOptionsDialog::unloadIfOpen(this);
@@ -719,11 +712,8 @@ void MainWindow::pagename_Click()
         m_hooks.parkEditor();
     if (m_hooks.hideEditor)
         m_hooks.hideEditor();
-    m_page.slot(Slots::ParkingSlot).boxVisible = false;
-
-    m_state.busyState = Idle;
-    layoutWholePage();
-    m_state.currentSection = Slots::NoSection;
+    LayOutLoadedPage(m_page, m_state, *m_measurer, m_designWindow->layoutHooks());
+    m_designWindow->refresh();
     wait.release();
     m_state.loadedPageName = FileNames::toBytes(name);
 
@@ -770,14 +760,7 @@ bool MainWindow::saveShownPage()
 
 PageLoadHooks MainWindow::loadHooks()
 {
-    PageLoadHooks hooks;
-    // A font is there when it or the twin the measurer draws it with is.
-    hooks.fontExists = &QtTextMeasurer::fontInstalled;
-    hooks.captionChanged = makeCaptionChangedHook(*m_measurer, m_designWindow->layoutHooks());
-    hooks.layoutSection = makeLayoutSectionHook(*m_measurer, m_designWindow->layoutHooks());
-    hooks.stockPictureFolder = workRoot();
-    hooks.inMemory = m_state.filesInMemory;
-    return hooks;
+    return PageSwitchLoadHooks(*m_measurer, m_designWindow->layoutHooks(), workRoot(), m_state.filesInMemory);
 }
 
 // Page stores read ahead of an output run's page switches by the threads that

@@ -7,15 +7,18 @@
 #include "mainwindow/progressdisplay.h"
 #include "mainwindow/programsettings.h"
 #include "model/win1252.h"
+#include "output/outputrun.h"
 #include "output/pagewriter.h"
 #include "storage/pagestorefields.h"
 #include "storage/pagestorereader.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -113,6 +116,128 @@ bool writeSameNameSite(const QString &projectPath)
         ok &= FixtureProject::put(work.imagePath(page.slot(2).bar.caption), FixtureProject::jpeg(5, 5 + i, 0xff112233));
         return ok;
     });
+}
+
+// A GIF picture of one colour: two colours in the table, every pixel the
+// first, the LZW codes three bits wide (a clear code before every pair).
+QByteArray gifPicture(int width, int height)
+{
+    QByteArray b("GIF89a");
+    const auto word = [&b](int v) { b.append(char(v & 0xff)).append(char((v >> 8) & 0xff)); };
+    word(width);
+    word(height);
+    b.append(char(0x80)).append('\0').append('\0'); // a table of two colours
+    b.append("\x33\x66\xaa\xff\xff\xff", 6);
+    b.append(char(0x2c));
+    word(0);
+    word(0);
+    word(width);
+    word(height);
+    b.append('\0').append(char(2)); // no local table; codes start at two bits
+    QByteArray data;
+    quint32 bits = 0;
+    int count = 0;
+    const auto code = [&](quint32 c) {
+        bits |= c << count;
+        count += 3;
+        while (count >= 8) {
+            data.append(char(bits & 0xff));
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    for (int pixel = 0; pixel < width * height; ++pixel) {
+        if (pixel % 2 == 0)
+            code(4); // clear
+        code(0);
+    }
+    code(5); // end
+    if (count > 0)
+        data.append(char(bits & 0xff));
+    for (qsizetype i = 0; i < data.size(); i += 255) {
+        const QByteArray block = data.mid(i, 255);
+        b.append(char(block.size())).append(block);
+    }
+    b.append('\0').append(char(0x3b));
+    return b;
+}
+
+// Pages a.html to g.html with the cart display, then h.html with a design
+// section whose own picture is called "cart.gif", like the installed cart
+// picture the pages before it write.
+constexpr int CartPictureWidth = 77;
+constexpr int CartPictureHeight = 33;
+
+bool writeCartPictureSite(const QString &projectPath)
+{
+    return writeSite(projectPath, 8, [](const WorkFolder &work, Page &page, int i) {
+        SectionSlot &s = FixtureProject::section(page, 0);
+        if (i < 7) {
+            FixtureProject::text(work, s, 0, 1, "Your cart");
+            s.bar.caption = Marks::CartImageName;
+            return FixtureProject::put(work.imagePath(Marks::CartImageName), FixtureProject::jpeg(30, 30, 0xff884400));
+        }
+        FixtureProject::text(work, s, 0, 1, "Our own cart");
+        s.bar.caption = "cart.gif";
+        return FixtureProject::put(work.imagePath("cart.gif"), gifPicture(CartPictureWidth, CartPictureHeight));
+    });
+}
+
+// An order form of input fields whose third paragraph (the required flag of a
+// text box, an e-mail or a text area) is empty, full width and in halves.
+bool writeInputFieldSite(const QString &projectPath)
+{
+    return writeSite(projectPath, 2, [](const WorkFolder &work, Page &page, int i) {
+        page.settings.scriptPath = "https://forms.example.com/cgi-bin/form.pl";
+        page.settings.responseEmail = "orders@example.com";
+        const auto field = [&](int slot, const QByteArray &keyword, const QByteArray &prompt, const QByteArray &flag,
+                               bool half) {
+            SectionSlot &s = FixtureProject::section(page, slot);
+            FixtureProject::text(work, s, slot, 1, keyword);
+            FixtureProject::text(work, s, slot, 2, prompt);
+            FixtureProject::text(work, s, slot, 3, flag);
+            if (half) {
+                s.boxWidth = Geometry::HalfBoxWidth;
+                s.boxLeft = slot % 2 == 0 ? Geometry::HalfBoxWidth : 0;
+            }
+        };
+        FixtureProject::text(work, FixtureProject::section(page, 0), 0, 1, "Order form " + QByteArray::number(i));
+        field(1, "TEXTBOX", "Your name", "", false);
+        field(2, "E-MAIL", "Your e-mail", "", false);
+        field(3, "TEXTBOX", "Street", "", true);
+        field(4, "TEXTBOX", "Town", "NO", true);
+        field(5, "TEXT AREA", "Anything else", "", false);
+        field(6, "CHECKBOX", "Gift wrap", "", false);
+        field(7, "OPTION BUTTON", "By post", "Delivery", false);
+        field(8, "SUBMIT BUTTON", "Send", "", false);
+        return true;
+    });
+}
+
+// Every file under a folder by its path in it.
+QMap<QString, QByteArray> treeOf(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(folder).relativeFilePath(path), readFile(path));
+    }
+    return files;
+}
+
+struct ToolRun
+{
+    int exitCode = -1;
+    QByteArray err;
+};
+
+ToolRun runTool(const QStringList &args)
+{
+    QProcess process;
+    process.start(QStringLiteral(QM_BIN_DIR "/qmtool"), args);
+    process.waitForFinished(120000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardError()};
 }
 
 // The program's own message boxes, answered as a user would: OK to a message,
@@ -754,6 +879,87 @@ private Q_SLOTS:
                      html.constData());
             QCOMPARE(readFile(images + QStringLiteral("own%1.jpg").arg(i)), FixtureProject::jpeg(5, 5 + i, 0xff112233));
             QCOMPARE(html, coreHtml(s, page));
+        }
+    }
+
+    // qmtool output writes what Output Website in the program writes, every
+    // file byte for byte, and qmtool page-roundtrip leaves each page store as
+    // the run's page switch and save leave it.
+    void toolWritesWhatTheProgramWrites_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::newRow("fixture") << "fixture";
+        QTest::newRow("input fields without a required flag") << "fields";
+        QTest::newRow("a later page's own cart.gif") << "cartpicture";
+        QTest::newRow("pictures of one name") << "samenames";
+    }
+    void toolWritesWhatTheProgramWrites()
+    {
+        QFETCH(QString, site);
+        QString project = m_project;
+        if (site != QLatin1String("fixture")) {
+            project = m_out.path() + QLatin1Char('/') + site + QStringLiteral(".qmp");
+            const bool written = site == QLatin1String("fields") ? writeInputFieldSite(project)
+                : site == QLatin1String("cartpicture")           ? writeCartPictureSite(project)
+                                                                 : writeSameNameSite(project);
+            QVERIFY(written);
+        }
+        Session s(project);
+        QMap<QString, QByteArray> opened;
+        const QDir work(s.state().work.path());
+        for (const QString &name : work.entryList({QStringLiteral("*.qmt")}, QDir::Files, QDir::Name))
+            opened.insert(name, readFile(work.filePath(name)));
+        s.show(s.pageList()->itemText(0));
+        const QString programFolder = m_out.path() + QStringLiteral("/match-program-") + site;
+        BoxAnswerer boxes(s.window.get());
+        outputWithTheProgramsBoxes(s, programFolder);
+        QVERIFY(!boxes.seen.isEmpty());
+        QCOMPARE(boxes.seen.last().text, OutputRun::previewQuestion(false));
+
+        const QString toolFolder = m_out.path() + QStringLiteral("/match-tool-") + site;
+        QStringList args{QStringLiteral("output"), project, toolFolder};
+        const QString account = ProgramSettings::hostedAccountName();
+        if (!account.isEmpty())
+            args << QStringLiteral("--account") << account;
+        const ToolRun run = runTool(args);
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+
+        const QMap<QString, QByteArray> program = treeOf(programFolder);
+        const QMap<QString, QByteArray> tool = treeOf(toolFolder);
+        QCOMPARE(tool.keys(), program.keys());
+        for (auto it = program.cbegin(); it != program.cend(); ++it) {
+            const QByteArray &mine = tool[it.key()];
+            qsizetype at = 0;
+            while (at < mine.size() && at < it.value().size() && mine[at] == it.value()[at])
+                ++at;
+            QVERIFY2(mine == it.value(),
+                     qPrintable(QStringLiteral("%1 differs from byte %2: \"%3\" where the program wrote \"%4\"")
+                                    .arg(it.key())
+                                    .arg(at)
+                                    .arg(QString::fromLatin1(mine.mid(at, 80).toPercentEncoding(" <>=\"/")),
+                                         QString::fromLatin1(it.value().mid(at, 80).toPercentEncoding(" <>=\"/")))));
+        }
+
+        // What the layout puts in, the later page's picture left.
+        if (site == QLatin1String("fields")) {
+            for (const QString &page : {QStringLiteral("a.html"), QStringLiteral("b.html")})
+                QVERIFY2(program.value(page).contains("<input type=hidden name=required value=Your_name,E-Mail,Street,"
+                                                      "Anything_else>"),
+                         program.value(page).constData());
+        } else if (site == QLatin1String("cartpicture")) {
+            QCOMPARE(program.value(QStringLiteral("images/cart.gif")), gifPicture(CartPictureWidth, CartPictureHeight));
+            QVERIFY(program.value(QStringLiteral("h.html")).contains("<img src=\"images/cart.gif\""));
+        }
+
+        // The stores the run leaves, page by page, as the round trip leaves them.
+        QCOMPARE(opened.size(), s.pageList()->count());
+        for (auto it = opened.cbegin(); it != opened.cend(); ++it) {
+            const QString in = m_out.path() + QStringLiteral("/roundtrip-in-") + it.key();
+            const QString out = m_out.path() + QStringLiteral("/roundtrip-out-") + it.key();
+            QVERIFY(FixtureProject::put(in, it.value()));
+            const ToolRun roundTrip = runTool({QStringLiteral("page-roundtrip"), in, out});
+            QVERIFY2(roundTrip.exitCode == 0, roundTrip.err.constData());
+            QVERIFY2(readFile(out) == readFile(work.filePath(it.key())), qPrintable(it.key()));
         }
     }
 

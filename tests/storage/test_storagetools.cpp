@@ -4,7 +4,9 @@
 #include "storagetestutil.h"
 
 #include "storage/blankpagestore.h"
+#include "storage/pagestorefields.h"
 #include "storage/pagestoreloader.h"
+#include "storage/pagestorereader.h"
 #include "storage/pagestorewriter.h"
 #include "storage/workfolders.h"
 
@@ -85,10 +87,41 @@ private Q_SLOTS:
         }
         const QString in = site.root.path() + "/in.qmt";
         const QString out = site.root.path() + "/out.qmt";
+        const QString again = site.root.path() + "/again.qmt";
         writeFile(in, store);
         const Run r = qmtool({"page-roundtrip", in, out});
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(readFile(out), expected);
+        // The page comes back as the page switch lays it out: its boxes,
+        // paragraphs and input fields placed and formatted by the layout;
+        // its settings, texts, pictures and links as stored.
+        const QByteArray laidOut = readFile(out);
+        QList<PageStoreReader::Field> got;
+        QList<PageStoreReader::Field> wanted;
+        PageStoreReader outReader(laidOut);
+        PageStoreReader expectedReader(expected);
+        for (PageStoreReader::Field f; outReader.next(f);)
+            got << f;
+        for (PageStoreReader::Field f; expectedReader.next(f);)
+            wanted << f;
+        QCOMPARE(got.size(), wanted.size());
+        for (qsizetype i = 0; i < got.size(); ++i) {
+            if (got[i].bytes == wanted[i].bytes)
+                continue;
+            const int index = got[i].index;
+            const auto paragraphField = PageStoreFields::paragraphFieldAt(index);
+            const bool laidOutField = index == PageStoreFields::BoxTop || index == PageStoreFields::BoxHeight
+                || index == PageStoreFields::UnderlineBarTop
+                || (paragraphField && paragraphField->field != PageStoreFields::ParagraphText
+                    && paragraphField->field != PageStoreFields::ParagraphTextLength);
+            QVERIFY2(index > 0 && laidOutField,
+                     qPrintable(QStringLiteral("field %1 of record %2: %3 instead of %4")
+                                    .arg(index)
+                                    .arg(got[i].record)
+                                    .arg(QString::fromLatin1(got[i].text()), QString::fromLatin1(wanted[i].text()))));
+        }
+        // A store laid out comes back byte for byte.
+        QCOMPARE(qmtool({"page-roundtrip", out, again}).exitCode, 0);
+        QCOMPARE(readFile(again), laidOut);
     }
 
     void projectCommands()

@@ -1,32 +1,23 @@
 #include "command.h"
 
+#include "design/pageswitch.h"
+#include "design/qttextmeasurer.h"
 #include "model/sectionfiles.h"
 #include "output/outputimages.h"
 #include "output/pagewriter.h"
-#include "storage/pagestoreloader.h"
 #include "storage/projectfile.h"
-
-#include "output/cartlibrary.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
+#include <QTemporaryDir>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
-#include <QDirIterator>
-#include <QFileInfo>
-
-#include <QTemporaryDir>
-#include <algorithm>
-
-// The installed data compiled into the core (cart scripts and pictures).
-static void initOutputResources()
-{
-    Q_INIT_RESOURCE(resources);
-}
 
 namespace {
 
@@ -35,26 +26,8 @@ void printError(const QString &text)
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().replace('\n', ' ').constData());
 }
 
-// The installed data (cart scripts and pictures, stock pictures) in the
-// scratch work root, as WorkRootSetup::installData puts it into a fresh one
-// but written plainly: the folder is thrown away at the end.
-QStringList installScratchData(const QString &workRoot)
-{
-    const QString resources = QStringLiteral(":/data");
-    QStringList failed;
-    QDirIterator it(resources, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = workRoot + QLatin1Char('/') + source.mid(resources.size() + 1);
-        QByteArray bytes;
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !Files::readAll(source, &bytes)
-            || !Files::overwrite(target, bytes))
-            failed << target;
-    }
-    return failed;
-}
-
-// One page of the output: loaded into memory, then written.
+// One page of the output: switched to as the program's page switch does it
+// (loaded and laid out, its files in memory), then written.
 struct PageJob
 {
     QString name;
@@ -63,34 +36,27 @@ struct PageJob
     Page page;
     WorkFiles files;
     QStringList warnings;
-    qint16 sectionsLoaded = 0;
+    QByteArray pageType;
     PageWriteResult result;
     bool written = false;
     QString backgroundError;
 
-    void load(const QMap<QString, QByteArray> &stores)
+    void load(const QMap<QString, QByteArray> &stores, const TextMeasurer &measurer)
     {
-        PageLoadHooks hooks;
-        hooks.inMemory = &files;
         const QByteArray store = stores.value(FileNames::pageStoreFile(pageName));
         files.source = store; // the stores outlive the pages
-        warnings = LoadPageFromBytes(page, state, store, hooks);
-        sectionsLoaded = state.currentSection;
+        state.filesInMemory = &files;
+        const SwitchedPage switched = SwitchToStoredPage(page, state, pageName, store, measurer);
+        warnings = switched.warnings;
+        pageType = switched.pageType;
     }
-    // What state.currentSection holds once the page is written: the page
-    // writer leaves the first slot it did not write, a page it refuses the
-    // number of sections loaded.
-    qint16 sectionsAfterWriting() const
-    {
-        ProgramState written = state;
-        written.loadedPageName = pageName;
-        written.currentSection = sectionsLoaded;
-        return SectionAfterWriting(page, written);
-    }
+    // What state.currentSection holds once the page is written (the next
+    // page's load messages count from it).
+    qint16 sectionsAfterWriting() const { return SectionAfterWriting(page, state); }
     void write(PageWriteOptions options)
     {
         options.workFiles = &files;
-        state.loadedPageName = pageName;
+        options.pageType = pageType;
         state.duplicateCodesFound = 0;
         written = WritePageHtml(page, state, options, &result);
         // The run copies each page's background picture.
@@ -101,20 +67,13 @@ struct PageJob
     }
 };
 
-// The pictures a page writes that another page may write too, with other
-// bytes (the cart pictures, the same for every page, aside).
-QSet<QString> sharedPictures(const PageJob &job)
-{
-    QSet<QString> names = OutputImages::picturesWritten(job.page);
-    names.remove(CartLibrary::CartPicture);
-    names.remove(CartLibrary::DeletePicture);
-    return names;
-}
-
 // Loads and writes the pages on a few threads: a page is written once it and
 // every page before it are loaded (a page's messages take their section
 // number from the page before it), and after every earlier page that writes
-// a picture of one of its names, so the later page's picture is the one left.
+// a picture of one of its names (the cart pictures too), so the later page's
+// picture is the one left. Each thread lays its pages out with a measurer of
+// its own, whose fonts serve that thread (a kept height is the one a fresh
+// measurement gives, so which measurer a page meets never changes it).
 void loadAndWrite(std::vector<PageJob> &jobs, const QMap<QString, QByteArray> &stores,
                   const PageWriteOptions &options)
 {
@@ -130,6 +89,7 @@ void loadAndWrite(std::vector<PageJob> &jobs, const QMap<QString, QByteArray> &s
     qint16 current = 0; // the section number the page before leaves
 
     auto work = [&] {
+        const QtTextMeasurer measurer;
         std::unique_lock<std::mutex> guard(lock);
         for (;;) {
             // The pages loaded in order become ready to be written.
@@ -137,10 +97,10 @@ void loadAndWrite(std::vector<PageJob> &jobs, const QMap<QString, QByteArray> &s
                 PageJob &job = jobs[ready];
                 if (current != 0 && !job.warnings.isEmpty()) {
                     job.state.currentSection = current;
-                    job.load(stores);
+                    job.load(stores, measurer);
                 }
                 current = job.sectionsAfterWriting();
-                for (const QString &name : sharedPictures(job)) {
+                for (const QString &name : OutputImages::picturesWritten(job.page)) {
                     const auto previous = lastWriter.constFind(name);
                     if (previous != lastWriter.constEnd())
                         after[ready].push_back(*previous);
@@ -167,7 +127,7 @@ void loadAndWrite(std::vector<PageJob> &jobs, const QMap<QString, QByteArray> &s
             } else if (nextLoad < count) {
                 const size_t i = nextLoad++;
                 guard.unlock();
-                jobs[i].load(stores);
+                jobs[i].load(stores, measurer);
                 guard.lock();
                 loaded[i] = 1;
                 changed.notify_all();
@@ -187,7 +147,8 @@ void loadAndWrite(std::vector<PageJob> &jobs, const QMap<QString, QByteArray> &s
 
 // qmtool output IN.qmp OUTDIR [--page NAME] [--account NAME]: writes every page
 // of a project (or the one named) with its pictures and the cart pictures into
-// OUTDIR, as an output run does, from the stored geometry without laying out.
+// OUTDIR, as Output Website does: each page loaded and laid out as the page
+// switch does it, then written.
 int output(const QStringList &arguments)
 {
     QStringList args = arguments;
@@ -207,11 +168,15 @@ int output(const QStringList &arguments)
     if (args.size() != 2)
         return fail(QStringLiteral("usage: qmtool output IN.qmp OUTDIR [--page NAME] [--account NAME]"));
     const QString outDir = QDir(args[1]).absolutePath();
+    startFontApplication();
+    // The fonts are looked up (the first measurement reads the font
+    // configuration, which every thread would wait for) while the project is
+    // read.
+    std::jthread fontsReady([] { QtTextMeasurer().textHeight(QStringLiteral("Quill"), TextStyle(), 1000); });
 
     QTemporaryDir scratch;
     if (!scratch.isValid())
         return fail(QStringLiteral("no scratch folder: %1").arg(scratch.errorString()));
-    initOutputResources();
     const QStringList notInstalled = installScratchData(scratch.path());
     if (!notInstalled.isEmpty())
         return fail(QStringLiteral("cannot install %1").arg(notInstalled.join(QLatin1String(", "))));
@@ -275,6 +240,7 @@ int output(const QStringList &arguments)
         jobs[i].pageName = FileNames::toBytes(jobs[i].name);
         jobs[i].state = state;
     }
+    fontsReady.join();
     loadAndWrite(jobs, stores, options);
 
     int failed = 0;
@@ -299,6 +265,6 @@ int output(const QStringList &arguments)
     return 0;
 }
 
-QmCommandRegistrar reg{{"output", "IN.qmp OUTDIR [--page NAME] [--account NAME]", output}};
+QmCommandRegistrar reg{{"output", "IN.qmp OUTDIR [--page NAME] [--account NAME]", output, true}};
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "command.h"
 
-#include "model/sectionslot.h"
-#include "storage/pagestoreloader.h"
+#include "design/pageswitch.h"
+#include "design/qttextmeasurer.h"
 #include "storage/pagestorereader.h"
 #include "storage/pagestorewriter.h"
 
@@ -9,27 +9,9 @@
 
 namespace {
 
-// The fixed geometry the layout gives a shop item: a store the program wrote
-// holds it, so the round trip puts it back after the loader's preset.
-void layOutShopItem(Page &page, ProgramState &, int slotIndex)
-{
-    SectionSlot &s = page.slot(slotIndex);
-    const bool full = s.boxWidth == Geometry::FullBoxWidth;
-    const float lefts[3] = {75, full ? 1215.f : 915.f, full ? 7770.f : 3520.f};
-    const float widths[3] = {full ? 1155.f : 860.f, full ? 6575.f : 2620.f, full ? 1320.f : 1035.f};
-    for (int n = 0; n < 3; ++n) {
-        Paragraph &p = s.paragraphs[std::size_t(n)];
-        p.left = lefts[n];
-        p.width = widths[n];
-        p.top = 590;
-        p.height = 390;
-        p.visible = true;
-        p.alignment = AlignLeft;
-    }
-    s.image.visible = true;
-    s.boxHeight = Geometry::FixedBoxHeight;
-}
-
+// qmtool page-roundtrip IN.qmt OUT.qmt: loads a page store as the page switch
+// does (the page laid out with real fonts and the installed stock pictures)
+// and saves it again.
 int pageRoundTrip(const QStringList &args)
 {
     if (args.size() != 2)
@@ -38,10 +20,14 @@ int pageRoundTrip(const QStringList &args)
     QString error;
     if (!Files::readAll(args[0], &store, &error))
         return fail(QStringLiteral("%1: %2").arg(args[0], error));
+    startFontApplication();
 
     QTemporaryDir scratch;
     if (!scratch.isValid())
         return fail(QStringLiteral("no scratch folder: %1").arg(scratch.errorString()));
+    const QStringList notInstalled = installScratchData(scratch.path());
+    if (!notInstalled.isEmpty())
+        return fail(QStringLiteral("cannot install %1").arg(notInstalled.join(QLatin1String(", "))));
     ProgramState state;
     state.work = WorkFolder(scratch.path(), QStringLiteral("roundtrip.1000"));
     if (!state.work.create(&error))
@@ -52,15 +38,13 @@ int pageRoundTrip(const QStringList &args)
     PageStoreReader::Field first;
     const QByteArray pageName = reader.next(first) ? first.text() : QByteArray();
 
-    PageLoadHooks hooks;
-    hooks.layoutSection = layOutShopItem;
+    const QtTextMeasurer measurer;
     Page page;
-    const QStringList warnings = LoadPageFromBytes(page, state, store, hooks);
-    for (const QString &w : warnings)
+    const SwitchedPage switched = SwitchToStoredPage(page, state, pageName, store, measurer);
+    for (const QString &w : switched.warnings)
         printOut("warning: " + w.toLocal8Bit().replace('\n', ' ') + '\n');
 
     state.pageToSave = QByteArrayLiteral("page");
-    state.loadedPageName = pageName;
     if (!SavePageStore(page, state, &error))
         return fail(error);
     QByteArray saved;
@@ -70,6 +54,6 @@ int pageRoundTrip(const QStringList &args)
     return 0;
 }
 
-QmCommandRegistrar reg{{"page-roundtrip", "IN.qmt OUT.qmt", pageRoundTrip}};
+QmCommandRegistrar reg{{"page-roundtrip", "IN.qmt OUT.qmt", pageRoundTrip, true}};
 
 } // namespace

@@ -1,6 +1,18 @@
 #include "command.h"
 
+#include "model/workfolder.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
 #include <cstdio>
+
+// The installed data compiled into the core (cart scripts and pictures).
+static void initInstalledData()
+{
+    Q_INIT_RESOURCE(resources);
+}
 
 std::vector<QmCommand> &qmCommands()
 {
@@ -19,4 +31,21 @@ void printOut(const QByteArray &bytes)
 {
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
+}
+
+QStringList installScratchData(const QString &workRoot)
+{
+    initInstalledData();
+    const QString resources = QStringLiteral(":/data");
+    QStringList failed;
+    QDirIterator it(resources, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = workRoot + QLatin1Char('/') + source.mid(resources.size() + 1);
+        QByteArray bytes;
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !Files::readAll(source, &bytes)
+            || !Files::overwrite(target, bytes))
+            failed << target;
+    }
+    return failed;
 }

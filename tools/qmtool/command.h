@@ -12,6 +12,10 @@ struct QmCommand
     const char *name;
     const char *usage;
     std::function<int(const QStringList &args)> run;
+    // Whether the command measures texts with real fonts (as the design view
+    // lays pages out): it then starts the application itself, once its
+    // arguments are checked (see startFontApplication).
+    bool needsFonts = false;
 };
 
 std::vector<QmCommand> &qmCommands();
@@ -25,3 +29,15 @@ struct QmCommandRegistrar
 int fail(const QString &message);
 // Prints a text on stdout as it stands (Windows-1252 bytes are written unchanged).
 void printOut(const QByteArray &bytes);
+
+// Puts the installed data (cart scripts and pictures, stock pictures) into a
+// scratch work root, as WorkRootSetup::installData puts it into a fresh one but
+// written plainly: the folder is thrown away at the end. Returns the files
+// that could not be written.
+QStringList installScratchData(const QString &workRoot);
+
+// Starts the application of a command that measures texts with real fonts: a
+// GUI application without windows (offscreen, unless QT_QPA_PLATFORM says
+// otherwise). Started after the arguments are checked, so a refusal is the one
+// line fail() prints.
+void startFontApplication();
