@@ -101,6 +101,9 @@ QByteArray buildPage(const Page &page, ProgramState &state, const PageWriteOptio
     }
     // 4 the head
     out += "<head>" + CRLF;
+    // The page's texts are Windows-1252 bytes; without this line a browser
+    // guesses the character set and may post the order in another one.
+    out += "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">" + CRLF;
     if (!settings.pageTitle.isEmpty())
         out += "<TITLE>" + settings.pageTitle + "</TITLE>" + CRLF;
     if (!settings.pageDescription.isEmpty())

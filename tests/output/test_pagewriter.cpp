@@ -17,7 +17,9 @@ private Q_SLOTS:
     void emptyPlainPage()
     {
         SiteFixture site;
-        const QByteArray expected = "<html>\r\n<head>\r\n<TITLE>Home</TITLE>\r\n"
+        const QByteArray expected = "<html>\r\n<head>\r\n"
+                                    "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">\r\n"
+                                    "<TITLE>Home</TITLE>\r\n"
                                     "<META NAME=\"Generator\" CONTENT=\"Ember-Fen Quillmarket v1.2.4\">\r\n</head>\r\n"
                                     "<body bgcolor=#FFFFFF link=#0000FF vlink=#800080 topmargin=0>\r\n<center>\r\n"
                                     "<table width=595>\r\n\r\n</table>\r\n</center>\r\n</body>\r\n</html>";
@@ -78,7 +80,8 @@ private Q_SLOTS:
         const QByteArray html = site.html();
         const QByteArray expected = "<html>\r\n<form name=qmorder>\r\n<script language=JavaScript>\r\n//<!--\r\n"
                                     "thispage=\"shop.html\";\r\nqmval1=\"\";\r\nqmval2=\"\";\r\nqmval3=\"\";\r\n//-->\r\n"
-                                    "</script>\r\n[library part 1:\"&#163;\";library part 2]<head>\r\n";
+                                    "</script>\r\n[library part 1:\"&#163;\";library part 2]<head>\r\n"
+                                    "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">\r\n";
         QVERIFY2(html.startsWith(expected), html.left(400).constData());
     }
 
@@ -135,7 +138,9 @@ private Q_SLOTS:
         site.page.settings.backgroundImage = "paper.gif";
         site.page.settings.pageWidth = "95%";
         const QByteArray html = site.html();
-        const QByteArray expected = "<html>\r\n<head>\r\n<META NAME=\"Description\" CONTENT=\"Fine \"mugs\"\">\r\n"
+        const QByteArray expected = "<html>\r\n<head>\r\n"
+                                    "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">\r\n"
+                                    "<META NAME=\"Description\" CONTENT=\"Fine \"mugs\"\">\r\n"
                                     "<META NAME=\"Keywords\" CONTENT=\"mugs, jugs\">\r\n"
                                     "<META NAME=\"Generator\" CONTENT=\"Ember-Fen Quillmarket v1.2.4\">\r\n</head>\r\n"
                                     "<body background=\"images/paper.gif\" link=#0000FF vlink=#800080 topmargin=0>\r\n"
