@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QWindow>
 
 QPointer<PageOptionsDialog> PageOptionsDialog::s_loaded;
 
@@ -456,14 +457,24 @@ void PageOptionsDialog::setTopmost(bool on)
     if (m_topmost == on)
         return;
     m_topmost = on;
-    // A modeless dialog that is shown keeps above the other windows; a modal
-    // one is above its main window anyway, and a message or selector opened
-    // from the dialog is above the dialog.
-    if (isVisible() && !isModal() && windowModality() == Qt::NonModal) {
-        setWindowFlag(Qt::WindowStaysOnTopHint, on);
-        show();
-    } else if (!isVisible()) {
-        setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    applyTopmost();
+}
+
+void PageOptionsDialog::applyTopmost()
+{
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, m_topmost);
+    if (flags == windowFlags())
+        return;
+    // Released or taken back in place, modal or modeless, shown or not: a
+    // window that stays on top would cover the dialogs opened from it (the
+    // window system keeps it above them). setWindowFlags would hide the
+    // window and make it afresh.
+    if (QWindow *window = windowHandle()) {
+        overrideWindowFlags(flags);
+        window->setFlags(flags);
+    } else {
+        setWindowFlags(flags);
     }
 }
 
@@ -472,7 +483,7 @@ void PageOptionsDialog::showModeless()
     if (isVisible() && windowModality() != Qt::NonModal)
         hide();
     setWindowModality(Qt::NonModal);
-    setWindowFlag(Qt::WindowStaysOnTopHint, m_topmost);
+    applyTopmost();
     show();
     raise();
     activateWindow();
@@ -529,10 +540,9 @@ void PageOptionsDialog::setSwatchColor(QPushButton *swatch, qint32 color)
 
 std::optional<qint32> PageOptionsDialog::pickColor(qint32 initial, const QString &heading)
 {
-    // The selector is a modal child of this dialog and shows above it.
-    m_topmost = false;
+    setTopmost(false);
     const std::optional<qint32> chosen = UserDialogs::instance().chooseColor(this, heading, initial);
-    m_topmost = true;
+    setTopmost(true);
     return chosen;
 }
 
@@ -587,10 +597,12 @@ void PageOptionsDialog::Command2_Click()
     const std::function<void()> &chooseBackground = m_main->hooks().pageBackgroundImage;
     if (!chooseBackground)
         return;
-    m_topmost = false;
+    // The picker is a modal window of the main window: this dialog must not
+    // stay above it while it is up.
+    setTopmost(false);
     m_main->state().currentSection = Slots::PageBackground;
     chooseBackground();
-    m_topmost = true;
+    setTopmost(true);
 }
 
 void PageOptionsDialog::wysiwyg_Click()
@@ -663,9 +675,9 @@ void PageOptionsDialog::chooseFormAction(FormActionKind choice)
     const FormActionOutcome out = FormAction::choose(formActionState(), choice, check, m_scripts);
     applyFormAction(out.state);
     if (!out.message.isEmpty()) {
-        m_topmost = false;
+        setTopmost(false);
         showMessage(out.message, UserDialogs::InformationIcon);
-        m_topmost = true;
+        setTopmost(true);
     }
 }
 
@@ -779,7 +791,7 @@ void PageOptionsDialog::Command3_Click()
         setTopmost(true);
         return;
     }
-    m_topmost = false;
+    setTopmost(false);
     const PageCreation::NameCheck check = m_pages.checkNewName(nameBoxBytes());
     setNameBox(check.name);
     if (!nameRefused(check)) {
@@ -792,7 +804,7 @@ void PageOptionsDialog::Command3_Click()
         if (!error.isEmpty())
             showMessage(error, UserDialogs::WarningIcon);
     }
-    m_topmost = true;
+    setTopmost(true);
 }
 
 void PageOptionsDialog::Command4_Click()
