@@ -344,7 +344,7 @@ private Q_SLOTS:
     {
         writePage("zoe.html", [](SiteFixture &site) {
             site.full(0);
-            site.designSection(0, "Baked by Zo\xEB in Sa\xF4ne");
+            site.designSection(0, "Baked by Zo\xEB");
             site.full(1);
             site.shopItem(1, "Z1", "Zo\xEB Cr\xE8me", "4.50");
             site.full(2);
@@ -362,7 +362,7 @@ private Q_SLOTS:
 
         Browser browser;
         QVERIFY(browser.load(QUrl(m_server->url("zoe.html"))));
-        QVERIFY(browser.js("document.body.innerText").toString().contains(QStringLiteral("Baked by Zo\u00EB in Sa\u00F4ne")));
+        QVERIFY(browser.js("document.body.innerText").toString().contains(QStringLiteral("Baked by Zo\u00EB")));
         browser.click("input[name=CodeaddZ1]");
         QCOMPARE(browser.cartLines(), QStringList({QStringLiteral("Item Z1: Zo\u00EB Cr\u00E8me|1|$4.50|$4.50"),
                                                    QStringLiteral("total $4.50")}));

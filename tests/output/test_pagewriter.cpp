@@ -64,7 +64,13 @@ private Q_SLOTS:
                 site.cartDisplay(i);
         }
         const QByteArray html = site.html();
-        QVERIFY(html.startsWith("<html>\r\n" + opener + (script ? "<script" : "<head>")));
+        // The character set is the head's first line, and is declared at the
+        // top as well when the head comes after the form opener or the script.
+        const QByteArray meta = "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">\r\n";
+        const bool early = !opener.isEmpty() || script;
+        QVERIFY(html.startsWith("<html>\r\n" + (early ? meta : QByteArray()) + opener + (script ? "<script" : "<head>")));
+        QVERIFY(html.contains("<head>\r\n" + meta));
+        QCOMPARE(html.count(meta), early ? 2 : 1);
         QCOMPARE(html.contains("[library part 1:\"&#163;\";library part 2]"), script);
         QCOMPARE(html.contains("name=qmuname"), hidden);
         QCOMPARE(html.contains("\r\n</form>\r\n</table>\r\n</center>"), closer);
@@ -78,7 +84,9 @@ private Q_SLOTS:
         site.full(0);
         site.shopItem(0, "A1", "Mug", "1.00");
         const QByteArray html = site.html();
-        const QByteArray expected = "<html>\r\n<form name=qmorder>\r\n<script language=JavaScript>\r\n//<!--\r\n"
+        const QByteArray expected = "<html>\r\n"
+                                    "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">\r\n"
+                                    "<form name=qmorder>\r\n<script language=JavaScript>\r\n//<!--\r\n"
                                     "thispage=\"shop.html\";\r\nqmval1=\"\";\r\nqmval2=\"\";\r\nqmval3=\"\";\r\n//-->\r\n"
                                     "</script>\r\n[library part 1:\"&#163;\";library part 2]<head>\r\n"
                                     "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">\r\n";
