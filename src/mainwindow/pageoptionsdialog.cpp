@@ -25,7 +25,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QWindow>
 
 QPointer<PageOptionsDialog> PageOptionsDialog::s_loaded;
 
@@ -462,20 +461,17 @@ void PageOptionsDialog::setTopmost(bool on)
 
 void PageOptionsDialog::applyTopmost()
 {
-    Qt::WindowFlags flags = windowFlags();
-    flags.setFlag(Qt::WindowStaysOnTopHint, m_topmost);
-    if (flags == windowFlags())
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == m_topmost)
         return;
-    // Released or taken back in place, modal or modeless, shown or not: a
-    // window that stays on top would cover the dialogs opened from it (the
-    // window system keeps it above them). setWindowFlags would hide the
-    // window and make it afresh.
-    if (QWindow *window = windowHandle()) {
-        overrideWindowFlags(flags);
-        window->setFlags(flags);
-    } else {
-        setWindowFlags(flags);
-    }
+    // Released or taken back whether the dialog is modal or modeless: a window
+    // that stays on top covers the dialogs opened from it. A shown window is
+    // hidden by the change and shown again at once, so the window manager
+    // takes its new state as it maps it (not every one follows a change to
+    // the state of a window already shown).
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, m_topmost);
+    if (shown)
+        show();
 }
 
 void PageOptionsDialog::showModeless()
