@@ -456,15 +456,22 @@ void PageOptionsDialog::setTopmost(bool on)
     if (m_topmost == on)
         return;
     m_topmost = on;
-    // A modeless dialog that is shown keeps above the other windows; a modal
-    // one is above its main window anyway, and a message or selector opened
-    // from the dialog is above the dialog.
-    if (isVisible() && !isModal() && windowModality() == Qt::NonModal) {
-        setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    applyTopmost();
+}
+
+void PageOptionsDialog::applyTopmost()
+{
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == m_topmost)
+        return;
+    // Released or taken back whether the dialog is modal or modeless: a window
+    // that stays on top covers the dialogs opened from it. A shown window is
+    // hidden by the change and shown again at once, so the window manager
+    // takes its new state as it maps it (not every one follows a change to
+    // the state of a window already shown).
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, m_topmost);
+    if (shown)
         show();
-    } else if (!isVisible()) {
-        setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    }
 }
 
 void PageOptionsDialog::showModeless()
@@ -472,7 +479,7 @@ void PageOptionsDialog::showModeless()
     if (isVisible() && windowModality() != Qt::NonModal)
         hide();
     setWindowModality(Qt::NonModal);
-    setWindowFlag(Qt::WindowStaysOnTopHint, m_topmost);
+    applyTopmost();
     show();
     raise();
     activateWindow();
@@ -529,10 +536,9 @@ void PageOptionsDialog::setSwatchColor(QPushButton *swatch, qint32 color)
 
 std::optional<qint32> PageOptionsDialog::pickColor(qint32 initial, const QString &heading)
 {
-    // The selector is a modal child of this dialog and shows above it.
-    m_topmost = false;
+    setTopmost(false);
     const std::optional<qint32> chosen = UserDialogs::instance().chooseColor(this, heading, initial);
-    m_topmost = true;
+    setTopmost(true);
     return chosen;
 }
 
@@ -587,10 +593,12 @@ void PageOptionsDialog::Command2_Click()
     const std::function<void()> &chooseBackground = m_main->hooks().pageBackgroundImage;
     if (!chooseBackground)
         return;
-    m_topmost = false;
+    // The picker is a modal window of the main window: this dialog must not
+    // stay above it while it is up.
+    setTopmost(false);
     m_main->state().currentSection = Slots::PageBackground;
     chooseBackground();
-    m_topmost = true;
+    setTopmost(true);
 }
 
 void PageOptionsDialog::wysiwyg_Click()
@@ -663,9 +671,9 @@ void PageOptionsDialog::chooseFormAction(FormActionKind choice)
     const FormActionOutcome out = FormAction::choose(formActionState(), choice, check, m_scripts);
     applyFormAction(out.state);
     if (!out.message.isEmpty()) {
-        m_topmost = false;
+        setTopmost(false);
         showMessage(out.message, UserDialogs::InformationIcon);
-        m_topmost = true;
+        setTopmost(true);
     }
 }
 
@@ -779,7 +787,7 @@ void PageOptionsDialog::Command3_Click()
         setTopmost(true);
         return;
     }
-    m_topmost = false;
+    setTopmost(false);
     const PageCreation::NameCheck check = m_pages.checkNewName(nameBoxBytes());
     setNameBox(check.name);
     if (!nameRefused(check)) {
@@ -792,7 +800,7 @@ void PageOptionsDialog::Command3_Click()
         if (!error.isEmpty())
             showMessage(error, UserDialogs::WarningIcon);
     }
-    m_topmost = true;
+    setTopmost(true);
 }
 
 void PageOptionsDialog::Command4_Click()

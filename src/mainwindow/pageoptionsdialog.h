@@ -102,7 +102,9 @@ private:
     // Puts the dialog into `mode`: its size, caption, name label and buttons.
     void setMode(Mode mode);
     void placeBesideMain();
+    // Whether the dialog stays above the other windows; the window follows at once.
     void setTopmost(bool on);
+    void applyTopmost();
     void showModeless();
     void markModified();
     void chooseFormAction(FormActionKind choice);

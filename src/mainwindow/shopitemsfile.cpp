@@ -3,8 +3,12 @@
 #include "mainwindow/shopitemfilters.h"
 #include "model/page.h"
 #include "model/sectionkind.h"
+#include "model/win1252.h"
 
 #include <QDir>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 namespace ShopItemsFile {
 
@@ -165,10 +169,23 @@ std::optional<QByteArray> importPrice(const QByteArray &value)
     return std::nullopt;
 }
 
+QByteArray fileText(const QByteArray &bytes)
+{
+    const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
+    if (ascii)
+        return bytes;
+    // Stateless: a sequence cut off at the end of the file is an error too.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes); // drops a leading byte-order mark
+    if (utf8.hasError())
+        return bytes;
+    return Win1252::fromUnicode(text);
+}
+
 Records read(const QByteArray &bytes)
 {
     Records result;
-    Tokenizer tokens(bytes);
+    Tokenizer tokens(fileText(bytes));
     for (;;) {
         tokens.skipBlankLines();
         if (tokens.atEnd())

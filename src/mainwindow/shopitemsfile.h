@@ -83,7 +83,14 @@ struct Record
     bool operator==(const Record &) const = default;
 };
 
-// The records of a file in file order. When the file ends in the middle of a
+// The file's text as Windows-1252 bytes. A file that holds characters beyond
+// ASCII and is valid UTF-8 throughout (as a Linux text editor saves it) is
+// read as UTF-8, without its byte-order mark, each character that
+// Windows-1252 cannot hold becoming "?"; any other file is Windows-1252
+// already and is taken as it stands.
+QByteArray fileText(const QByteArray &bytes);
+
+// The records of a file (its fileText) in file order. When the file ends in the middle of a
 // record or a price is no price (importPrice), the records before it are kept
 // and invalid is set; nothing after it is read.
 struct Records

@@ -23,6 +23,11 @@ namespace {
 
 using HtmlTags::CRLF;
 
+// The page's texts are Windows-1252 bytes; without this line a browser guesses
+// the character set and may show the page and post the order in another one.
+const QByteArray CharsetMeta =
+    QByteArrayLiteral("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">");
+
 bool sameText(const QByteArray &a, const QByteArray &b)
 {
     return a.size() == b.size() && TextTransforms::foldCase(a) == TextTransforms::foldCase(b);
@@ -77,6 +82,7 @@ QByteArray buildPage(const Page &page, ProgramState &state, const PageWriteOptio
     QByteArray &out = ctx.out;
     out.reserve(16384 + 2048 * page.storedSectionCount());
     out += "<html>" + CRLF;
+    const qsizetype afterHtml = out.size();
     // 2 the order-form opener
     bool opener = false;
     if (shopping || (plain && cartDisplay)) {
@@ -100,7 +106,13 @@ QByteArray buildPage(const Page &page, ProgramState &state, const PageWriteOptio
         out += readLibraryHalf(state.work, CartLibrary::ScriptFile2, ctx);
     }
     // 4 the head
+    // Browsers look for the character set only near the top of the page: with
+    // the form opener or the cart script above the head it is declared before
+    // them as well.
+    if (out.size() > afterHtml)
+        out.insert(afterHtml, CharsetMeta + CRLF);
     out += "<head>" + CRLF;
+    out += CharsetMeta + CRLF;
     if (!settings.pageTitle.isEmpty())
         out += "<TITLE>" + settings.pageTitle + "</TITLE>" + CRLF;
     if (!settings.pageDescription.isEmpty())

@@ -89,6 +89,11 @@ private Q_SLOTS:
         QTest::newRow("cart lines on an order page")
             << "orders.html" << "carries the lines of the visitor's cart only when the order page itself holds a cart display"
             << "its fields and the visitor's cart are posted";
+        // The written form leaves the required fields to the form script.
+        for (const QString &page : {"orders.html", ":/data/manual.html"})
+            QTest::newRow(qPrintable("required fields in " + page))
+                << page << "an order is posted at once, empty fields included"
+                << "must be filled in before the order can be sent";
     }
 
     void helpDescribesTheProgram()
@@ -96,7 +101,7 @@ private Q_SLOTS:
         QFETCH(QString, page);
         QFETCH(QString, says);
         QFETCH(QString, never);
-        QFile file(QStringLiteral(":/help/") + page);
+        QFile file(page.startsWith(QLatin1Char(':')) ? page : QStringLiteral(":/help/") + page);
         QVERIFY(file.open(QIODevice::ReadOnly));
         // Line breaks in the source are blanks on the page.
         const QString text = QString::fromUtf8(file.readAll()).simplified();

@@ -368,6 +368,56 @@ private Q_SLOTS:
         QVERIFY(r.message != QStringLiteral("Invalid data format."));
     }
 
+    // An items file saved as UTF-8 files the same Windows-1252 texts as one
+    // saved as Windows-1252; every other file is read byte for byte.
+    void importReadsUtf8AndWindows1252Files_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("description");
+        QTest::addColumn<QByteArray>("price");
+        QTest::newRow("windows-1252 with accents")
+            << QByteArray("\"C1\",\"Cr\xE8me br\xFBl\xE9" "e tart \x80\",4.5\r\n")
+            << QByteArray("Cr\xE8me br\xFBl\xE9" "e tart \x80") << QByteArray("4.50");
+        QTest::newRow("utf-8 with accents")
+            << QStringLiteral("\"C1\",\"Cr\u00E8me br\u00FBl\u00E9" "e tart \u20AC\",4.5\r\n").toUtf8()
+            << QByteArray("Cr\xE8me br\xFBl\xE9" "e tart \x80") << QByteArray("4.50");
+        QTest::newRow("utf-8 with characters windows-1252 lacks, then filtered")
+            << QStringLiteral("\"C1\",\"\u03A9mega \u2192 \u6F22; Zo\u00EB's <tart>\",2\n").toUtf8()
+            << QByteArray("?mega ? ? Zo\xEBs tart") << QByteArray("2.00");
+        QTest::newRow("utf-8 with a byte-order mark")
+            << QByteArray("\xEF\xBB\xBF") + QStringLiteral("\"C1\",\"Cr\u00E8me\",1\r\n").toUtf8()
+            << QByteArray("Cr\xE8me") << QByteArray("1.00");
+        // Valid UTF-8 up to a Windows-1252 letter further on: all Windows-1252.
+        QTest::newRow("utf-8 look-alike with a windows-1252 letter")
+            << QByteArray("\"C1\",\"Cr\xC3\xA8me caf\xE9\",3\r\n") << QByteArray("Cr\xC3\xA8me caf\xE9")
+            << QByteArray("3.00");
+        QTest::newRow("plain ascii") << QByteArray("\"C1\",\"Plain tart\",1.25\r\n") << QByteArray("Plain tart")
+                                     << QByteArray("1.25");
+    }
+    void importReadsUtf8AndWindows1252Files()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, description);
+        QFETCH(QByteArray, price);
+        QTemporaryDir dir;
+        FakeSite site(dir.path());
+        site.addPage("a.html", shopPage({{"C1", "Old", "1"}}));
+        site.showPage(0, nullptr);
+        const QString in = dir.filePath("items.csv");
+        QVERIFY(Files::writeAtomic(in, file));
+        const ShopItemsOutcome r = ShopItemsRun::importItems(site, in);
+        QVERIFY2(!r.failed, qPrintable(r.message));
+        QCOMPARE(r.count, 1);
+        QCOMPARE(site.stores[0].slot(0).paragraph(2).caption, description);
+        QCOMPARE(site.stores[0].slot(0).paragraph(3).caption, price);
+        QCOMPARE(site.shown.slot(0).paragraph(2).caption, description);
+
+        // The export writes the texts back as Windows-1252.
+        const QString out = dir.filePath("out.csv");
+        QVERIFY(!ShopItemsRun::exportItems(site, out).failed);
+        QCOMPARE(fileBytes(out), "\"C1\",\"" + description + "\"," + price + "\r\n");
+    }
+
     void exportThenImportKeepsEveryItem()
     {
         QTemporaryDir dir;

@@ -94,8 +94,8 @@ struct Browser
     }
 };
 
-// The fields of a posted order form. The pages declare no character set, so
-// the browser sends the form in Windows-1252, percent-encoded.
+// The fields of a posted order form. The pages declare Windows-1252, so the
+// browser sends the form in it, percent-encoded.
 QMap<QString, QString> postedFields(const QByteArray &body)
 {
     QMap<QString, QString> fields;
@@ -334,6 +334,46 @@ private Q_SLOTS:
         QCOMPARE(fields.value("Cart_Item_3"), "1 x " + wrap + QStringLiteral(" at 5% = \u20AC0.61"));
         QCOMPARE(fields.value("Cart_Total"), QStringLiteral("\u20AC12.81"));
         QCOMPARE(fields.value("Name"), QStringLiteral("Ann Lee"));
+    }
+
+    // Served over http with no character set in the reply, every written page
+    // is read as the Windows-1252 it is, and the order travels in Windows-1252:
+    // letters typed into a field and letters of a cart line arrive as their
+    // own bytes, not as character references of some other guessed set.
+    void pagesAreReadAndPostedAsWindows1252OverHttp()
+    {
+        writePage("zoe.html", [](SiteFixture &site) {
+            site.full(0);
+            site.designSection(0, "Baked by Zo\xEB");
+            site.full(1);
+            site.shopItem(1, "Z1", "Zo\xEB Cr\xE8me", "4.50");
+            site.full(2);
+            site.cartDisplay(2);
+            site.full(3);
+            site.inputField(3, "TEXTBOX", "Name", "YES");
+            site.full(4);
+            site.inputField(4, "SUBMIT BUTTON", "Send", "");
+        });
+        for (const QString &name : {"shop.html", "order.html", "zoe.html"}) {
+            Browser browser;
+            QVERIFY2(browser.load(QUrl(m_server->url(name))), qPrintable(name));
+            QCOMPARE(browser.js("document.characterSet").toString(), QStringLiteral("windows-1252"));
+        }
+
+        Browser browser;
+        QVERIFY(browser.load(QUrl(m_server->url("zoe.html"))));
+        QVERIFY(browser.js("document.body.innerText").toString().contains(QStringLiteral("Baked by Zo\u00EB")));
+        browser.click("input[name=CodeaddZ1]");
+        QCOMPARE(browser.cartLines(), QStringList({QStringLiteral("Item Z1: Zo\u00EB Cr\u00E8me|1|$4.50|$4.50"),
+                                                   QStringLiteral("total $4.50")}));
+        browser.js(QStringLiteral("document.qmorder.Name.value = 'Zo\u00EB Cr\u00E8me';"));
+        const qsizetype before = m_server->posts.size();
+        browser.click("input[type=submit]");
+        QVERIFY(waitFor([&] { return m_server->posts.size() > before; }));
+        const QByteArray raw = m_server->posts.last();
+        QVERIFY2(raw.contains("Name=Zo%EB+Cr%E8me"), raw.constData());
+        QVERIFY2(raw.contains("Cart_Item_1=1+x+Item+Z1%3A+Zo%EB+Cr%E8me+at+%244.50+%3D+%244.50&"), raw.constData());
+        QVERIFY2(!raw.contains("%26%23"), raw.constData()); // no "&#" character reference
     }
 
     // On a merchant-account page the cart adds what the payment page needs.

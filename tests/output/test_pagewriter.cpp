@@ -17,7 +17,9 @@ private Q_SLOTS:
     void emptyPlainPage()
     {
         SiteFixture site;
-        const QByteArray expected = "<html>\r\n<head>\r\n<TITLE>Home</TITLE>\r\n"
+        const QByteArray expected = "<html>\r\n<head>\r\n"
+                                    "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">\r\n"
+                                    "<TITLE>Home</TITLE>\r\n"
                                     "<META NAME=\"Generator\" CONTENT=\"Ember-Fen Quillmarket v1.2.4\">\r\n</head>\r\n"
                                     "<body bgcolor=#FFFFFF link=#0000FF vlink=#800080 topmargin=0>\r\n<center>\r\n"
                                     "<table width=595>\r\n\r\n</table>\r\n</center>\r\n</body>\r\n</html>";
@@ -62,7 +64,13 @@ private Q_SLOTS:
                 site.cartDisplay(i);
         }
         const QByteArray html = site.html();
-        QVERIFY(html.startsWith("<html>\r\n" + opener + (script ? "<script" : "<head>")));
+        // The character set is the head's first line, and is declared at the
+        // top as well when the head comes after the form opener or the script.
+        const QByteArray meta = "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">\r\n";
+        const bool early = !opener.isEmpty() || script;
+        QVERIFY(html.startsWith("<html>\r\n" + (early ? meta : QByteArray()) + opener + (script ? "<script" : "<head>")));
+        QVERIFY(html.contains("<head>\r\n" + meta));
+        QCOMPARE(html.count(meta), early ? 2 : 1);
         QCOMPARE(html.contains("[library part 1:\"&#163;\";library part 2]"), script);
         QCOMPARE(html.contains("name=qmuname"), hidden);
         QCOMPARE(html.contains("\r\n</form>\r\n</table>\r\n</center>"), closer);
@@ -76,9 +84,12 @@ private Q_SLOTS:
         site.full(0);
         site.shopItem(0, "A1", "Mug", "1.00");
         const QByteArray html = site.html();
-        const QByteArray expected = "<html>\r\n<form name=qmorder>\r\n<script language=JavaScript>\r\n//<!--\r\n"
+        const QByteArray expected = "<html>\r\n"
+                                    "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">\r\n"
+                                    "<form name=qmorder>\r\n<script language=JavaScript>\r\n//<!--\r\n"
                                     "thispage=\"shop.html\";\r\nqmval1=\"\";\r\nqmval2=\"\";\r\nqmval3=\"\";\r\n//-->\r\n"
-                                    "</script>\r\n[library part 1:\"&#163;\";library part 2]<head>\r\n";
+                                    "</script>\r\n[library part 1:\"&#163;\";library part 2]<head>\r\n"
+                                    "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">\r\n";
         QVERIFY2(html.startsWith(expected), html.left(400).constData());
     }
 
@@ -135,7 +146,9 @@ private Q_SLOTS:
         site.page.settings.backgroundImage = "paper.gif";
         site.page.settings.pageWidth = "95%";
         const QByteArray html = site.html();
-        const QByteArray expected = "<html>\r\n<head>\r\n<META NAME=\"Description\" CONTENT=\"Fine \"mugs\"\">\r\n"
+        const QByteArray expected = "<html>\r\n<head>\r\n"
+                                    "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">\r\n"
+                                    "<META NAME=\"Description\" CONTENT=\"Fine \"mugs\"\">\r\n"
                                     "<META NAME=\"Keywords\" CONTENT=\"mugs, jugs\">\r\n"
                                     "<META NAME=\"Generator\" CONTENT=\"Ember-Fen Quillmarket v1.2.4\">\r\n</head>\r\n"
                                     "<body background=\"images/paper.gif\" link=#0000FF vlink=#800080 topmargin=0>\r\n"

@@ -1,3 +1,4 @@
+#include "app/programparts.h"
 #include "mainwindow/cartlibrarycheck.h"
 #include "mainwindow/formaction.h"
 #include "mainwindow/mainwindow.h"
@@ -6,6 +7,7 @@
 #include "model/win1252.h"
 #include "model/workfolder.h"
 #include "storage/pagestorewriter.h"
+#include "support/uidriver.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -220,6 +223,78 @@ private Q_SLOTS:
         QCOMPARE(pageNames(), QStringList{QStringLiteral("Shop.html")});
         QCOMPARE(dialog()->mode(), PageOptionsDialog::Mode::NewPage);
         QVERIFY(dialog()->isTopmost());
+    }
+
+    // Page Options as the program builds it: a title bar with no close box,
+    // no minimise and no maximise button; above the other windows, but not
+    // above the page background picker (a modal window of the main window)
+    // while it is up, and above them again after. Both as the modeless
+    // dialog of a new page and as the modal one of the Page Options command.
+    void titleBarAndStayingOnTopAroundTheBackgroundPicker()
+    {
+        PageOptionsDialog::unloadIfOpen(m_main.get());
+        m_main.reset();
+        flushDeletes();
+        m_main = std::make_unique<MainWindow>();
+        ProgramParts::install(m_main.get());
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+
+        // The flags the widget holds and those the window system was given.
+        auto flagsOf = [](QWidget *w) {
+            QWindow *window = w->windowHandle();
+            return std::pair{w->windowFlags(), window ? window->flags() : Qt::WindowFlags()};
+        };
+        const Qt::WindowFlags titleBarButtons = Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint
+            | Qt::WindowMaximizeButtonHint | Qt::WindowSystemMenuHint | Qt::WindowContextHelpButtonHint;
+        auto checkWindow = [&](bool stayingOnTop) {
+            const auto [widget, window] = flagsOf(dialog());
+            QCOMPARE(window, widget);
+            QCOMPARE(widget & Qt::WindowType_Mask, Qt::Dialog);
+            QVERIFY(widget.testFlag(Qt::CustomizeWindowHint));
+            QVERIFY(widget.testFlag(Qt::WindowTitleHint));
+            QVERIFY(!widget.testFlag(Qt::FramelessWindowHint));
+            QCOMPARE(widget & titleBarButtons, Qt::WindowFlags());
+            QCOMPARE(widget.testFlag(Qt::WindowStaysOnTopHint), stayingOnTop);
+            QCOMPARE(dialog()->isTopmost(), stayingOnTop);
+        };
+        // Clicks "Background  Image" and looks at Page Options while the picker is up.
+        auto pickBackground = [&](Qt::WindowModality modality) {
+            QVERIFY(dialog() && dialog()->isVisible());
+            QCOMPARE(dialog()->windowModality(), modality);
+            checkWindow(true);
+            bool seen = false;
+            UiDriver::whenModalShown([&](QWidget *picker) {
+                seen = true;
+                QCOMPARE(picker->windowTitle(), QStringLiteral("Load Image File"));
+                QVERIFY(dialog() && dialog()->isVisible());
+                checkWindow(false);
+                QVERIFY(!flagsOf(picker).first.testFlag(Qt::WindowStaysOnTopHint));
+                UiDriver::click(UiDriver::child<QPushButton>(picker, QStringLiteral("Cancelbut")));
+            });
+            UiDriver::click(control<QPushButton>("Command2"));
+            QVERIFY(seen);
+            QCOMPARE(QApplication::activeModalWidget(), modality == Qt::NonModal ? nullptr : dialog());
+            QVERIFY(dialog() && dialog()->isVisible());
+            checkWindow(true);
+        };
+
+        createPage(QStringLiteral("Shop"));
+        QVERIFY(dialog());
+        QCOMPARE(dialog()->mode(), PageOptionsDialog::Mode::Options);
+        pickBackground(Qt::NonModal);
+        // Esc leaves options mode as it is: it has no cancel button.
+        QTest::keyClick(control<QPlainTextEdit>("pagetit"), Qt::Key_Escape);
+        QVERIFY(dialog() && dialog()->isVisible());
+        UiDriver::click(control<QPushButton>("Command5"));
+        flushDeletes();
+        QVERIFY(!dialog());
+
+        UiDriver::trigger(*m_main, "pageopsmenu");
+        pickBackground(Qt::ApplicationModal);
+        UiDriver::click(control<QPushButton>("Command5"));
+        flushDeletes();
+        QVERIFY(!dialog());
     }
 
     void newPageRefusals()
