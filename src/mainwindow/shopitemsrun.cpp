@@ -54,7 +54,8 @@ ShopItemsOutcome exportItems(ShopItemsSite &site, const QString &path)
         QFile::remove(path);
         return {false, 0, ShopItemsFile::nothingExportedMessage()};
     }
-    if (!Files::writeAtomic(path, bytes, &error))
+    // The user's file: a link of theirs to it is written through.
+    if (!Files::writeAtomic(path, bytes, &error, Files::SyncToDisk | Files::FollowLink))
         return {true, count, error};
     return {false, count, ShopItemsFile::exportedMessage(count, path)};
 }

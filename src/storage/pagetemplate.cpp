@@ -60,7 +60,8 @@ bool WritePageTemplate(const QString &storePath, const QString &templatePath, QS
     const std::optional<QByteArray> bytes = TemplateFromPageStore(store);
     if (!bytes)
         return failed(QStringLiteral("the page store is damaged."));
-    if (!Files::writeAtomic(templatePath, *bytes, &why))
+    // The user's file: a link of theirs to it is written through.
+    if (!Files::writeAtomic(templatePath, *bytes, &why, Files::SyncToDisk | Files::FollowLink))
         return failed(why);
     return true;
 }
