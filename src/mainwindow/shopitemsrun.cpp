@@ -54,8 +54,7 @@ ShopItemsOutcome exportItems(ShopItemsSite &site, const QString &path)
         QFile::remove(path);
         return {false, 0, ShopItemsFile::nothingExportedMessage()};
     }
-    // The user's file: a link of theirs to it is written through.
-    if (!Files::writeAtomic(path, bytes, &error, Files::SyncToDisk | Files::FollowLink))
+    if (!Files::writeAtomic(path, bytes, &error, Files::KeptFile))
         return {true, count, error};
     return {false, count, ShopItemsFile::exportedMessage(count, path)};
 }

@@ -328,7 +328,7 @@ bool Replacement::commit()
     if (m_temporary != m_target && ::rename(m_temporary.constData(), m_target.constData()) != 0)
         return fail(errno);
     m_temporary.clear();
-    if (m_options & SyncToDisk) {
+    if ((m_options & SyncToDisk) && (m_options & SyncFolder)) {
         // The new name on disk too. The file is in place by now whatever
         // this gives: a failure here is not one of the write.
         const qsizetype slash = m_target.lastIndexOf('/');

@@ -98,8 +98,9 @@ bool readAll(const QString &path, QByteArray *bytes, Version *version);
 Version versionOf(const QString &path);
 // How a file is written whole (see Replacement).
 enum WriteOption {
-    // Waits until the disk holds the new bytes, and the folder the new name,
-    // before the write counts as done.
+    // Waits until the disk holds the new bytes before the file is renamed
+    // and the write counts as done (a full disk or a failing device can
+    // show only then).
     SyncToDisk = 0x1,
     // A file that does not exist yet is written under its own name (and
     // removed again when the write fails) instead of beside it and renamed.
@@ -108,6 +109,15 @@ enum WriteOption {
     // is the one replaced. Without it the link itself is replaced by the
     // file, and nothing outside the path's folder is touched.
     FollowLink = 0x4,
+    // With SyncToDisk: waits until the folder holds the new name too, so the
+    // new file outlives a crash. The working folder does without (every
+    // keystroke rewrites a file there, and a working folder is never taken up
+    // again after a crash).
+    SyncFolder = 0x8,
+    // A file of the user's (a project, a template, an export) or a choice
+    // kept in the work root: it must outlive a crash, and a link of the
+    // user's to it is written through.
+    KeptFile = SyncToDisk | SyncFolder | FollowLink,
 };
 Q_DECLARE_FLAGS(WriteOptions, WriteOption)
 

@@ -74,8 +74,7 @@ bool WriteProjectFile(const QString &folder, const QString &path, QString *error
     if (!QFileInfo(folder).isDir())
         return failed(QStringLiteral("the working folder is missing."));
     const QStringList stores = PageStoreFiles(folder);
-    // The user's file: a link of theirs to it is written through.
-    Files::Replacement out(path, Files::SyncToDisk | Files::FollowLink);
+    Files::Replacement out(path, Files::KeptFile);
     QByteArray head = Signatures::Project;
     head.append(FieldTerminator);
     out.write(head);
