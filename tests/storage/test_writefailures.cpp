@@ -83,12 +83,24 @@ struct Case
     // Files::overwrite is not atomic: a failure leaves no file of the name
     // instead of the old one.
     bool inPlace = false;
+    // The target is a new file (no old one is put there first): a failure
+    // leaves none.
+    bool fresh = false;
 };
 
 void inputStore(Fixture &f, const QString &target)
 {
     writeFile(f.dir + "/in/index.html.qmt", pageStore());
     f.target = f.dir + "/out/" + target;
+    QVERIFY(QDir().mkpath(f.dir + "/out"));
+}
+
+// A project of that page, unpacked into "out".
+void inputProject(Fixture &f)
+{
+    writeFile(f.dir + "/site.qmp",
+              "Ember-Fen Quill Market V1.24\a" + QByteArray::number(pageStore().size()) + '\a' + pageStore());
+    f.target = f.dir + "/out/index.html.qmt";
     QVERIFY(QDir().mkpath(f.dir + "/out"));
 }
 
@@ -101,14 +113,10 @@ const QList<Case> &cases()
          [](const Fixture &f) { return QStringList{"pack", f.dir + "/in", f.target}; }},
         {"qmtool template", [](Fixture &f) { inputStore(f, "page.qtp"); }, {},
          [](const Fixture &f) { return QStringList{"template", f.dir + "/in/index.html.qmt", f.target}; }},
-        {"qmtool unpack",
-         [](Fixture &f) {
-             writeFile(f.dir + "/site.qmp",
-                       "Ember-Fen Quill Market V1.24\a" + QByteArray::number(pageStore().size()) + '\a' + pageStore());
-             f.target = f.dir + "/out/index.html.qmt";
-             QVERIFY(QDir().mkpath(f.dir + "/out"));
-         },
+        {"qmtool unpack", inputProject,
          {}, [](const Fixture &f) { return QStringList{"unpack", f.dir + "/site.qmp", f.dir + "/out"}; }},
+        {"qmtool unpack into a fresh folder", inputProject,
+         {}, [](const Fixture &f) { return QStringList{"unpack", f.dir + "/site.qmp", f.dir + "/out"}; }, false, true},
         {"Files::writeAtomic", [](Fixture &f) { inputStore(f, "page.qmt"); },
          [](Fixture &f, QString *why) { return Files::writeAtomic(f.target, pageStore(), why); }},
         {"WriteProjectFile", [](Fixture &f) { inputStore(f, "site.qmp"); },
@@ -139,6 +147,15 @@ QStringList entries(const QString &folder)
     QStringList list = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     list.sort();
     return list;
+}
+
+// Prepares case `c` in `dir`, with the old file at its target.
+void setUp(const Case &c, Fixture &f, const QString &dir)
+{
+    f.dir = dir;
+    c.prepare(f);
+    if (!c.fresh && !QTest::currentTestFailed())
+        writeFile(f.target, OldBytes);
 }
 
 struct Outcome
@@ -198,6 +215,11 @@ Outcome runCase(const Case &c, Fixture &f, const Limits &limits)
     if (::pipe(pipeFds) != 0)
         return {false, QString()};
     const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        return {false, QString()};
+    }
     if (pid == 0) {
         ::close(pipeFds[0]);
         if (!restrict(limits))
@@ -243,8 +265,7 @@ class TestWriteFailures : public QObject
     {
         QTemporaryDir dir;
         Fixture f;
-        f.dir = dir.path();
-        c.prepare(f);
+        setUp(c, f, dir.path());
         if (QTest::currentTestFailed())
             return {};
         const Outcome whole = runCase(c, f, Limits());
@@ -262,7 +283,7 @@ class TestWriteFailures : public QObject
             return;
         }
         QVERIFY2(!outcome.message.isEmpty(), "a failure says why");
-        if (c.inPlace)
+        if (c.inPlace || c.fresh)
             QVERIFY(!QFileInfo::exists(f.target));
         else
             QCOMPARE(readFile(f.target), OldBytes);
@@ -286,10 +307,8 @@ private Q_SLOTS:
         for (const rlim_t limit : {rlim_t(1024), rlim_t(2048), rlim_t(3072), rlim_t(whole.size() - 1), RLIM_INFINITY}) {
             QTemporaryDir dir;
             Fixture f;
-            f.dir = dir.path();
-            c.prepare(f);
+            setUp(c, f, dir.path());
             QVERIFY(!QTest::currentTestFailed());
-            writeFile(f.target, OldBytes);
             const QString folder = QFileInfo(f.target).path();
             QStringList others = entries(folder);
             const Outcome outcome = runCase(c, f, Limits{limit, {}});
@@ -298,6 +317,8 @@ private Q_SLOTS:
             verifyWholeOrOld(c, f, outcome, whole);
             if (c.inPlace && !outcome.ok)
                 others.removeOne(QFileInfo(f.target).fileName());
+            if (c.fresh && outcome.ok)
+                others = QStringList{QFileInfo(f.target).fileName()};
             QCOMPARE(entries(folder), others); // nothing left behind
         }
     }
@@ -310,10 +331,8 @@ private Q_SLOTS:
         const QByteArray whole = reference(c);
         QTemporaryDir dir;
         Fixture f;
-        f.dir = dir.path();
-        c.prepare(f);
+        setUp(c, f, dir.path());
         QVERIFY(!QTest::currentTestFailed());
-        writeFile(f.target, OldBytes);
         const QString folder = QFileInfo(f.target).path();
         const QStringList others = entries(folder);
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
