@@ -144,7 +144,7 @@ bool buildPage(const WorkFolder &work, int number, QRandomGenerator &random, con
                 return false;
             s.bar.caption = FileNames::toBytes(name);
             s.image.left = i % 20 == 0 ? 75 : 8000;
-            s.image.loadPicture(work.imagePath(s.bar.caption));
+            s.image.loadPicture(work, s.bar.caption);
             text.picture = name;
         } else {
             s.image.visible = false;

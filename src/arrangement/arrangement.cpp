@@ -100,25 +100,28 @@ void Arrangement::cutSection()
 void Arrangement::pasteSection()
 {
     ProgramState &state = m_window->state();
-    // Nothing of the section is given up unless there is a section to paste.
+    Page &page = m_window->page();
     QByteArray record;
     QString error;
     if (!SectionClipboard::readRecord(state.work, &record, &error)) {
         UserDialogs::instance().message(m_window, error, UserDialogs::WarningIcon, QStringLiteral("Paste Section"));
         return;
     }
-    if (!SectionClipboard::holdsSection(record)) {
-        UserDialogs::instance().message(m_window, SectionClipboard::noSectionMessage(), UserDialogs::InformationIcon,
+    // Nothing of the section is given up unless the whole record is a section.
+    if (!SectionClipboard::checkRecord(record, &error)) {
+        const bool noSection = error == SectionClipboard::noSectionMessage();
+        UserDialogs::instance().message(m_window, error,
+                                        noSection ? UserDialogs::InformationIcon : UserDialogs::WarningIcon,
                                         QStringLiteral("Paste Section"));
         return;
     }
-    if (state.work.isValid() && Page::isSlot(state.currentSection))
-        QFile::remove(state.work.filePath(SectionFiles::linkFile(state.currentSection)));
+    const int target = state.currentSection;
+    if (state.work.isValid() && Page::isSlot(target) && target < Slots::MaxStored && page.slot(target).boxVisible)
+        QFile::remove(state.work.filePath(SectionFiles::linkFile(target)));
     bool ok = false;
     {
         WaitCursor wait;
-        ok = SectionClipboard::PasteRecord(m_window->page(), state, m_window->measurer(), record, hooksFor(m_window),
-                                           &error);
+        ok = SectionClipboard::PasteRecord(page, state, m_window->measurer(), record, hooksFor(m_window), &error);
     }
     state.modified = UnsavedChanges;
     finish();

@@ -143,6 +143,26 @@ void setBox(SectionSlot &slot, float left, float width)
     slot.boxWidth = width;
 }
 
+// Whether paragraphs 2 and 3 of a section are shown. A moved section keeps
+// them as they were: placing it again by its options would show every
+// paragraph up to the last one shown (a hidden paragraph 2 under a shown
+// paragraph 3 would come back).
+struct ShownParagraphs
+{
+    bool second;
+    bool third;
+
+    static ShownParagraphs of(const SectionSlot &slot)
+    {
+        return {slot.paragraph(2).visible, slot.paragraph(3).visible};
+    }
+    void restore(SectionSlot &slot) const
+    {
+        slot.paragraph(2).visible = second;
+        slot.paragraph(3).visible = third;
+    }
+};
+
 // The first free slot after c is shown; the sections c+1..f-1 move one slot
 // up, highest first. Returns f.
 int shiftSectionsUp(Page &page, ProgramState &state, const ArrangementHooks &hooks, int c)
@@ -167,6 +187,7 @@ int shiftSectionsUp(Page &page, ProgramState &state, const ArrangementHooks &hoo
         SectionSlot &target = page.slot(t);
         SectionSlot &source = page.slot(s);
         const ImageAlignment alignment = readImageAlignment(source);
+        const ShownParagraphs shown = ShownParagraphs::of(source);
         moveContent(target, source);
         vacate(source);
         if (target.boxLeft > 0) {
@@ -176,12 +197,15 @@ int shiftSectionsUp(Page &page, ProgramState &state, const ArrangementHooks &hoo
             if (t + 1 < Slots::Count) {
                 SectionSlot &partner = page.slot(t + 1);
                 const ImageAlignment partnerAlignment = readImageAlignment(partner);
+                const ShownParagraphs partnerShown = ShownParagraphs::of(partner);
                 setBox(partner, Geometry::HalfBoxWidth, Geometry::HalfBoxWidth);
                 placeSection(page, state, hooks, t + 1, partnerAlignment);
+                partnerShown.restore(partner);
             }
             source.boxWidth = Geometry::FullBoxWidth;
         }
         placeSection(page, state, hooks, t, alignment);
+        shown.restore(target);
         state.currentSection = qint16(t);
         FitSectionToImage(page, state);
     }
@@ -278,6 +302,13 @@ void placeSection(Page &page, ProgramState &state, const ArrangementHooks &hooks
 
 bool canInsert(const Page &page) { return !page.slot(Slots::MaxStored - 1).boxVisible; }
 
+bool InsertBelowAppends(const Page &page, int c)
+{
+    if (c < -1 || c > Slots::MaxStored - 2 || (c >= 0 && !page.slot(c).boxVisible) || !canInsert(page))
+        return false;
+    return !page.slot(c + 1).boxVisible;
+}
+
 bool ShiftSectionFiles(const ProgramState &state, QString *error)
 {
     const int c = state.currentSection;
@@ -315,10 +346,11 @@ bool InsertSectionBelow(Page &page, ProgramState &state, const TextMeasurer &mea
     if (!insertingLeft)
         state.busyState = Busy;
 
+    const bool append = InsertBelowAppends(page, c);
     bool ok = ShiftSectionFiles(state, error);
     const qint32 pageColor = page.settings.backgroundColor;
     SectionSlot &box = page.slot(n);
-    if (!box.boxVisible) {
+    if (append) {
         // Append: the free slot becomes a full-width row under section c.
         float top = 0;
         if (c >= 0) {

@@ -76,6 +76,13 @@ void placeSection(Page &page, ProgramState &state, const ArrangementHooks &hooks
 // True when one more section fits (slot 99 is free).
 bool canInsert(const Page &page);
 
+// Whether inserting below c (-1..98) appends: c is the page's last section
+// (-1: the page has none yet), so the new section takes the free slot after
+// it and nothing moves. On such an insert the changes made in the section
+// options dialog before the arrow reach section c first; on any other insert
+// the moves carry section c's options as they stand.
+bool InsertBelowAppends(const Page &page, int c);
+
 // Renames the section files of slots c+1..101 to the next number (c =
 // state.currentSection, -1..98), highest first. Files numbered 102 belong to
 // no slot; stale ones there are removed first.
@@ -86,8 +93,9 @@ bool ShiftSectionFiles(const ProgramState &state, QString *error = nullptr);
 // with their files. state.newSectionIndex becomes c+1 when it was
 // NoNewSection. BusyState is Busy during the work and Idle afterwards, unless
 // it was InsertingLeft, which stays. Afterwards currentSection is c+2 when
-// sections moved, c+1 on an append. False, with nothing changed, when the
-// page is full or c names no section slot.
+// sections moved, c+1 on an append (InsertBelowAppends). Moved sections keep
+// their texts, files, options and which paragraphs they show. False, with
+// nothing changed, when the page is full or c names no section slot.
 bool InsertSectionBelow(Page &page, ProgramState &state, const TextMeasurer &measurer,
                         const ArrangementHooks &hooks = {}, QString *error = nullptr);
 

@@ -16,6 +16,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <limits>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,7 +75,7 @@ struct Paster
             // The copy carried no picture (it was missing then): a picture of
             // that name here stays as it is, and is the one shown.
             if (QFileInfo(path).isFile())
-                slot().image.loadPicture(path);
+                slot().image.loadPicture(state.work, name);
             return;
         }
         state.work.createImagesFolder();
@@ -82,7 +84,7 @@ struct Paster
             fail(QStringLiteral("The image %1 could not be written: %2").arg(FileNames::fromBytes(name), why));
             return;
         }
-        slot().image.loadPicture(path, bytes); // an unreadable picture keeps the one shown
+        slot().image.loadPicture(state.work, name, bytes); // an unreadable picture keeps the one shown
     }
 
     void alignment(QByteArrayView letter)
@@ -289,11 +291,119 @@ bool readRecord(const WorkFolder &work, QByteArray *record, QString *error)
     return true;
 }
 
-bool holdsSection(const QByteArray &record)
+namespace {
+
+// What a record field holds, for the check before a paste.
+enum class FieldType { Text, Flag, Single, Color, Integer, Length, Block };
+
+FieldType fieldType(int index)
 {
+    if (const auto at = paragraphFieldAt(index)) {
+        switch (at->field) {
+        case ParagraphVisible:
+        case ParagraphBold:
+        case ParagraphItalic:
+        case ParagraphUnderline: return FieldType::Flag;
+        case ParagraphTop:
+        case ParagraphLeft:
+        case ParagraphWidth:
+        case ParagraphFontSize: return FieldType::Single;
+        case ParagraphBackColor:
+        case ParagraphForeColor: return FieldType::Color;
+        case ParagraphAlignment: return FieldType::Integer;
+        case ParagraphTextLength: return FieldType::Length;
+        case ParagraphText: return FieldType::Block;
+        case ParagraphFontName: return FieldType::Text;
+        }
+        return FieldType::Text;
+    }
+    switch (RecordField(index)) {
+    case BoxTop:
+    case BoxLeft:
+    case BoxWidth:
+    case BoxHeight:
+    case UnderlineBarTop:
+    case UnderlineBarLeft: return FieldType::Single;
+    case BoxColor: return FieldType::Color;
+    case ImageLength: return FieldType::Length;
+    case ImageBytes: return FieldType::Block;
+    case SectionUnderlined:
+    case ShopItemFlag: return FieldType::Flag;
+    case AltText:
+    case AnchorName:
+    case ImageLink:
+    case ImageFile:
+    case ImageLeft: // the alignment letter: any other text keeps the alignment
+    case LinkList: return FieldType::Text;
+    }
+    return FieldType::Text;
+}
+
+// A byte count as Copy writes it: decimal digits only, within 32 bits.
+std::optional<qint64> byteCount(QByteArrayView text)
+{
+    if (text.isEmpty() || text.size() > 10)
+        return std::nullopt;
+    qint64 value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return value;
+}
+
+bool fieldIsWellFormed(FieldType type, QByteArrayView bytes, std::optional<qint64> statedLength)
+{
+    switch (type) {
+    case FieldType::Text: return true;
+    case FieldType::Flag: return bytes == "True" || bytes == "False";
+    case FieldType::Single: return Numbers::textToSingle(bytes.toByteArray()).has_value();
+    case FieldType::Color: return Numbers::textToColor(bytes.toByteArray()).has_value();
+    case FieldType::Integer: return Numbers::textToInteger(bytes.toByteArray()).has_value();
+    // Empty when Copy could not take the size (no image, a missing file).
+    case FieldType::Length: return bytes.isEmpty() || byteCount(bytes).has_value();
+    // An empty block says nothing of its length field (a hidden paragraph
+    // keeps its file's size there); any other holds exactly that many bytes.
+    case FieldType::Block: return bytes.isEmpty() || (statedLength && *statedLength == bytes.size());
+    }
+    return false;
+}
+
+} // namespace
+
+bool checkRecord(const QByteArray &record, QString *error)
+{
+    auto noSection = [error] {
+        addError(error, noSectionMessage());
+        return false;
+    };
     PageStoreReader reader(record, PageStoreReader::Start::Records);
     PageStoreReader::Field field;
-    return reader.next(field) && field.record == 0;
+    std::optional<qint64> statedLength; // of the next block
+    QByteArray imageName;
+    int fields = 0;
+    while (fields < FieldsPerRecord && reader.next(field)) {
+        ++fields;
+        const FieldType type = fieldType(field.index);
+        if (!fieldIsWellFormed(type, field.bytes, statedLength))
+            return noSection();
+        if (type == FieldType::Length)
+            statedLength = byteCount(field.bytes);
+        if (field.index == ImageFile)
+            imageName = field.text();
+    }
+    // The record ends with the terminator of its last field: nothing is
+    // missing, nothing follows.
+    if (fields != FieldsPerRecord || reader.position() != record.size())
+        return noSection();
+    if (!imageName.isEmpty() && !FileNames::isSafeName(imageName)) {
+        addError(error, QStringLiteral("The image name on the clipboard cannot be used as a file name."));
+        return false;
+    }
+    return true;
 }
 
 QString noSectionMessage() { return QStringLiteral("There is no section on the clipboard. Copy a section first."); }
@@ -327,11 +437,9 @@ bool PasteRecord(Page &page, ProgramState &state, const TextMeasurer &measurer, 
         addError(error, QStringLiteral("There is no section to paste into."));
         return false;
     }
-    // Nothing of the section changes unless there is a section to paste.
-    if (!holdsSection(record)) {
-        addError(error, noSectionMessage());
+    // Nothing of the section changes unless the whole record is a section.
+    if (!checkRecord(record, error))
         return false;
-    }
     if (hooks.hideEditor)
         hooks.hideEditor();
     page.slot(i).button.caption = Marks::NormalCaption;

@@ -30,8 +30,14 @@ QByteArray compose(const Page &page, int slot, const WorkFolder &files);
 // False with a message when the file is refused or cannot be read.
 bool readRecord(const WorkFolder &work, QByteArray *record, QString *error = nullptr);
 
-// Whether a record holds a section to paste: at least one complete field.
-bool holdsSection(const QByteArray &record);
+// Whether a record is a whole section as Copy writes it, checked before a
+// paste changes anything: exactly 59 fields and nothing after the last
+// terminator; the flags "True" or "False"; the numbers (places, sizes,
+// colours, alignments) numbers; every length field empty or a decimal byte
+// count, and every block that is not empty exactly as long as its length
+// field says; an image name that can be a file name. False with the message
+// to show otherwise: noSectionMessage(), or one about the image name.
+bool checkRecord(const QByteArray &record, QString *error = nullptr);
 
 // The message for a clipboard that holds no section.
 QString noSectionMessage();
@@ -48,10 +54,10 @@ bool CopySection(const Page &page, const ProgramState &state, QString *error = n
 // the record has links (the Paste command deletes it first). An image block
 // that is empty (the picture was missing when the section was copied) never
 // replaces a picture of that name. Afterwards the section is placed and laid
-// out, the window grown under it and RedrawAll requested. A cut-short record
-// applies the fields it holds. False with nothing changed when currentSection
-// is no section in use or the record holds no section; false when a file
-// could not be written (the rest is still applied).
+// out, the window grown under it and RedrawAll requested. False with nothing
+// changed when currentSection is no section in use or the record does not
+// pass checkRecord (a cut-short or damaged record is not applied in part);
+// false when a file could not be written (the rest is still applied).
 bool PasteRecord(Page &page, ProgramState &state, const TextMeasurer &measurer, const QByteArray &record,
                  const ArrangementHooks &hooks = {}, QString *error = nullptr);
 

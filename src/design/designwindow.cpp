@@ -75,6 +75,8 @@ void DesignWindow::setPage(Page *page)
 
 void DesignWindow::setWorkFolder(const WorkFolder &work)
 {
+    if (work.path() != m_work.path())
+        m_pictures.clear(); // read from the folder of the new name
     m_work = work;
     update();
 }
@@ -89,6 +91,32 @@ void DesignWindow::refresh()
     }
     syncOptionsButtons();
     update();
+}
+
+void DesignWindow::setBoxRedraw(int slot, bool on)
+{
+    if (!on) {
+        StillBox &still = m_stillBoxes[slot];
+        if (still.depth++ > 0)
+            return;
+        // What the box shows now; nothing when it is not drawn.
+        if (!m_page || m_coverVisible || !Page::isSlot(slot) || !m_page->slot(slot).boxVisible)
+            return;
+        still.rect = boxRect(slot);
+        if (still.rect.isEmpty())
+            return;
+        const qreal ratio = devicePixelRatioF();
+        still.picture = QPixmap(still.rect.size() * ratio);
+        still.picture.setDevicePixelRatio(ratio);
+        still.picture.fill(Qt::transparent);
+        QPainter painter(&still.picture);
+        painter.translate(-still.rect.topLeft());
+        paintSlot(painter, slot);
+        return;
+    }
+    const auto it = m_stillBoxes.find(slot);
+    if (it != m_stillBoxes.end() && --it->depth <= 0)
+        m_stillBoxes.erase(it);
 }
 
 // One push button per slot in use, at the slot's options button place with its
@@ -311,10 +339,14 @@ void DesignWindow::paintEvent(QPaintEvent *event)
     if (!m_page)
         return;
     for (int i = 0; i < Slots::Count; ++i) {
-        if (!m_page->slot(i).boxVisible)
+        if (!m_page->slot(i).boxVisible || m_stillBoxes.contains(i))
             continue;
         if (boxRect(i).intersects(event->rect()))
             paintSlot(painter, i);
+    }
+    for (const StillBox &still : std::as_const(m_stillBoxes)) {
+        if (!still.rect.isEmpty() && still.rect.intersects(event->rect()))
+            painter.drawPixmap(still.rect.topLeft(), still.picture);
     }
 }
 
@@ -354,8 +386,9 @@ void DesignWindow::paintSlot(QPainter &painter, int i)
     painter.setClipRect(box);
     painter.fillRect(box, Colors::toQColor(s.boxColor));
 
+    // Read from the working folder as it is named now.
     if (s.image.visible && !s.image.picturePath.isEmpty()) {
-        const QImage &img = picture(s.image.picturePath);
+        const QImage &img = picture(s.image.pictureFile(m_work));
         if (!img.isNull())
             painter.drawImage(imageRect(i).topLeft(), img);
     }

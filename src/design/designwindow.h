@@ -46,6 +46,13 @@ public:
     // Takes the window's size from the page and repaints.
     void refresh();
 
+    // Switches the drawing of one section's box off and back on, as the
+    // opening of a paragraph does while it loads the editor: meanwhile the
+    // box shows what it showed when its drawing stopped, and the rest of the
+    // window (the other boxes, the options buttons, the selection frame)
+    // draws as usual. Switching it on requests no repaint. Calls nest.
+    void setBoxRedraw(int slot, bool on);
+
     // The slot whose box shows the selection frame (NoSection: none).
     void setSelection(int slot);
     int selection() const { return m_selection; }
@@ -141,5 +148,13 @@ private:
         QImage image;
     };
     QHash<QString, CachedPicture> m_pictures;
+    // Boxes whose drawing is off: what each showed then, and where.
+    struct StillBox
+    {
+        int depth = 0;
+        QRect rect;
+        QPixmap picture;
+    };
+    QHash<int, StillBox> m_stillBoxes;
     std::vector<QPushButton *> m_optionsButtons; // by slot, made as slots come into use
 };

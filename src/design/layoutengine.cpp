@@ -136,9 +136,9 @@ void Engine::reflow(int k, int *restartAt)
                 continue;
             const SectionSlot &s = page.slot(i);
             float rowHeight = s.boxHeight;
-            if (s.boxLeft > 0) {
-                if (i == 0)
-                    continue;
+            // A right half's row is as high as the higher of the pair; a right
+            // half in slot 0 has no partner and its row is its own height.
+            if (s.boxLeft > 0 && i > 0) {
                 const SectionSlot &partner = page.slot(i - 1);
                 if (partner.boxHeight > s.boxHeight)
                     rowHeight = partner.boxHeight;

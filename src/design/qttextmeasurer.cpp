@@ -12,7 +12,6 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <atomic>
 #include <cmath>
 #include <vector>
@@ -51,53 +50,50 @@ QThreadPool &measuringPool()
     return *pool;
 }
 
-// A number as QString::number writes it, the common whole numbers quickly.
-QString numberText(float value)
+} // namespace
+
+int QtTextMeasurer::pixelSizeOf(float points)
 {
-    const double v = value;
-    if (std::fabs(v) < 1e6 && v == std::trunc(v) && !(v == 0 && std::signbit(v)))
-        return QString::number(qint64(v));
-    if (std::fabs(v) < 1e5 && v * 2 == std::trunc(v * 2)) // a half: "13.5", "-0.5"
-        return (v < 0 ? QStringLiteral("-") : QString()) + QString::number(qint64(std::fabs(v))) + QStringLiteral(".5");
-    return QString::number(v);
+    if (!std::isfinite(points))
+        points = 9;
+    points = std::clamp(points, 1.0f, 1000.0f);
+    return std::max(1, int(std::lround(points * 96.0f / 72.0f)));
 }
 
-} // namespace
+int QtTextMeasurer::innerPixelsOf(float widthTwips)
+{
+    float widthPx = std::isfinite(widthTwips) ? widthTwips / float(Geometry::TwipsPerPixel) : 0;
+    widthPx = std::clamp(widthPx, 0.0f, 100000.0f);
+    return std::max(1, int(std::lround(widthPx)) - 2 * BorderPixels);
+}
 
 QtTextMeasurer::StyleKey QtTextMeasurer::styleKey(const TextStyle &style)
 {
-    return StyleKey{style.fontName, numberText(style.pointSize),
+    return StyleKey{style.fontName, pixelSizeOf(style.pointSize),
                     quint8((style.bold ? 1 : 0) | (style.italic ? 2 : 0) | (style.underline ? 4 : 0))};
 }
 
 QtTextMeasurer::HeightKey QtTextMeasurer::heightKey(const StyleKey &styleKey, const QString &text, float widthTwips)
 {
-    return HeightKey{styleKey, numberText(widthTwips), text};
+    return HeightKey{styleKey, innerPixelsOf(widthTwips), text};
 }
 
 size_t qHash(const QtTextMeasurer::StyleKey &key, size_t seed)
 {
-    return qHashMulti(seed, key.font, key.points, key.flags);
+    return qHashMulti(seed, key.font, key.pixels, key.flags);
 }
 
 size_t qHash(const QtTextMeasurer::HeightKey &key, size_t seed)
 {
-    return qHashMulti(seed, key.style, key.width, key.text);
+    return qHashMulti(seed, key.style, key.widthPixels, key.text);
 }
 
 size_t qHash(const QtTextMeasurer::BytesKey &key, size_t seed)
 {
-    return qHashMulti(seed, key.style, key.width, key.text);
+    return qHashMulti(seed, key.style, key.widthPixels, key.text);
 }
 
 namespace {
-
-int innerPixels(float widthTwips)
-{
-    float widthPx = std::isfinite(widthTwips) ? widthTwips / float(Geometry::TwipsPerPixel) : 0;
-    widthPx = std::clamp(widthPx, 0.0f, 100000.0f);
-    return std::max(1, int(std::lround(widthPx)) - 2 * QtTextMeasurer::BorderPixels);
-}
 
 float twipsOf(int pixels)
 {
@@ -111,7 +107,7 @@ float measureWith(const QFont &font, const QString &text, float widthTwips)
     const QFontMetrics metrics(font);
     int height = metrics.lineSpacing();
     if (!shown.isEmpty()) {
-        const QRect r = metrics.boundingRect(QRect(0, 0, innerPixels(widthTwips), 1 << 24),
+        const QRect r = metrics.boundingRect(QRect(0, 0, QtTextMeasurer::innerPixelsOf(widthTwips), 1 << 24),
                                              Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, shown);
         height = std::max(height, r.height());
     }
@@ -122,9 +118,8 @@ float measureWith(const QFont &font, const QString &text, float widthTwips)
 // (characters half as wide as the font is high).
 float estimate(const QString &text, const TextStyle &style, float widthTwips)
 {
-    const float points = std::isfinite(style.pointSize) ? std::clamp(style.pointSize, 1.0f, 1000.0f) : 9.0f;
-    const int pixels = std::max(1, int(std::lround(points * 96.0f / 72.0f)));
-    const int perLine = std::max(1, innerPixels(widthTwips) * 2 / pixels);
+    const int pixels = QtTextMeasurer::pixelSizeOf(style.pointSize);
+    const int perLine = std::max(1, QtTextMeasurer::innerPixelsOf(widthTwips) * 2 / pixels);
     int lines = 0;
     for (const QString &line : QtTextMeasurer::displayText(text).split(QLatin1Char('\n')))
         lines += std::max(1, int((line.size() + perLine - 1) / perLine));
@@ -189,7 +184,7 @@ bool ownStorage(const QByteArray &text)
 } // namespace
 
 QtTextMeasurer::QtTextMeasurer()
-    : m_serial(++measurerSerials)
+    : m_owner(std::this_thread::get_id()), m_serial(++measurerSerials)
 {
     installSubstitutes();
 }
@@ -204,11 +199,7 @@ QFont QtTextMeasurer::fontFor(const TextStyle &style)
     installSubstitutes();
     QFont font(Win1252::toUnicode(style.fontName));
     // Points to whole pixels at 96 dots per inch; sizes from files are clamped.
-    float points = style.pointSize;
-    if (!std::isfinite(points))
-        points = 9;
-    points = std::clamp(points, 1.0f, 1000.0f);
-    font.setPixelSize(std::max(1, int(std::lround(points * 96.0f / 72.0f))));
+    font.setPixelSize(pixelSizeOf(style.pointSize));
     font.setBold(style.bold);
     font.setItalic(style.italic);
     font.setUnderline(style.underline);
@@ -297,17 +288,21 @@ float QtTextMeasurer::textHeight(const QString &text, const TextStyle &style, fl
     const HeightKey fullKey = heightKey(key, text, widthTwips);
     if (const std::optional<float> height = known(fullKey))
         return *height;
-    float height;
-    if (haveFonts()) {
-        auto it = m_fonts.constFind(key);
-        if (it == m_fonts.constEnd())
-            it = m_fonts.insert(key, fontFor(style));
-        height = measureWith(*it, text, widthTwips);
-    } else {
-        height = estimate(text, style, widthTwips);
-    }
+    const float height = measure(key, text, style, widthTwips);
     remember(fullKey, height);
     return height;
+}
+
+float QtTextMeasurer::measure(const StyleKey &key, const QString &text, const TextStyle &style, float widthTwips) const
+{
+    if (!haveFonts())
+        return estimate(text, style, widthTwips);
+    if (std::this_thread::get_id() != m_owner)
+        return measureWith(fontFor(style), text, widthTwips); // the table's fonts serve the owner's thread only
+    auto it = m_fonts.constFind(key);
+    if (it == m_fonts.constEnd())
+        it = m_fonts.insert(key, fontFor(style));
+    return measureWith(*it, text, widthTwips);
 }
 
 float QtTextMeasurer::textHeightOfBytes(const QByteArray &text, const TextStyle &style, float widthTwips) const
@@ -327,28 +322,7 @@ float QtTextMeasurer::textHeightOfBytes(const QByteArray &text, const TextStyle 
 
 float QtTextMeasurer::storedHeightOfBytes(const QByteArray &text, const TextStyle &style, float widthTwips) const
 {
-    // The style and width of one paragraph after another are mostly the same:
-    // each thread keeps the key parts it made last.
-    struct LastParts
-    {
-        bool made = false;
-        TextStyle style;
-        StyleKey styleKey;
-        quint32 widthBits = 0;
-        QString width;
-    };
-    thread_local LastParts last;
-    const quint32 widthBits = std::bit_cast<quint32>(widthTwips);
-    if (!last.made || !(last.style == style)) {
-        last.style = style;
-        last.styleKey = styleKey(style);
-    }
-    if (!last.made || last.widthBits != widthBits) {
-        last.widthBits = widthBits;
-        last.width = numberText(widthTwips);
-    }
-    last.made = true;
-    BytesKey key{last.styleKey, last.width, text};
+    BytesKey key{styleKey(style), innerPixelsOf(widthTwips), text};
     {
         const QMutexLocker lock(&m_bytesLock);
         if (const auto it = m_byBytes.constFind(key); it != m_byBytes.constEnd())
@@ -409,7 +383,7 @@ void QtTextMeasurer::measureInBackground(std::function<QList<Request>()> produce
     if (!haveFonts())
         return;
     {
-        const QMutexLocker lock(&m_lock);
+        const std::lock_guard lock(m_pendingLock);
         ++m_pending;
     }
     measuringPool().start([this, produce = std::move(produce)] {
@@ -425,15 +399,14 @@ void QtTextMeasurer::measureInBackground(std::function<QList<Request>()> produce
         measureJobs(jobs, next);
         for (const Job &job : jobs)
             remember(job.key, job.height);
-        const QMutexLocker lock(&m_lock);
+        const std::lock_guard lock(m_pendingLock);
         if (--m_pending == 0)
-            m_idle.wakeAll();
+            m_idle.notify_all();
     });
 }
 
 void QtTextMeasurer::waitForBackground() const
 {
-    QMutexLocker lock(&m_lock);
-    while (m_pending > 0)
-        m_idle.wait(&m_lock);
+    std::unique_lock lock(m_pendingLock);
+    m_idle.wait(lock, [this] { return m_pending == 0; });
 }

@@ -327,11 +327,10 @@ void EditingController::openParagraph(int slot, int paragraph)
     // this same operation; that open has finished before step 3.
     dw->parame(state, m_window->paragraphCountGroup());
 
-    // 3. No redrawing while the editor is loaded, dressed and placed.
-    // (Whether the window itself was redrawing: a covered design area, whose
-    // updates are off for the time being, turns them back on for it later.)
-    const bool redrawing = !dw->testAttribute(Qt::WA_ForceUpdatesDisabled);
-    dw->setUpdatesEnabled(false);
+    // 3. The section's box does not redraw while the editor is loaded,
+    // dressed and placed; the rest of the window does (a message shown
+    // meanwhile has the page drawn behind it).
+    dw->setBoxRedraw(slot, false);
 
     // 4. Undo is off, and the editor opened last is hidden (a list with the
     // focus runs its focus-loss handling, the new slot already current).
@@ -382,9 +381,9 @@ void EditingController::openParagraph(int slot, int paragraph)
     // 14. The editor shown with the focus: its focus handling runs.
     showOpenedEditor(kind);
 
-    // 15. Redrawing back on; the design window shows the model as the open
-    // left it.
-    dw->setUpdatesEnabled(redrawing);
+    // 15. The box redraws again; the design window shows the model as the
+    // open left it.
+    dw->setBoxRedraw(slot, true);
     dw->refresh();
     m_window->requestDeferred();
 }
@@ -468,6 +467,12 @@ void EditingController::textChanged(EditorKind kind)
     ProgramState &state = m_window->state();
     const bool loading = m_session.loadingEditor == 1;
 
+    // The editor shows the text as it is filed: a character Windows-1252
+    // cannot hold is a "?" there too as soon as it comes in, typed or pasted.
+    // The replacement runs a whole nested pass first.
+    if (InPlaceTextEditor *e = textEditor(kind))
+        showAsFiled(e);
+
     // The shop-item filter works on the editor opened last; replacing its
     // text runs a whole nested pass first.
     const EditorKind current = m_session.currentEditBox;
@@ -494,6 +499,24 @@ void EditingController::textChanged(EditorKind kind)
     placeWidget(kind);
     m_window->designWindow()->refresh();
     reportWrite(ok, error);
+}
+
+void EditingController::showAsFiled(InPlaceTextEditor *e)
+{
+    const QList<std::pair<qsizetype, qsizetype>> unstorable = EditRules::unstorableCharacters(e->toPlainText());
+    if (unstorable.isEmpty())
+        return;
+    // Each such character becomes "?" in place: the caret and the selection
+    // move with the text around them, and the replacement joins the edit
+    // that brought the characters in, so one Undo takes back both.
+    QTextCursor cursor(e->document());
+    cursor.joinPreviousEditBlock();
+    for (auto it = unstorable.crbegin(); it != unstorable.crend(); ++it) {
+        cursor.setPosition(int(it->first));
+        cursor.setPosition(int(it->first + it->second), QTextCursor::KeepAnchor);
+        cursor.insertText(QStringLiteral("?"));
+    }
+    cursor.endEditBlock();
 }
 
 void EditingController::textFocusGained(EditorKind kind)

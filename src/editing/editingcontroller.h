@@ -82,6 +82,8 @@ private:
     explicit EditingController(MainWindow *window);
     void textChanged(EditorKind kind);
     void textFocusGained(EditorKind kind);
+    // Puts "?" in the editor for each character Windows-1252 cannot hold.
+    void showAsFiled(InPlaceTextEditor *e);
     void keyPressed();
     void listChosen(EditorKind kind);
     void listFocusLost(EditorKind kind);

@@ -120,6 +120,69 @@ QString fromParagraphText(const QByteArray &bytes)
     return text;
 }
 
+namespace {
+
+bool isLineBreak(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator
+           || c == QChar::LineSeparator;
+}
+
+// The number of UTF-16 units of the character or line break at `i`, and
+// its file length.
+std::pair<qsizetype, qsizetype> unitAt(const QString &text, qsizetype i)
+{
+    const QChar c = text.at(i);
+    if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+        return {2, 2};
+    if (isLineBreak(c))
+        return {1, 2};
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+        return {2, 1};
+    return {1, 1};
+}
+
+} // namespace
+
+qsizetype fileLength(const QString &text)
+{
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const auto [units, bytes] = unitAt(text, i);
+        i += units;
+        length += bytes;
+    }
+    return length;
+}
+
+QString fitToRoom(const QString &text, qsizetype room)
+{
+    qsizetype length = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const auto [units, bytes] = unitAt(text, i);
+        if (length + bytes > room)
+            break;
+        i += units;
+        length += bytes;
+    }
+    return text.left(i);
+}
+
+QList<std::pair<qsizetype, qsizetype>> unstorableCharacters(const QString &text)
+{
+    QList<std::pair<qsizetype, qsizetype>> found;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype units = unitAt(text, i).first;
+        const char16_t c = text.at(i).unicode();
+        const bool latin1 = c < 0x80 || (c >= 0xA0 && c <= 0xFF);
+        if (!latin1 && !isLineBreak(text.at(i)) && Win1252::fromUnicode(text.mid(i, units)) == "?")
+            found.append({i, units});
+        i += units;
+    }
+    return found;
+}
+
 int countEmailFields(const Page &page)
 {
     int count = 0;

@@ -3,10 +3,12 @@
 #include "editing/editorkind.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <optional>
+#include <utility>
 
 class Page;
 struct SectionSlot;
@@ -46,6 +48,19 @@ QByteArray priceFileText(const QByteArray &typed);
 // characters Windows-1252 cannot hold become "?".
 QByteArray toParagraphText(const QString &editorText);
 QString fromParagraphText(const QByteArray &text);
+
+// The length of a text in its paragraph file, by which the editors' typing
+// limit counts: one per character (one "?" for a character Windows-1252
+// cannot hold, a surrogate pair included), two per line break (CR LF; a
+// CR LF, a lone CR or LF and the editor's paragraph and line separators are
+// each one line break).
+qsizetype fileLength(const QString &text);
+// The longest start of `text` whose file length is at most `room`; a line
+// break or a surrogate pair is never cut in two.
+QString fitToRoom(const QString &text, qsizetype room);
+// Where a text holds characters Windows-1252 cannot hold: the position and
+// length (2 for a surrogate pair) of each, in order.
+QList<std::pair<qsizetype, qsizetype>> unstorableCharacters(const QString &text);
 
 // Counts the "E-MAIL" fields (paragraph-1 caption exactly "E-MAIL") of the
 // visible slots from 0 up to the first hidden one (at most up to slot 100);

@@ -47,6 +47,11 @@ FormattingToolbar::FormattingToolbar(QWidget *parent)
     // its text box is cut off from that.
     for (QComboBox *list : {m_fontList, m_sizeList})
         QObject::disconnect(list->lineEdit(), SIGNAL(editingFinished()), list, nullptr);
+    // A click or Tab gives a list the keys; the mouse wheel over it does not
+    // (a combo box's own policy would take the focus from the paragraph
+    // being typed, though the wheel changes nothing here).
+    for (QComboBox *list : {m_fontList, m_sizeList})
+        list->setFocusPolicy(Qt::StrongFocus);
 
     auto styleButton = [this](const char *name, const char *caption, int x) {
         auto *b = new QPushButton(QLatin1String(caption), this);

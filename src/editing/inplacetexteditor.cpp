@@ -1,5 +1,7 @@
 #include "editing/inplacetexteditor.h"
 
+#include "editing/editrules.h"
+
 #include <QMimeData>
 #include <QTextCursor>
 #include <QTextOption>
@@ -20,19 +22,20 @@ InPlaceTextEditor::InPlaceTextEditor(const QString &objectName, Qt::Alignment al
     hide();
 }
 
-int InPlaceTextEditor::room() const
+qsizetype InPlaceTextEditor::room() const
 {
-    const int length = document()->characterCount() - 1;
-    return TypingLimit - length + int(textCursor().selectedText().size());
+    return TypingLimit - EditRules::fileLength(toPlainText()) + EditRules::fileLength(textCursor().selectedText());
 }
 
 void InPlaceTextEditor::keyPressEvent(QKeyEvent *event)
 {
     Q_EMIT keyPressed();
     const QString typed = event->text();
-    const bool inserts = (!typed.isEmpty() && typed.at(0).isPrint()) || event->key() == Qt::Key_Return
-                         || event->key() == Qt::Key_Enter;
-    if (inserts && !(event->modifiers() & Qt::ControlModifier) && room() <= 0)
+    const bool lineBreak = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool inserts =
+        (!typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0).isHighSurrogate())) || lineBreak;
+    const qsizetype needs = lineBreak ? 2 : EditRules::fileLength(typed);
+    if (inserts && !(event->modifiers() & Qt::ControlModifier) && room() < needs)
         return; // the typing limit is reached
     QPlainTextEdit::keyPressEvent(event);
 }
@@ -48,7 +51,7 @@ void InPlaceTextEditor::insertFromMimeData(const QMimeData *source)
 {
     if (!source || !source->hasText())
         return;
-    const QString text = source->text().left(std::max(0, room()));
+    const QString text = EditRules::fitToRoom(source->text(), room());
     if (!text.isEmpty())
         textCursor().insertText(text);
 }

@@ -4,8 +4,9 @@
 
 // One of the three multi-line in-place text editors of the design window
 // ("st", "strit", "stcen"): a vertical scroll bar, a fixed text alignment and a
-// typing limit of 28000 characters. It reports key presses (before the key
-// takes effect) and the focus it gains.
+// typing limit of 28000 characters of the paragraph file, where a line break
+// is two (CR LF). It reports key presses (before the key takes effect) and the
+// focus it gains.
 class InPlaceTextEditor : public QPlainTextEdit
 {
     Q_OBJECT
@@ -26,6 +27,6 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
-    int room() const; // characters that may still be added (selection replaced)
+    qsizetype room() const; // file characters that may still be added (selection replaced)
     Qt::Alignment m_alignment;
 };

@@ -1,6 +1,7 @@
 #include "model/sectionslot.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
@@ -27,6 +28,21 @@ bool SectionPicture::loadPicture(const QString &path)
     width = float(size.width() * Geometry::TwipsPerPixel);
     height = float(size.height() * Geometry::TwipsPerPixel);
     return true;
+}
+
+bool SectionPicture::loadPicture(const WorkFolder &work, const QByteArray &imageName)
+{
+    if (!loadPicture(work.imagePath(imageName)))
+        return false;
+    picturePath = WorkFolder::imageInFolder(imageName);
+    return true;
+}
+
+QString SectionPicture::pictureFile(const WorkFolder &work) const
+{
+    if (picturePath.isEmpty() || QDir::isAbsolutePath(picturePath))
+        return picturePath;
+    return work.isValid() ? work.filePath(picturePath) : QString();
 }
 
 namespace {
@@ -82,8 +98,9 @@ void SectionPicture::forgetReadAhead()
     readAheadSizes.clear();
 }
 
-bool SectionPicture::loadPicture(const QString &path, QByteArrayView bytes)
+bool SectionPicture::loadPicture(const WorkFolder &work, const QByteArray &imageName, QByteArrayView bytes)
 {
+    const QString path = work.imagePath(imageName);
     std::optional<QSize> size;
     bool known = false;
     {
@@ -99,7 +116,7 @@ bool SectionPicture::loadPicture(const QString &path, QByteArrayView bytes)
         size = pictureSize(path, bytes);
     if (!size)
         return false;
-    picturePath = path;
+    picturePath = WorkFolder::imageInFolder(imageName);
     width = float(size->width() * Geometry::TwipsPerPixel);
     height = float(size->height() * Geometry::TwipsPerPixel);
     return true;

@@ -2,6 +2,7 @@
 
 #include "model/constants.h"
 #include "model/paragraph.h"
+#include "model/workfolder.h"
 
 #include <QByteArray>
 #include <QString>
@@ -29,20 +30,33 @@ struct SectionPicture
     float top = 390;
     float width = 255;
     float height = 375;
-    QString picturePath; // the file the picture was loaded from; empty: no picture
+    // The file the picture was loaded from; empty: no picture. A picture of
+    // the site's images folder is named by its path inside the working folder
+    // ("images/photo.gif"): a Save or an Open gives the working folder another
+    // name, and the picture is still found. Any other picture (a stock
+    // picture of the work root, a picture taken from elsewhere) is named by
+    // its full path.
+    QString picturePath;
 
-    // Loads the picture from a file and takes its size. False when it cannot be read.
+    // Loads the picture from a file outside the working folder and takes its
+    // size. False when it cannot be read.
     bool loadPicture(const QString &path);
+    // The same for the picture of that name in the images folder.
+    bool loadPicture(const WorkFolder &work, const QByteArray &imageName);
     // The same for a picture whose file bytes are already in memory (they
-    // must be those of the file at `path`).
-    bool loadPicture(const QString &path, QByteArrayView bytes);
+    // must be those of the file of that name in the images folder).
+    bool loadPicture(const WorkFolder &work, const QByteArray &imageName, QByteArrayView bytes);
+    // Where the picture is to be read now, the working folder being `work`;
+    // empty when there is no picture.
+    QString pictureFile(const WorkFolder &work) const;
     void clearPicture(); // no picture, size 0 x 0
 
-    // Reads ahead, in any thread, what loadPicture(path, bytes) will find for
+    // Reads ahead, in any thread, what loadPicture(work, name, bytes) will find for
     // bytes that lie inside `owner` (a page store about to be loaded); the
     // load that asks for those very bytes takes the answer instead of reading
     // the picture again. The answers keep their owners alive until taken or
     // forgotten.
+    // `path` is the picture's file, work.imagePath(name).
     static void readAhead(const QString &path, const QByteArray &owner, QByteArrayView bytes);
     static void forgetReadAhead();
 

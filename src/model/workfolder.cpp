@@ -24,9 +24,10 @@ WorkFolder::WorkFolder(const QString &workRoot, const QString &workName)
 QString WorkFolder::path() const { return m_root + QLatin1Char('/') + m_name; }
 QString WorkFolder::imagesPath() const { return path() + QStringLiteral("/images"); }
 QString WorkFolder::filePath(const QString &fileName) const { return path() + QLatin1Char('/') + fileName; }
-QString WorkFolder::imagePath(const QByteArray &imageName) const
+QString WorkFolder::imagePath(const QByteArray &imageName) const { return filePath(imageInFolder(imageName)); }
+QString WorkFolder::imageInFolder(const QByteArray &imageName)
 {
-    return imagesPath() + QLatin1Char('/') + FileNames::fromBytes(imageName);
+    return QStringLiteral("images/") + FileNames::fromBytes(imageName);
 }
 QString WorkFolder::pageStorePath(const QByteArray &pageName) const
 {

@@ -25,6 +25,9 @@ public:
     QString imagesPath() const;                          // ImagesFolder
     QString filePath(const QString &fileName) const;     // a file in the working folder
     QString imagePath(const QByteArray &imageName) const; // a picture in the images folder
+    // The same picture named inside the working folder ("images/" + name),
+    // which stays right when the working folder takes another name.
+    static QString imageInFolder(const QByteArray &imageName);
     QString pageStorePath(const QByteArray &pageName) const;
     // WorkName without its last five characters (the full stop and four digits).
     QString siteName() const;

@@ -31,15 +31,15 @@ void writeParagraphFile(const ProgramState &state, int slot, int paragraph, cons
 }
 
 // Copies a picture into the images folder. The picture of that name there is
-// replaced only once the source has been read whole.
-void copyIntoImagesFolder(const ProgramState &state, const QString &source, const QByteArray &name)
+// replaced only once the source has been read whole. False when it was not.
+bool copyIntoImagesFolder(const ProgramState &state, const QString &source, const QByteArray &name)
 {
     QByteArray bytes;
     if (!Files::readAll(source, &bytes))
-        return;
+        return false;
     if (!state.work.isValid() || !state.work.createImagesFolder())
-        return;
-    Files::writeAtomic(state.work.imagePath(name), bytes);
+        return false;
+    return Files::writeAtomic(state.work.imagePath(name), bytes);
 }
 
 void setWidth(Paragraph &p, float width)
@@ -48,9 +48,13 @@ void setWidth(Paragraph &p, float width)
         p.width = width;
 }
 
-void loadPicture(SectionPicture &image, const QString &source)
+// The section's picture: the one of the images folder once it is there, so
+// that it is drawn from the working folder whatever name that takes later;
+// from where it was chosen when it could not be taken in.
+void loadPicture(SectionPicture &image, const ProgramState &state, const QByteArray &name, bool inImagesFolder,
+                 const QString &source)
 {
-    if (!image.loadPicture(source))
+    if (!(inImagesFolder ? image.loadPicture(state.work, name) : image.loadPicture(source)))
         image.clearPicture();
 }
 
@@ -99,9 +103,10 @@ void ApplySectionOptions(Page &page, ProgramState &state, SectionOptionsState &o
     const QString imagesFolder = state.work.imagesPath();
     const QString folder = o.imageFolder.isEmpty() ? imagesFolder : o.imageFolder;
     const QString source = QDir(folder).filePath(FileNames::fromBytes(o.imageName));
+    bool inImagesFolder = true;
     if (hasImage && !sameFolder(folder, imagesFolder)) {
         state.lastFolder = folder;
-        copyIntoImagesFolder(state, source, o.imageName);
+        inImagesFolder = copyIntoImagesFolder(state, source, o.imageName);
     }
 
     // 3. Nothing more for the page background.
@@ -190,7 +195,7 @@ void ApplySectionOptions(Page &page, ProgramState &state, SectionOptionsState &o
         case ImageAlignOption::Left:
             img.left = 75;
             s.bar.caption = o.imageName;
-            loadPicture(img, source);
+            loadPicture(img, state, o.imageName, inImagesFolder, source);
             if (tooWide())
                 noRoom();
             img.visible = true;
@@ -203,7 +208,7 @@ void ApplySectionOptions(Page &page, ProgramState &state, SectionOptionsState &o
             break;
         case ImageAlignOption::Center:
             s.bar.caption = o.imageName;
-            loadPicture(img, source);
+            loadPicture(img, state, o.imageName, inImagesFolder, source);
             if (tooWide()) {
                 noRoom();
             } else {
@@ -217,7 +222,7 @@ void ApplySectionOptions(Page &page, ProgramState &state, SectionOptionsState &o
             break;
         case ImageAlignOption::Right:
             s.bar.caption = o.imageName;
-            loadPicture(img, source);
+            loadPicture(img, state, o.imageName, inImagesFolder, source);
             if (tooWide()) {
                 noRoom();
             } else {

@@ -945,8 +945,8 @@ void SectionOptionsDialog::arrowClicked(const QString &arrow)
     hide();
     WaitCursor wait;
     const int current = state.currentSection;
-    if (arrow == QLatin1String("down") && Page::isSlot(current) && Page::isSlot(current + 1)
-        && page.slot(current).boxVisible && !page.slot(current + 1).boxVisible && SectionArrangement::canInsert(page)) {
+    if (arrow == QLatin1String("down") && Page::isSlot(current)
+        && SectionArrangement::InsertBelowAppends(page, current)) {
         // A section added under the last one moves nothing: the options
         // changed in the dialog before the arrow reach the section first.
         const qint16 busy = state.busyState;

@@ -281,7 +281,7 @@ void FieldApplier::record(int field, QByteArrayView text)
             ok = writeNewFile(c.state.work, path, text, &error);
         // The picture is read from the bytes just written, or from the file
         // when writing it failed.
-        if (!(ok ? slot.image.loadPicture(path, text) : slot.image.loadPicture(path)))
+        if (!(ok ? slot.image.loadPicture(c.state.work, name, text) : slot.image.loadPicture(c.state.work, name)))
             ok = false;
         if (!ok)
             c.warnings << PageStoreMessages::imageProblem(sectionNumber());

@@ -118,7 +118,7 @@ struct ArrangementFixture
     {
         SectionSlot &s = page.slot(i);
         s.bar.caption = name;
-        QVERIFY(s.image.loadPicture(state.work.imagePath(name)));
+        QVERIFY(s.image.loadPicture(state.work, name));
         s.image.visible = true;
         s.image.left = left;
     }

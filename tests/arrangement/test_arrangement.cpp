@@ -79,6 +79,10 @@ class TestArrangement : public QObject
 private Q_SLOTS:
     void insert_data();
     void insert();
+    void movedSectionsKeepTheirParagraphs_data();
+    void movedSectionsKeepTheirParagraphs();
+    void insertBelowAppends_data();
+    void insertBelowAppends();
     void split_data();
     void split();
     void rightOfLastKeepsBusyAndRow();
@@ -150,6 +154,120 @@ void TestArrangement::insert()
             QCOMPARE(s.boxTop, f.page.slot(i - 1).boxTop);
         else
             QVERIFY(s.boxTop >= f.page.slot(i - 1).boxBottom());
+    }
+}
+
+void TestArrangement::movedSectionsKeepTheirParagraphs_data()
+{
+#define ROW(name) for (bool via : {false, true}) QTest::newRow(qPrintable(QString::fromLatin1(name) + (via ? " via options" : ""))) << via
+    QTest::addColumn<bool>("viaOptions");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<bool>("above");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QString>("shown"); // the paragraphs every section shows
+
+    ROW("2 hidden, 3 shown: below the first") << "FFF" << false << 0 << "13";
+    ROW("2 hidden, 3 shown: above the first") << "FFF" << true << 0 << "13";
+    ROW("2 hidden, 3 shown: a pair moves up") << "FLRF" << false << 0 << "13";
+    ROW("2 hidden, 3 shown: above a left half") << "FLRF" << true << 1 << "13";
+    ROW("2 and 3 hidden: above the first") << "FFF" << true << 0 << "1";
+    ROW("3 hidden: a pair moves up") << "FLRF" << false << 0 << "12";
+    ROW("all three: above the first") << "FFF" << true << 0 << "123";
+#undef ROW
+}
+
+// A section moved by an insert shows the same paragraphs as before, also a
+// hidden paragraph 2 under a shown paragraph 3 (a stored page can hold one).
+void TestArrangement::movedSectionsKeepTheirParagraphs()
+{
+    QFETCH(bool, viaOptions);
+    QFETCH(QString, page);
+    QFETCH(bool, above);
+    QFETCH(int, current);
+    QFETCH(QString, shown);
+
+    ArrangementFixture f;
+    const ArrangementHooks hooks = hooksFor(viaOptions, f.measurer);
+    f.makePage(page);
+    auto pattern = [](const SectionSlot &s) {
+        QString out;
+        for (int n = 1; n <= 3; ++n)
+            if (s.paragraph(n).visible)
+                out += QString::number(n);
+        return out;
+    };
+    for (int i = 0; i < f.page.sectionCount(); ++i) {
+        SectionSlot &s = f.page.slot(i);
+        const QByteArray letter = s.paragraph(1).caption;
+        for (int n = 1; n <= 3; ++n)
+            s.paragraph(n).visible = shown.contains(QString::number(n));
+        s.paragraph(2).caption = letter + ":2"; // as its files hold them
+        s.paragraph(3).caption = letter + ":3";
+    }
+    f.state.currentSection = qint16(current);
+    QString error;
+    const bool ok = above ? InsertSectionAbove(f.page, f.state, f.measurer, hooks, &error)
+                          : InsertSectionBelow(f.page, f.state, f.measurer, hooks, &error);
+    QVERIFY2(ok, qPrintable(error));
+    QCOMPARE(f.page.sectionCount(), page.size() + 1);
+    for (int i = 0; i < f.page.sectionCount(); ++i) {
+        const SectionSlot &s = f.page.slot(i);
+        if (s.paragraph(1).caption.isEmpty())
+            continue; // the new section
+        QCOMPARE(pattern(s), shown);
+        QCOMPARE(s.paragraph(3).caption, s.paragraph(1).caption + ":3"); // the captions came along
+    }
+}
+
+void TestArrangement::insertBelowAppends_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<bool>("appends");
+
+    QTest::newRow("the last section") << "FFF" << 2 << true;
+    QTest::newRow("the only section") << "F" << 0 << true;
+    QTest::newRow("the right half of the last row") << "FLR" << 2 << true;
+    QTest::newRow("a middle section") << "FFF" << 1 << false;
+    QTest::newRow("the left half of the last row") << "FLR" << 1 << false;
+    QTest::newRow("before the first") << "FF" << -1 << false;
+    QTest::newRow("no section yet") << "" << -1 << true;
+    QTest::newRow("a free slot") << "FF" << 3 << false;
+    QTest::newRow("the 99th section") << QString(99, QLatin1Char('F')) << 98 << true;
+    QTest::newRow("a full page") << QString(100, QLatin1Char('F')) << 99 << false;
+}
+
+// One rule says whether an insert below appends; the insert follows it: an
+// append moves no section and no file.
+void TestArrangement::insertBelowAppends()
+{
+    QFETCH(QString, page);
+    QFETCH(int, current);
+    QFETCH(bool, appends);
+
+    ArrangementFixture f;
+    f.makePage(page);
+    if (page.isEmpty())
+        f.page.slot(0).boxVisible = false; // a fresh page shows slot 0
+    QCOMPARE(InsertBelowAppends(f.page, current), appends);
+
+    const int count = f.page.sectionCount();
+    const QString filesBefore = f.files(count);
+    f.state.currentSection = qint16(current);
+    if (!InsertSectionBelow(f.page, f.state, f.measurer)) {
+        QVERIFY(!appends);
+        return;
+    }
+    QCOMPARE(f.page.sectionCount(), count + 1);
+    if (appends) {
+        QCOMPARE(f.files(count), filesBefore);
+        QVERIFY(f.page.slot(count).paragraph(1).caption.isEmpty());
+        QCOMPARE(f.state.currentSection, qint16(current + 1));
+    } else {
+        const QByteArray last(1, char('A' + count - 1));
+        QCOMPARE(f.page.slot(count).paragraph(1).caption, last);
+        QCOMPARE(f.read(SectionFiles::paragraphFile(count, 1)), last);
+        QCOMPARE(f.state.currentSection, qint16(current + 2));
     }
 }
 

@@ -199,21 +199,47 @@ void TestArrangementWindow::pasteWithoutASectionKeepsTheSection_data()
     QTest::newRow("no clipboard") << "none" << none;
     QTest::newRow("empty") << "empty" << none;
     QTest::newRow("junk") << "junk" << none;
+    QTest::newRow("junk with terminators") << "bells" << none;
+    QTest::newRow("a record cut short") << "short" << none;
+    QTest::newRow("a wrong flag text") << "flag" << none;
+    QTest::newRow("a length that does not match") << "length" << none;
+    QTest::newRow("junk after the record") << "trailing" << none;
     QTest::newRow("FIFO") << "fifo" << "is not a file";
 }
 
-// The section and its links stay as they were when the clipboard holds no
-// section to paste; one message says why.
+// The section, its seven files and its picture stay as they were, and the
+// page looks the same, when the clipboard holds no whole section to paste;
+// one message says why.
 void TestArrangementWindow::pasteWithoutASectionKeepsTheSection()
 {
     QFETCH(QString, clipboard);
     QFETCH(QString, message);
     Fixture f;
-    const std::unique_ptr<MainWindow> program = startProgram(writeThreePageProject(f.path(QStringLiteral("some.qmp"))));
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray picture;
+    {
+        QBuffer buffer(&picture);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(image.save(&buffer, "JPG"));
+    }
+    const QString project = f.path(QStringLiteral("pens.qmp"));
+    writeFile(project, projectBytes({
+                           pageStore("index.html", {"Welcome to the Quill Shop", "Pens, nibs and ink for every hand."}),
+                           richPageStore("range.html", picture),
+                       }));
+    const std::unique_ptr<MainWindow> program = startProgram(project);
     MainWindow &w = *program;
-    w.selectPage(QStringLiteral("index.html"));
+    choosePage(w, QStringLiteral("range.html"));
     w.runDeferredNow();
     const WorkFolder &work = w.state().work;
+    writeFile(work.filePath(SectionFiles::anchorFile(0)), "pens");
+
+    // The clipboard: what Copy would write of the section itself, spoilt.
+    const QByteArray record = SectionClipboard::compose(w.page(), 0, work);
+    QVERIFY(record.endsWith("False\x07")); // the shop-item flag comes last
+    const QByteArray imageLength = QByteArray::number(picture.size()) + "\x07pen.jpg\x07";
+    QVERIFY(record.contains(imageLength));
     const QString clip = SectionClipboard::filePath(work);
     if (clipboard != QLatin1String("none"))
         QVERIFY(QDir().mkpath(SectionClipboard::folderPath(work)));
@@ -221,22 +247,50 @@ void TestArrangementWindow::pasteWithoutASectionKeepsTheSection()
         writeFile(clip, QByteArray());
     else if (clipboard == QLatin1String("junk"))
         writeFile(clip, "junk");
+    else if (clipboard == QLatin1String("bells"))
+        writeFile(clip, "junk\x07more junk\x07");
+    else if (clipboard == QLatin1String("short"))
+        writeFile(clip, record.chopped(12));
+    else if (clipboard == QLatin1String("flag"))
+        writeFile(clip, record.chopped(6) + "No\x07");
+    else if (clipboard == QLatin1String("length"))
+        writeFile(clip, QByteArray(record).replace(imageLength, QByteArray::number(picture.size() + 1)
+                                                                    + "\x07pen.jpg\x07"));
+    else if (clipboard == QLatin1String("trailing"))
+        writeFile(clip, record + "junk\x07");
     else if (clipboard == QLatin1String("fifo"))
         QCOMPARE(::mkfifo(QFile::encodeName(clip).constData(), 0600), 0);
-    writeFile(work.filePath(QStringLiteral("url1.tmp")), "links");
 
-    clickBox(w, 1);
-    QCOMPARE(w.state().currentSection, qint16(1));
+    auto files = [&work] {
+        QByteArrayList all;
+        for (const QString &name : {SectionFiles::paragraphFile(0, 1), SectionFiles::paragraphFile(0, 2),
+                                    SectionFiles::paragraphFile(0, 3), SectionFiles::linkFile(0),
+                                    SectionFiles::imageLinkFile(0), SectionFiles::anchorFile(0),
+                                    SectionFiles::altTextFile(0)})
+            all << name.toLatin1() + '=' + readFile(work.filePath(name));
+        for (const QString &name : QDir(work.imagesPath()).entryList(QDir::Files, QDir::Name))
+            all << name.toLatin1() + '=' + readFile(work.imagePath(name.toLatin1()));
+        return all;
+    };
+    const QByteArrayList filesBefore = files();
+    QCOMPARE(filesBefore.size(), 8); // the seven files and the picture
+    QVERIFY(filesBefore.contains("url0.tmp=Nibs\x01nibs.html\x02"));
+
+    clickBox(w, 0);
+    QCOMPARE(w.state().currentSection, qint16(0));
     const Page before = w.page();
+    const QImage shownBefore = w.designWindow()->grab().toImage();
     QAction *paste = w.menuAction(QStringLiteral("mnuPasteSection"));
     QVERIFY(paste->isEnabled());
     paste->trigger();
+    w.runDeferredNow();
 
+    QCOMPARE(files(), filesBefore);
+    QVERIFY(w.page() == before);
+    QCOMPARE(caption(w, 0), QByteArray("Fountain pens"));
+    QCOMPARE(w.designWindow()->grab().toImage(), shownBefore);
     QCOMPARE(f.dialogs.messages.size(), 1);
     QVERIFY2(f.dialogs.messages[0].contains(message), qPrintable(f.dialogs.messages[0]));
-    QCOMPARE(readFile(work.filePath(QStringLiteral("url1.tmp"))), QByteArray("links"));
-    QVERIFY(w.page() == before);
-    QCOMPARE(caption(w, 1), QByteArray("Pens, nibs and ink for every hand."));
     w.state().modified = NotModified; // no save question on close
 }
 

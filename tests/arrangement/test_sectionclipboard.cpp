@@ -35,6 +35,22 @@ QList<QByteArray> fieldsOf(const QByteArray &record)
 
 QByteArray field(const QByteArray &record, int k) { return fieldsOf(record).value(k - 1); }
 
+QByteArray joined(const QList<QByteArray> &fields)
+{
+    QByteArray out;
+    for (const QByteArray &f : fields)
+        out += f + char(FieldTerminator);
+    return out;
+}
+
+// The record with field k (1..59) holding `value` instead.
+QByteArray withField(const QByteArray &record, int k, const QByteArray &value)
+{
+    QList<QByteArray> fields = fieldsOf(record);
+    fields[k - 1] = value;
+    return joined(fields);
+}
+
 // A section with everything a section can carry.
 void makeRichSection(ArrangementFixture &f, int i)
 {
@@ -69,6 +85,21 @@ void makeRichSection(ArrangementFixture &f, int i)
     f.write(SectionFiles::anchorFile(i), "anchor");
 }
 
+// The seven working files of a slot and every picture, by name and bytes.
+QByteArrayList filesOf(const ArrangementFixture &f, int slot)
+{
+    QByteArrayList all;
+    for (const QString &name : {SectionFiles::paragraphFile(slot, 1), SectionFiles::paragraphFile(slot, 2),
+                                SectionFiles::paragraphFile(slot, 3), SectionFiles::linkFile(slot),
+                                SectionFiles::imageLinkFile(slot), SectionFiles::anchorFile(slot),
+                                SectionFiles::altTextFile(slot)})
+        all << (f.exists(name) ? name.toLatin1() + '=' + f.read(name) : name.toLatin1() + " missing");
+    const QDir images(f.state.work.imagesPath());
+    for (const QString &name : images.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+        all << "images/" + name.toLatin1() + '=' + f.state.work.readFile(QStringLiteral("images/") + name);
+    return all;
+}
+
 } // namespace
 
 class TestSectionClipboard : public QObject
@@ -95,7 +126,7 @@ private Q_SLOTS:
     void shopItemPaste_data();
     void shopItemPaste();
     void unknownAlignmentLetterKeepsTheSections();
-    void cutShortClipboard();
+    void cutShortClipboardChangesNothing();
     void missingClipboard();
     void clipboardWithoutASection_data();
     void clipboardWithoutASection();
@@ -418,6 +449,7 @@ void TestSectionClipboard::lengthFields()
 
     const QByteArray record = compose(f.page, 0, f.state.work);
     QCOMPARE(fieldsOf(record).size(), 59);
+    QVERIFY(checkRecord(record)); // and a paste takes it whole
     QCOMPARE(field(record, 9), imageLength);
     QCOMPARE(field(record, 10), image.isEmpty() ? QByteArray() : QByteArray("pic.gif"));
     QCOMPARE(field(record, 11), QByteArray());
@@ -549,7 +581,8 @@ void TestSectionClipboard::blockLengths()
     QDir().mkpath(g.state.work.path());
     g.makePage(QStringLiteral("F"));
     g.state.currentSection = 0;
-    PasteSection(g.page, g.state, g.measurer);
+    QString error;
+    QVERIFY2(PasteSection(g.page, g.state, g.measurer, {}, &error), qPrintable(error));
     QCOMPARE(g.read(SectionFiles::paragraphFile(0, 1)), text);
     QCOMPARE(g.state.work.readFile(QStringLiteral("images/raw.gif")), picture);
     // The fields after the blocks arrive as they were copied.
@@ -667,38 +700,39 @@ void TestSectionClipboard::unknownAlignmentLetterKeepsTheSections()
     QCOMPARE(SectionArrangement::readImageAlignment(f.page.slot(1)), ImageAlignment::Right);
 }
 
-void TestSectionClipboard::cutShortClipboard()
+// A record cut short anywhere, or with a length that claims more than there
+// is, is no section: the target keeps everything it had.
+void TestSectionClipboard::cutShortClipboardChangesNothing()
 {
     ArrangementFixture f;
     makeRichSection(f, 0);
     const QByteArray record = compose(f.page, 0, f.state.work);
-    // Every cut keeps the paste from crashing and applies the fields it holds.
-    for (qsizetype cut = 0; cut < record.size(); cut += std::max<qsizetype>(1, record.size() / 97)) {
-        ArrangementFixture g;
-        g.makePage(QStringLiteral("FF"));
-        g.state.currentSection = 1;
-        PasteRecord(g.page, g.state, g.measurer, record.left(cut));
-        QVERIFY(g.page.slot(1).boxVisible);
-        QCOMPARE(g.page.sectionCount(), 2);
-    }
-    // Cut inside paragraph 2's text: paragraph 1 and the image are in place.
-    const qsizetype inside = record.indexOf("Second") + 3;
-    ArrangementFixture g;
-    g.makePage(QStringLiteral("F"));
-    g.state.currentSection = 0;
-    PasteRecord(g.page, g.state, g.measurer, record.left(inside));
-    QCOMPARE(g.page.slot(0).paragraph(1).caption, QByteArray("First paragraph"));
-    QCOMPARE(g.page.slot(0).bar.caption, QByteArray("photo.png"));
-    QCOMPARE(g.read(SectionFiles::paragraphFile(0, 2)), QByteArray("A:2")); // untouched
-    // A length field that claims more than there is cannot reach past the end.
     QByteArray lying = record;
     const QByteArray length = field(record, 18);
     lying.replace(QByteArray("\x07") + length + "\x07", QByteArray("\x07") + "999999999" + "\x07");
-    ArrangementFixture h;
-    h.makePage(QStringLiteral("F"));
-    h.state.currentSection = 0;
-    PasteRecord(h.page, h.state, h.measurer, lying);
-    QVERIFY(h.page.slot(0).boxVisible);
+    QList<QByteArray> clipboards{lying};
+    for (qsizetype cut = 0; cut < record.size(); cut += std::max<qsizetype>(1, record.size() / 97))
+        clipboards << record.left(cut);
+    clipboards << record.left(record.indexOf("Second") + 3) << record.chopped(1);
+
+    for (const QByteArray &clipboard : std::as_const(clipboards)) {
+        ArrangementFixture g;
+        g.makePage(QStringLiteral("FF"));
+        g.state.currentSection = 1;
+        const Page before = g.page;
+        const QByteArrayList filesBefore = filesOf(g, 1);
+        QString error;
+        QVERIFY(!PasteRecord(g.page, g.state, g.measurer, clipboard, {}, &error));
+        QCOMPARE(error, noSectionMessage());
+        QVERIFY2(g.page == before, qPrintable(QString::number(clipboard.size())));
+        QCOMPARE(filesOf(g, 1), filesBefore);
+    }
+    // The whole record pastes.
+    ArrangementFixture g;
+    g.makePage(QStringLiteral("FF"));
+    g.state.currentSection = 1;
+    QVERIFY(PasteRecord(g.page, g.state, g.measurer, record));
+    QCOMPARE(g.page.slot(1).paragraph(2).caption, QByteArray("Second\r\nparagraph"));
 }
 
 void TestSectionClipboard::missingClipboard()
@@ -732,28 +766,63 @@ void TestSectionClipboard::clipboardWithoutASection_data()
     QTest::newRow("junk") << QByteArray("junk");
     QTest::newRow("one field cut short") << QByteArray("A photo");
     QTest::newRow("binary") << QByteArray("\x01\x00\xff\r\n", 5);
+
+    // Junk that holds the terminator, and records Copy never writes.
+    ArrangementFixture f;
+    makeRichSection(f, 0);
+    const QByteArray record = compose(f.page, 0, f.state.work);
+    const QList<QByteArray> fields = fieldsOf(record);
+    QCOMPARE(fields.size(), 59);
+    const QByteArray textLength = fields[17]; // of paragraph 1's text
+    const QByteArray imageLength = fields[8];
+    QTest::newRow("one bell") << QByteArray("\x07");
+    QTest::newRow("junk and a bell") << QByteArray("junk\x07");
+    QTest::newRow("junk fields") << QByteArray("a\x07" "b\x07" "c\x07\x07\x07");
+    QTest::newRow("59 empty fields") << QByteArray(59, char(FieldTerminator));
+    QTest::newRow("short: 58 fields") << joined(fields.mid(0, 58));
+    QTest::newRow("short: cut inside a text") << record.left(record.indexOf("Second") + 3);
+    QTest::newRow("short: no last terminator") << record.chopped(1);
+    QList<QByteArray> fewer = fields;
+    fewer.removeAt(4);
+    QTest::newRow("too few fields: one left out") << joined(fewer);
+    QList<QByteArray> more = fields;
+    more.insert(12, "extra");
+    QTest::newRow("one field too many") << joined(more);
+    QTest::newRow("wrong flag: true") << withField(record, 14, "true");
+    QTest::newRow("wrong flag: Yes") << withField(record, 58, "Yes");
+    QTest::newRow("wrong flag: 1 for a shop item") << withField(record, 59, "1");
+    QTest::newRow("wrong flag: empty") << withField(record, 23, "");
+    QTest::newRow("length not a number") << withField(record, 18, textLength + "a");
+    QTest::newRow("length negative") << withField(record, 9, "-" + imageLength);
+    QTest::newRow("length empty before a text") << withField(record, 18, "");
+    const QByteArray hidden = withField(withField(record, 42, "False"), 55, ""); // as Copy writes a hidden one
+    QTest::newRow("length of a hidden text not a number") << withField(hidden, 46, "x");
+    QTest::newRow("length one short") << withField(record, 18, QByteArray::number(textLength.toInt() - 1));
+    QTest::newRow("length one long") << withField(record, 18, QByteArray::number(textLength.toInt() + 1));
+    QTest::newRow("image length one long") << withField(record, 9, QByteArray::number(imageLength.toInt() + 1));
+    QTest::newRow("colour not a number") << withField(record, 19, "red");
+    QTest::newRow("font size not a number") << withField(record, 22, "big");
+    QTest::newRow("alignment not a number") << withField(record, 26, "left");
+    QTest::newRow("trailing byte") << record + "x";
+    QTest::newRow("trailing field") << record + "x\x07";
+    QTest::newRow("two records") << record + record;
 }
 
-// A clipboard that holds no complete field leaves the target as it was, from
-// the menu's paste and from the deferred one.
+// A clipboard that is not one whole section record leaves the target as it
+// was (its seven files, its picture, every setting), from the menu's paste
+// and from the deferred one.
 void TestSectionClipboard::clipboardWithoutASection()
 {
     QFETCH(QByteArray, bytes);
     ArrangementFixture f;
     f.makePage(QStringLiteral("FF"));
+    f.picture("target.png", 30, 10);
+    f.giveImage(1, "target.png", 75);
     f.page.slot(1).paragraph(1).left = 900;
     f.page.slot(1).button.caption = Marks::ShopItemCaption;
     QVERIFY(QDir().mkpath(folderPath(f.state.work)));
     QVERIFY(Files::writeAtomic(filePath(f.state.work), bytes));
-    auto files = [&f] {
-        QByteArrayList all;
-        for (const QString &name : {SectionFiles::paragraphFile(1, 1), SectionFiles::paragraphFile(1, 2),
-                                    SectionFiles::paragraphFile(1, 3), SectionFiles::linkFile(1),
-                                    SectionFiles::imageLinkFile(1), SectionFiles::anchorFile(1),
-                                    SectionFiles::altTextFile(1)})
-            all << f.read(name);
-        return all;
-    };
+    auto files = [&f] { return filesOf(f, 1); };
     const QByteArrayList filesBefore = files();
     const Page before = f.page;
 
@@ -853,7 +922,7 @@ void TestSectionClipboard::emptyImageBlockKeepsThePicture()
     QVERIFY(PasteSection(g.page, g.state, g.measurer));
     QCOMPARE(g.page.slot(1).bar.caption, QByteArray("photo.png"));
     QCOMPARE(g.state.work.readFile(QStringLiteral("images/photo.png")), picture);
-    QCOMPARE(g.page.slot(1).image.picturePath, g.state.work.imagePath("photo.png"));
+    QCOMPARE(g.page.slot(1).image.pictureFile(g.state.work), g.state.work.imagePath("photo.png"));
     QCOMPARE(g.page.slot(1).paragraph(1).caption, QByteArray("copied"));
 
     // Without one, no empty picture file is made.
@@ -876,10 +945,13 @@ void TestSectionClipboard::unsafeImageName()
         ArrangementFixture g;
         g.makePage(QStringLiteral("F"));
         g.state.currentSection = 0;
+        const Page before = g.page;
+        const QByteArrayList filesBefore = filesOf(g, 0);
         QString error;
         QVERIFY(!PasteRecord(g.page, g.state, g.measurer, hostile, {}, &error));
         QVERIFY(error.contains(QLatin1String("image name")));
-        QVERIFY(g.page.slot(0).bar.caption.isEmpty());
+        QVERIFY(g.page == before);
+        QCOMPARE(filesOf(g, 0), filesBefore);
         QVERIFY(!QFile::exists(g.state.work.path() + QStringLiteral("/escape.png")));
         QVERIFY(!QFile::exists(g.state.work.imagesPath() + QStringLiteral("/../escape.png")));
     }

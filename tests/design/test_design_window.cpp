@@ -224,7 +224,7 @@ void TestDesignWindow::drawsEveryKind()
         // Pictures are drawn at their own size where the model puts them
         // (their top row lies under the options button).
         if (s.image.visible && !s.image.picturePath.isEmpty()) {
-            const QImage pic = QImage(s.image.picturePath).convertToFormat(QImage::Format_RGB32);
+            const QImage pic = QImage(s.image.pictureFile(m_state.work)).convertToFormat(QImage::Format_RGB32);
             const QRect r = m_window->imageRect(i);
             QCOMPARE(r.size(), pic.size());
             QCOMPARE(image.copy(r.adjusted(0, 2, 0, 0)), pic.copy(0, 2, pic.width(), pic.height() - 2));

@@ -679,34 +679,45 @@ void TestLayout::centredImageCountsHiddenParagraphOne()
 
 void TestLayout::pairReflow_data()
 {
-    QTest::addColumn<float>("leftHeight");
-    QTest::addColumn<float>("rightHeight");
-    QTest::newRow("left higher") << 2000.0f << 1200.0f;
-    QTest::newRow("right higher") << 1200.0f << 2000.0f;
+    // Slots from 0 on: L a left half, R a right half, F a full-width box.
+    QTest::addColumn<QByteArray>("shapes");
+    QTest::addColumn<QList<float>>("heights");
+    QTest::addColumn<QList<float>>("tops");
+    QTest::newRow("left higher") << QByteArray("LRF") << QList<float>{2000, 1200, 1560} << QList<float>{390, 390, 2440};
+    QTest::newRow("right higher") << QByteArray("LRF") << QList<float>{1200, 2000, 1560} << QList<float>{390, 390, 2440};
+    // A right half in slot 0 has no partner: its row is its own height, and
+    // every row below is still placed.
+    QTest::newRow("right half in slot 0") << QByteArray("RFF") << QList<float>{1200, 1560, 900}
+                                          << QList<float>{390, 1640, 3250};
+    QTest::newRow("right half in slot 0, then a pair") << QByteArray("RLRF") << QList<float>{2000, 700, 1300, 1560}
+                                                       << QList<float>{390, 2440, 2440, 3790};
 }
 
 void TestLayout::pairReflow()
 {
-    QFETCH(float, leftHeight);
-    QFETCH(float, rightHeight);
+    QFETCH(QByteArray, shapes);
+    QFETCH(QList<float>, heights);
+    QFETCH(QList<float>, tops);
     LayoutFixture f;
-    f.useSlots(3);
-    f.makeHalf(0, false);
-    f.makeHalf(1, true);
+    f.useSlots(int(shapes.size()));
+    for (int i = 0; i < shapes.size(); ++i) {
+        if (shapes[i] != 'F')
+            f.makeHalf(i, shapes[i] == 'R');
+        f.page.slot(i).boxTop = 99999; // every slot from 1 on is placed
+        f.page.slot(i).boxHeight = heights[i];
+    }
     f.page.slot(0).boxTop = 390;
-    f.page.slot(0).boxHeight = leftHeight;
-    f.page.slot(1).boxHeight = rightHeight;
     f.layout(Slots::NoSection);
 
-    QCOMPARE(f.page.slot(0).boxTop, 390.0f);
-    QCOMPARE(f.page.slot(1).boxTop, 390.0f);
-    QCOMPARE(f.page.slot(2).boxTop, 2440.0f);
-    QCOMPARE(f.page.slot(0).boxHeight, leftHeight);
-    QCOMPARE(f.page.slot(1).boxHeight, rightHeight);
-    QCOMPARE(f.page.slot(1).bar.top, rightHeight - 70);
-    QCOMPARE(f.page.slot(1).bar.left, 75.0f);
-    QCOMPARE(f.page.slot(1).bar.width, 4420.0f);
-    QCOMPARE(f.page.slot(2).bar.width, 9040.0f);
+    for (int i = 0; i < shapes.size(); ++i) {
+        const SectionSlot &s = f.page.slot(i);
+        QCOMPARE(s.boxTop, tops[i]);
+        // Neither box of a pair changes height; each has its bar at its own bottom.
+        QCOMPARE(s.boxHeight, heights[i]);
+        QCOMPARE(s.bar.top, heights[i] - 70);
+        QCOMPARE(s.bar.left, 75.0f);
+        QCOMPARE(s.bar.width, shapes[i] == 'F' ? 9040.0f : 4420.0f);
+    }
 }
 
 void TestLayout::rightHalfLaidOutOnlyWhileBusy()

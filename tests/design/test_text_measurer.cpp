@@ -36,6 +36,11 @@ private Q_SLOTS:
     void repeatedQuestionsAnswerForTheTextAsItIs();
     void fontAnswersFollowTheFontDatabase();
     void storedPageTextsAreWhatTheLayoutMeasures();
+    void nearValuesAreNotConfused_data();
+    void nearValuesAreNotConfused();
+    void pageLaidOutAfterAnotherAsAlone_data();
+    void pageLaidOutAfterAnotherAsAlone();
+    void askedFromSeveralThreads();
 };
 
 namespace {
@@ -288,6 +293,195 @@ void TestTextMeasurer::fontAnswersFollowTheFontDatabase()
     QFont::removeSubstitutions(Win1252::toUnicode(face));
     Q_EMIT qGuiApp->fontDatabaseChanged();
     QVERIFY(!QtTextMeasurer::fontInstalled(face));
+}
+
+namespace {
+// Wraps into one line more 82 pixels wide than 83 pixels wide, in Arial 9.
+const QByteArray TwentyFiveWords = "Fresh sourdough and wholemeal loaves are baked every morning with flour from the "
+                                   "mill; order before noon for delivery tomorrow, with plum jam and honey.";
+} // namespace
+
+// Sizes in points and widths that differ below what a rounded text of them
+// shows, on either side of a whole pixel: one measurer asked about the first
+// and then the second answers for the second exactly what a fresh one does,
+// whichever way it is asked.
+void TestTextMeasurer::nearValuesAreNotConfused_data()
+{
+    QTest::addColumn<float>("firstPoints");
+    QTest::addColumn<float>("firstWidth");
+    QTest::addColumn<float>("secondPoints");
+    QTest::addColumn<float>("secondWidth");
+    // Paragraph widths 1537.5 and 1537.499 less the 300 the layout leaves:
+    // 83 and 82 pixels.
+    QTest::newRow("widths, the wider first") << 9.0f << 1237.5f << 9.0f << 1237.499f;
+    QTest::newRow("widths, the narrower first") << 9.0f << 1237.499f << 9.0f << 1237.5f;
+    // 11 and 10 pixels.
+    QTest::newRow("7.875 and 7.874999 points") << 7.875f << 1237.5f << 7.874999f << 1237.5f;
+    QTest::newRow("7.874999 and 7.875 points") << 7.874999f << 1237.5f << 7.875f << 1237.5f;
+    QTest::newRow("7.875 and 7.8749 points") << 7.875f << 1237.5f << 7.8749f << 1237.5f;
+}
+
+void TestTextMeasurer::nearValuesAreNotConfused()
+{
+    QFETCH(float, firstPoints);
+    QFETCH(float, firstWidth);
+    QFETCH(float, secondPoints);
+    QFETCH(float, secondWidth);
+    const QString text = Win1252::toUnicode(TwentyFiveWords);
+    const auto fresh = [&](float points, float width) { return QtTextMeasurer().textHeight(text, style(points), width); };
+    const float expected = fresh(secondPoints, secondWidth);
+    // The pair is one where the answers differ (the text wraps into one line
+    // more at 82 pixels than at 83 in Arial's metric twin).
+    QVERIFY2(fresh(firstPoints, firstWidth) != expected, "the two measure alike: the fixture shows nothing");
+
+    const QtTextMeasurer byText;
+    byText.textHeight(text, style(firstPoints), firstWidth);
+    QCOMPARE(byText.textHeight(text, style(secondPoints), secondWidth), expected);
+
+    const QtTextMeasurer byBytes;
+    byBytes.textHeightOfBytes(TwentyFiveWords, style(firstPoints), firstWidth);
+    QCOMPARE(byBytes.textHeightOfBytes(TwentyFiveWords, style(secondPoints), secondWidth), expected);
+    QCOMPARE(byBytes.textHeightOfBytes(QByteArray(TwentyFiveWords.constData()), style(secondPoints), secondWidth), expected);
+
+    const QtTextMeasurer ahead;
+    ahead.measureAhead({TextMeasurer::Request{text, style(firstPoints), firstWidth}});
+    QCOMPARE(ahead.textHeightOfBytes(TwentyFiveWords, style(secondPoints), secondWidth), expected);
+    const QtTextMeasurer background;
+    background.measureInBackground([&] { return QList<TextMeasurer::Request>{{text, style(firstPoints), firstWidth}}; });
+    background.waitForBackground();
+    QCOMPARE(background.textHeight(text, style(secondPoints), secondWidth), expected);
+}
+
+namespace {
+// A page of one section: paragraph 1 holds the text in Arial at `points`,
+// `width` twips wide.
+QByteArray oneSectionStore(const WorkFolder &work, float points, float width)
+{
+    Page page;
+    SectionSlot &s = page.slot(0);
+    s.boxVisible = true;
+    Paragraph &p = s.paragraph(1);
+    p.caption = TwentyFiveWords;
+    p.fontName = "Arial";
+    p.fontSize = points;
+    p.width = width;
+    QFile file(work.filePath(SectionFiles::paragraphFile(0, 1)));
+    if (!file.open(QIODevice::WriteOnly) || file.write(p.caption) != p.caption.size())
+        return QByteArray();
+    file.close();
+    return ComposePageStore(page, "p.html", work);
+}
+
+// A page switch in short: the store loaded with the layout's hooks, then the
+// whole page laid out. The page and its store as saved afterwards.
+std::pair<Page, QByteArray> switchTo(const QByteArray &store, const WorkFolder &work, const TextMeasurer &measurer)
+{
+    ProgramState state;
+    state.work = work;
+    PageLoadHooks hooks;
+    hooks.captionChanged = makeCaptionChangedHook(measurer);
+    hooks.layoutSection = makeLayoutSectionHook(measurer);
+    Page page;
+    state.busyState = Busy;
+    LoadPageFromBytes(page, state, store, hooks);
+    state.busyState = Idle;
+    LayoutWholePage(page, state, measurer);
+    return {page, ComposePageStore(page, "p.html", work)};
+}
+} // namespace
+
+// Two page stores that differ only in paragraph 1's width or font size, by
+// less than a rounded text of it shows: the second page laid out after the
+// first with one measurer (successive page switches, an output run) is laid
+// out as it is alone.
+void TestTextMeasurer::pageLaidOutAfterAnotherAsAlone_data()
+{
+    QTest::addColumn<float>("firstPoints");
+    QTest::addColumn<float>("firstWidth");
+    QTest::addColumn<float>("secondPoints");
+    QTest::addColumn<float>("secondWidth");
+    QTest::newRow("1537.5 wide, then 1537.499") << 9.0f << 1537.5f << 9.0f << 1537.499f;
+    QTest::newRow("1537.499 wide, then 1537.5") << 9.0f << 1537.499f << 9.0f << 1537.5f;
+    QTest::newRow("7.875 points, then 7.874999") << 7.875f << 1537.5f << 7.874999f << 1537.5f;
+    QTest::newRow("7.874999 points, then 7.875") << 7.874999f << 1537.5f << 7.875f << 1537.5f;
+}
+
+void TestTextMeasurer::pageLaidOutAfterAnotherAsAlone()
+{
+    QFETCH(float, firstPoints);
+    QFETCH(float, firstWidth);
+    QFETCH(float, secondPoints);
+    QFETCH(float, secondWidth);
+    QTemporaryDir root;
+    const WorkFolder work(root.path(), QStringLiteral("site.1000"));
+    QVERIFY(work.create() && work.createImagesFolder());
+    const QByteArray first = oneSectionStore(work, firstPoints, firstWidth);
+    const QByteArray second = oneSectionStore(work, secondPoints, secondWidth);
+    QVERIFY(!first.isEmpty() && first != second);
+
+    const auto [alone, aloneStore] = switchTo(second, work, QtTextMeasurer());
+    // Alone, the two pages differ in height.
+    QVERIFY2(switchTo(first, work, QtTextMeasurer()).first.slot(0).boxHeight != alone.slot(0).boxHeight,
+             "the two pages lay out alike: the fixture shows nothing");
+
+    const QtTextMeasurer one;
+    switchTo(first, work, one);
+    const auto [after, afterStore] = switchTo(second, work, one);
+    QCOMPARE(after.slot(0).boxHeight, alone.slot(0).boxHeight);
+    QCOMPARE(after.slot(0).paragraph(1).height, alone.slot(0).paragraph(1).height);
+    QCOMPARE(afterStore, aloneStore);
+}
+
+// One measurer asked by several threads at once, texts and sizes mixed and
+// shared between them: every answer is the one the measurer's own thread
+// gets alone.
+void TestTextMeasurer::askedFromSeveralThreads()
+{
+    struct Question
+    {
+        QByteArray text;
+        TextStyle style;
+        float width;
+    };
+    QList<Question> questions;
+    for (int i = 0; i < 96; ++i) {
+        TextStyle s = style(i % 4 == 0 ? 13.5f : i % 4 == 1 ? 7.874999f : 9, i % 3 == 0);
+        s.fontName = i % 5 == 0 ? QByteArray("Times New Roman") : QByteArray("Arial");
+        questions << Question{TwentyFiveWords.repeated(1 + i % 3).left(60 + 7 * i), s, 1237.5f + float(i % 6) * 450 - (i % 2) * 0.001f};
+    }
+    QList<float> expected;
+    {
+        const QtTextMeasurer alone;
+        for (const Question &q : questions)
+            expected << alone.textHeightOfBytes(q.text, q.style, q.width);
+    }
+
+    const QtTextMeasurer shared;
+    constexpr int Threads = 4;
+    std::vector<QList<float>> answers(Threads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int n = 0; n < questions.size(); ++n) {
+                // Each thread in its own order, by bytes and by text, measuring ahead now and then.
+                const Question &q = questions[(n * (t + 1) * 5 + t) % questions.size()];
+                if (n % 17 == 0)
+                    shared.measureAhead({TextMeasurer::Request{Win1252::toUnicode(q.text), q.style, q.width}});
+                answers[size_t(t)] << (n % 2 ? shared.textHeightOfBytes(q.text, q.style, q.width)
+                                             : shared.textHeight(Win1252::toUnicode(q.text), q.style, q.width));
+            }
+        });
+    }
+    // The measurer's own thread asks too.
+    QList<float> own;
+    for (const Question &q : questions)
+        own << shared.textHeightOfBytes(q.text, q.style, q.width);
+    for (std::thread &t : threads)
+        t.join();
+    QCOMPARE(own, expected);
+    for (int t = 0; t < Threads; ++t)
+        for (int n = 0; n < questions.size(); ++n)
+            QCOMPARE(answers[size_t(t)][n], expected[(n * (t + 1) * 5 + t) % questions.size()]);
 }
 
 QTEST_MAIN(TestTextMeasurer)

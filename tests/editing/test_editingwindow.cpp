@@ -1,6 +1,7 @@
 #include "editingfixture.h"
 
 #include "design/parame.h"
+#include "editing/editrules.h"
 #include "support/artefacts.h"
 #include "design/layoutengine.h"
 #include "sectionoptions/sectionoptions.h"
@@ -18,10 +19,41 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QtTest>
+#include <qpa/qwindowsysteminterface.h>
 
 using namespace EditingTest;
 
 namespace {
+// A turn of the mouse wheel at `at` in `w`, handed in by the window system as
+// a user's wheel is (a spontaneous event: the application applies its wheel
+// focus rules to it) and delivered before this returns.
+void turnWheel(QWidget *w, const QPoint &at, int notches)
+{
+    QWidget *window = w->window();
+    QVERIFY(window->windowHandle());
+    QWindowSystemInterface::handleWheelEvent(window->windowHandle(), QPointF(w->mapTo(window, at)),
+                                             QPointF(w->mapToGlobal(at)), QPoint(), QPoint(0, 120 * notches));
+    QWindowSystemInterface::flushWindowSystemEvents();
+}
+
+// Text typed on the keyboard into `window`: for each character a key press
+// and release carrying it, handed in by the window system to the control
+// with the focus.
+void typeOnKeyboard(QWidget *window, const QString &text)
+{
+    QVERIFY(window->windowHandle());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size();
+        const QString character = text.mid(i, pair ? 2 : 1);
+        const int key = pair ? int(Qt::Key_unknown) : int(text.at(i).toUpper().unicode());
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
+                window->windowHandle(), type, key, Qt::NoModifier, character);
+        if (pair)
+            ++i;
+    }
+}
+
 // The font or the size list of the toolbar, the font list filled and
 // paragraph 1 of slot 0 open.
 QComboBox *toolbarListOverParagraph(EditingWindow &e, bool fontList)
@@ -351,12 +383,7 @@ private Q_SLOTS:
             QAbstractItemView *v = list->view();
             QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(list->model()->index(index, 0)).center());
         };
-        const auto wheel = [](QWidget *w, int notches) {
-            const QPointF at(w->width() / 2.0, w->height() / 2.0);
-            QWheelEvent event(at, w->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
-                              Qt::NoScrollPhase, false);
-            QApplication::sendEvent(w, &event);
-        };
+        const auto wheel = [](QWidget *w, int notches) { turnWheel(w, w->rect().center(), notches); };
         fonts->setFocus(); // fills the font list
 
         // "7" chosen on one paragraph, then a 9-point paragraph opened: "2" is
@@ -371,6 +398,7 @@ private Q_SLOTS:
 
         const Paragraph before = e.page().slot(5).paragraph(1);
         e.w->state().modified = NotModified;
+        QTRY_VERIFY(sizes->isVisible() && fonts->isVisible()); // the toolbar beside the editor, to wheel over
         for (QComboBox *list : {sizes, fonts}) {
             QVERIFY(!list->hasFocus());
             const QString shown = list->currentText();
@@ -408,6 +436,61 @@ private Q_SLOTS:
     // entry named in its text box, whether the list or its text box has the
     // key, leaves the paragraph and the site alone; Alt+Down only drops the
     // list down.
+    // The mouse wheel turned over the toolbar's font or size list while a
+    // paragraph is being typed: the list keeps its entry and the keys stay
+    // with the paragraph, so what is typed next goes on in it.
+    void wheelOverAToolbarListLeavesTheKeysWithTheParagraph()
+    {
+        EditingWindow e(EditingWindow::AsTheProgram);
+        QComboBox *sizes = toolbarListOverParagraph(e, false);
+        QComboBox *fonts = e.toolbar()->fontList();
+        auto *editor = qobject_cast<QPlainTextEdit *>(e.current());
+        QVERIFY(editor && editor->hasFocus());
+        // The toolbar is shown beside the open editor, and no list is dropped
+        // down (the application would give that one the wheel).
+        QTRY_VERIFY(sizes->isVisible() && fonts->isVisible());
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        // The wheel reaches the list, as the window system delivers it.
+        struct WheelCount : QObject
+        {
+            int spontaneous = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Wheel && event->spontaneous())
+                    ++spontaneous;
+                return false;
+            }
+        } wheels;
+        for (QComboBox *list : {sizes, fonts}) {
+            list->installEventFilter(&wheels);
+            list->lineEdit()->installEventFilter(&wheels);
+        }
+        editor->moveCursor(QTextCursor::End);
+        const Paragraph before = e.page().slot(0).paragraph(1);
+        QString typed = QString::fromLatin1(before.caption);
+        for (QComboBox *list : {sizes, fonts}) {
+            const QString shown = list->currentText();
+            // Over the list's text box and over its arrow.
+            for (const QPoint &at : {list->lineEdit()->geometry().center(), QPoint(list->width() - 4, list->height() / 2)}) {
+                const int before = wheels.spontaneous;
+                turnWheel(list, at, 1);
+                turnWheel(list, at, -2);
+                QVERIFY(wheels.spontaneous >= before + 2);
+                QCOMPARE(QApplication::focusWidget(), editor);
+                QCOMPARE(list->currentText(), shown);
+            }
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("xyz"));
+            typed += QStringLiteral("xyz");
+            QCOMPARE(editor->toPlainText(), typed);
+            QCOMPARE(list->currentText(), shown);
+            QCOMPARE(list->lineEdit()->text(), shown);
+        }
+        QCOMPARE(e.file(0, 1), typed.toLatin1());
+        QCOMPARE(e.page().slot(0).paragraph(1).caption, typed.toLatin1());
+        QCOMPARE(e.page().slot(0).paragraph(1).fontSize, before.fontSize);
+        QCOMPARE(e.page().slot(0).paragraph(1).fontName, before.fontName);
+    }
+
     void toolbarListKeysApplyNothing_data()
     {
         QTest::addColumn<bool>("fontList");
@@ -748,6 +831,77 @@ private Q_SLOTS:
         UserDialogs::setInstance(&e.f.dialogs);
     }
 
+    // The one-e-mail message comes up inside the opening of a paragraph:
+    // behind it the design window is drawn whole, every section with its
+    // "Section Options" button and the selection frame on the section being
+    // opened; only that section's box keeps the picture it showed.
+    void pageIsDrawnBehindTheEmailMessageOfAnOpen()
+    {
+        struct GrabbingDialogs : MainWindowTest::FakeDialogs
+        {
+            std::function<void()> onMessage;
+            void message(QWidget *parent, const QString &text, Icon icon, const QString &title) override
+            {
+                if (onMessage)
+                    onMessage();
+                MainWindowTest::FakeDialogs::message(parent, text, icon, title);
+            }
+        } dialogs;
+        EditingWindow e(EditingWindow::AsTheProgram);
+        UserDialogs::setInstance(&dialogs);
+        const auto restore = qScopeGuard([&e] { UserDialogs::setInstance(&e.f.dialogs); });
+        e.w->pageList()->hidePopup(); // dropped down by the open
+        // Two e-mail fields already (after a paste, say); a third field's kind list open.
+        for (int slot : {1, 5}) {
+            QVERIFY(Files::writeAtomic(e.w->state().work.filePath(SectionFiles::paragraphFile(slot, 1)), "E-MAIL"));
+            QVERIFY(SetParagraphCaption(e.page(), e.w->state(), e.w->measurer(), slot, 1, "E-MAIL"));
+        }
+        e.w->layoutWholePage();
+        e.click(3, 1);
+        InPlaceList *intypes = e.list(EditorKind::Intypes);
+        QCOMPARE(e.current(), intypes);
+        QTRY_VERIFY(intypes->view()->isVisible()); // the list drops down, as it does for a user
+        intypes->hidePopup();
+        QVERIFY(intypes->hasFocus());
+
+        // A click on paragraph 2 of slot 0 opens it; closing the list brings the message up.
+        const auto grab = [](QWidget *w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        QImage behind;
+        dialogs.onMessage = [&] { behind = grab(e.design()); };
+        e.click(0, 2);
+        QCOMPARE(dialogs.messages,
+                 QStringList{"You already have an E-Mail Input section on this page. You can only have one per page."});
+        QVERIFY(!behind.isNull());
+        QVERIFY(behind.save(artefactPath(QStringLiteral("behind_email_message.png"))));
+
+        int buttons = 0;
+        for (int slot = 0; slot < Slots::Count; ++slot) {
+            if (!e.page().slot(slot).boxVisible)
+                continue;
+            auto *button = e.design()->findChild<QPushButton *>(QStringLiteral("Command1(%1)").arg(slot));
+            QVERIFY(button && button->isVisible());
+            const QRect at = e.design()->optionsButtonRect(slot);
+            QCOMPARE(button->geometry(), at);
+            const QRect inside = button->rect().adjusted(2, 2, -2, -2); // its rounded corners show the box
+            QVERIFY2(behind.copy(at).copy(inside) == grab(button).copy(inside),
+                     qPrintable(QStringLiteral("options button of slot %1").arg(slot)));
+            ++buttons;
+        }
+        QCOMPARE(buttons, 6);
+        // The frame on slot 0, drawn before the open stopped the box's drawing.
+        const QRect box = e.design()->boxRect(0);
+        QCOMPARE(behind.pixelColor(box.left() + 1, box.center().y()), Colors::toQColor(Parame::FrameColor));
+        // Another section's paragraph is drawn with its text on its colour.
+        const QRect label = e.design()->paragraphRect(2, 2);
+        QCOMPARE(behind.pixelColor(label.right() - 2, label.bottom() - 2),
+                 Colors::toQColor(e.page().slot(2).paragraph(2).backColor));
+
+        // The open goes on after OK: paragraph 2 of slot 0 is open.
+        QCOMPARE(e.current(), e.text(EditorKind::Stcen));
+        QVERIFY(e.current()->isVisible());
+        QCOMPARE(e.page().slot(3).paragraph(1).caption, QByteArray("TEXTBOX"));
+    }
+
     // A click on the page (not on a paragraph) leaves the keys to the view:
     // Page Down scrolls the page.
     void clickOnThePageLetsTheKeysScrollIt()
@@ -782,25 +936,102 @@ private Q_SLOTS:
         QCOMPARE(e.file(3, 1), QByteArray("TEXTBOX"));
     }
 
+    // The typing limit counts the paragraph file: 28000 characters, a line
+    // break two (CR LF). Keys and pastes that would go past it are cut.
+    void typingLimit_data()
+    {
+        QTest::addColumn<QString>("start");   // the editor's text, the caret at its end
+        QTest::addColumn<int>("selected");    // characters selected before the caret
+        QTest::addColumn<QString>("typed");   // "\n" is the Return key
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("ends");    // how the editor's text ends then
+        QTest::addColumn<int>("fileLength");
+        const int limit = InPlaceTextEditor::TypingLimit;
+        const QString as(limit - 2, QLatin1Char('a'));
+        QTest::newRow("characters up to the limit") << as << 0 << "bcd" << "" << "abc" << limit;
+        QTest::newRow("a paste at the limit adds nothing") << as + "bc" << 0 << "" << "xyz" << "abc" << limit;
+        QTest::newRow("a paste over a selection has its room") << as + "bc" << 1 << "" << "xyz" << "abx" << limit;
+        QTest::newRow("a line break fits in two") << as << 0 << "\n" << "" << "a\n" << limit;
+        QTest::newRow("a line break does not fit in one") << as + "b" << 0 << "\nc" << "" << "abc" << limit;
+        QTest::newRow("after a line break, two less") << QString(limit - 4, QLatin1Char('a')) + "\n" << 0 << "bcd"
+                                                      << "" << "\nbc" << limit;
+        QTest::newRow("a pasted line break counts two") << as.left(limit - 5) << 0 << "" << "b\ncde" << "ab\ncd"
+                                                        << limit;
+        QTest::newRow("a pasted line break is not cut in two") << as << 0 << "" << "b\r\nc" << "ab" << limit - 1;
+        QTest::newRow("a selected line break makes room for two") << as + "\n" << 1 << "bcd" << "" << "abc" << limit;
+    }
     void typingLimit()
     {
+        QFETCH(QString, start);
+        QFETCH(int, selected);
+        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
+        QFETCH(QString, ends);
+        QFETCH(int, fileLength);
         EditingWindow e;
         e.click(5, 1);
         auto *t = qobject_cast<QPlainTextEdit *>(e.current());
-        t->setPlainText(QString(InPlaceTextEditor::TypingLimit - 2, QLatin1Char('a')));
+        t->setPlainText(start);
         t->moveCursor(QTextCursor::End);
-        QTest::keyClicks(t, QStringLiteral("bcd"));
-        QCOMPARE(t->toPlainText().size(), InPlaceTextEditor::TypingLimit);
-        QVERIFY(t->toPlainText().endsWith(QLatin1String("bc")));
-        QCOMPARE(e.file(5, 1).size(), qsizetype(InPlaceTextEditor::TypingLimit));
-        // Pasting is cut at the limit too; over a selection it has room.
-        QApplication::clipboard()->setText(QStringLiteral("xyz"));
+        for (int i = 0; i < selected; ++i)
+            t->moveCursor(QTextCursor::Left, QTextCursor::KeepAnchor);
+        for (const QChar c : typed) {
+            if (c == QLatin1Char('\n'))
+                QTest::keyClick(t, Qt::Key_Return);
+            else
+                QTest::keyClicks(t, QString(c));
+        }
+        if (!pasted.isEmpty()) {
+            QApplication::clipboard()->setText(pasted);
+            t->paste();
+        }
+        QVERIFY2(t->toPlainText().endsWith(ends), qPrintable(t->toPlainText().right(8)));
+        const QByteArray file = e.file(5, 1);
+        QCOMPARE(file.size(), qsizetype(fileLength));
+        QCOMPARE(file, EditRules::toParagraphText(t->toPlainText()));
+    }
+
+    // Characters Windows-1252 cannot hold, typed on the keyboard: the editor
+    // shows at once the "?" its paragraph file holds, and the typing goes on
+    // where the caret was.
+    void typedCharactersAreShownAsFiled()
+    {
+        EditingWindow e(EditingWindow::AsTheProgram);
+        e.w->pageList()->hidePopup(); // dropped down by the open
+        e.click(5, 1);
+        auto *t = qobject_cast<QPlainTextEdit *>(e.current());
+        QVERIFY(t && t->hasFocus());
+        t->selectAll();
+        typeOnKeyboard(e.w.get(), QStringLiteral("\u03A9mega \u2192 \u6F22"));
+        QCOMPARE(t->toPlainText(), QStringLiteral("?mega ? ?"));
+        QCOMPARE(t->textCursor().position(), 9);
+        QCOMPARE(e.file(5, 1), QByteArray("?mega ? ?"));
+        QCOMPARE(e.page().slot(5).paragraph(1).caption, QByteArray("?mega ? ?"));
+
+        // Inside the text: a character beyond the basic plane (two UTF-16
+        // units) is one "?"; the euro sign and e acute are Windows-1252's own.
+        QTextCursor caret = t->textCursor();
+        caret.setPosition(1);
+        t->setTextCursor(caret);
+        typeOnKeyboard(e.w.get(), QStringLiteral("\U0001F35E\u20AC\u00E9"));
+        typeOnKeyboard(e.w.get(), QStringLiteral("\u0416!"));
+        QCOMPARE(t->toPlainText(), QStringLiteral("??\u20AC\u00E9?!mega ? ?"));
+        QCOMPARE(t->textCursor().position(), 6);
+        QCOMPARE(e.file(5, 1), QByteArray("??\x80\xE9?!mega ? ?"));
+        QCOMPARE(e.page().slot(5).paragraph(1).caption, e.file(5, 1));
+
+        // Undo takes a character back with its "?": the editor never shows
+        // what the file does not hold.
+        QTest::keyClick(t, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(EditRules::unstorableCharacters(t->toPlainText()).isEmpty());
+        QCOMPARE(e.file(5, 1), EditRules::toParagraphText(t->toPlainText()));
+
+        // Pasted text is shown as filed too.
+        t->selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("Caf\u00E9 \u2014 \u0141\u00F3d\u017A"));
         t->paste();
-        QCOMPARE(t->toPlainText().size(), InPlaceTextEditor::TypingLimit);
-        t->moveCursor(QTextCursor::Left, QTextCursor::KeepAnchor);
-        t->paste();
-        QVERIFY(t->toPlainText().endsWith(QLatin1String("bx")));
-        QCOMPARE(e.file(5, 1).size(), qsizetype(InPlaceTextEditor::TypingLimit));
+        QCOMPARE(t->toPlainText(), QStringLiteral("Caf\u00E9 \u2014 ?\u00F3d?"));
+        QCOMPARE(e.file(5, 1), QByteArray("Caf\xE9 \x97 ?\xF3" "d?"));
     }
 
     void bareStripClickClosesTheEditor()

@@ -149,6 +149,63 @@ private Q_SLOTS:
         QCOMPARE(EditRules::fromParagraphText("a\r\nb\xe9"), QStringLiteral("a\nb\u00e9"));
     }
 
+    // The typing limit's measure: the length in the paragraph file.
+    void fileLength_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("room");   // given to fitToRoom
+        QTest::addColumn<QString>("fits");
+        QTest::newRow("empty") << "" << 0 << 0 << "";
+        QTest::newRow("characters") << "abc" << 3 << 2 << "ab";
+        QTest::newRow("LF is CR LF") << "a\nb" << 4 << 3 << "a\n";
+        QTest::newRow("CR LF is one break") << "a\r\nb" << 4 << 4 << "a\r\nb";
+        QTest::newRow("lone CR") << "a\rb" << 4 << 2 << "a";
+        QTest::newRow("break not cut in two") << "a\r\nb" << 4 << 2 << "a";
+        QTest::newRow("paragraph separator") << QStringLiteral("a\u2029b") << 4 << 3 << QStringLiteral("a\u2029");
+        QTest::newRow("line separator") << QStringLiteral("a\u2028b") << 4 << 4 << QStringLiteral("a\u2028b");
+        QTest::newRow("two breaks") << "\n\n" << 4 << 3 << "\n";
+        QTest::newRow("one ? for a character Windows-1252 lacks") << QStringLiteral("\u6F22\u20AC") << 2 << 1
+                                                                  << QStringLiteral("\u6F22");
+        QTest::newRow("one ? for a surrogate pair") << QStringLiteral("x\U0001F35E") << 2 << 1 << "x";
+        QTest::newRow("surrogate pair whole") << QStringLiteral("\U0001F35Ey") << 2 << 1 << QStringLiteral("\U0001F35E");
+        QTest::newRow("no room") << "abc" << 3 << -4 << "";
+    }
+    void fileLength()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, length);
+        QFETCH(int, room);
+        QFETCH(QString, fits);
+        QCOMPARE(EditRules::fileLength(text), qsizetype(length));
+        // The editor's separators stand for line breaks (its selections hold them).
+        QString asTyped = text;
+        asTyped.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QChar::LineSeparator, QLatin1Char('\n'));
+        QCOMPARE(EditRules::fileLength(text), EditRules::toParagraphText(asTyped).size());
+        QCOMPARE(EditRules::fitToRoom(text, room), fits);
+    }
+
+    // Where a text holds characters Windows-1252 cannot hold.
+    void unstorableCharacters_data()
+    {
+        using Spans = QList<std::pair<qsizetype, qsizetype>>;
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Spans>("spans");
+        QTest::newRow("plain") << "Hello?" << Spans{};
+        QTest::newRow("Windows-1252's own") << QStringLiteral("caf\u00E9 \u20AC\u2014\u0178\u0081\n") << Spans{};
+        QTest::newRow("typed text") << QStringLiteral("\u03A9mega \u2192 \u6F22") << Spans{{0, 1}, {6, 1}, {8, 1}};
+        QTest::newRow("surrogate pair") << QStringLiteral("a\U0001F35Eb\u0416") << Spans{{1, 2}, {4, 1}};
+        QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + "x" << Spans{{0, 1}};
+        QTest::newRow("separators are line breaks") << QStringLiteral("a\u2029b\u2028") << Spans{};
+    }
+    void unstorableCharacters()
+    {
+        using Spans = QList<std::pair<qsizetype, qsizetype>>;
+        QFETCH(QString, text);
+        QFETCH(Spans, spans);
+        QCOMPARE(EditRules::unstorableCharacters(text), spans);
+    }
+
     void emailCount_data()
     {
         QTest::addColumn<QList<QByteArray>>("kinds"); // paragraph 1 of visible slots 0..n-1

@@ -318,28 +318,31 @@ private Q_SLOTS:
         const QByteArrayView first(owner.constData() + 7, png.size());
         const QByteArrayView second(owner.constData() + 8 + png.size(), png.size());
         const QByteArrayView broken(owner.constData() + 9 + 2 * png.size(), 13);
-        const auto load = [](const QString &path, QByteArrayView bytes) {
+        const WorkFolder work(QStringLiteral("/r"), QStringLiteral("w.1000"));
+        const auto load = [&work](const QByteArray &name, QByteArrayView bytes) {
             SectionPicture picture;
-            const bool ok = picture.loadPicture(path, bytes);
+            const bool ok = picture.loadPicture(work, name, bytes);
             return std::tuple(ok, picture.width, picture.height, picture.picturePath);
         };
-        const auto expected = load(QStringLiteral("/w/a.png"), first);
+        const auto expected = load("a.png", first);
         QCOMPARE(std::get<1>(expected), 30.0f * Geometry::TwipsPerPixel);
+        // Named inside the working folder, wherever that is.
+        QCOMPARE(std::get<3>(expected), QStringLiteral("images/a.png"));
 
-        SectionPicture::readAhead(QStringLiteral("/w/a.png"), owner, first);
-        SectionPicture::readAhead(QStringLiteral("/w/b.png"), owner, second);
-        SectionPicture::readAhead(QStringLiteral("/w/c.png"), owner, broken);
-        QCOMPARE(load(QStringLiteral("/w/a.png"), first), expected);
-        QCOMPARE(load(QStringLiteral("/w/a.png"), first), expected); // and again, read anew
+        SectionPicture::readAhead(work.imagePath("a.png"), owner, first);
+        SectionPicture::readAhead(work.imagePath("b.png"), owner, second);
+        SectionPicture::readAhead(work.imagePath("c.png"), owner, broken);
+        QCOMPARE(load("a.png", first), expected);
+        QCOMPARE(load("a.png", first), expected); // and again, read anew
         // Other bytes of the same length, and the same bytes under another name.
-        QCOMPARE(load(QStringLiteral("/w/a.png"), second), expected);
-        QCOMPARE(load(QStringLiteral("/w/c.png"), QByteArrayView(png)), std::tuple(true, std::get<1>(expected), std::get<2>(expected), QStringLiteral("/w/c.png")));
-        QCOMPARE(std::get<0>(load(QStringLiteral("/w/c.png"), broken)), false);
+        QCOMPARE(load("a.png", second), expected);
+        QCOMPARE(load("c.png", QByteArrayView(png)), std::tuple(true, std::get<1>(expected), std::get<2>(expected), QStringLiteral("images/c.png")));
+        QCOMPARE(std::get<0>(load("c.png", broken)), false);
         // Bytes outside the owner, or an owner without bytes of its own, are not kept.
         const QByteArray raw = QByteArray::fromRawData(owner.constData(), owner.size());
-        SectionPicture::readAhead(QStringLiteral("/w/a.png"), raw, first);
-        SectionPicture::readAhead(QStringLiteral("/w/a.png"), png, first);
-        QCOMPARE(load(QStringLiteral("/w/a.png"), first), expected);
+        SectionPicture::readAhead(work.imagePath("a.png"), raw, first);
+        SectionPicture::readAhead(work.imagePath("a.png"), png, first);
+        QCOMPARE(load("a.png", first), expected);
         SectionPicture::forgetReadAhead();
     }
 

@@ -56,11 +56,13 @@ struct PageSnapshot
     Page page;
     QMap<QString, QByteArray> files;
     QByteArray store;
+    WorkFolder work;
 
     static PageSnapshot of(MainWindow &w)
     {
         PageSnapshot s;
         s.page = w.page();
+        s.work = w.state().work;
         const QDir root(w.state().work.path());
         QDirIterator it(root.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -90,7 +92,8 @@ void compareSnapshots(const PageSnapshot &after, const PageSnapshot &before)
         // The same picture, though OK reads the cart picture from the work
         // root and a load from the images folder reads its copy there.
         SectionPicture shown = a.image;
-        if (MainWindowTest::readFile(shown.picturePath) == MainWindowTest::readFile(b.image.picturePath))
+        if (MainWindowTest::readFile(shown.pictureFile(after.work))
+            == MainWindowTest::readFile(b.image.pictureFile(before.work)))
             shown.picturePath = b.image.picturePath;
         QVERIFY2(shown == b.image, where + " image");
     }
@@ -129,6 +132,7 @@ private Q_SLOTS:
     void pageBackground();
     void addSectionPanel();
     void arrowsAndDeleteMoveSections();
+    void addingUnderTheLastAppliesTheOptions_data();
     void addingUnderTheLastAppliesTheOptions();
     void removeImageMenu();
     void refreshImages();
@@ -801,24 +805,38 @@ void TestSectionOptionsDialog::arrowsAndDeleteMoveSections()
     QCOMPARE(page.slot(1).paragraph(1).caption, QByteArray("Text 1"));
 }
 
+void TestSectionOptionsDialog::addingUnderTheLastAppliesTheOptions_data()
+{
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<bool>("applied");
+    QTest::newRow("under the last section: the changes reach it") << 1 << true;
+    QTest::newRow("under a section followed by others: it keeps its options") << 0 << false;
+}
+
+// The options changed in the dialog before "Below current section" reach the
+// section only when the new one is appended under it.
 void TestSectionOptionsDialog::addingUnderTheLastAppliesTheOptions()
 {
+    QFETCH(int, slot);
+    QFETCH(bool, applied);
     setUpSections("FF");
-    m_main->state().currentSection = 1;
+    m_main->state().currentSection = qint16(slot);
     m_drivers << [](QDialog *d) {
         child<QCheckBox>(d, "unsec")->setChecked(true);
         child<QRadioButton>(d, "para2")->setChecked(true);
         child<QPushButton>(d, "addbut")->click();
         child<QPushButton>(d, "down")->click();
     };
-    m_so->optionsButtonClicked(1);
+    m_so->optionsButtonClicked(slot);
     QVERIFY(!m_so->isLoaded());
     const Page &page = m_main->page();
     QVERIFY(page.slot(2).boxVisible);
-    QVERIFY(page.slot(1).bar.visible);
-    QVERIFY(page.slot(1).paragraph(2).visible);
-    QCOMPARE(page.slot(1).paragraph(1).caption, QByteArray("Text 1"));
-    QVERIFY(page.slot(2).paragraph(1).caption.isEmpty());
+    QCOMPARE(page.slot(slot).bar.visible, applied);
+    QCOMPARE(page.slot(slot).paragraph(2).visible, applied);
+    QCOMPARE(page.slot(slot).paragraph(1).caption, QByteArray("Text ") + QByteArray::number(slot));
+    QVERIFY(page.slot(slot + 1).paragraph(1).caption.isEmpty());
+    if (!applied)
+        QCOMPARE(page.slot(2).paragraph(1).caption, QByteArray("Text 1"));
     QCOMPARE(m_main->state().busyState, qint16(Idle));
 }
 

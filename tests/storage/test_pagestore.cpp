@@ -683,7 +683,7 @@ private Q_SLOTS:
         QVERIFY(LoadPage(page, site.state, "p.html").isEmpty());
         QCOMPARE(page.slot(0).image.width, 20.f * 15);
         QCOMPARE(page.slot(0).image.height, 10.f * 15);
-        QCOMPARE(page.slot(0).image.picturePath, site.state.work.imagePath("photo.gif"));
+        QCOMPARE(page.slot(0).image.pictureFile(site.state.work), site.state.work.imagePath("photo.gif"));
     }
 
     void fontWarningKeepsTheStoredName()
