@@ -125,7 +125,8 @@ enum WriteOption {
 Q_DECLARE_FLAGS(WriteOptions, WriteOption)
 
 // A file written anew beside the one it replaces: the bytes go into a new
-// file in the same folder, which is renamed over the old one only when every
+// file in the same folder ("<name>.qm<random>.part", made with O_EXCL and
+// O_NOFOLLOW), which is renamed over the old one only when every
 // byte reached it, so a failure at any point leaves the old file as it was
 // and no new one behind. The new file keeps the permissions of the file it
 // replaces (a new one gets 0666 less the umask). Every failure is kept: write()
