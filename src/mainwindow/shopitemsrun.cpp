@@ -54,7 +54,7 @@ ShopItemsOutcome exportItems(ShopItemsSite &site, const QString &path)
         QFile::remove(path);
         return {false, 0, ShopItemsFile::nothingExportedMessage()};
     }
-    if (!Files::writeAtomic(path, bytes, &error))
+    if (!Files::writeAtomic(path, bytes, &error, Files::KeptFile))
         return {true, count, error};
     return {false, count, ShopItemsFile::exportedMessage(count, path)};
 }

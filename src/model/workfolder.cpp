@@ -6,10 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -233,15 +233,129 @@ bool readFile(const QByteArray &localPath, QByteArray *bytes, QString *error, Ve
 
 } // namespace
 
-bool writeAtomic(const QString &path, const QByteArray &bytes, QString *error)
+namespace {
+
+QString systemError(int code)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error)
-            *error = f.errorString();
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// The file a chain of symbolic links at `path` ends in (the path itself when
+// it is no link); a chain that does not end names the path itself.
+QString linkTarget(const QString &path)
+{
+    QFileInfo info(path);
+    for (int hops = 0; hops < 40 && info.isSymLink(); ++hops)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.filePath();
+}
+
+} // namespace
+
+Replacement::Replacement(const QString &path, WriteOptions options)
+    : m_target(QFile::encodeName(options & FollowLink ? linkTarget(path) : path)), m_options(options)
+{
+    struct stat old;
+    const bool exists = ::lstat(m_target.constData(), &old) == 0;
+    if (!exists && errno == ENOENT && (options & NewFileInPlace)) {
+        m_fd = ::open(m_target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (m_fd >= 0) {
+            m_temporary = m_target;
+            return;
+        }
+        if (errno != EEXIST) {
+            m_error = errno;
+            return;
+        }
+        // Made meanwhile: replaced as below.
+    }
+    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+        m_temporary = m_target + ".qm" + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".part";
+        m_fd = ::open(m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (m_fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (m_fd < 0) {
+        m_error = errno;
+        m_temporary.clear();
+        return;
+    }
+    if (exists && S_ISREG(old.st_mode) && ::fchmod(m_fd, old.st_mode & 07777) != 0)
+        fail(errno);
+}
+
+Replacement::~Replacement()
+{
+    discard();
+}
+
+void Replacement::discard()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_temporary.isEmpty())
+        ::unlink(m_temporary.constData());
+    m_temporary.clear();
+}
+
+bool Replacement::fail(int code)
+{
+    if (!m_error)
+        m_error = code;
+    discard();
+    return false;
+}
+
+bool Replacement::write(QByteArrayView bytes)
+{
+    if (m_error || m_fd < 0)
         return false;
+    if (const int code = writeAll(m_fd, bytes))
+        return fail(code);
+    return true;
+}
+
+bool Replacement::commit()
+{
+    if (m_error || m_fd < 0)
+        return fail(m_error ? m_error : EBADF);
+    // A file system that cannot sync (EINVAL and the like) has nothing to wait for.
+    if ((m_options & SyncToDisk) && ::fdatasync(m_fd) != 0 && errno != EINVAL && errno != ENOTSUP && errno != ENOSYS)
+        return fail(errno);
+    const int fd = std::exchange(m_fd, -1);
+    if (::close(fd) != 0)
+        return fail(errno);
+    if (m_temporary != m_target && ::rename(m_temporary.constData(), m_target.constData()) != 0)
+        return fail(errno);
+    m_temporary.clear();
+    if ((m_options & SyncToDisk) && (m_options & SyncFolder)) {
+        // The new name on disk too. The file is in place by now whatever
+        // this gives: a failure here is not one of the write.
+        const qsizetype slash = m_target.lastIndexOf('/');
+        const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : m_target.left(slash);
+        const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
     }
     return true;
+}
+
+QString Replacement::errorString() const
+{
+    return m_error ? systemError(m_error) : QString();
+}
+
+bool writeAtomic(const QString &path, QByteArrayView bytes, QString *error, WriteOptions options)
+{
+    Replacement file(path, options);
+    if (file.write(bytes) && file.commit())
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
 }
 
 int writeAll(int fd, QByteArrayView bytes)
@@ -264,18 +378,31 @@ bool overwrite(const QString &path, QByteArrayView bytes, QString *error)
 {
     const QByteArray name = QFile::encodeName(path);
     auto failed = [&](int code) {
-        ::unlink(name.constData());
+        ::unlink(name.constData()); // a link is removed, never what it points to
         if (error)
-            *error = QString::fromLocal8Bit(std::strerror(code));
+            *error = systemError(code);
         return false;
     };
     // No O_TRUNC: an existing file is written over and cut to its new length
     // only when it was longer, so its blocks are reused rather than freed.
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    // Only a regular file of this name alone is written over: a symbolic link
+    // (O_NOFOLLOW), a file with other names (links made from outside the
+    // folder), a pipe or a device is not written into but replaced by a new
+    // file (O_NONBLOCK keeps a pipe from blocking the open).
+    int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    struct stat info;
+    bool own = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1;
+    if (!own && (fd >= 0 || errno == ELOOP || errno == ENXIO)) {
+        if (fd >= 0)
+            ::close(fd);
+        if (::unlink(name.constData()) != 0 && errno != ENOENT)
+            return failed(errno);
+        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        own = fd >= 0 && ::fstat(fd, &info) == 0;
+    }
     if (fd < 0)
         return failed(errno);
-    struct stat info;
-    const qint64 oldSize = ::fstat(fd, &info) == 0 ? qint64(info.st_size) : -1;
+    const qint64 oldSize = own ? qint64(info.st_size) : -1;
     if (const int code = writeAll(fd, bytes)) {
         ::close(fd);
         return failed(code);

@@ -232,7 +232,7 @@ void LinkManagerDialog::add()
 void LinkManagerDialog::remove()
 {
     readFields();
-    m_model.remove(selectedEntry());
+    showErrors(m_model.remove(selectedEntry()));
     showModel();
 }
 

@@ -57,18 +57,21 @@ QStringList LinkManagerModel::add()
     return errors;
 }
 
-void LinkManagerModel::remove(const QByteArray &entry)
+QStringList LinkManagerModel::remove(const QByteArray &entry)
 {
+    QStringList errors;
     QByteArray record;
     if (const auto split = LinkFiles::splitEntry(entry))
         record = split->text + LinkFiles::TextEnd + split->address + LinkFiles::RecordEnd;
     QByteArray file;
     if (Files::readAll(linkFilePath(), &file) && !record.isEmpty()) {
         const QByteArray rest = LinkFiles::withoutRecord(file, record);
-        if (rest != file)
-            Files::writeAtomic(linkFilePath(), rest);
+        QString error;
+        if (rest != file && !Files::writeAtomic(linkFilePath(), rest, &error))
+            errors << error;
     }
     load();
+    return errors;
 }
 
 QStringList LinkManagerModel::edit(const QByteArray &entry)
@@ -85,7 +88,7 @@ QStringList LinkManagerModel::edit(const QByteArray &entry)
         linkTarget = t.target;
         linkAddress = t.address;
     }
-    remove(entry);
+    errors += remove(entry);
     return errors;
 }
 

@@ -36,7 +36,8 @@ public:
     QStringList add();
     // Takes the link of a list entry out of the link file and loads again
     // (a section name typed since the last Add is replaced by the stored one).
-    void remove(const QByteArray &entry);
+    // Returns the failure when the file could not be rewritten (it keeps the link).
+    QStringList remove(const QByteArray &entry);
     // Adds a link being typed (both fields filled), takes the entry's link
     // back into the three link fields and removes it from the file.
     QStringList edit(const QByteArray &entry);

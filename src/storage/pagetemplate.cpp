@@ -60,7 +60,7 @@ bool WritePageTemplate(const QString &storePath, const QString &templatePath, QS
     const std::optional<QByteArray> bytes = TemplateFromPageStore(store);
     if (!bytes)
         return failed(QStringLiteral("the page store is damaged."));
-    if (!Files::writeAtomic(templatePath, *bytes, &why))
+    if (!Files::writeAtomic(templatePath, *bytes, &why, Files::KeptFile))
         return failed(why);
     return true;
 }
@@ -99,7 +99,7 @@ bool UseTemplateAsNewPageSource(const QString &templatePath, const QString &newP
             *error = TemplateMessages::NotValid;
         return false;
     }
-    if (!Files::writeAtomic(newPageSource, bytes, &why)) {
+    if (!Files::writeAtomic(newPageSource, bytes, &why, Files::KeptFile)) {
         if (error)
             *error = QStringLiteral("%1 could not be written: %2").arg(QDir::toNativeSeparators(newPageSource), why);
         return false;

@@ -13,7 +13,6 @@
 #include <QBuffer>
 #include <QHash>
 #include <QMap>
-#include <QSaveFile>
 
 namespace {
 
@@ -75,13 +74,10 @@ bool WriteProjectFile(const QString &folder, const QString &path, QString *error
     if (!QFileInfo(folder).isDir())
         return failed(QStringLiteral("the working folder is missing."));
     const QStringList stores = PageStoreFiles(folder);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return failed(out.errorString());
+    Files::Replacement out(path, Files::KeptFile);
     QByteArray head = Signatures::Project;
     head.append(FieldTerminator);
-    if (out.write(head) != head.size())
-        return failed(out.errorString());
+    out.write(head);
     for (const QString &name : stores) {
         QByteArray bytes;
         QString why;
@@ -89,8 +85,8 @@ bool WriteProjectFile(const QString &folder, const QString &path, QString *error
             return failed(QStringLiteral("%1: %2").arg(name, why));
         QByteArray length = Numbers::integerText(bytes.size());
         length.append(FieldTerminator);
-        if (out.write(length) != length.size() || out.write(bytes) != bytes.size())
-            return failed(out.errorString());
+        if (!out.write(length) || !out.write(bytes))
+            break;
     }
     if (!out.commit())
         return failed(out.errorString());
@@ -121,28 +117,22 @@ public:
                QString *why) override
     {
         // The folder is a fresh one that is thrown away when the unpacking
-        // fails, so the pages are written plainly (no sync to disk per page).
-        QFile out(m_folder + QLatin1Char('/') + fileName);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            *why = out.errorString();
-            return false;
-        }
+        // fails, so the pages are written in place (no sync to disk per page);
+        // a file of that name already there is replaced whole or not at all.
+        Files::Replacement out(m_folder + QLatin1Char('/') + fileName, Files::NewFileInPlace);
         QByteArray first = name;
         first.append(FieldTerminator);
-        bool ok = out.write(first) == first.size();
+        bool ok = out.write(first);
         while (ok && remainder > 0) {
             const QByteArray chunk = in.read(std::min(remainder, CopyChunk));
             if (chunk.isEmpty()) {
                 *cutShort = true;
                 break;
             }
-            ok = out.write(chunk) == chunk.size();
+            ok = out.write(chunk);
             remainder -= chunk.size();
         }
-        if (ok)
-            ok = out.flush();
-        out.close();
-        if (!ok || out.error() != QFileDevice::NoError) {
+        if (!out.commit()) {
             *why = out.errorString();
             return false;
         }

@@ -35,7 +35,9 @@ inline bool WriteProjectFile(const WorkFolder &work, const QString &path, QStrin
 }
 
 // Unpacks a project from `in` (read from its start) into the existing folder
-// `folder`, meant to be a fresh one (pages are written plainly, not atomically): each page store becomes "<name>.qmt", the name taken from the
+// `folder`, meant to be a fresh one (new pages are written in place, not
+// synced; one already there is replaced whole or not at all; a page counts as
+// written only when every byte of it was): each page store becomes "<name>.qmt", the name taken from the
 // store's first field. Refuses a wrong signature with ProjectMessages::NotValid
 // and a damaged entry (a length that is not a number, a page that cannot be
 // written) with a message; the caller then throws the folder away. Reads in

@@ -2,6 +2,7 @@
 #include "model/workfolder.h"
 #include "sectionoptions/linkfiles.h"
 #include "sectionoptions/linkmanagermodel.h"
+#include "support/filesizelimit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void addNeedsTextAndAddress();
     void addKeepsAddressTarget();
     void removeSelected();
+    void removeThatCannotBeWrittenIsReported();
     void removeWithoutSelectionAndSectionNameLost();
     void editTakesLinkBack();
     void editSavesLinkBeingTyped();
@@ -173,6 +175,27 @@ void TestLinkFiles::removeSelected()
     m.remove("Shop      >>>>      shop.html");
     QCOMPARE(file(m.linkFilePath()), rec("Our Shop", "shop.html"));
     QCOMPARE(m.entries(), QList<QByteArray>{"Our Shop      >>>>      shop.html"});
+}
+
+// A link file that cannot be rewritten (the disk is full) keeps the link,
+// and Remove says why.
+void TestLinkFiles::removeThatCannotBeWrittenIsReported()
+{
+    LinkManagerModel m(m_work, 1);
+    const QByteArray bytes = rec("Our Shop", "shop.html") + rec("Shop", "shop.html");
+    QVERIFY(Files::writeAtomic(m.linkFilePath(), bytes));
+    m.load();
+    const QStringList files = QDir(m_work.path()).entryList(QDir::Files | QDir::Hidden);
+    QStringList errors;
+    {
+        FileSizeLimit limit(8);
+        errors = m.remove("Shop      >>>>      shop.html");
+    }
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(!errors[0].isEmpty());
+    QCOMPARE(file(m.linkFilePath()), bytes);
+    QCOMPARE(m.entries().size(), 2);
+    QCOMPARE(QDir(m_work.path()).entryList(QDir::Files | QDir::Hidden), files); // nothing left behind
 }
 
 void TestLinkFiles::removeWithoutSelectionAndSectionNameLost()

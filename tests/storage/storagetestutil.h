@@ -8,6 +8,7 @@
 #include "model/programstate.h"
 #include "model/sectionfiles.h"
 #include "model/workfolder.h"
+#include "support/filesizelimit.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -16,9 +17,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
 #include <initializer_list>
-#include <sys/resource.h>
 
 namespace StorageTest {
 
@@ -89,30 +88,6 @@ struct Site
         state.work.create();
     }
     QString file(const QString &name) const { return state.work.filePath(name); }
-};
-
-// Makes every file write of this process fail past `bytes` bytes while alive
-// (works for root too, unlike permissions).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
 };
 
 // The fixed geometry the layout gives a shop item (what a program-written store holds).

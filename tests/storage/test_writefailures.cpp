@@ -1,0 +1,470 @@
+// Writes that the operating system stops part-way. Every rewrite of a file
+// (the qmtool commands and the storage calls) is run in a child process whose
+// files may not grow past a few KiB (SIGXFSZ ignored, so a write fails with
+// EFBIG as on a full disk), or whose target folder is read-only: each either
+// completes whole or fails with a message and the old file byte for byte.
+// And the section files a page load writes never go through a link left in
+// the working folder.
+
+#include "storagetestutil.h"
+
+#include "storage/pagestoreloader.h"
+#include "storage/pagestorewriter.h"
+#include "storage/pagetemplate.h"
+#include "storage/projectfile.h"
+
+#include <QProcess>
+
+#include <cerrno>
+#include <functional>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace StorageTest;
+
+namespace {
+
+// A section text of 840 bytes.
+QByteArray sectionText(int section)
+{
+    return QByteArray("Fresh bread every morning.\r\n").repeated(30).replace("Fresh", "Day " + QByteArray::number(section));
+}
+
+// A page store as the program writes it, of about 4.5 KiB: four sections,
+// each with a text of its own (a section file smaller than 1 KiB: the load
+// writes them whole under each limit below) and the first with a picture.
+QByteArray pageStore()
+{
+    static const QByteArray bytes = [] {
+        Site site;
+        site.state.pageToSave = site.state.loadedPageName = "index.html";
+        Page page;
+        for (int i = 0; i < 4; ++i) {
+            SectionSlot &s = page.slot(i);
+            s.boxVisible = true;
+            s.boxTop = float(i * 1000);
+            s.boxHeight = 1000;
+            s.paragraph(1).visible = true;
+            s.paragraph(1).caption = sectionText(i);
+            writeFile(site.file(SectionFiles::paragraphFile(i, 1)), sectionText(i));
+        }
+        page.slot(0).bar.caption = "pic.png";
+        page.slot(0).bar.visible = true;
+        writeFile(site.state.work.imagePath("pic.png"), pictureBytes(20, 10));
+        SavePageStore(page, site.state);
+        return readFile(site.file("index.html.qmt"));
+    }();
+    return bytes;
+}
+
+const QByteArray OldBytes = QByteArray("old file\a").repeated(40);
+
+// What a case works on; a case's preparation fills it in the test process,
+// and the child process that writes gets a copy.
+struct Fixture
+{
+    QString dir;     // a scratch folder of the case
+    QString target;  // the file the case rewrites, in a folder of its own
+    Page page;
+    ProgramState state;
+};
+
+struct Case
+{
+    const char *name;
+    std::function<void(Fixture &)> prepare;
+    // Either a call made in the child process (false with a message when it
+    // failed) or the arguments of a qmtool command.
+    std::function<bool(Fixture &, QString *)> call;
+    std::function<QStringList(const Fixture &)> qmtool;
+    // Files::overwrite is not atomic: a failure leaves no file of the name
+    // instead of the old one.
+    bool inPlace = false;
+    // The target is a new file (no old one is put there first): a failure
+    // leaves none.
+    bool fresh = false;
+};
+
+void inputStore(Fixture &f, const QString &target)
+{
+    writeFile(f.dir + "/in/index.html.qmt", pageStore());
+    f.target = f.dir + "/out/" + target;
+    QVERIFY(QDir().mkpath(f.dir + "/out"));
+}
+
+// A project of that page, unpacked into "out".
+void inputProject(Fixture &f)
+{
+    writeFile(f.dir + "/site.qmp",
+              "Ember-Fen Quill Market V1.24\a" + QByteArray::number(pageStore().size()) + '\a' + pageStore());
+    f.target = f.dir + "/out/index.html.qmt";
+    QVERIFY(QDir().mkpath(f.dir + "/out"));
+}
+
+const QList<Case> &cases()
+{
+    static const QList<Case> list = {
+        {"qmtool page-roundtrip", [](Fixture &f) { inputStore(f, "out.qmt"); }, {},
+         [](const Fixture &f) { return QStringList{"page-roundtrip", f.dir + "/in/index.html.qmt", f.target}; }},
+        {"qmtool pack", [](Fixture &f) { inputStore(f, "site.qmp"); }, {},
+         [](const Fixture &f) { return QStringList{"pack", f.dir + "/in", f.target}; }},
+        {"qmtool template", [](Fixture &f) { inputStore(f, "page.qtp"); }, {},
+         [](const Fixture &f) { return QStringList{"template", f.dir + "/in/index.html.qmt", f.target}; }},
+        {"qmtool unpack", inputProject,
+         {}, [](const Fixture &f) { return QStringList{"unpack", f.dir + "/site.qmp", f.dir + "/out"}; }},
+        {"qmtool unpack into a fresh folder", inputProject,
+         {}, [](const Fixture &f) { return QStringList{"unpack", f.dir + "/site.qmp", f.dir + "/out"}; }, false, true},
+        {"Files::writeAtomic", [](Fixture &f) { inputStore(f, "page.qmt"); },
+         [](Fixture &f, QString *why) { return Files::writeAtomic(f.target, pageStore(), why); }},
+        {"WriteProjectFile", [](Fixture &f) { inputStore(f, "site.qmp"); },
+         [](Fixture &f, QString *why) { return WriteProjectFile(f.dir + "/in", f.target, why); }},
+        {"WritePageTemplate", [](Fixture &f) { inputStore(f, "page.qtp"); },
+         [](Fixture &f, QString *why) { return WritePageTemplate(f.dir + "/in/index.html.qmt", f.target, why); }},
+        {"SavePageStore",
+         [](Fixture &f) {
+             // A page loaded (its section files written whole) and changed.
+             f.state.work = WorkFolder(f.dir, "site.1000");
+             QVERIFY(f.state.work.create());
+             writeFile(f.state.work.pageStorePath("index.html"), pageStore());
+             QCOMPARE(LoadPage(f.page, f.state, "index.html"), QStringList());
+             f.page.settings.pageTitle = "A new title";
+             f.state.pageToSave = f.state.loadedPageName = "index.html";
+             f.target = f.state.work.pageStorePath("index.html");
+         },
+         [](Fixture &f, QString *why) { return SavePageStore(f.page, f.state, why); }},
+        {"Files::overwrite", [](Fixture &f) { inputStore(f, "01.tmp"); },
+         [](Fixture &f, QString *why) { return Files::overwrite(f.target, pageStore(), why); }, {}, true},
+    };
+    return list;
+}
+
+// The files of a folder, hidden ones too.
+QStringList entries(const QString &folder)
+{
+    QStringList list = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    list.sort();
+    return list;
+}
+
+// Prepares case `c` in `dir`, with the old file at its target.
+void setUp(const Case &c, Fixture &f, const QString &dir)
+{
+    f.dir = dir;
+    c.prepare(f);
+    if (!c.fresh && !QTest::currentTestFailed())
+        writeFile(f.target, OldBytes);
+}
+
+struct Outcome
+{
+    bool ok = false;
+    QString message;
+};
+
+// What the child process may not do.
+struct Limits
+{
+    rlim_t fileSize = RLIM_INFINITY;
+    QByteArray readOnlyFolder; // made read-only for root too (a private read-only mount)
+};
+
+// Applied in the child between fork and the work (or exec): only calls that
+// are safe there.
+bool restrict(const Limits &limits)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit;
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return false;
+    limit.rlim_cur = limits.fileSize;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return false;
+    if (limits.readOnlyFolder.isEmpty() || ::geteuid() != 0)
+        return true; // a folder without write permission stops anyone else
+    const char *folder = limits.readOnlyFolder.constData();
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+        && ::mount(folder, folder, nullptr, MS_BIND, nullptr) == 0
+        && ::mount(nullptr, folder, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+const int CannotRestrict = 77;
+
+Outcome runCase(const Case &c, Fixture &f, const Limits &limits)
+{
+    if (c.qmtool) {
+        QProcess p;
+        p.setChildProcessModifier([limits] {
+            if (!restrict(limits))
+                ::_exit(CannotRestrict);
+        });
+        p.start(QStringLiteral(QM_BIN_DIR "/qmtool"), c.qmtool(f));
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
+            return {false, QString()};
+        }
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        if (p.exitStatus() != QProcess::NormalExit)
+            return {false, QString()}; // no message: fails the check
+        return {p.exitCode() == 0, p.exitCode() == CannotRestrict ? QStringLiteral("<restrict>") : err};
+    }
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return {false, QString()};
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        return {false, QString()};
+    }
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        if (!restrict(limits))
+            ::_exit(CannotRestrict);
+        QString why;
+        const bool ok = c.call(f, &why);
+        const QByteArray text = why.toUtf8();
+        // A pipe is no file: the size limit does not stop it.
+        if (::write(pipeFds[1], text.constData(), size_t(text.size())) != text.size())
+            ::_exit(2);
+        ::_exit(ok ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    QByteArray message;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        message.append(buffer, n);
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status))
+        return {false, QString()};
+    if (WEXITSTATUS(status) == CannotRestrict)
+        return {false, QStringLiteral("<restrict>")};
+    return {WEXITSTATUS(status) == 0, QString::fromUtf8(message)};
+}
+
+} // namespace
+
+class TestWriteFailures : public QObject
+{
+    Q_OBJECT
+
+    // Runs case `c` once with nothing in its way: what a whole write leaves.
+    static QByteArray reference(const Case &c)
+    {
+        QTemporaryDir dir;
+        Fixture f;
+        setUp(c, f, dir.path());
+        if (QTest::currentTestFailed())
+            return {};
+        const Outcome whole = runCase(c, f, Limits());
+        if (!whole.ok)
+            qWarning("%s: %s", c.name, qPrintable(whole.message));
+        return whole.ok ? readFile(f.target) : QByteArray();
+    }
+
+    // The target after a run: the whole new file, or the old one (none for
+    // a write in place) with a message; never a part.
+    static void verifyWholeOrOld(const Case &c, const Fixture &f, const Outcome &outcome, const QByteArray &whole)
+    {
+        if (outcome.ok) {
+            QCOMPARE(readFile(f.target), whole);
+            return;
+        }
+        QVERIFY2(!outcome.message.isEmpty(), "a failure says why");
+        if (c.inPlace || c.fresh)
+            QVERIFY(!QFileInfo::exists(f.target));
+        else
+            QCOMPARE(readFile(f.target), OldBytes);
+    }
+
+    static void addCaseRows()
+    {
+        QTest::addColumn<int>("which");
+        for (int i = 0; i < cases().size(); ++i)
+            QTest::newRow(cases()[i].name) << i;
+    }
+
+private Q_SLOTS:
+    void fileSizeLimit_data() { addCaseRows(); }
+    void fileSizeLimit()
+    {
+        QFETCH(int, which);
+        const Case &c = cases()[which];
+        const QByteArray whole = reference(c);
+        QVERIFY2(whole.size() > 3 * 1024 + 500, qPrintable(QString::number(whole.size())));
+        for (const rlim_t limit : {rlim_t(1024), rlim_t(2048), rlim_t(3072), rlim_t(whole.size() - 1), RLIM_INFINITY}) {
+            QTemporaryDir dir;
+            Fixture f;
+            setUp(c, f, dir.path());
+            QVERIFY(!QTest::currentTestFailed());
+            const QString folder = QFileInfo(f.target).path();
+            QStringList others = entries(folder);
+            const Outcome outcome = runCase(c, f, Limits{limit, {}});
+            const QByteArray at = limit == RLIM_INFINITY ? QByteArray("no limit") : QByteArray::number(quint64(limit));
+            QVERIFY2(outcome.ok == (limit == RLIM_INFINITY), at + ": " + outcome.message.toLocal8Bit());
+            verifyWholeOrOld(c, f, outcome, whole);
+            if (c.inPlace && !outcome.ok)
+                others.removeOne(QFileInfo(f.target).fileName());
+            if (c.fresh && outcome.ok)
+                others = QStringList{QFileInfo(f.target).fileName()};
+            QCOMPARE(entries(folder), others); // nothing left behind
+        }
+    }
+
+    void readOnlyFolder_data() { addCaseRows(); }
+    void readOnlyFolder()
+    {
+        QFETCH(int, which);
+        const Case &c = cases()[which];
+        const QByteArray whole = reference(c);
+        QTemporaryDir dir;
+        Fixture f;
+        setUp(c, f, dir.path());
+        QVERIFY(!QTest::currentTestFailed());
+        const QString folder = QFileInfo(f.target).path();
+        const QStringList others = entries(folder);
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                                                  | QFile::ReadOther | QFile::ExeOther));
+        const Outcome outcome = runCase(c, f, Limits{RLIM_INFINITY, QFile::encodeName(folder)});
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (outcome.message == QLatin1String("<restrict>"))
+            QSKIP("running as root, and no private read-only mount can be made here (the file-size limit test covers "
+                  "the same failures)");
+        if (c.inPlace) {
+            // Written over in place, an existing file takes the bytes without
+            // the folder's write permission; on a read-only file system it
+            // cannot be written or removed and keeps its old bytes.
+            if (outcome.ok)
+                QCOMPARE(readFile(f.target), whole);
+            else
+                QCOMPARE(readFile(f.target), OldBytes);
+            QVERIFY(outcome.ok || !outcome.message.isEmpty());
+        } else {
+            QVERIFY2(!outcome.ok, "an atomic write needs a new file in the folder");
+            verifyWholeOrOld(c, f, outcome, whole);
+        }
+        QCOMPARE(entries(folder), others);
+    }
+
+    // A link left in the working folder under the name of a section file: a
+    // page load writes the section file into the folder, and the file the
+    // link points to stays as it was. So does one that shares the file (a
+    // second name made from outside).
+    void pageLoadNeverWritesThroughLinks_data()
+    {
+        QTest::addColumn<bool>("symbolic");
+        QTest::newRow("symbolic link") << true;
+        QTest::newRow("hard link") << false;
+    }
+    void pageLoadNeverWritesThroughLinks()
+    {
+        QFETCH(bool, symbolic);
+        Site site;
+        QTemporaryDir outside;
+        const QString victim = outside.path() + "/precious.txt";
+        const QByteArray precious = "not to be written\n";
+        writeFile(victim, precious);
+        writeFile(site.state.work.pageStorePath("index.html"), pageStore());
+        const QString sectionFile = site.file("01.tmp");
+        if (symbolic)
+            QVERIFY(QFile::link(victim, sectionFile));
+        else
+            QCOMPARE(::link(QFile::encodeName(victim).constData(), QFile::encodeName(sectionFile).constData()), 0);
+
+        Page page;
+        QCOMPARE(LoadPage(page, site.state, "index.html"), QStringList());
+        QCOMPARE(readFile(victim), precious);
+        const QFileInfo written(sectionFile);
+        QVERIFY(!written.isSymLink());
+        QVERIFY(written.isFile());
+        QCOMPARE(readFile(sectionFile), sectionText(0));
+        struct stat info;
+        QCOMPARE(::stat(QFile::encodeName(victim).constData(), &info), 0);
+        QCOMPARE(int(info.st_nlink), 1);
+    }
+
+    // Files::overwrite on its own: a link of any kind is replaced by a file
+    // of the folder's own, a pipe does not block it, a dangling link is no
+    // way out either; what the links pointed to is untouched.
+    void overwriteReplacesWhatIsNotItsOwn()
+    {
+        QTemporaryDir work;
+        QTemporaryDir outside;
+        const QString victim = outside.path() + "/precious.txt";
+        writeFile(victim, "precious");
+        const QByteArray victimName = QFile::encodeName(victim);
+        const QString dangling = outside.path() + "/made.txt";
+        struct Entry
+        {
+            const char *name;
+            std::function<bool(const QByteArray &path)> make;
+        };
+        const Entry entries[] = {
+            {"symlink.tmp", [&](const QByteArray &p) { return ::symlink(victimName.constData(), p.constData()) == 0; }},
+            {"hardlink.tmp", [&](const QByteArray &p) { return ::link(victimName.constData(), p.constData()) == 0; }},
+            {"dangling.tmp",
+             [&](const QByteArray &p) { return ::symlink(QFile::encodeName(dangling).constData(), p.constData()) == 0; }},
+            {"pipe.tmp", [](const QByteArray &p) { return ::mkfifo(p.constData(), 0666) == 0; }},
+        };
+        for (const Entry &e : entries) {
+            const QString path = work.path() + "/" + e.name;
+            QVERIFY2(e.make(QFile::encodeName(path)), e.name);
+            QString error;
+            QVERIFY2(Files::overwrite(path, "section text", &error), qPrintable(error));
+            QVERIFY2(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink(), e.name);
+            QCOMPARE(readFile(path), QByteArray("section text"));
+            QCOMPARE(readFile(victim), QByteArray("precious"));
+            QVERIFY2(!QFileInfo::exists(dangling), e.name);
+        }
+        // An atomic rewrite of a working file replaces the link, not what it points to.
+        const QString linked = work.path() + "/alt0.tmp";
+        QVERIFY(QFile::link(victim, linked));
+        QVERIFY(Files::writeAtomic(linked, "alternate text"));
+        QVERIFY(!QFileInfo(linked).isSymLink());
+        QCOMPARE(readFile(linked), QByteArray("alternate text"));
+        QCOMPARE(readFile(victim), QByteArray("precious"));
+        // A folder of that name is no file to write over.
+        QVERIFY(QDir().mkpath(work.path() + "/folder.tmp"));
+        QString error;
+        QVERIFY(!Files::overwrite(work.path() + "/folder.tmp", "x", &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(QFileInfo(work.path() + "/folder.tmp").isDir());
+    }
+
+    // A file the user chose, reached through a link of theirs (a project
+    // file kept elsewhere): saving writes the file the link points to and
+    // keeps the link, and keeps the file's permissions.
+    void userFilesAreWrittenThroughTheirLinks()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.path() + "/in/index.html.qmt", pageStore());
+        const QString real = dir.path() + "/elsewhere/site.qmp";
+        writeFile(real, OldBytes);
+        QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        const QString link = dir.path() + "/site.qmp";
+        QVERIFY(QFile::link(real, link));
+        QString error;
+        QVERIFY2(WriteProjectFile(dir.path() + "/in", link, &error), qPrintable(error));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(readFile(real).endsWith(pageStore()));
+        struct stat info;
+        QCOMPARE(::stat(QFile::encodeName(real).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(0640));
+        QCOMPARE(entries(dir.path() + "/elsewhere"), QStringList{"site.qmp"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWriteFailures)
+#include "test_writefailures.moc"
