@@ -6,6 +6,7 @@
 #include "mainwindow/userdialogs.h"
 #include "model/win1252.h"
 #include "model/workfolder.h"
+#include "platform/windowdecorations.h"
 #include "storage/pagestorewriter.h"
 #include "support/uidriver.h"
 
@@ -257,6 +258,12 @@ private Q_SLOTS:
             QCOMPARE(widget & titleBarButtons, Qt::WindowFlags());
             QCOMPARE(widget.testFlag(Qt::WindowStaysOnTopHint), stayingOnTop);
             QCOMPARE(dialog()->isTopmost(), stayingOnTop);
+            // What an X window manager is asked for: the window can be moved,
+            // nothing else; a border and a title, no button and no menu. Its
+            // size is fixed, so no manager offers to maximise it either.
+            checkTitleBarRequest();
+            // Off X11 (these tests run offscreen) nothing is written.
+            QVERIFY(!WindowDecorations::apply(dialog()->windowHandle(), false));
         };
         // Clicks "Background  Image" and looks at Page Options while the picker is up.
         auto pickBackground = [&](Qt::WindowModality modality) {
@@ -300,6 +307,8 @@ private Q_SLOTS:
     void newPageRefusals()
     {
         m_main->newpagemenu_Click();
+        QCOMPARE(dialog()->mode(), PageOptionsDialog::Mode::NewPage);
+        checkTitleBarRequest();
         // An empty name does nothing.
         control<QLineEdit>("Text1")->clear();
         control<QPushButton>("Command3")->click();
@@ -349,6 +358,7 @@ private Q_SLOTS:
         QTest::keyClick(control<QLineEdit>("Text1"), Qt::Key_Shift);
         QCOMPARE(dialog()->mode(), PageOptionsDialog::Mode::Rename);
         QCOMPARE(m_main->state().timerRequest, qint16(RenamePending));
+        checkTitleBarRequest();
         QCOMPARE(control<QLabel>("Label4")->text(), QStringLiteral("Change page name to:"));
         QCOMPARE(control<QPushButton>("Command5")->text(), QStringLiteral("OK"));
         QVERIFY(control<QPushButton>("Command8")->isVisible());
@@ -665,6 +675,16 @@ private Q_SLOTS:
     }
 
 private:
+    // Every mode asks an X window manager for a fixed-size window with a
+    // title and no buttons.
+    void checkTitleBarRequest()
+    {
+        using namespace WindowDecorations;
+        QCOMPARE(dialog()->minimumSize(), dialog()->maximumSize());
+        const Hints expected{HasFunctions | HasDecorations, FunctionMove, DecorationBorder | DecorationTitle, 0, 0};
+        QCOMPARE(dialog()->titleBarHints(), expected);
+    }
+
     QByteArray dialogScriptsHosted() const { return FormScripts::fromSettings().hostedScriptUrl.toLatin1(); }
 };
 
