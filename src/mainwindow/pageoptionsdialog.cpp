@@ -10,6 +10,7 @@
 #include "model/constants.h"
 #include "model/htmlcolor.h"
 #include "model/win1252.h"
+#include "platform/windowdecorations.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -24,6 +25,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
+#include <QWindow>
 #include <QSignalBlocker>
 
 QPointer<PageOptionsDialog> PageOptionsDialog::s_loaded;
@@ -472,6 +475,34 @@ void PageOptionsDialog::applyTopmost()
     setWindowFlag(Qt::WindowStaysOnTopHint, m_topmost);
     if (shown)
         show();
+}
+
+WindowDecorations::Hints PageOptionsDialog::titleBarHints() const
+{
+    return WindowDecorations::hintsFor(windowFlags(), minimumSize() != maximumSize());
+}
+
+void PageOptionsDialog::showEvent(QShowEvent *event)
+{
+    // Before the window is mapped: the window manager reads the whole frame
+    // request as it takes the window on, not the partial one Qt wrote.
+    if (!event->spontaneous())
+        applyTitleBarHints();
+    QDialog::showEvent(event);
+}
+
+void PageOptionsDialog::setVisible(bool visible)
+{
+    QDialog::setVisible(visible);
+    // Qt makes a new native window as it shows one whose stay-on-top state
+    // changed, after the show event, and gives it its own hints again.
+    if (visible && isVisible())
+        applyTitleBarHints();
+}
+
+void PageOptionsDialog::applyTitleBarHints()
+{
+    WindowDecorations::apply(windowHandle(), minimumSize() != maximumSize());
 }
 
 void PageOptionsDialog::showModeless()

@@ -3,6 +3,7 @@
 #include "mainwindow/formaction.h"
 #include "mainwindow/mainwindowpages.h"
 #include "mainwindow/pagecreation.h"
+#include "platform/windowdecorations.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -62,6 +63,9 @@ public:
 
     Mode mode() const { return m_mode; }
     bool isTopmost() const { return m_topmost; }
+    // What the dialog asks of an X window manager for its frame: a title and
+    // a border, no buttons, moved but not resized (its size is fixed).
+    WindowDecorations::Hints titleBarHints() const;
     // The form-action part of the dialog as the boxes hold it now.
     FormActionState formActionState() const;
     QString originalScript() const { return m_originalScript; }
@@ -89,10 +93,14 @@ public:
     // the front, the dialog gone (a later use loads a fresh one).
     void unload();
 
+    // Shows or hides the window; a shown window carries its title-bar hints.
+    void setVisible(bool visible) override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void reject() override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     explicit PageOptionsDialog(MainWindow *main);
@@ -105,6 +113,8 @@ private:
     // Whether the dialog stays above the other windows; the window follows at once.
     void setTopmost(bool on);
     void applyTopmost();
+    // Writes titleBarHints() to the native window (X11 only).
+    void applyTitleBarHints();
     void showModeless();
     void markModified();
     void chooseFormAction(FormActionKind choice);

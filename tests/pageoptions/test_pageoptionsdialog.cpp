@@ -6,6 +6,7 @@
 #include "mainwindow/userdialogs.h"
 #include "model/win1252.h"
 #include "model/workfolder.h"
+#include "platform/windowdecorations.h"
 #include "storage/pagestorewriter.h"
 #include "support/uidriver.h"
 
@@ -13,18 +14,64 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <QtTest>
 
 #include <memory>
+#include <optional>
+
+#if __has_include(<xcb/xcb.h>)
+#include <cstdlib>
+#include <xcb/xcb.h>
+#define QM_TEST_X11 1
+#endif
 
 namespace {
+
+// The _MOTIF_WM_HINTS the X server holds for a widget's window; nothing when
+// not on X11 or when the window has none.
+std::optional<WindowDecorations::Hints> x11TitleBarHints(QWidget *widget)
+{
+#ifdef QM_TEST_X11
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !widget->windowHandle())
+        return std::nullopt;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return std::nullopt;
+    static const char name[] = "_MOTIF_WM_HINTS";
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+    if (!atom)
+        return std::nullopt;
+    const xcb_atom_t property = atom->atom;
+    std::free(atom);
+    const auto window = xcb_window_t(widget->windowHandle()->winId());
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 5), nullptr);
+    if (!reply)
+        return std::nullopt;
+    std::optional<WindowDecorations::Hints> out;
+    if (reply->format == 32 && xcb_get_property_value_length(reply) == 5 * 4) {
+        WindowDecorations::Hints hints;
+        memcpy(hints.data(), xcb_get_property_value(reply), sizeof hints);
+        out = hints;
+    }
+    std::free(reply);
+    return out;
+#else
+    Q_UNUSED(widget);
+    return std::nullopt;
+#endif
+}
 
 // Records every message, question and colour heading; answers questions from a
 // queue (No when it is empty), the open dialog with a preset path and the
@@ -257,6 +304,18 @@ private Q_SLOTS:
             QCOMPARE(widget & titleBarButtons, Qt::WindowFlags());
             QCOMPARE(widget.testFlag(Qt::WindowStaysOnTopHint), stayingOnTop);
             QCOMPARE(dialog()->isTopmost(), stayingOnTop);
+            // What an X window manager is asked for: the window can be moved,
+            // nothing else; a border and a title, no button and no menu. Its
+            // size is fixed, so no manager offers to maximise it either.
+            checkTitleBarRequest();
+            if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+                // Run again on an X server: the window itself carries the request.
+                const auto onServer = x11TitleBarHints(dialog());
+                QVERIFY(onServer);
+                QCOMPARE(*onServer, dialog()->titleBarHints());
+            } else {
+                QVERIFY(!WindowDecorations::apply(dialog()->windowHandle(), false));
+            }
         };
         // Clicks "Background  Image" and looks at Page Options while the picker is up.
         auto pickBackground = [&](Qt::WindowModality modality) {
@@ -297,9 +356,70 @@ private Q_SLOTS:
         QVERIFY(!dialog());
     }
 
+    // The test above once more in a child of this program on a real X server
+    // (Xvfb, no window manager), where the window's hints are read back from
+    // the server: Qt re-creates the window as its stay-on-top state changes.
+    void titleBarOnAnXServer()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            QSKIP("runs only as the parent of the X server run");
+#ifndef QM_TEST_X11
+        QSKIP("built without the X client library");
+#endif
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            QSKIP("Xvfb is not installed");
+        QProcess server;
+        // -displayfd: the server picks a free display and writes its number.
+        server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                            QStringLiteral("1024x768x24")});
+        if (!server.waitForStarted(10000))
+            QSKIP("Xvfb does not start");
+        QByteArray number;
+        QElapsedTimer waited;
+        waited.start();
+        while (!number.contains('\n') && waited.elapsed() < 20000 && server.state() == QProcess::Running) {
+            server.waitForReadyRead(500);
+            number += server.readAllStandardOutput();
+        }
+        if (!number.contains('\n')) {
+            server.kill();
+            server.waitForFinished();
+            QSKIP("Xvfb gave no display number");
+        }
+        const QString display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("XAUTHORITY"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("titleBarAndStayingOnTopAroundTheBackgroundPicker")});
+        const bool finished = child.waitForFinished(90000);
+        if (!finished)
+            child.kill();
+        const QByteArray output = child.readAll();
+        server.terminate();
+        if (!server.waitForFinished(5000))
+            server.kill();
+        if (!finished || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+            qWarning().noquote() << output;
+        QVERIFY(finished);
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY(output.contains("PASS   : TestPageOptionsDialog::titleBarAndStayingOnTopAroundTheBackgroundPicker"));
+    }
+
     void newPageRefusals()
     {
         m_main->newpagemenu_Click();
+        QCOMPARE(dialog()->mode(), PageOptionsDialog::Mode::NewPage);
+        checkTitleBarRequest();
         // An empty name does nothing.
         control<QLineEdit>("Text1")->clear();
         control<QPushButton>("Command3")->click();
@@ -349,6 +469,7 @@ private Q_SLOTS:
         QTest::keyClick(control<QLineEdit>("Text1"), Qt::Key_Shift);
         QCOMPARE(dialog()->mode(), PageOptionsDialog::Mode::Rename);
         QCOMPARE(m_main->state().timerRequest, qint16(RenamePending));
+        checkTitleBarRequest();
         QCOMPARE(control<QLabel>("Label4")->text(), QStringLiteral("Change page name to:"));
         QCOMPARE(control<QPushButton>("Command5")->text(), QStringLiteral("OK"));
         QVERIFY(control<QPushButton>("Command8")->isVisible());
@@ -665,6 +786,16 @@ private Q_SLOTS:
     }
 
 private:
+    // Every mode asks an X window manager for a fixed-size window with a
+    // title and no buttons.
+    void checkTitleBarRequest()
+    {
+        using namespace WindowDecorations;
+        QCOMPARE(dialog()->minimumSize(), dialog()->maximumSize());
+        const Hints expected{HasFunctions | HasDecorations, FunctionMove, DecorationBorder | DecorationTitle, 0, 0};
+        QCOMPARE(dialog()->titleBarHints(), expected);
+    }
+
     QByteArray dialogScriptsHosted() const { return FormScripts::fromSettings().hostedScriptUrl.toLatin1(); }
 };
 
