@@ -15,6 +15,7 @@
 #include "mainwindow/programsettings.h"
 #include "mainwindow/progressdisplay.h"
 #include "mainwindow/shopitemscommands.h"
+#include "mainwindow/storesreadahead.h"
 #include "mainwindow/userdialogs.h"
 #include "mainwindow/waitcursor.h"
 #include "mainwindow/workrootsetup.h"
@@ -47,7 +48,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
-#include <QMutex>
 #include <QThread>
 #include <QToolBar>
 #include <QUrl>
@@ -762,49 +762,6 @@ PageLoadHooks MainWindow::loadHooks()
 {
     return PageSwitchLoadHooks(*m_measurer, m_designWindow->layoutHooks(), workRoot(), m_state.filesInMemory);
 }
-
-// Page stores read ahead of an output run's page switches by the threads that
-// measure their texts, each kept with the version of the file it was read
-// from: a switch takes them instead of reading the store again when the file
-// is still that version.
-class StoresReadAhead
-{
-public:
-    void put(const QString &path, const QByteArray &bytes, const Files::Version &version)
-    {
-        const QMutexLocker lock(&m_lock);
-        m_stores.insert(path, Entry{bytes, version});
-    }
-    std::optional<QByteArray> take(const QString &path)
-    {
-        Entry entry;
-        {
-            const QMutexLocker lock(&m_lock);
-            const auto it = m_stores.find(path);
-            if (it == m_stores.end())
-                return std::nullopt;
-            entry = std::move(*it);
-            m_stores.erase(it);
-        }
-        if (entry.version.size != entry.bytes.size() || Files::versionOf(path) != entry.version)
-            return std::nullopt;
-        return entry.bytes;
-    }
-    void clear()
-    {
-        const QMutexLocker lock(&m_lock);
-        m_stores.clear();
-    }
-
-private:
-    struct Entry
-    {
-        QByteArray bytes;
-        Files::Version version;
-    };
-    QMutex m_lock;
-    QHash<QString, Entry> m_stores;
-};
 
 // The texts of the page about to be loaded are measured side by side before
 // the load lays it out; during an output run the pages after it are measured
