@@ -685,9 +685,11 @@ void MainWindow::pagename_Click()
         // before its section files go.
         if (m_state.timerRequest == SavePage) {
             const QByteArray left = m_state.pageToSave;
+            // Served here: the deferred work that runs while a message about
+            // it is up must not try it once more.
+            m_state.timerRequest = NoRequest;
             const bool saved = savePageStore();
             m_state.pageToSave.clear();
-            m_state.timerRequest = NoRequest;
             if (!saved) {
                 // Its edits live only in the section files now: stay on it.
                 const QSignalBlocker block(m_pageList);

@@ -11,11 +11,13 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 using namespace MainWindowTest;
 using namespace UiDriver;
@@ -41,6 +43,42 @@ QWidget *shownDialog() { return topLevel("inandout"); }
 
 const QByteArray IndexStore = pageStore("index.html", {"Welcome to the Quill Shop", "Open every day."}, "Home");
 const QByteArray ShopStore = pageStore("shop.html", {"Our range"}, "Shop");
+
+// Message boxes as the program shows them (a modal box with an OK button over
+// the main window), each answered with Enter once it has been up for a tick;
+// every message is also noted. Past `limit` messages no more boxes are shown
+// (a loop of boxes ends there and shows in the count).
+class RealBoxes : public FakeDialogs
+{
+public:
+    int limit = 8;
+
+    void message(QWidget *parent, const QString &text, Icon, const QString &title) override
+    {
+        messages << text;
+        if (messages.size() > limit)
+            return;
+        QMessageBox box(QMessageBox::Warning, title.isEmpty() ? programTitle() : title, text, QMessageBox::Ok, parent);
+        QTimer closer;
+        bool seen = false;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QApplication::activeModalWidget() != &box || !box.isVisible())
+                return;
+            if (!seen) {
+                seen = true;
+                return;
+            }
+            closer.stop();
+            QTest::keyClick(&box, Qt::Key_Return); // its OK button is the default
+        });
+        closer.start(20);
+        box.exec();
+        // The window system hands the activation back to the window under
+        // the box (the offscreen platform leaves that to the test).
+        if (QWidget *window = parent ? parent->window() : nullptr; window && window->isVisible())
+            UiDriver::activate(window);
+    }
+};
 
 } // namespace
 
@@ -124,6 +162,69 @@ private Q_SLOTS:
     }
 
     void cleanupTestCase() { UserDialogs::setInstance(nullptr); }
+
+    // A page store that cannot be saved (a read-only working folder; as root,
+    // where that stops nothing, a folder standing where the store goes) is
+    // told once for each thing the user does: the focus coming back to the
+    // page list from the program's own message box asks for no save again,
+    // and Save As and Exit can still be used.
+    void failedSaveIsToldOncePerAttempt()
+    {
+        const QString file = path(QStringLiteral("locked.qmp"));
+        writeFile(file, projectBytes({IndexStore, ShopStore}));
+        openProject(file);
+        choosePage(QStringLiteral("index.html"));
+        w().page().settings.pageTitle = "Home, edited"; // the store must be written
+        const QString work = w().state().work.path();
+        const QString indexStore = w().state().work.pageStorePath("index.html");
+        const bool root = geteuid() == 0;
+        if (root) {
+            QVERIFY(QFile::remove(indexStore));
+            QVERIFY(QDir().mkdir(indexStore));
+        } else {
+            QVERIFY(QFile::setPermissions(work, QFile::ReadOwner | QFile::ExeOwner));
+        }
+        const auto unlock = qScopeGuard([work] {
+            QFile::setPermissions(work, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+
+        RealBoxes boxes;
+        UserDialogs::setInstance(&boxes);
+        const auto restore = qScopeGuard([this] { UserDialogs::setInstance(&m_dialogs); });
+        const QString failure = QStringLiteral("The page index.html could not be saved");
+        auto settled = [&](int count) {
+            QTest::qWait(600); // long enough for a loop of boxes to show
+            QVERIFY(!QApplication::activeModalWidget());
+            QCOMPARE(boxes.messages.size(), count);
+            QVERIFY2(boxes.messages.last().startsWith(failure), qPrintable(boxes.messages.last()));
+            QCOMPARE(w().pageList()->currentText(), QStringLiteral("index.html"));
+        };
+
+        // 1. The page list takes the focus: its save fails, once.
+        QComboBox *list = w().pageList();
+        w().viewButton()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w().viewButton()));
+        list->setFocus(Qt::MouseFocusReason);
+        settled(1);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list));
+        // 2. Another page chosen with the keys: the page left cannot be saved,
+        // once more. (The key comes from the event loop, as typed keys do.)
+        QTimer::singleShot(0, list, [list] { QTest::keyClick(list, Qt::Key_Down); });
+        settled(2);
+        // 3. Save As: the page shown cannot be saved first; the command ends.
+        boxes.saveAnswers = {path(QStringLiteral("elsewhere.qmp"))};
+        QTimer::singleShot(0, &w(), [this] { trigger("menusaveas"); });
+        settled(3);
+        QVERIFY(!QFile::exists(path(QStringLiteral("elsewhere.qmp"))));
+        // 4. Exit asks about the unsaved page; No ends the program.
+        QVERIFY(w().menuAction(QStringLiteral("exitmenu"))->isEnabled());
+        boxes.answers = {UserDialogs::No};
+        trigger("exitmenu");
+        settle();
+        QCOMPARE(boxes.questions, QStringList{QStringLiteral("Save changes to locked?")});
+        QCOMPARE(boxes.messages.size(), 3);
+        QVERIFY(!w().isVisible());
+    }
 
     // A page whose name begins with "." made elsewhere is listed, shown and
     // saved again with the rest of the site.
