@@ -9,6 +9,7 @@
 #include "mainwindow/pageoptionsdialog.h"
 #include "output/previewcontroller.h"
 #include "support/artefacts.h"
+#include "support/filesizelimit.h"
 #include "support/uidriver.h"
 
 #include <QApplication>
@@ -20,10 +21,8 @@
 #include <QRandomGenerator>
 #include <QScreen>
 
-#include <csignal>
 #include <functional>
 #include <memory>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace MainWindowTest;
@@ -50,31 +49,6 @@ QWidget *shownDialog() { return topLevel("inandout"); }
 
 const QByteArray IndexStore = pageStore("index.html", {"Welcome to the Quill Shop", "Open every day."}, "Home");
 const QByteArray ShopStore = pageStore("shop.html", {"Our range"}, "Shop");
-
-// Every file write of this process fails past `bytes` bytes while it lives
-// ("File too large"), for root too; the signal that would end the process is
-// ignored meanwhile.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 // A PNG of noise, which does not compress: about 40 KiB.
 QByteArray noisePicture()
