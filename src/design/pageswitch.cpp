@@ -52,7 +52,8 @@ SwitchedPage SwitchToStoredPage(Page &page, ProgramState &state, const QByteArra
     state.busyState = Busy;
     SwitchedPage switched;
     switched.warnings = LoadPageFromBytes(page, state, store,
-                                          PageSwitchLoadHooks(measurer, layout, state.work.workRoot(), state.filesInMemory));
+                                          PageSwitchLoadHooks(measurer, layout, state.work.workRoot(), state.filesInMemory),
+                                          &switched.unwritten);
     switched.pageType = SetPageType(page);
     FitWindowToLoadedPage(page);
     LayOutLoadedPage(page, state, measurer, layout);

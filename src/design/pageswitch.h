@@ -37,6 +37,9 @@ struct SwitchedPage
 {
     QStringList warnings; // the load's, in order
     QByteArray pageType;  // as the design view shows it after the switch
+    // Why the page's section files or pictures could not all be written into
+    // the working folder ("" when they were): the page must not be saved then.
+    QString unwritten;
 };
 
 // A whole page switch to the page `pageName` stored as `store`, without

@@ -15,6 +15,7 @@
 #include "mainwindow/programsettings.h"
 #include "mainwindow/progressdisplay.h"
 #include "mainwindow/shopitemscommands.h"
+#include "mainwindow/storesreadahead.h"
 #include "mainwindow/userdialogs.h"
 #include "mainwindow/waitcursor.h"
 #include "mainwindow/workrootsetup.h"
@@ -47,7 +48,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
-#include <QMutex>
 #include <QThread>
 #include <QToolBar>
 #include <QUrl>
@@ -679,15 +679,18 @@ void MainWindow::pagename_Click()
 
     const QString name = m_pageList->currentText();
     QStringList warnings;
+    m_loadFailure.clear();
     if (!name.isEmpty()) {
         m_siteCommandsEnabled = true;
         // A save of the page being left that is still waiting is written
         // before its section files go.
         if (m_state.timerRequest == SavePage) {
             const QByteArray left = m_state.pageToSave;
+            // Served here: the deferred work that runs while a message about
+            // it is up must not try it once more.
+            m_state.timerRequest = NoRequest;
             const bool saved = savePageStore();
             m_state.pageToSave.clear();
-            m_state.timerRequest = NoRequest;
             if (!saved) {
                 // Its edits live only in the section files now: stay on it.
                 const QSignalBlocker block(m_pageList);
@@ -699,8 +702,17 @@ void MainWindow::pagename_Click()
         }
         // The load replaces the section files and pictures of the page left.
         m_shownPageSaveFailed = false;
-        warnings = loadShownPage();
-        m_designWindow->setCoverVisible(false);
+        warnings = loadShownPage(&m_loadFailure);
+        if (!m_loadFailure.isEmpty()) {
+            // Its working files are not whole: the page is not shown, so
+            // nothing saves its store from them, and the store stays as it is.
+            dropPageNotLoaded();
+            warnings.clear();
+            if (!outputRunning) // an output run names the page among those it could not write
+                warnings << pageNotLoadedMessage(name, m_loadFailure);
+        } else {
+            m_designWindow->setCoverVisible(false);
+        }
         m_pageType = SetPageType(m_page);
         FitWindowToLoadedPage(m_page);
     }
@@ -715,13 +727,13 @@ void MainWindow::pagename_Click()
     LayOutLoadedPage(m_page, m_state, *m_measurer, m_designWindow->layoutHooks());
     m_designWindow->refresh();
     wait.release();
-    m_state.loadedPageName = FileNames::toBytes(name);
+    m_state.loadedPageName = FileNames::toBytes(m_pageList->currentText());
 
     positionPageForm();
     refreshMenus();
     requestDeferred();
     // What the load found wrong, once the page is in place.
-    if (!warnings.isEmpty() && m_beforeLoadWarnings && m_beforeLoadWarnings()) {
+    if (!warnings.isEmpty() && m_loadFailure.isEmpty() && m_beforeLoadWarnings && m_beforeLoadWarnings()) {
         pagename_Click(); // loaded again, counting from what the pages before left
         return;
     }
@@ -763,49 +775,6 @@ PageLoadHooks MainWindow::loadHooks()
     return PageSwitchLoadHooks(*m_measurer, m_designWindow->layoutHooks(), workRoot(), m_state.filesInMemory);
 }
 
-// Page stores read ahead of an output run's page switches by the threads that
-// measure their texts, each kept with the version of the file it was read
-// from: a switch takes them instead of reading the store again when the file
-// is still that version.
-class StoresReadAhead
-{
-public:
-    void put(const QString &path, const QByteArray &bytes, const Files::Version &version)
-    {
-        const QMutexLocker lock(&m_lock);
-        m_stores.insert(path, Entry{bytes, version});
-    }
-    std::optional<QByteArray> take(const QString &path)
-    {
-        Entry entry;
-        {
-            const QMutexLocker lock(&m_lock);
-            const auto it = m_stores.find(path);
-            if (it == m_stores.end())
-                return std::nullopt;
-            entry = std::move(*it);
-            m_stores.erase(it);
-        }
-        if (entry.version.size != entry.bytes.size() || Files::versionOf(path) != entry.version)
-            return std::nullopt;
-        return entry.bytes;
-    }
-    void clear()
-    {
-        const QMutexLocker lock(&m_lock);
-        m_stores.clear();
-    }
-
-private:
-    struct Entry
-    {
-        QByteArray bytes;
-        Files::Version version;
-    };
-    QMutex m_lock;
-    QHash<QString, Entry> m_stores;
-};
-
 // The texts of the page about to be loaded are measured side by side before
 // the load lays it out; during an output run the pages after it are measured
 // in the background meanwhile, a few pages ahead of the run, and their stores
@@ -841,7 +810,31 @@ static void measurePagesAhead(const TextMeasurer &measurer, const ProgramState &
     measurer.measureAhead(storeTexts(FileNames::toBytes(pageList->currentText()), nullptr));
 }
 
-QStringList MainWindow::loadShownPage()
+QString MainWindow::pageNotLoadedMessage(const QString &pageName, const QString &reason)
+{
+    return QStringLiteral("The page %1 could not be loaded: %2\r\n\r\nIts files could not be written into the working "
+                          "folder. The page is kept as it was saved; choose it again once the problem is solved.")
+        .arg(pageName, reason);
+}
+
+void MainWindow::dropPageNotLoaded()
+{
+    // What the load wrote of it goes; the page list shows no page, as after
+    // Open, and the design window is covered.
+    m_state.work.clearSectionFiles();
+    m_state.work.clearImages();
+    m_page = Page();
+    {
+        const QSignalBlocker block(m_pageList);
+        m_pageList->setCurrentIndex(-1);
+    }
+    m_state.loadedPageName.clear();
+    m_shownPageSaveFailed = false;
+    recreateDesignWindow();
+    coverDesignWindow();
+}
+
+QStringList MainWindow::loadShownPage(QString *unwritten)
 {
     const QByteArray name = FileNames::toBytes(m_pageList->currentText());
     measurePagesAhead(*m_measurer, m_state, m_pageList, m_storesAhead);
@@ -853,8 +846,8 @@ QStringList MainWindow::loadShownPage()
         m_storesAhead->clear();
         SectionPicture::forgetReadAhead();
     }
-    const QStringList warnings = store ? LoadPageFromBytes(m_page, m_state, *store, loadHooks())
-                                       : LoadPage(m_page, m_state, name, loadHooks());
+    const QStringList warnings = store ? LoadPageFromBytes(m_page, m_state, *store, loadHooks(), unwritten)
+                                       : LoadPage(m_page, m_state, name, loadHooks(), unwritten);
     recreateDesignWindow();
     m_scrollArea->verticalScrollBar()->setValue(0); // the page is shown from its top
     return warnings;

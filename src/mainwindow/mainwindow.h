@@ -168,8 +168,15 @@ public:
     // SavePageStore for state().pageToSave; a failure is shown in a message box.
     bool savePageStore();
     // LoadPage for the page list's text; returns the load warnings (the page
-    // switch shows them once the page is in place).
-    QStringList loadShownPage();
+    // switch shows them once the page is in place). `unwritten` gets why the
+    // page's section files or pictures could not all be written ("" when
+    // they were).
+    QStringList loadShownPage(QString *unwritten);
+    // Why the last page switch could not load its page ("" when it did): its
+    // working files could not all be written, so no page is shown.
+    QString lastLoadFailure() const { return m_loadFailure; }
+    // The message of a page that could not be loaded.
+    static QString pageNotLoadedMessage(const QString &pageName, const QString &reason);
     // Lays out every visible slot from 99 down, then the whole page.
     void layoutWholePage();
     // LayoutSections for state().currentSection.
@@ -225,6 +232,7 @@ private:
     void pageListActivated(int index);
     void pageListIndexChanged(int index);
     void requestSaveOfPageLeft();
+    void dropPageNotLoaded();
 
     Page m_page;
     ProgramState m_state;
@@ -242,6 +250,7 @@ private:
     std::function<bool()> m_beforeLoadWarnings;
     std::shared_ptr<StoresReadAhead> m_storesAhead; // page stores an output run has read ahead
     bool m_shownPageSaveFailed = false;
+    QString m_loadFailure;
     bool m_shutDown = false;
 
     MainWindowHooks m_hooks;

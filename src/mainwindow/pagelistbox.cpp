@@ -58,5 +58,11 @@ void PageListBox::showPopup()
 void PageListBox::focusInEvent(QFocusEvent *event)
 {
     QComboBox::focusInEvent(event);
+    // The list had the focus already when it comes back with its window
+    // (after a message box, say) or from its own drop-down list: that is no
+    // new visit, and asks for nothing (a save that failed would otherwise be
+    // asked for again by the very box that told of it).
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
     Q_EMIT gotFocus();
 }

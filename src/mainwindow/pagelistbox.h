@@ -24,6 +24,8 @@ public:
     void showPopup() override;
 
 Q_SIGNALS:
+    // The focus moved to the list (not when it comes back with the window
+    // or from the list's own drop-down).
     void gotFocus();
     void popupShown();
 

@@ -32,7 +32,10 @@ public:
         m->selectPage(index);
         if (m->pageList()->currentIndex() == index)
             return true;
-        *error = QStringLiteral("The page %1 could not be shown.").arg(m->pageList()->itemText(index));
+        if (!m->lastLoadFailure().isEmpty())
+            error->clear(); // the page switch has told why it could not load the page
+        else
+            *error = QStringLiteral("The page %1 could not be shown.").arg(m->pageList()->itemText(index));
         return false;
     }
     const Page &page() const override { return m->page(); }

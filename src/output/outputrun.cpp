@@ -233,8 +233,9 @@ OutputRun::Outcome OutputRun::run(bool singlePage)
 
     // The page shown before the run comes back.
     m_state.filesInMemory = nullptr;
-    if (selected >= 0 && !m_host.selectPage(selected, &error) && firstError.isEmpty())
-        firstError = error;
+    QString notShownAgain;
+    if (selected >= 0 && !m_host.selectPage(selected, &notShownAgain) && notShownAgain.isEmpty())
+        notShownAgain = QStringLiteral("Cannot show the page ") + Win1252::toUnicode(m_host.pageName(selected));
     scope.restoreDisplay();
 
     m_state.timerRequest = OutputDone;
@@ -246,6 +247,14 @@ OutputRun::Outcome OutputRun::run(bool singlePage)
 
     if (!m_failedPages.isEmpty()) {
         m_host.message(failureMessage(folder, m_failedPages, firstError), true);
+        if (!notShownAgain.isEmpty())
+            m_host.message(notShownAgain, true);
+        return Outcome::Incomplete;
+    }
+    // The page shown before could not be shown again: that is said, and
+    // there is no page to preview.
+    if (!notShownAgain.isEmpty()) {
+        m_host.message(notShownAgain, true);
         return Outcome::Incomplete;
     }
 

@@ -103,7 +103,8 @@ public:
     enum class Outcome {
         Cancelled, // nothing written: the dialog or the folder question was cancelled
         Refused,   // nothing written: the folder could not be used or the page not saved
-        Incomplete, // some pages or pictures could not be written into the folder; said so
+        Incomplete, // some pages or pictures could not be written into the folder, or the page
+                    // shown before could not be shown again; said so
         Created,   // every page written into the folder chosen; the preview question was asked
     };
 

@@ -160,7 +160,9 @@ bool OutputRunWindowHost::selectPage(int index, QString *error)
         return false;
     }
     if (!m_window.switchToPage(index)) {
-        *error = QStringLiteral("Cannot show the page ") + Win1252::toUnicode(name);
+        const QString failure = m_window.lastLoadFailure();
+        *error = failure.isEmpty() ? QStringLiteral("Cannot show the page ") + Win1252::toUnicode(name)
+                                   : MainWindow::pageNotLoadedMessage(Win1252::toUnicode(name), failure);
         return false;
     }
     return true;

@@ -162,9 +162,30 @@ struct FieldApplier
             c.hooks.inMemory->files.insert(name, c.inMemoryBytes(text));
             return;
         }
+        if (!c.unwritten.isEmpty())
+            return; // the page is not whole anyway
         QString error;
-        if (!writeNewFile(c.state.work, c.state.work.filePath(name), text, &error))
+        const QString path = c.state.work.filePath(name);
+        if (!writeNewFile(c.state.work, path, text, &error)) {
+            noteUnwritten(path, error);
             problem(error, field);
+        }
+    }
+    void noteUnwritten(const QString &path, const QString &error)
+    {
+        c.unwritten = error.isEmpty() ? QStringLiteral("Cannot write %1").arg(path) : error;
+    }
+    // Writes a picture into the images folder; false (and the failure noted)
+    // when it could not be written whole.
+    bool picture(const QByteArray &name, QByteArrayView bytes)
+    {
+        imagesFolder();
+        QString error;
+        const QString path = c.state.work.imagePath(name);
+        if (writeNewFile(c.state.work, path, bytes, &error))
+            return true;
+        noteUnwritten(path, error);
+        return false;
     }
 
     void header(int field, QByteArrayView text);
@@ -192,15 +213,13 @@ void FieldApplier::header(int field, QByteArrayView text)
         const QByteArray &name = s.backgroundImage;
         if (name.isEmpty())
             break;
-        QString error;
         if (!FileNames::isSafeName(name)) {
             c.warnings << PageStoreMessages::backgroundImageProblem();
             break;
         }
-        imagesFolder();
         if (c.hooks.inMemory)
             c.hooks.inMemory->images.insert(FileNames::fromBytes(name), c.inMemoryBytes(text));
-        else if (!writeNewFile(c.state.work, c.state.work.imagePath(name), text, &error))
+        else if (c.unwritten.isEmpty() && !picture(name, text))
             c.warnings << PageStoreMessages::backgroundImageProblem();
         break;
     }
@@ -271,14 +290,13 @@ void FieldApplier::record(int field, QByteArrayView text)
             c.warnings << PageStoreMessages::imageProblem(sectionNumber());
             break;
         }
-        imagesFolder();
         const QString path = c.state.work.imagePath(name);
-        QString error;
         bool ok = true;
         if (c.hooks.inMemory)
             c.hooks.inMemory->images.insert(FileNames::fromBytes(name), c.inMemoryBytes(text));
-        else
-            ok = writeNewFile(c.state.work, path, text, &error);
+        else if (c.unwritten.isEmpty())
+            ok = picture(name, text);
+        // (after a failed write the pictures are not written; their sizes come from their bytes)
         // The picture is read from the bytes just written, or from the file
         // when writing it failed.
         if (!(ok ? slot.image.loadPicture(c.state.work, name, text) : slot.image.loadPicture(c.state.work, name)))
@@ -410,8 +428,11 @@ void ApplyPageField(PageLoadContext &context, int fieldIndex, QByteArrayView tex
         applier.record(fieldIndex, text);
 }
 
-QStringList LoadPageFromBytes(Page &page, ProgramState &state, const QByteArray &store, const PageLoadHooks &hooks)
+QStringList LoadPageFromBytes(Page &page, ProgramState &state, const QByteArray &store, const PageLoadHooks &hooks,
+                              QString *unwritten)
 {
+    if (unwritten)
+        unwritten->clear();
     page = Page();
     if (hooks.inMemory) {
         // The bytes of the store stay alive with the files, which point into them.
@@ -431,7 +452,7 @@ QStringList LoadPageFromBytes(Page &page, ProgramState &state, const QByteArray 
         state.work.clearSectionFiles(written.sectionFiles);
         state.work.clearImages(written.images);
     }
-    PageLoadContext context{page, state, hooks, {}, state.currentSection + 1};
+    PageLoadContext context{page, state, hooks, {}, state.currentSection + 1, false, {}};
     PageStoreReader reader(store);
     PageStoreReader::Field field;
     int records = 0;
@@ -466,6 +487,8 @@ QStringList LoadPageFromBytes(Page &page, ProgramState &state, const QByteArray 
             page.windowHeight = height;
         }
     }
+    if (unwritten)
+        *unwritten = context.unwritten;
     return context.warnings;
 }
 
@@ -493,8 +516,11 @@ void ReadPicturesAhead(const WorkFolder &work, const QByteArray &store)
     }
 }
 
-QStringList LoadPage(Page &page, ProgramState &state, const QByteArray &pageName, const PageLoadHooks &hooks)
+QStringList LoadPage(Page &page, ProgramState &state, const QByteArray &pageName, const PageLoadHooks &hooks,
+                     QString *unwritten)
 {
+    if (unwritten)
+        unwritten->clear();
     QByteArray store;
     if (!FileNames::isSafeName(pageName) || !state.work.isValid()
         || !Files::readAll(state.work.pageStorePath(pageName), &store)) {
@@ -509,7 +535,7 @@ QStringList LoadPage(Page &page, ProgramState &state, const QByteArray &pageName
         state.pageToSave.clear();
         return {};
     }
-    return LoadPageFromBytes(page, state, store, hooks);
+    return LoadPageFromBytes(page, state, store, hooks, unwritten);
 }
 
 QByteArray PageLoadContext::inMemoryBytes(QByteArrayView field) const

@@ -39,6 +39,9 @@ struct PageLoadContext
     // The section number the messages of header fields carry.
     int headerSectionNumber = 1;
     bool imagesFolderReady = false;
+    // Why a section file or picture could not be written into the working
+    // folder (the first failure); the load writes no more files after it.
+    QString unwritten;
 
     // Bytes of a field for hooks.inMemory: pointing into the store it keeps
     // when the field lies in it, a copy otherwise.
@@ -58,11 +61,17 @@ void ApplyPageField(PageLoadContext &context, int fieldIndex, QByteArrayView tex
 // that cannot be read leaves a fresh page and no warning. Afterwards
 // state.currentSection holds the number of records read and state.pageToSave
 // is empty.
-QStringList LoadPage(Page &page, ProgramState &state, const QByteArray &pageName, const PageLoadHooks &hooks = {});
+// When a section file or picture could not be written whole, `unwritten` (if
+// given) gets the system's reason: the working folder then holds only part of
+// the page, which must not be saved from it. Its warning is the first one of
+// that kind; the load writes no file after it.
+QStringList LoadPage(Page &page, ProgramState &state, const QByteArray &pageName, const PageLoadHooks &hooks = {},
+                     QString *unwritten = nullptr);
 
 // The same over page store bytes already in memory (the section files and
 // pictures still go to state.work).
-QStringList LoadPageFromBytes(Page &page, ProgramState &state, const QByteArray &store, const PageLoadHooks &hooks = {});
+QStringList LoadPageFromBytes(Page &page, ProgramState &state, const QByteArray &store, const PageLoadHooks &hooks = {},
+                              QString *unwritten = nullptr);
 
 // Reads ahead, in any thread, the sizes of the pictures a load of these store
 // bytes into the working folder `work` takes (SectionPicture::readAhead).

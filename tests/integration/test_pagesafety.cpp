@@ -7,15 +7,23 @@
 #include "design/designwindow.h"
 #include "mainwindow/pagenaming.h"
 #include "mainwindow/pageoptionsdialog.h"
+#include "output/previewcontroller.h"
+#include "support/artefacts.h"
+#include "support/filesizelimit.h"
 #include "support/uidriver.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScreen>
 
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 using namespace MainWindowTest;
 using namespace UiDriver;
@@ -42,6 +50,83 @@ QWidget *shownDialog() { return topLevel("inandout"); }
 const QByteArray IndexStore = pageStore("index.html", {"Welcome to the Quill Shop", "Open every day."}, "Home");
 const QByteArray ShopStore = pageStore("shop.html", {"Our range"}, "Shop");
 
+// A PNG of noise, which does not compress: about 40 KiB.
+QByteArray noisePicture()
+{
+    QImage image(110, 110, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, random.generate() | 0xFF000000u);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The store of a page with one section per text; section `pictureAt` (if
+// any) also shows the picture `picture`.
+QByteArray pageStoreWithPicture(const QByteArray &name, const QList<QByteArray> &texts, int pictureAt,
+                                const QByteArray &picture)
+{
+    QTemporaryDir scratch;
+    const WorkFolder files(scratch.path(), QStringLiteral("w.1000"));
+    files.create();
+    files.createImagesFolder();
+    Page page = BlankPageStore::page();
+    for (int i = 0; i < texts.size(); ++i) {
+        SectionSlot &slot = page.slot(i);
+        slot.boxVisible = true;
+        slot.boxTop = float(i * 1610);
+        slot.paragraph(1).visible = true;
+        slot.paragraph(1).caption = texts[i];
+        slot.paragraph(1).fontName = "Arial";
+        writeFile(files.filePath(SectionFiles::paragraphFile(i, 1)), texts[i]);
+        if (i == pictureAt) {
+            slot.bar.caption = "noise.png";
+            writeFile(files.imagePath("noise.png"), picture);
+        }
+    }
+    return ComposePageStore(page, name, files);
+}
+
+// Message boxes as the program shows them (a modal box with an OK button over
+// the main window), each answered with Enter once it has been up for a tick;
+// every message is also noted. Past `limit` messages no more boxes are shown
+// (a loop of boxes ends there and shows in the count).
+class RealBoxes : public FakeDialogs
+{
+public:
+    int limit = 8;
+
+    void message(QWidget *parent, const QString &text, Icon, const QString &title) override
+    {
+        messages << text;
+        if (messages.size() > limit)
+            return;
+        QMessageBox box(QMessageBox::Warning, title.isEmpty() ? programTitle() : title, text, QMessageBox::Ok, parent);
+        QTimer closer;
+        bool seen = false;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QApplication::activeModalWidget() != &box || !box.isVisible())
+                return;
+            if (!seen) {
+                seen = true;
+                return;
+            }
+            closer.stop();
+            QTest::keyClick(&box, Qt::Key_Return); // its OK button is the default
+        });
+        closer.start(20);
+        box.exec();
+        // The window system hands the activation back to the window under
+        // the box (the offscreen platform leaves that to the test).
+        if (QWidget *window = parent ? parent->window() : nullptr; window && window->isVisible())
+            UiDriver::activate(window);
+    }
+};
+
 } // namespace
 
 class TestPageSafety : public QObject
@@ -51,6 +136,7 @@ class TestPageSafety : public QObject
     QTemporaryDir m_home;
     WatchedDialogs m_dialogs;
     std::unique_ptr<MainWindow> m_window;
+    ProgramParts m_parts;
 
     MainWindow &w() { return *m_window; }
     DesignWindow *design() { return w().designWindow(); }
@@ -60,7 +146,7 @@ class TestPageSafety : public QObject
     void startProgram()
     {
         m_window = std::make_unique<MainWindow>(QString());
-        ProgramParts::install(m_window.get());
+        m_parts = ProgramParts::install(m_window.get());
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         activate();
@@ -124,6 +210,172 @@ private Q_SLOTS:
     }
 
     void cleanupTestCase() { UserDialogs::setInstance(nullptr); }
+
+    // A page whose section files or pictures cannot be written whole (here
+    // past a file-size limit) is not shown: the user is told once, no page
+    // is chosen, and nothing composes its store from the files that are
+    // missing. Once there is room again, leaving it, saving the site and an
+    // output run keep its store byte for byte, and the page loads whole.
+    void unwritablePageIsNotSavedFromItsFiles_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("texts");
+        QTest::addColumn<int>("pictureAt");
+        const QByteArray longText(20000, 'a');
+        QList<QByteArray> many;
+        for (int i = 0; i < 40; ++i)
+            many << QByteArray(9000, char('a' + i % 26));
+        QList<QByteArray> small;
+        for (int i = 0; i < 12; ++i)
+            small << "Section " + QByteArray::number(i);
+        QTest::newRow("one section") << QList<QByteArray>{longText} << -1;
+        QTest::newRow("forty sections") << many << -1;
+        QTest::newRow("a picture") << small << 3;
+    }
+    void unwritablePageIsNotSavedFromItsFiles()
+    {
+        QFETCH(QList<QByteArray>, texts);
+        QFETCH(int, pictureAt);
+        const QString file = path(QStringLiteral("full.qmp"));
+        writeFile(file, projectBytes({IndexStore, pageStoreWithPicture("large.html", texts, pictureAt, noisePicture())}));
+        openProject(file);
+        // The page as the program saves it: shown once, then left.
+        choosePage(QStringLiteral("large.html"));
+        choosePage(QStringLiteral("index.html"));
+        const QByteArray big = store("large.html");
+        QVERIFY(big.startsWith("large.html"));
+        QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.join('\n')));
+
+        // The disk fills while the page is chosen: Down from index.html.
+        QComboBox *list = w().pageList();
+        list->setFocus(Qt::TabFocusReason);
+        settle();
+        {
+            const FileSizeLimit limit(8192);
+            QTest::keyClick(list, Qt::Key_Down);
+            settle();
+        }
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QCOMPARE(m_dialogs.messages.first(), MainWindow::pageNotLoadedMessage(QStringLiteral("large.html"),
+                                                                              QStringLiteral("File too large")));
+        QCOMPARE(list->currentIndex(), -1);
+        QVERIFY(w().state().loadedPageName.isEmpty());
+        QVERIFY(design()->isCoverVisible());
+        QVERIFY(design()->grab().save(artefactPath(QStringLiteral("page-not-loaded.png"))));
+        QCOMPARE(QDir(w().state().work.path()).entryList({QStringLiteral("*.tmp")}, QDir::Files), QStringList());
+        QCOMPARE(QDir(w().state().work.imagesPath()).entryList(QDir::Files), QStringList());
+        QVERIFY(!w().menuAction(QStringLiteral("previewmenu"))->isEnabled());
+        QCOMPARE(store("large.html"), big);
+
+        // Room again: the user leaves for index.html and saves the site.
+        list->setFocus(Qt::TabFocusReason);
+        settle();
+        QTest::keyClick(list, Qt::Key_Home);
+        settle();
+        QCOMPARE(list->currentText(), QStringLiteral("index.html"));
+        QCOMPARE(store("large.html"), big);
+        trigger("savemenu");
+        settle();
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QCOMPARE(store("large.html"), big);
+        QVERIFY(readFile(file).contains(big));
+        QCOMPARE(m_dialogs.messages.size(), 1);
+
+        // No room once more: Output Website visits large.html from its store,
+        // cannot write it into the folder chosen and says so; no "created".
+        const QString folder = path(QStringLiteral("site-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+        m_parts.preview->setFolderChooser([folder] { return std::optional<QString>(folder); });
+        {
+            const FileSizeLimit limit(8192);
+            trigger("outputmenu");
+            settle();
+        }
+        // (A picture the writer could not write is also told as it is written.)
+        QVERIFY(m_dialogs.messages.size() >= 2);
+        const QString failed = m_dialogs.messages.last();
+        QVERIFY2(failed.startsWith(QStringLiteral("These pages could not be written completely to the folder ") + folder
+                                   + QLatin1Char(':'))
+                     && failed.contains(QLatin1String("\r\nlarge.html\r\n")),
+                 qPrintable(failed));
+        for (const QString &question : m_dialogs.questions)
+            QVERIFY2(!question.contains(QLatin1String("has been created")), qPrintable(question));
+        QCOMPARE(list->currentText(), QStringLiteral("index.html"));
+        QCOMPARE(store("large.html"), big);
+
+        // And large.html now loads whole.
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_End);
+        settle();
+        QCOMPARE(list->currentText(), QStringLiteral("large.html"));
+        QCOMPARE(m_dialogs.messages.last(), failed);
+        QVERIFY(!design()->isCoverVisible());
+        QCOMPARE(w().page().slot(0).paragraph(1).caption, texts.first());
+        QCOMPARE(readFile(w().state().work.filePath(QStringLiteral("01.tmp"))), texts.first());
+        if (pictureAt >= 0)
+            QCOMPARE(readFile(w().state().work.imagePath("noise.png")), noisePicture());
+    }
+
+    // A page store that cannot be saved (a read-only working folder; as root,
+    // where that stops nothing, a folder standing where the store goes) is
+    // told once for each thing the user does: the focus coming back to the
+    // page list from the program's own message box asks for no save again,
+    // and Save As and Exit can still be used.
+    void failedSaveIsToldOncePerAttempt()
+    {
+        const QString file = path(QStringLiteral("locked.qmp"));
+        writeFile(file, projectBytes({IndexStore, ShopStore}));
+        openProject(file);
+        choosePage(QStringLiteral("index.html"));
+        w().page().settings.pageTitle = "Home, edited"; // the store must be written
+        const QString work = w().state().work.path();
+        const QString indexStore = w().state().work.pageStorePath("index.html");
+        const bool root = geteuid() == 0;
+        if (root) {
+            QVERIFY(QFile::remove(indexStore));
+            QVERIFY(QDir().mkdir(indexStore));
+        } else {
+            QVERIFY(QFile::setPermissions(work, QFile::ReadOwner | QFile::ExeOwner));
+        }
+        const auto unlock = qScopeGuard([work] {
+            QFile::setPermissions(work, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+
+        RealBoxes boxes;
+        UserDialogs::setInstance(&boxes);
+        const auto restore = qScopeGuard([this] { UserDialogs::setInstance(&m_dialogs); });
+        const QString failure = QStringLiteral("The page index.html could not be saved");
+        auto settled = [&](int count) {
+            QTest::qWait(600); // long enough for a loop of boxes to show
+            QVERIFY(!QApplication::activeModalWidget());
+            QCOMPARE(boxes.messages.size(), count);
+            QVERIFY2(boxes.messages.last().startsWith(failure), qPrintable(boxes.messages.last()));
+            QCOMPARE(w().pageList()->currentText(), QStringLiteral("index.html"));
+        };
+
+        // 1. The page list takes the focus: its save fails, once.
+        QComboBox *list = w().pageList();
+        w().viewButton()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w().viewButton()));
+        list->setFocus(Qt::MouseFocusReason);
+        settled(1);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list));
+        // 2. Another page chosen with the keys: the page left cannot be saved,
+        // once more. (The key comes from the event loop, as typed keys do.)
+        QTimer::singleShot(0, list, [list] { QTest::keyClick(list, Qt::Key_Down); });
+        settled(2);
+        // 3. Save As: the page shown cannot be saved first; the command ends.
+        boxes.saveAnswers = {path(QStringLiteral("elsewhere.qmp"))};
+        QTimer::singleShot(0, &w(), [this] { trigger("menusaveas"); });
+        settled(3);
+        QVERIFY(!QFile::exists(path(QStringLiteral("elsewhere.qmp"))));
+        // 4. Exit asks about the unsaved page; No ends the program.
+        QVERIFY(w().menuAction(QStringLiteral("exitmenu"))->isEnabled());
+        boxes.answers = {UserDialogs::No};
+        trigger("exitmenu");
+        settle();
+        QCOMPARE(boxes.questions, QStringList{QStringLiteral("Save changes to locked?")});
+        QCOMPARE(boxes.messages.size(), 3);
+        QVERIFY(!w().isVisible());
+    }
 
     // A page whose name begins with "." made elsewhere is listed, shown and
     // saved again with the rest of the site.

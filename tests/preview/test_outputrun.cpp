@@ -315,6 +315,35 @@ private Q_SLOTS:
         checkRestored(host);
     }
 
+    // The page shown before the run cannot be loaded again at its end (its
+    // files could not be written): that is told, and with no page shown
+    // there is nothing to preview, so the run does not call the site created.
+    void pageShownBeforeThatCannotComeBackIsTold()
+    {
+        struct ReloadFailingHost : FakeHost {
+            using FakeHost::FakeHost;
+            int visits = 0;
+            bool selectPage(int index, QString *error) override
+            {
+                if (index == 1 && ++visits == 2) {
+                    *error = QStringLiteral("The page beta.html could not be loaded: File too large");
+                    return false;
+                }
+                return FakeHost::selectPage(index, error);
+            }
+        } host(m_state);
+        host.folder = outFolder();
+        host.selected = 1;
+        OutputRun run(m_state, host);
+        QCOMPARE(run.run(false), OutputRun::Outcome::Incomplete);
+        QVERIFY(run.failedPages().isEmpty());
+        QCOMPARE(host.written, (QList<int>{0, 1, 2}));
+        QCOMPARE(host.messages, QStringList{"The page beta.html could not be loaded: File too large"});
+        QVERIFY(host.questions.isEmpty());
+        QVERIFY(!host.finished);
+        checkRestored(host);
+    }
+
     void failedSaveEndsTheRun()
     {
         FakeHost host(m_state);

@@ -22,11 +22,14 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimer>
 #include <QWebEngineView>
 #include <QtTest>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using PreviewTest::Session;
 
@@ -752,6 +755,52 @@ private Q_SLOTS:
             QVERIFY(html.endsWith("</html>"));
         }
         checkDesignView(s, QStringLiteral("news.html"));
+    }
+
+    // A page store changed on disk after the run has read it ahead, with the
+    // same size and its times set back, is written from what the file holds
+    // now, not from the bytes read before.
+    void storeChangedAfterItWasReadAheadIsReadAgain()
+    {
+        const QString project = m_out.path() + QStringLiteral("/changed.qmp");
+        QVERIFY(writeSite(project, 4, [](const WorkFolder &work, Page &page, int i) {
+            FixtureProject::text(work, FixtureProject::section(page, 0), 0, 1,
+                                 "Text of page " + QByteArray(1, char('a' + i)) + " as first written");
+            return true;
+        }));
+        Session s(project);
+        s.show(QStringLiteral("a.html"));
+        const QString folder = m_out.path() + QStringLiteral("/changedsite");
+        s.preview->setFolderChooser([folder] { return std::optional<QString>(folder); });
+        s.boxes.answers = {UserDialogs::No};
+        bool changed = false;
+        QObject::connect(s.window.get(), &MainWindow::pageSwitched, s.window.get(), [&] {
+            if (changed || s.state().timerRequest != OutputRunning)
+                return;
+            changed = true;
+            // a.html is shown; the threads read b.html ahead meanwhile.
+            QThread::msleep(300);
+            const QString store = s.state().work.pageStorePath("b.html");
+            const Files::Version before = Files::versionOf(store);
+            QByteArray bytes = readFile(store);
+            QVERIFY(bytes.contains("as first written"));
+            bytes.replace("as first written", "as changed since");
+            QFile f(store);
+            QVERIFY(f.open(QIODevice::ReadWrite)); // the same file, the same size
+            QCOMPARE(f.write(bytes), bytes.size());
+            f.close();
+            timespec times[2];
+            times[0].tv_sec = before.modified / 1000000000;
+            times[0].tv_nsec = before.modified % 1000000000;
+            times[1] = times[0];
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(store).constData(), times, 0), 0);
+            QCOMPARE(Files::versionOf(store).modified, before.modified);
+            QCOMPARE(Files::versionOf(store).size, before.size);
+        });
+        s.trigger(QStringLiteral("outputmenu"));
+        QVERIFY(changed);
+        const QByteArray written = readFile(folder + QStringLiteral("/b.html"));
+        QVERIFY2(written.contains("Text of page b as changed since"), written.constData());
     }
 
     // What the pages have to say comes in the order of the pages, each page's

@@ -5,6 +5,7 @@
 #include "mainwindow/shopitemsrun.h"
 #include "mainwindow/workrootsetup.h"
 #include "model/sectionfiles.h"
+#include "model/win1252.h"
 #include "storage/pagestoreloader.h"
 #include "storage/pagestorewriter.h"
 #include "storage/projectfile.h"
@@ -66,11 +67,21 @@ public:
     int pageCount() const override { return int(m_names.size()); }
     QByteArray pageName(int index) const override { return FileNames::toBytes(m_names.at(index)); }
     int shownPageIndex() const override { return m_shown; }
-    bool showPage(int index, QString *) override
+    bool showPage(int index, QString *error) override
     {
         const QByteArray name = pageName(index);
         m_page = Page();
-        LoadPage(m_page, m_state, name, m_hooks);
+        QString unwritten;
+        LoadPage(m_page, m_state, name, m_hooks, &unwritten);
+        if (!unwritten.isEmpty()) {
+            // Not shown: a save would compose its store without the files missing.
+            m_state.work.clearSectionFiles();
+            m_state.work.clearImages();
+            m_state.loadedPageName.clear();
+            m_shown = -1;
+            *error = QStringLiteral("The page %1 could not be loaded: %2").arg(Win1252::toUnicode(name), unwritten);
+            return false;
+        }
         m_state.loadedPageName = name;
         m_shown = index;
         return true;

@@ -43,6 +43,9 @@ int pageRoundTrip(const QStringList &args)
     const SwitchedPage switched = SwitchToStoredPage(page, state, pageName, store, measurer);
     for (const QString &w : switched.warnings)
         printOut("warning: " + w.toLocal8Bit().replace('\n', ' ') + '\n');
+    // A page whose files are not all there would be saved without them.
+    if (!switched.unwritten.isEmpty())
+        return fail(QStringLiteral("%1: the page's working files could not be written: %2").arg(args[0], switched.unwritten));
 
     state.pageToSave = QByteArrayLiteral("page");
     if (!SavePageStore(page, state, &error))
