@@ -48,16 +48,25 @@ PageCreation::NameCheck PageCreation::checkShownPageName(const QByteArray &typed
 // ---------------------------------------------------------------------------
 // The new-page source
 
-void PageCreation::resetNewPageSource()
+bool PageCreation::resetNewPageSource(QString *error)
 {
     const QString root = m_site.workFolder().workRoot();
     if (root.isEmpty())
-        return;
+        return true;
     QByteArray blank;
-    if (Files::readAll(BlankPageStorePath(root), &blank))
-        Files::writeAtomic(newPageSourcePath(), blank);
-    else
+    if (!Files::readAll(BlankPageStorePath(root), &blank)) {
         QFile::remove(newPageSourcePath());
+        return true;
+    }
+    QString why;
+    if (Files::writeAtomic(newPageSourcePath(), blank, &why))
+        return true;
+    // No old template stands in for the blank page: without a source a new
+    // page is refused with a message rather than made from the wrong one.
+    QFile::remove(newPageSourcePath());
+    if (error)
+        *error = why;
+    return false;
 }
 
 bool PageCreation::useTemplate(const QString &path, QString *message)

@@ -32,8 +32,10 @@ public:
 
     // The new-page source becomes the installed blank page store again (each
     // load of the dialog does this). When the blank store cannot be read the
-    // source is removed: no old template stands in for the blank page.
-    void resetNewPageSource();
+    // source is removed: no old template stands in for the blank page. False
+    // (and the reason in *error) when the blank page could not be written;
+    // the old source is then removed as well.
+    bool resetNewPageSource(QString *error = nullptr);
     // The template at `path` becomes the new-page source. False when it does
     // not; *message then holds what to tell the user about a file that is no
     // template, and stays empty for a file that cannot be read or written.

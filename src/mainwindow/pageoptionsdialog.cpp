@@ -389,7 +389,11 @@ void PageOptionsDialog::formLoad()
     const QString email = Win1252::toUnicode(s.responseEmail);
     chooseFormAction(FormAction::derive(email, m_originalScript));
 
-    m_pages.resetNewPageSource();
+    QString why;
+    if (!m_pages.resetNewPageSource(&why))
+        UserDialogs::instance().message(
+            m_main, QStringLiteral("The new page could not be prepared in the working folder: %1").arg(why),
+            UserDialogs::WarningIcon);
     // Every load marks the site modified (the fill runs the boxes' change handling).
     st.modified = UnsavedChanges;
     st.timerRequest = NoRequest;

@@ -146,19 +146,19 @@ LinkManagerDialog::LinkManagerDialog(MainWindow *window)
         if (m_syncing)
             return;
         m_model.imageAddress = bytes(t);
-        m_model.writeImageLink();
+        showTypingErrors(m_model.writeImageLink(), &m_imageLinkErrorShown);
     });
     connect(m_imageTarget, &QComboBox::editTextChanged, this, [this](const QString &t) {
         if (m_syncing)
             return;
         m_model.imageTarget = bytes(t);
-        m_model.writeImageLink();
+        showTypingErrors(m_model.writeImageLink(), &m_imageLinkErrorShown);
     });
     connect(m_altText, &QLineEdit::textChanged, this, [this](const QString &t) {
         if (m_syncing)
             return;
         m_model.altText = bytes(t);
-        m_model.writeAltText();
+        showTypingErrors(m_model.writeAltText(), &m_altTextErrorShown);
     });
     for (QWidget *w : {static_cast<QWidget *>(m_linkText), static_cast<QWidget *>(m_linkAddress),
                        static_cast<QWidget *>(m_list)})
@@ -220,6 +220,20 @@ void LinkManagerDialog::showErrors(const QStringList &errors)
 {
     for (const QString &error : errors)
         UserDialogs::instance().message(this, error);
+}
+
+// The fields written at every key: a failure is shown once, not at each
+// key, until a write of that file succeeds again.
+void LinkManagerDialog::showTypingErrors(const QStringList &errors, bool *shown)
+{
+    if (errors.isEmpty()) {
+        *shown = false;
+        return;
+    }
+    if (*shown)
+        return;
+    *shown = true;
+    showErrors(errors);
 }
 
 void LinkManagerDialog::add()

@@ -40,6 +40,7 @@ protected:
 private:
     void showModel();
     void showErrors(const QStringList &errors);
+    void showTypingErrors(const QStringList &errors, bool *shown);
     void readFields();
     QByteArray selectedEntry() const;
 
@@ -47,6 +48,8 @@ private:
     LinkManagerModel m_model;
     bool m_syncing = false;
     bool m_closed = false;
+    bool m_imageLinkErrorShown = false;
+    bool m_altTextErrorShown = false;
     QLineEdit *m_sectionName = nullptr;
     QLineEdit *m_linkText = nullptr;
     QLineEdit *m_linkAddress = nullptr;

@@ -31,6 +31,8 @@ void LinkManagerModel::load()
     if (!image.target.isEmpty())
         imageTarget = image.target;
     altText = readOrEmpty(altTextFilePath());
+    // What was just read is written back in the file's own form; where that
+    // fails the file keeps its bytes and nothing of the user's is lost.
     writeImageLink();
 }
 
@@ -92,12 +94,23 @@ QStringList LinkManagerModel::edit(const QByteArray &entry)
     return errors;
 }
 
-void LinkManagerModel::writeImageLink()
+namespace {
+QStringList written(const QString &path, const QByteArray &bytes, const QString &what)
 {
-    Files::writeAtomic(imageLinkFilePath(), LinkFiles::imageLink(imageAddress, imageTarget));
+    QString why;
+    if (Files::writeAtomic(path, bytes, &why))
+        return {};
+    return {QStringLiteral("The %1 could not be saved in the working folder: %2").arg(what, why)};
+}
+} // namespace
+
+QStringList LinkManagerModel::writeImageLink()
+{
+    return written(imageLinkFilePath(), LinkFiles::imageLink(imageAddress, imageTarget),
+                   QStringLiteral("image link"));
 }
 
-void LinkManagerModel::writeAltText()
+QStringList LinkManagerModel::writeAltText()
 {
-    Files::writeAtomic(altTextFilePath(), altText);
+    return written(altTextFilePath(), altText, QStringLiteral("alternate text"));
 }

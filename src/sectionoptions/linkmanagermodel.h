@@ -41,10 +41,11 @@ public:
     // Adds a link being typed (both fields filled), takes the entry's link
     // back into the three link fields and removes it from the file.
     QStringList edit(const QByteArray &entry);
-    // Rewrites the image link file from imageAddress and imageTarget.
-    void writeImageLink();
-    // Rewrites the alternate text file from altText.
-    void writeAltText();
+    // Rewrites the image link file from imageAddress and imageTarget. Returns
+    // the failure (the file keeps its old bytes), nothing when it was written.
+    QStringList writeImageLink();
+    // Rewrites the alternate text file from altText; returns the failure.
+    QStringList writeAltText();
 
     QString linkFilePath() const;
     QString imageLinkFilePath() const;

@@ -24,22 +24,45 @@ bool sameFolder(const QString &a, const QString &b)
     return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
 }
 
-void writeParagraphFile(const ProgramState &state, int slot, int paragraph, const QByteArray &bytes)
+// Keeps the first failure of a run of writes: the user hears of it once.
+void keepFirstError(QString *first, const QString &why)
 {
-    if (state.work.isValid())
-        Files::writeAtomic(state.work.filePath(SectionFiles::paragraphFile(slot, paragraph)), bytes);
+    if (first && first->isEmpty())
+        *first = why.isEmpty() ? QStringLiteral("the file could not be written") : why;
+}
+
+void writeParagraphFile(const ProgramState &state, int slot, int paragraph, const QByteArray &bytes,
+                        QString *writeError)
+{
+    if (!state.work.isValid())
+        return;
+    QString why;
+    if (!Files::writeAtomic(state.work.filePath(SectionFiles::paragraphFile(slot, paragraph)), bytes, &why))
+        keepFirstError(writeError, why);
 }
 
 // Copies a picture into the images folder. The picture of that name there is
-// replaced only once the source has been read whole. False when it was not.
-bool copyIntoImagesFolder(const ProgramState &state, const QString &source, const QByteArray &name)
+// replaced only once the source has been read whole. False when it was not;
+// a failed write into the images folder is kept in writeError.
+bool copyIntoImagesFolder(const ProgramState &state, const QString &source, const QByteArray &name,
+                          QString *writeError)
 {
     QByteArray bytes;
     if (!Files::readAll(source, &bytes))
         return false;
-    if (!state.work.isValid() || !state.work.createImagesFolder())
+    if (!state.work.isValid())
         return false;
-    return Files::writeAtomic(state.work.imagePath(name), bytes);
+    if (!state.work.createImagesFolder()) {
+        keepFirstError(writeError, QStringLiteral("Cannot create the folder %1")
+                                       .arg(QDir::toNativeSeparators(state.work.imagesPath())));
+        return false;
+    }
+    QString why;
+    if (!Files::writeAtomic(state.work.imagePath(name), bytes, &why)) {
+        keepFirstError(writeError, why);
+        return false;
+    }
+    return true;
 }
 
 void setWidth(Paragraph &p, float width)
@@ -90,7 +113,7 @@ bool ApplyParagraphFonts(Page &page, ProgramState &state, const SectionOptionsSt
 }
 
 void ApplySectionOptions(Page &page, ProgramState &state, SectionOptionsState &o,
-                         const TextMeasurer &measurer, const LayoutHooks &hooks)
+                         const TextMeasurer &measurer, const LayoutHooks &hooks, QString *writeError)
 {
     const int i = state.currentSection;
 
@@ -106,7 +129,7 @@ void ApplySectionOptions(Page &page, ProgramState &state, SectionOptionsState &o
     bool inImagesFolder = true;
     if (hasImage && !sameFolder(folder, imagesFolder)) {
         state.lastFolder = folder;
-        inImagesFolder = copyIntoImagesFolder(state, source, o.imageName);
+        inImagesFolder = copyIntoImagesFolder(state, source, o.imageName, writeError);
     }
 
     // 3. Nothing more for the page background.
@@ -126,9 +149,9 @@ void ApplySectionOptions(Page &page, ProgramState &state, SectionOptionsState &o
     if (o.kind == KindOption::UserInput) {
         if (!field && state.busyState == Idle) {
             SetParagraphCaption(page, state, measurer, i, 1, QByteArrayLiteral("TEXTBOX"), hooks);
-            writeParagraphFile(state, i, 1, QByteArrayLiteral("TEXTBOX"));
+            writeParagraphFile(state, i, 1, QByteArrayLiteral("TEXTBOX"), writeError);
             SetParagraphCaption(page, state, measurer, i, 3, QByteArrayLiteral("YES"), hooks);
-            writeParagraphFile(state, i, 3, QByteArrayLiteral("YES"));
+            writeParagraphFile(state, i, 3, QByteArrayLiteral("YES"), writeError);
             state.activeControlHeight = ForceReflow;
             state.currentSection = qint16(i);
             LayoutSections(page, state, measurer, hooks);
@@ -136,9 +159,9 @@ void ApplySectionOptions(Page &page, ProgramState &state, SectionOptionsState &o
         }
     } else if (field && (*field != InputFieldKind::InputSubmitButton || state.busyState == Idle)) {
         SetParagraphCaption(page, state, measurer, i, 1, QByteArray(), hooks);
-        writeParagraphFile(state, i, 1, QByteArray());
+        writeParagraphFile(state, i, 1, QByteArray(), writeError);
         SetParagraphCaption(page, state, measurer, i, 3, QByteArray(), hooks);
-        writeParagraphFile(state, i, 3, QByteArray());
+        writeParagraphFile(state, i, 3, QByteArray(), writeError);
         s.image.width = 0;
         s.image.height = 0;
         s.paragraph(1).top = 390;

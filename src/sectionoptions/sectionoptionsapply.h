@@ -20,8 +20,11 @@ struct ProgramState;
 //    ApplyParagraphFonts with a re-layout.
 // The run may change the options themselves: a too-wide image chooses no
 // paragraphs, clearing an input field resets the text options. OK runs it twice.
+// A file of the working folder that could not be written keeps its old bytes;
+// the reason of the first such failure goes into writeError when it is empty.
 void ApplySectionOptions(Page &page, ProgramState &state, SectionOptionsState &options,
-                         const TextMeasurer &measurer, const LayoutHooks &hooks = {});
+                         const TextMeasurer &measurer, const LayoutHooks &hooks = {},
+                         QString *writeError = nullptr);
 
 // Font name, size, bold, italic and underline of rows 1..3 onto the paragraphs
 // of slot state.currentSection, then LayoutSections. A size text that is not a

@@ -33,9 +33,17 @@ void takeImageOff(Page &page, SectionSlot &s, int i, SectionOptionsState &o)
         s.paragraph(p).width = fullWidth ? 9045 : s.boxWidth - 200;
 }
 
+// Writes paragraph 1's file; the first failure is kept in writeError.
+void writeParagraphOne(const QString &path, const QByteArray &bytes, QString *writeError)
+{
+    QString why;
+    if (!Files::writeAtomic(path, bytes, &why) && writeError && writeError->isEmpty())
+        *writeError = why.isEmpty() ? QStringLiteral("the file could not be written") : why;
+}
+
 // Adds or removes the plain HTML marker line of paragraph 1.
 void markPlainHtml(Page &page, ProgramState &state, SectionOptionsState &o, int i,
-                   const TextMeasurer &measurer, const LayoutHooks &hooks)
+                   const TextMeasurer &measurer, const LayoutHooks &hooks, QString *writeError)
 {
     SectionSlot &s = page.slot(i);
     const QByteArray caption = s.paragraph(1).caption;
@@ -56,7 +64,7 @@ void markPlainHtml(Page &page, ProgramState &state, SectionOptionsState &o, int 
             if (state.work.isValid()) {
                 QByteArray bytes;
                 Files::readAll(path, &bytes); // a missing file is empty
-                Files::writeAtomic(path, Marks::HtmlMarker + CrLf + bytes);
+                writeParagraphOne(path, Marks::HtmlMarker + CrLf + bytes, writeError);
             }
         }
         return;
@@ -74,14 +82,14 @@ void markPlainHtml(Page &page, ProgramState &state, SectionOptionsState &o, int 
     if (state.work.isValid()) {
         QByteArray bytes;
         if (Files::readAll(path, &bytes))
-            Files::writeAtomic(path, bytes.mid(cut));
+            writeParagraphOne(path, bytes.mid(cut), writeError);
     }
 }
 
 } // namespace
 
 void CommitSectionOptions(Page &page, ProgramState &state, SectionOptionsState &o,
-                          const TextMeasurer &measurer, const LayoutHooks &hooks)
+                          const TextMeasurer &measurer, const LayoutHooks &hooks, QString *writeError)
 {
     state.modified = UnsavedChanges;
     const qint16 saved = state.currentSection;
@@ -96,12 +104,12 @@ void CommitSectionOptions(Page &page, ProgramState &state, SectionOptionsState &
             takeImageOff(page, page.slot(i), i, o);
             removedCart = true;
         }
-        markPlainHtml(page, state, o, i, measurer, hooks);
+        markPlainHtml(page, state, o, i, measurer, hooks, writeError);
         state.currentSection = saved;
     }
-    ApplySectionOptions(page, state, o, measurer, hooks);
+    ApplySectionOptions(page, state, o, measurer, hooks, writeError);
     state.currentSection = saved;
-    ApplySectionOptions(page, state, o, measurer, hooks);
+    ApplySectionOptions(page, state, o, measurer, hooks, writeError);
     state.busyState = Idle;
     if (removedCart) {
         state.currentSection = 0;
@@ -111,7 +119,7 @@ void CommitSectionOptions(Page &page, ProgramState &state, SectionOptionsState &
 }
 
 void RemoveSectionImage(Page &page, ProgramState &state, SectionOptionsState &o,
-                        const TextMeasurer &measurer, const LayoutHooks &hooks)
+                        const TextMeasurer &measurer, const LayoutHooks &hooks, QString *writeError)
 {
     const int i = state.currentSection;
     if (i == Slots::PageBackground) {
@@ -122,7 +130,7 @@ void RemoveSectionImage(Page &page, ProgramState &state, SectionOptionsState &o,
     if (!Page::isSlot(i))
         return;
     takeImageOff(page, page.slot(i), i, o);
-    CommitSectionOptions(page, state, o, measurer, hooks);
+    CommitSectionOptions(page, state, o, measurer, hooks, writeError);
     state.currentSection = 0;
     LayoutSections(page, state, measurer, hooks);
 }

@@ -12,14 +12,19 @@ struct ProgramState;
 // cleared on a cart section, removes the picture), adds or removes the plain
 // HTML marker line of paragraph 1 (caption and paragraph file), applies the
 // options twice, leaves BusyState Idle and state.currentSection where it was.
-// The dialog closes itself afterwards.
+// The dialog closes itself afterwards. The reason of the first write into the
+// working folder that failed (its file keeps its old bytes) goes into
+// writeError when that is empty, so that the OK tells the user once.
 void CommitSectionOptions(Page &page, ProgramState &state, SectionOptionsState &options,
-                          const TextMeasurer &measurer, const LayoutHooks &hooks = {});
+                          const TextMeasurer &measurer, const LayoutHooks &hooks = {},
+                          QString *writeError = nullptr);
 
 // Remove: for PageBackground the page loses its background picture (the file
 // stays). For a section the picture leaves the slot (the file stays in the
 // images folder), paragraph 1 goes back under the box's top, the paragraphs
 // take the box's width, OK is run and the whole page laid out again from slot
 // 0. Removing the cart picture also clears the "Shopping Cart" box.
+// A failed write is kept in writeError as for CommitSectionOptions.
 void RemoveSectionImage(Page &page, ProgramState &state, SectionOptionsState &options,
-                        const TextMeasurer &measurer, const LayoutHooks &hooks = {});
+                        const TextMeasurer &measurer, const LayoutHooks &hooks = {},
+                        QString *writeError = nullptr);

@@ -852,16 +852,33 @@ void SectionOptionsDialog::pickColor(int k, bool background)
 // ---------------------------------------------------------------------------
 // OK, Cancel, Remove, links and the section commands
 
+namespace {
+// One message for one press of a button, however many files failed: the
+// first reason is shown. Nothing when every write reached the disk.
+void reportWriteError(QWidget *parent, const QString &error)
+{
+    if (error.isEmpty())
+        return;
+    UserDialogs::instance().message(
+        parent, QStringLiteral("The section could not be saved in the working folder: %1").arg(error),
+        UserDialogs::WarningIcon);
+}
+} // namespace
+
 void SectionOptionsDialog::okbut_Click()
 {
     WaitCursor wait;
     ProgramState &state = m_window->state();
     const qint16 saved = state.currentSection;
     m_owner->hideEditor();
-    CommitSectionOptions(m_window->page(), state, m_opts, m_window->measurer(), m_owner->layoutHooks());
+    QString writeError;
+    CommitSectionOptions(m_window->page(), state, m_opts, m_window->measurer(), m_owner->layoutHooks(),
+                         &writeError);
     finishOk();
     state.currentSection = saved;
+    QWidget *window = m_window;
     m_owner->unload();
+    reportWriteError(window, writeError);
 }
 
 void SectionOptionsDialog::finishOk()
@@ -896,11 +913,15 @@ void SectionOptionsDialog::delimg_Click()
     }
     WaitCursor wait;
     m_owner->hideEditor();
-    RemoveSectionImage(m_window->page(), state, m_opts, m_window->measurer(), m_owner->layoutHooks());
+    QString writeError;
+    RemoveSectionImage(m_window->page(), state, m_opts, m_window->measurer(), m_owner->layoutHooks(),
+                       &writeError);
     finishOk();
+    MainWindow *window = m_window;
     m_owner->unload();
     state.currentSection = 0;
-    m_window->layoutSections();
+    window->layoutSections();
+    reportWriteError(window, writeError);
 }
 
 void SectionOptionsDialog::linkbut_Click()
@@ -944,6 +965,7 @@ void SectionOptionsDialog::arrowClicked(const QString &arrow)
         return;
     hide();
     WaitCursor wait;
+    QString writeError;
     const int current = state.currentSection;
     if (arrow == QLatin1String("down") && Page::isSlot(current)
         && SectionArrangement::InsertBelowAppends(page, current)) {
@@ -951,10 +973,12 @@ void SectionOptionsDialog::arrowClicked(const QString &arrow)
         // changed in the dialog before the arrow reach the section first.
         const qint16 busy = state.busyState;
         state.busyState = Busy;
-        ApplySectionOptions(page, state, m_opts, measurer, m_owner->layoutHooks());
+        ApplySectionOptions(page, state, m_opts, measurer, m_owner->layoutHooks(), &writeError);
         state.busyState = busy;
         state.currentSection = qint16(current);
     }
     insert(page, state, measurer);
+    QWidget *window = m_window;
     m_owner->unload();
+    reportWriteError(window, writeError);
 }

@@ -267,6 +267,24 @@ private Q_SLOTS:
         QVERIFY(!pages.useTemplate(m_root->filePath(QStringLiteral("none.qtp")), &message));
         QVERIFY(message.isEmpty());
         QCOMPARE(readFile(sourcePath()), good);
+
+        // The blank page cannot be written (the disk is full): that is said,
+        // and the template does not stay in its place; a new page is then
+        // refused with a message instead of being made from the template.
+        writeFile(BlankPageStorePath(m_root->path()), QByteArray(200, 'b'));
+        QString why;
+        bool reset = true;
+        {
+            FileSizeLimit full(16);
+            reset = pages.resetNewPageSource(&why);
+        }
+        QVERIFY(!reset);
+        QVERIFY(!why.isEmpty());
+        QVERIFY(!QFile::exists(sourcePath()));
+        QString error;
+        QVERIFY(!pages.create("new.html", &error));
+        QVERIFY2(error.startsWith(QStringLiteral("The new page cannot be created: ")), qPrintable(error));
+        QVERIFY(!QFile::exists(storePath("new.html")));
     }
 };
 

@@ -15,6 +15,7 @@
 #include "sectionoptions/sectionoptionsdialog.h"
 #include "sectionoptions/sectionoptionsload.h"
 #include "storage/pagestorewriter.h"
+#include "support/filesizelimit.h"
 #include "support/uidriver.h"
 
 #include <QAction>
@@ -145,6 +146,10 @@ private Q_SLOTS:
     void linkAddWhenLinkFileCannotBeRead();
     void chosenFileNotAPicture_data();
     void chosenFileNotAPicture();
+    void okThatCannotBeSavedSaysSoOnce_data();
+    void okThatCannotBeSavedSaysSoOnce();
+    void imageLinkThatCannotBeSavedSaysSoOnce_data();
+    void imageLinkThatCannotBeSavedSaysSoOnce();
 
 private:
     SectionOptionsDialog *dlg() { return m_so->dialog(); }
@@ -1191,6 +1196,122 @@ void TestSectionOptionsDialog::chosenFileNotAPicture()
     QVERIFY(ComposePageStore(m_main->page(), "index.html", m_main->state().work).contains("broken.jpg"));
     QVERIFY(!m_main->designWindow()->grab().isNull());
     QVERIFY(m_dialogs.messages.isEmpty());
+}
+
+
+namespace {
+// Every file under the working folder and the images folder, by path.
+QMap<QString, QByteArray> folderBytes(const WorkFolder &work)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString &folder : {work.path(), work.imagesPath()}) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile f(path);
+            files.insert(path, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>"));
+        }
+    }
+    return files;
+}
+} // namespace
+
+// The disk fills up under the OK of Section Options: every file keeps its
+// bytes, and the OK says so once, however many files it could not write.
+void TestSectionOptionsDialog::okThatCannotBeSavedSaysSoOnce_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::newRow("plain html marker") << "plain";
+    QTest::newRow("input field texts") << "usein"; // two files, twice each
+    QTest::newRow("picture from another folder") << "picture";
+}
+
+void TestSectionOptionsDialog::okThatCannotBeSavedSaysSoOnce()
+{
+    QFETCH(QString, choice);
+    startProgram();
+    const int slot = 1;
+    typeParagraph(slot, 1, "<p>Made by hand</p>");
+    typeParagraph(slot, 3, "Kept");
+    const QString pictures = m_home->filePath("pictures");
+    SectionOptionsFixture::makePicture(pictures, "photo.jpg", 1500, 1500);
+    const WorkFolder &work = m_main->state().work;
+    const QMap<QString, QByteArray> before = folderBytes(work);
+    QVERIFY(before.size() > 3);
+
+    m_drivers << [&](QDialog *dialog) {
+        auto *d = static_cast<SectionOptionsDialog *>(dialog);
+        if (choice == "picture") {
+            QVERIFY(d->setFolder(pictures));
+            QVERIFY(d->clickFile("photo.jpg"));
+        } else {
+            child<QRadioButton>(d, choice)->click();
+        }
+        QPushButton *ok = child<QPushButton>(d, "okbut");
+        QVERIFY(ok->isEnabled());
+        FileSizeLimit full(2); // a disk with two bytes left
+        ok->click();
+    };
+    clickOptionsButton(slot);
+    QVERIFY(m_drivers.isEmpty());
+    QVERIFY(!m_so->isLoaded());
+    QCOMPARE(m_dialogs.messages.size(), 1);
+    QVERIFY2(m_dialogs.messages.first().startsWith("The section could not be saved in the working folder: ")
+                 && m_dialogs.messages.first().size() > 56,
+             qPrintable(m_dialogs.messages.first()));
+    QCOMPARE(folderBytes(work), before);
+}
+
+// The image link and alternate text are written at every key: on a full
+// disk the user hears of it once while typing, the file keeps its bytes, and
+// the first key that can be saved again saves the whole field.
+void TestSectionOptionsDialog::imageLinkThatCannotBeSavedSaysSoOnce_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("image address") << "Text4" << "img0.tmp" << "image link";
+    QTest::newRow("image target") << "Combo1" << "img0.tmp" << "image link";
+    QTest::newRow("alternate text") << "Text6" << "alt0.tmp" << "alternate text";
+}
+
+void TestSectionOptionsDialog::imageLinkThatCannotBeSavedSaysSoOnce()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, file);
+    QFETCH(QString, what);
+    startProgram();
+    m_main->page().slot(0).bar.caption = "pic.jpg";
+    m_main->state().currentSection = 0;
+    const WorkFolder &work = m_main->state().work;
+    QVERIFY(Files::writeAtomic(work.filePath("img0.tmp"), "old.html"));
+    QVERIFY(Files::writeAtomic(work.filePath("alt0.tmp"), "Old words"));
+    const QByteArray old = work.readFile(file);
+
+    m_drivers << [&](QDialog *d) {
+        QWidget *typed = field == "Combo1" ? static_cast<QWidget *>(child<QComboBox>(d, "Combo1")->lineEdit())
+                                           : child<QLineEdit>(d, field);
+        QVERIFY(typed && typed->isEnabled());
+        {
+            FileSizeLimit full(2);
+            QTest::keyClicks(typed, "_top");
+            QCOMPARE(m_dialogs.messages.size(), 1);
+            QCOMPARE(work.readFile(file), old);
+        }
+        QVERIFY2(m_dialogs.messages.first().startsWith("The " + what + " could not be saved in the working folder: "),
+                 qPrintable(m_dialogs.messages.first()));
+        QTest::keyClicks(typed, "x");
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        const QByteArray expected = field == "Text4"  ? old + "_topx"
+                                    : field == "Text6" ? old + "_topx"
+                                                       : old + "\" target=\"_topx";
+        QCOMPARE(work.readFile(file), expected);
+        child<QPushButton>(d, "Command3")->click();
+    };
+    m_main->menuAction("linkallmenu")->setEnabled(true);
+    m_main->menuAction("linkallmenu")->trigger();
+    QVERIFY(m_drivers.isEmpty());
+    QCOMPARE(m_dialogs.messages.size(), 1);
 }
 
 QTEST_MAIN(TestSectionOptionsDialog)
