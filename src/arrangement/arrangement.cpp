@@ -13,6 +13,13 @@
 
 namespace {
 const char *const PropertyName = "quillmarketArrangement";
+} // namespace
+
+void Arrangement::showPasteError(MainWindow *window, const QString &error)
+{
+    const bool noSection = error == SectionClipboard::noSectionMessage();
+    UserDialogs::instance().message(window, error, noSection ? UserDialogs::InformationIcon : UserDialogs::WarningIcon,
+                                    QStringLiteral("Paste Section"));
 }
 
 Arrangement::Arrangement(MainWindow *window)
@@ -109,10 +116,7 @@ void Arrangement::pasteSection()
     }
     // Nothing of the section is given up unless the whole record is a section.
     if (!SectionClipboard::checkRecord(record, &error)) {
-        const bool noSection = error == SectionClipboard::noSectionMessage();
-        UserDialogs::instance().message(m_window, error,
-                                        noSection ? UserDialogs::InformationIcon : UserDialogs::WarningIcon,
-                                        QStringLiteral("Paste Section"));
+        showPasteError(m_window, error);
         return;
     }
     const int target = state.currentSection;
@@ -134,12 +138,18 @@ void Arrangement::pastePendingSection()
     ProgramState &state = m_window->state();
     if (state.pastePending != PasteRequested)
         return;
+    QString error;
     {
         WaitCursor wait;
-        SectionClipboard::PastePendingSection(m_window->page(), state, m_window->measurer(), hooksFor(m_window));
+        SectionClipboard::PastePendingSection(m_window->page(), state, m_window->measurer(), hooksFor(m_window),
+                                              &error);
     }
     if (m_window->hooks().unloadSectionOptions)
         m_window->hooks().unloadSectionOptions();
     m_window->pageType() = SetPageType(m_window->page());
     m_window->designWindow()->refresh();
+    // The new section stays blank when the clipboard held no whole section:
+    // said once the paste is over, as the Paste command says it.
+    if (!error.isEmpty())
+        showPasteError(m_window, error);
 }

@@ -21,6 +21,9 @@ public:
     // The hooks the operations need in this window (layout hooks of the
     // design window, hiding the in-place editor).
     static ArrangementHooks hooksFor(MainWindow *window);
+    // Tells why a paste changed nothing: a clipboard without a section as
+    // information, anything else as a warning.
+    static void showPasteError(MainWindow *window, const QString &error);
 
     void copySection();
     void cutSection();

@@ -519,7 +519,9 @@ bool InsertSectionRight(Page &page, ProgramState &state, const TextMeasurer &mea
         if (pasteFromClipboard) {
             state.currentSection = qint16(c + 1);
             state.pastePending = PasteRequested;
-            const bool pasted = SectionClipboard::PastePendingSection(page, state, measurer, hooks);
+            // A clipboard without a section leaves the new half blank; the
+            // reason goes to the caller beside a done insert.
+            const bool pasted = SectionClipboard::PastePendingSection(page, state, measurer, hooks, error);
             state.pastePending = NoPaste;
             if (pastedNow)
                 *pastedNow = pasted;

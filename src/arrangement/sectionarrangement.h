@@ -116,7 +116,8 @@ bool InsertSectionLeft(Page &page, ProgramState &state, const TextMeasurer &meas
 // c the left half, a new right half in slot c+1. newSectionIndex becomes c+1
 // when it was NoNewSection. When sections had to move and pasteFromClipboard
 // is set, the section clipboard is pasted into the new right half at once
-// and *pastedNow is set (the caller then requests no deferred paste);
+// and *pastedNow is set (the caller then requests no deferred paste; when the
+// clipboard held no section, the insert is still done and *error says why);
 // otherwise a wanted paste is left to the caller (PastePending). BusyState
 // ends Idle after moves and Busy after an append (the next selection
 // highlight resets it).

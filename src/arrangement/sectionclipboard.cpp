@@ -479,7 +479,7 @@ bool PasteSection(Page &page, ProgramState &state, const TextMeasurer &measurer,
 }
 
 bool PastePendingSection(Page &page, ProgramState &state, const TextMeasurer &measurer,
-                         const ArrangementHooks &hooks)
+                         const ArrangementHooks &hooks, QString *error)
 {
     if (state.pastePending != PasteRequested)
         return false;
@@ -488,7 +488,7 @@ bool PastePendingSection(Page &page, ProgramState &state, const TextMeasurer &me
     if (!Page::isSlot(target) || target >= Slots::MaxStored || !page.slot(target).boxVisible)
         return false;
     state.currentSection = qint16(target);
-    PasteSection(page, state, measurer, hooks);
+    PasteSection(page, state, measurer, hooks, error);
     return true;
 }
 

@@ -69,8 +69,9 @@ bool PasteSection(Page &page, ProgramState &state, const TextMeasurer &measurer,
 // The deferred paste: when state.pastePending is PasteRequested, pastes into
 // state.newSectionIndex (currentSection becomes it) when that names a section
 // in use, and clears the request either way. True when it ran the paste (a
-// clipboard without a section then leaves the section as it was).
+// clipboard without a section then leaves the section as it was, and *error
+// says why, as PasteSection does).
 bool PastePendingSection(Page &page, ProgramState &state, const TextMeasurer &measurer,
-                         const ArrangementHooks &hooks = {});
+                         const ArrangementHooks &hooks = {}, QString *error = nullptr);
 
 } // namespace SectionClipboard

@@ -57,9 +57,12 @@ SectionOptions *SectionOptions::install(MainWindow *window)
     so->commands.right = [window, report](Page &page, ProgramState &state, const TextMeasurer &measurer,
                                           bool paste, bool *pastedNow) {
         QString error;
-        return report(SectionArrangement::InsertSectionRight(page, state, measurer, Arrangement::hooksFor(window),
-                                                             paste, pastedNow, &error),
-                      error);
+        const bool done = SectionArrangement::InsertSectionRight(page, state, measurer, Arrangement::hooksFor(window),
+                                                                 paste, pastedNow, &error);
+        // A paste that found no section on the clipboard leaves a done insert.
+        if (done && !error.isEmpty())
+            Arrangement::showPasteError(window, error);
+        return report(done, error);
     };
 
     MainWindowHooks &hooks = window->hooks();

@@ -312,6 +312,21 @@ void TestArrangementWindow::deferredPaste()
     w.state().newSectionIndex = 1;
     w.runDeferredNow();
     QCOMPARE(caption(w, 1), QByteArray("Pens, nibs and ink for every hand."));
+    QVERIFY(f.dialogs.messages.isEmpty());
+
+    // A clipboard that holds no whole section leaves the new section as it
+    // is, and says so once.
+    writeFile(SectionClipboard::filePath(w.state().work), QByteArray("junk\x07more junk\x07"));
+    const Page before = w.page();
+    w.state().pastePending = PasteRequested;
+    w.state().newSectionIndex = 1;
+    w.runDeferredNow();
+    w.runDeferredNow();
+    QCOMPARE(w.state().pastePending, qint16(NoPaste));
+    QCOMPARE(caption(w, 1), QByteArray("Pens, nibs and ink for every hand."));
+    QCOMPARE(w.page().slot(1).paragraph(1).caption, before.slot(1).paragraph(1).caption);
+    QCOMPARE(f.dialogs.messages, QStringList{SectionClipboard::noSectionMessage()});
+    w.state().modified = NotModified; // no save question on close
 }
 
 void TestArrangementWindow::pasteIntoTheNewSection_data()
