@@ -73,6 +73,18 @@ void clickBox(MainWindow &w, int slot)
 // Chooses a page of the page list with the arrow keys, as a user does.
 void choosePage(MainWindow &w, const QString &name) { chooseByKeys(w.pageList(), name); }
 
+// A small JPEG picture of one colour, as a section's picture file holds it.
+QByteArray jpegPicture(Qt::GlobalColor colour)
+{
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "JPG"))
+        return QByteArray();
+    return bytes;
+}
+
 // A page of one full section with a picture at its left and three
 // paragraphs, the second long enough to wrap, with its link files; stored as
 // the page store of `name`.
@@ -215,14 +227,8 @@ void TestArrangementWindow::pasteWithoutASectionKeepsTheSection()
     QFETCH(QString, clipboard);
     QFETCH(QString, message);
     Fixture f;
-    QImage image(40, 20, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray picture;
-    {
-        QBuffer buffer(&picture);
-        QVERIFY(buffer.open(QIODevice::WriteOnly));
-        QVERIFY(image.save(&buffer, "JPG"));
-    }
+    const QByteArray picture = jpegPicture(Qt::darkGreen);
+    QVERIFY(!picture.isEmpty());
     const QString project = f.path(QStringLiteral("pens.qmp"));
     writeFile(project, projectBytes({
                            pageStore("index.html", {"Welcome to the Quill Shop", "Pens, nibs and ink for every hand."}),
@@ -349,14 +355,8 @@ void TestArrangementWindow::pasteIntoTheNewSection()
     QFETCH(bool, focusBack);
     const bool left = arrow == QLatin1String("toleft");
     Fixture f;
-    QImage image(40, 20, QImage::Format_RGB32);
-    image.fill(Qt::darkBlue);
-    QByteArray picture;
-    {
-        QBuffer buffer(&picture);
-        QVERIFY(buffer.open(QIODevice::WriteOnly));
-        QVERIFY(image.save(&buffer, "JPG"));
-    }
+    const QByteArray picture = jpegPicture(Qt::darkBlue);
+    QVERIFY(!picture.isEmpty());
     const QString project = f.path(QStringLiteral("pens.qmp"));
     writeFile(project, projectBytes({
                            pageStore("index.html", {"Welcome to the Quill Shop", "Pens, nibs and ink for every hand.",
