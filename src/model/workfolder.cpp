@@ -419,21 +419,30 @@ bool overwrite(const QString &path, QByteArrayView bytes, QString *error)
 
 bool holds(const QString &path, QByteArrayView bytes)
 {
+    // Read in large pieces and compared, stopping at the first difference: for
+    // a file read once, this costs less than mapping it.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat info;
     bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && qint64(info.st_size) == bytes.size();
-    if (same && !bytes.isEmpty()) {
-        void *map = ::mmap(nullptr, size_t(bytes.size()), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (map != MAP_FAILED) {
-            same = std::memcmp(map, bytes.data(), size_t(bytes.size())) == 0;
-            ::munmap(map, size_t(bytes.size()));
+    constexpr qsizetype Piece = 256 * 1024;
+    QByteArray buffer(std::min(Piece, bytes.size()), Qt::Uninitialized);
+    qsizetype at = 0;
+    while (same && at < bytes.size()) {
+        const ssize_t n = ::read(fd, buffer.data(), size_t(std::min(Piece, bytes.size() - at)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            same = false;
         } else {
-            QByteArray stored;
-            same = readAll(path, &stored) && stored == bytes;
+            same = std::memcmp(buffer.constData(), bytes.data() + at, size_t(n)) == 0;
+            at += n;
         }
     }
+    // Nothing more than those bytes.
+    char extra;
+    same = same && ::read(fd, &extra, 1) == 0;
     ::close(fd);
     return same;
 }

@@ -163,7 +163,7 @@ bool writeAtomic(const QString &path, QByteArrayView bytes, QString *error = nul
                  WriteOptions options = SyncToDisk);
 // Size of a file, or -1 when it does not exist or cannot be read.
 qint64 sizeOf(const QString &path);
-// Whether a file holds exactly these bytes (compared in place, not read).
+// Whether a file holds exactly these bytes (read in large pieces and compared).
 bool holds(const QString &path, QByteArrayView bytes);
 // The same for bytes given in pieces, as if they were joined in order.
 bool holds(const QString &path, const QList<QByteArrayView> &pieces);

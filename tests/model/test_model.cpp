@@ -371,7 +371,19 @@ private Q_SLOTS:
             const QByteArrayView view(other);
             QVERIFY2(!Files::holds(path, QList<QByteArrayView>{view.first(5000), view.sliced(5000)}),
                      QByteArray::number(at).constData());
+            QVERIFY2(!Files::holds(path, view), QByteArray::number(at).constData());
         }
+        // The same questions asked with the bytes in one piece, read past
+        // the first 256 KiB piece too.
+        QVERIFY(Files::holds(path, all));
+        QVERIFY(!Files::holds(path, all.first(all.size() - 1)));
+        QVERIFY(!Files::holds(path, large + 'x'));
+        QByteArray huge(300 * 1024, 'q');
+        const QString hugePath = dir.filePath(QStringLiteral("huge.qmt"));
+        QVERIFY(Files::writeAtomic(hugePath, huge));
+        QVERIFY(Files::holds(hugePath, huge));
+        huge[huge.size() - 1] = 'r';
+        QVERIFY(!Files::holds(hugePath, huge));
         QVERIFY(!Files::holds(dir.filePath(QStringLiteral("missing.qmt")), QList<QByteArrayView>{}));
 
         const QString empty = dir.filePath(QStringLiteral("empty.qmt"));
@@ -379,6 +391,8 @@ private Q_SLOTS:
         QVERIFY(Files::holds(empty, QList<QByteArrayView>{}));
         QVERIFY(Files::holds(empty, QList<QByteArrayView>{QByteArrayView()}));
         QVERIFY(!Files::holds(empty, QList<QByteArrayView>{QByteArrayView("a")}));
+        QVERIFY(Files::holds(empty, QByteArrayView()));
+        QVERIFY(!Files::holds(empty, QByteArrayView("a")));
     }
 };
 
