@@ -33,46 +33,46 @@ QPointer<PageOptionsDialog> PageOptionsDialog::s_loaded;
 
 namespace {
 
-// Where the controls stand (twips). Those from Command6 on lie on the settings
-// panel Picture1 and are placed inside it.
+// Where the controls stand (twips). Those from deleteButton on lie on the settings
+// panel and are placed inside it.
 namespace Controls {
-//                                    left   top  width height
-constexpr TwipRect Label4           {  120,  120, 3615,  255};
-constexpr TwipRect Text1            {  120,  360, 3615,  330};
-constexpr TwipRect Command3         { 2400,  840, 1335,  300};
-constexpr TwipRect Command4         { 2400, 1200, 1335,  300};
-constexpr TwipRect Command7         {  120,  840, 2175,  660};
-constexpr TwipRect Picture1         {  120,  390, 8865, 4005};
-constexpr TwipRect Command6         {    0,  480, 1815,  375};
-constexpr TwipRect Command8         {   90,  450, 1695,  495};
-constexpr TwipRect TitleLabel       {  120,  990, 3300,  225};
-constexpr TwipRect pagetit          {  120, 1215, 3300,  615};
-constexpr TwipRect DescriptionLabel {  120, 1905, 3300,  225};
-constexpr TwipRect dscribe          {  120, 2130, 3300,  615};
-constexpr TwipRect MetaNamesLabel   {  120, 2820, 3300,  225};
-constexpr TwipRect mnames           {  120, 3045, 3300,  615};
-constexpr TwipRect qtybox           { 3720,  120, 3300,  255};
-constexpr TwipRect WidthLabel       { 3720,  510,  540,  225};
-constexpr TwipRect wideness         { 4260,  465,  855,  300};
-constexpr TwipRect wysiwyg          { 5235,  495,  900,  255};
-constexpr TwipRect LinkLabel        { 3720,  915,  450,  225};
-constexpr TwipRect linkcol          { 4260,  870,  480,  300};
-constexpr TwipRect VlinkLabel       { 4920,  915,  510,  225};
-constexpr TwipRect vlinkcol         { 5430,  870,  480,  300};
-constexpr TwipRect Command1         { 7080,   60, 1665,  375};
-constexpr TwipRect Command2         { 7080,  480, 1665,  375};
-constexpr TwipRect formaction       { 3720, 1260, 5025,  600};
-constexpr TwipRect EmailLabel       { 3720, 1965, 2190,  225};
-constexpr TwipRect emailadr         { 5910, 1920, 2835,  300};
-constexpr TwipRect ScriptLabel      { 3720, 2325, 2100,  225};
-constexpr TwipRect script           { 5910, 2280, 2835,  315};
-constexpr TwipRect Label11          { 3720, 2685, 2100,  225};
-constexpr TwipRect mailsubject      { 5910, 2640, 2835,  300};
-constexpr TwipRect CurrencyLabel    { 3720, 3045, 2100,  225};
-constexpr TwipRect qmcurr           { 5910, 3000, 2835,  315};
-constexpr TwipRect Command5         { 7050, 3510, 1695,  495};
+//                                           left   top  width height
+constexpr TwipRect nameLabel               {  120,  120, 3615,  255};
+constexpr TwipRect nameBox                 {  120,  360, 3615,  330};
+constexpr TwipRect okButton                { 2400,  840, 1335,  300};
+constexpr TwipRect cancelButton            { 2400, 1200, 1335,  300};
+constexpr TwipRect templateButton          {  120,  840, 2175,  660};
+constexpr TwipRect settingsPanel           {  120,  390, 8865, 4005};
+constexpr TwipRect deleteButton            {    0,  480, 1815,  375};
+constexpr TwipRect renameCancelButton      {   90,  450, 1695,  495};
+constexpr TwipRect TitleLabel              {  120,  990, 3300,  225};
+constexpr TwipRect pagetit                 {  120, 1215, 3300,  615};
+constexpr TwipRect DescriptionLabel        {  120, 1905, 3300,  225};
+constexpr TwipRect dscribe                 {  120, 2130, 3300,  615};
+constexpr TwipRect MetaNamesLabel          {  120, 2820, 3300,  225};
+constexpr TwipRect mnames                  {  120, 3045, 3300,  615};
+constexpr TwipRect qtybox                  { 3720,  120, 3300,  255};
+constexpr TwipRect WidthLabel              { 3720,  510,  540,  225};
+constexpr TwipRect wideness                { 4260,  465,  855,  300};
+constexpr TwipRect wysiwyg                 { 5235,  495,  900,  255};
+constexpr TwipRect LinkLabel               { 3720,  915,  450,  225};
+constexpr TwipRect linkcol                 { 4260,  870,  480,  300};
+constexpr TwipRect VlinkLabel              { 4920,  915,  510,  225};
+constexpr TwipRect vlinkcol                { 5430,  870,  480,  300};
+constexpr TwipRect backgroundColorButton   { 7080,   60, 1665,  375};
+constexpr TwipRect backgroundPictureButton { 7080,  480, 1665,  375};
+constexpr TwipRect formaction              { 3720, 1260, 5025,  600};
+constexpr TwipRect EmailLabel              { 3720, 1965, 2190,  225};
+constexpr TwipRect emailadr                { 5910, 1920, 2835,  300};
+constexpr TwipRect ScriptLabel             { 3720, 2325, 2100,  225};
+constexpr TwipRect script                  { 5910, 2280, 2835,  315};
+constexpr TwipRect subjectLabel            { 3720, 2685, 2100,  225};
+constexpr TwipRect mailsubject             { 5910, 2640, 2835,  300};
+constexpr TwipRect CurrencyLabel           { 3720, 3045, 2100,  225};
+constexpr TwipRect qmcurr                  { 5910, 3000, 2835,  315};
+constexpr TwipRect closeButton             { 7050, 3510, 1695,  495};
 // In rename mode Close moves into the panel's corner that stays in sight.
-constexpr TwipRect Command5Renaming { 1890,  450, 1695,  495};
+constexpr TwipRect closeButtonRenaming     { 1890,  450, 1695,  495};
 } // namespace Controls
 
 // The option buttons' margin inside the "Form Action" frame.
@@ -223,41 +223,42 @@ void PageOptionsDialog::buildControls()
         return box;
     };
 
-    m_nameLabel = label(this, QStringLiteral("Page Name"), Controls::Label4);
-    m_nameLabel->setObjectName(QStringLiteral("Label4"));
+    m_nameLabel = label(this, QStringLiteral("Page Name"), Controls::nameLabel);
+    m_nameLabel->setObjectName(QStringLiteral("nameLabel"));
     m_nameBox = new QLineEdit(this);
-    m_nameBox->setObjectName(QStringLiteral("Text1"));
+    m_nameBox->setObjectName(QStringLiteral("nameBox"));
     m_nameBox->setFont(QFont(QStringLiteral("Arial"), 9));
-    place(m_nameBox, Controls::Text1);
+    place(m_nameBox, Controls::nameBox);
     m_nameBox->installEventFilter(this);
 
     // Outside the settings panel (covered by it in options mode).
-    m_okButton = button(this, "Command3", QStringLiteral("OK"), Controls::Command3);
-    m_cancelButton = button(this, "Command4", QStringLiteral("Cancel"), Controls::Command4);
-    m_templateButton = button(this, "Command7", QStringLiteral("Create From Template"), Controls::Command7);
-    connect(m_okButton, &QPushButton::clicked, this, &PageOptionsDialog::Command3_Click);
-    connect(m_cancelButton, &QPushButton::clicked, this, &PageOptionsDialog::Command4_Click);
-    connect(m_templateButton, &QPushButton::clicked, this, &PageOptionsDialog::Command7_Click);
+    m_okButton = button(this, "okButton", QStringLiteral("OK"), Controls::okButton);
+    m_cancelButton = button(this, "cancelButton", QStringLiteral("Cancel"), Controls::cancelButton);
+    m_templateButton = button(this, "templateButton", QStringLiteral("Create From Template"), Controls::templateButton);
+    connect(m_okButton, &QPushButton::clicked, this, &PageOptionsDialog::onOkButtonClicked);
+    connect(m_cancelButton, &QPushButton::clicked, this, &PageOptionsDialog::onCancelButtonClicked);
+    connect(m_templateButton, &QPushButton::clicked, this, &PageOptionsDialog::onTemplateButtonClicked);
 
     // The grey settings panel.
     m_panel = new QFrame(this);
-    m_panel->setObjectName(QStringLiteral("Picture1"));
+    m_panel->setObjectName(QStringLiteral("settingsPanel"));
     m_panel->setAutoFillBackground(true);
     QPalette grey = m_panel->palette();
     grey.setColor(QPalette::Window, Colors::toQColor(Colors::LightGrey));
     m_panel->setPalette(grey);
-    place(m_panel, Controls::Picture1);
+    place(m_panel, Controls::settingsPanel);
 
-    m_deleteButton = button(m_panel, "Command6", QStringLiteral("Delete This Page"), Controls::Command6);
-    connect(m_deleteButton, &QPushButton::clicked, this, &PageOptionsDialog::Command6_Click);
+    m_deleteButton = button(m_panel, "deleteButton", QStringLiteral("Delete This Page"), Controls::deleteButton);
+    connect(m_deleteButton, &QPushButton::clicked, this, &PageOptionsDialog::onDeleteButtonClicked);
 
     // The rename "Cancel" is the dialog's default button (and Esc's, see
     // reject()): Enter gives up the rename. It is shown in rename mode only,
     // and a hidden default button takes no Enter.
-    m_renameCancel = button(m_panel, "Command8", QStringLiteral("Cancel"), Controls::Command8);
-    m_renameCancel->setDefault(true);
-    m_renameCancel->hide();
-    connect(m_renameCancel, &QPushButton::clicked, this, &PageOptionsDialog::Command8_Click);
+    m_renameCancelButton =
+        button(m_panel, "renameCancelButton", QStringLiteral("Cancel"), Controls::renameCancelButton);
+    m_renameCancelButton->setDefault(true);
+    m_renameCancelButton->hide();
+    connect(m_renameCancelButton, &QPushButton::clicked, this, &PageOptionsDialog::onRenameCancelButtonClicked);
 
     // Left column: title, description, keywords.
     label(m_panel, QStringLiteral("Page Title"), Controls::TitleLabel);
@@ -291,12 +292,15 @@ void PageOptionsDialog::buildControls()
     m_vlinkSwatch = button(m_panel, "vlinkcol", QString(), Controls::vlinkcol);
     connect(m_vlinkSwatch, &QPushButton::clicked, this, &PageOptionsDialog::vlinkcol_Click);
 
-    m_backColorButton = button(m_panel, "Command1", QStringLiteral("Background  Color"), Controls::Command1);
-    connect(m_backColorButton, &QPushButton::clicked, this, &PageOptionsDialog::Command1_Click);
-    m_backImageButton = button(m_panel, "Command2", QStringLiteral("Background  Image"), Controls::Command2);
+    m_backgroundColorButton =
+        button(m_panel, "backgroundColorButton", QStringLiteral("Background  Color"), Controls::backgroundColorButton);
+    connect(m_backgroundColorButton, &QPushButton::clicked, this, &PageOptionsDialog::onBackgroundColorButtonClicked);
+    m_backgroundPictureButton = button(m_panel, "backgroundPictureButton", QStringLiteral("Background  Image"),
+                                       Controls::backgroundPictureButton);
     // The picture is chosen in the section options dialog: out of reach without it.
-    m_backImageButton->setEnabled(bool(m_main->hooks().pageBackgroundImage));
-    connect(m_backImageButton, &QPushButton::clicked, this, &PageOptionsDialog::Command2_Click);
+    m_backgroundPictureButton->setEnabled(bool(m_main->hooks().pageBackgroundImage));
+    connect(m_backgroundPictureButton, &QPushButton::clicked, this,
+            &PageOptionsDialog::onBackgroundPictureButtonClicked);
 
     m_formAction = new QGroupBox(QStringLiteral("Form Action"), m_panel);
     m_formAction->setObjectName(QStringLiteral("formaction"));
@@ -332,8 +336,8 @@ void PageOptionsDialog::buildControls()
     place(m_script, Controls::script);
     connect(m_script, &QComboBox::editTextChanged, this, &PageOptionsDialog::markModified);
 
-    m_subjectLabel = label(m_panel, FormActionTexts::mailBackSubject(), Controls::Label11);
-    m_subjectLabel->setObjectName(QStringLiteral("Label11"));
+    m_subjectLabel = label(m_panel, FormActionTexts::mailBackSubject(), Controls::subjectLabel);
+    m_subjectLabel->setObjectName(QStringLiteral("subjectLabel"));
     m_subject = new QLineEdit(m_panel);
     m_subject->setObjectName(QStringLiteral("mailsubject"));
     place(m_subject, Controls::mailsubject);
@@ -350,8 +354,8 @@ void PageOptionsDialog::buildControls()
     place(m_currency, Controls::qmcurr);
     connect(m_currency, &QComboBox::editTextChanged, this, &PageOptionsDialog::markModified);
 
-    m_closeButton = button(m_panel, "Command5", QStringLiteral("Close"), Controls::Command5);
-    connect(m_closeButton, &QPushButton::clicked, this, &PageOptionsDialog::Command5_Click);
+    m_closeButton = button(m_panel, "closeButton", QStringLiteral("Close"), Controls::closeButton);
+    connect(m_closeButton, &QPushButton::clicked, this, &PageOptionsDialog::onCloseButtonClicked);
 
     // The name box and its label stand above the panel's top edge.
     m_panel->raise();
@@ -433,8 +437,8 @@ void PageOptionsDialog::setMode(Mode mode)
         m_cancelButton->hide();
         m_templateButton->hide();
         m_deleteButton->show();
-        m_renameCancel->hide();
-        place(m_closeButton, Controls::Command5);
+        m_renameCancelButton->hide();
+        place(m_closeButton, Controls::closeButton);
         m_closeButton->setText(QStringLiteral("Close"));
         break;
     case Mode::NewPage:
@@ -449,9 +453,9 @@ void PageOptionsDialog::setMode(Mode mode)
     case Mode::Rename:
         setFixedSize(RenameSize.pixels());
         m_deleteButton->hide();
-        place(m_renameCancel, Controls::Command8);
-        m_renameCancel->show();
-        place(m_closeButton, Controls::Command5Renaming);
+        place(m_renameCancelButton, Controls::renameCancelButton);
+        m_renameCancelButton->show();
+        place(m_closeButton, Controls::closeButtonRenaming);
         m_closeButton->setText(QStringLiteral("OK"));
         m_nameLabel->setText(QStringLiteral("Change page name to:"));
         break;
@@ -527,7 +531,7 @@ bool PageOptionsDialog::eventFilter(QObject *watched, QEvent *event)
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key != Qt::Key_Tab && key != Qt::Key_Backtab) {
             const bool opensRename = m_mode == Mode::Options;
-            Text1_KeyDown();
+            onNameBoxKeyPressed();
             // The key that turns the dialog into rename mode does not also
             // press the rename "Cancel" it brings up (Enter and Esc would).
             if (opensRename
@@ -542,9 +546,9 @@ void PageOptionsDialog::reject()
 {
     // Esc: the cancel button of the mode shown; options mode has none.
     if (m_mode == Mode::Rename)
-        Command8_Click();
+        onRenameCancelButtonClicked();
     else if (m_mode == Mode::NewPage)
-        Command4_Click();
+        onCancelButtonClicked();
 }
 
 void PageOptionsDialog::closeEvent(QCloseEvent *event)
@@ -583,7 +587,7 @@ void PageOptionsDialog::repaintDesignWindow()
         design->refresh();
 }
 
-void PageOptionsDialog::Command1_Click()
+void PageOptionsDialog::onBackgroundColorButtonClicked()
 {
     Page &page = m_main->page();
     const qint32 old = page.settings.backgroundColor;
@@ -623,7 +627,7 @@ void PageOptionsDialog::vlinkcol_Click()
     }
 }
 
-void PageOptionsDialog::Command2_Click()
+void PageOptionsDialog::onBackgroundPictureButtonClicked()
 {
     const std::function<void()> &chooseBackground = m_main->hooks().pageBackgroundImage;
     if (!chooseBackground)
@@ -770,7 +774,7 @@ void PageOptionsDialog::writeHolders()
     s.mailSubject = Win1252::fromUnicode(m_subject->text());
 }
 
-void PageOptionsDialog::Command5_Click()
+void PageOptionsDialog::onCloseButtonClicked()
 {
     ProgramState &st = m_main->state();
     // A key in the name box asked for a rename, which Close carries out.
@@ -809,14 +813,14 @@ void PageOptionsDialog::Command5_Click()
 // ---------------------------------------------------------------------------
 // Pages
 
-void PageOptionsDialog::Text1_KeyDown()
+void PageOptionsDialog::onNameBoxKeyPressed()
 {
     m_main->state().timerRequest = RenamePending;
     if (m_mode == Mode::Options)
         setMode(Mode::Rename);
 }
 
-void PageOptionsDialog::Command3_Click()
+void PageOptionsDialog::onOkButtonClicked()
 {
     if (m_nameBox->text().isEmpty()) {
         setTopmost(true);
@@ -838,18 +842,18 @@ void PageOptionsDialog::Command3_Click()
     setTopmost(true);
 }
 
-void PageOptionsDialog::Command4_Click()
+void PageOptionsDialog::onCancelButtonClicked()
 {
     unload();
     m_main->refreshMenus();
 }
 
-void PageOptionsDialog::Command8_Click()
+void PageOptionsDialog::onRenameCancelButtonClicked()
 {
     unload();
 }
 
-void PageOptionsDialog::Command7_Click()
+void PageOptionsDialog::onTemplateButtonClicked()
 {
     ProgramState &st = m_main->state();
     FileDialogRequest request;
@@ -872,7 +876,7 @@ void PageOptionsDialog::Command7_Click()
         showMessage(message, UserDialogs::NoIcon);
 }
 
-void PageOptionsDialog::Command6_Click()
+void PageOptionsDialog::onDeleteButtonClicked()
 {
     // Released before the question; after No the dialog stays released.
     setTopmost(false);

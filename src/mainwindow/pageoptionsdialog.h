@@ -73,21 +73,21 @@ public:
     const FormScripts &formScripts() const { return m_scripts; }
 
     // --- handlers (named by control and event) ---
-    void Command1_Click();   // "Background  Color"
-    void linkcol_Click();    // link colour swatch
-    void vlinkcol_Click();   // visited-link colour swatch
-    void Command2_Click();   // "Background  Image"
-    void wysiwyg_Click();    // "Fixed"
-    void qmpl_Click();       // " Quillmarket"
-    void wpay_Click();       // "Merchant Account"
-    void fmail_Click();      // " FormMail/Other"
-    void Command5_Click();   // "Close" ("OK" in rename mode)
-    void Command3_Click();   // "OK": create the new page
-    void Command4_Click();   // "Cancel" in new-page mode
-    void Command6_Click();   // "Delete This Page"
-    void Command7_Click();   // "Create From Template"
-    void Command8_Click();   // "Cancel" in rename mode
-    void Text1_KeyDown();    // any key in the name box
+    void onBackgroundColorButtonClicked();   // "Background  Color"
+    void linkcol_Click();                    // link colour swatch
+    void vlinkcol_Click();                   // visited-link colour swatch
+    void onBackgroundPictureButtonClicked(); // "Background  Image"
+    void wysiwyg_Click();                    // "Fixed"
+    void qmpl_Click();                       // " Quillmarket"
+    void wpay_Click();                       // "Merchant Account"
+    void fmail_Click();                      // " FormMail/Other"
+    void onCloseButtonClicked();             // "Close" ("OK" in rename mode)
+    void onOkButtonClicked();                // "OK": create the new page
+    void onCancelButtonClicked();            // "Cancel" in new-page mode
+    void onDeleteButtonClicked();            // "Delete This Page"
+    void onTemplateButtonClicked();          // "Create From Template"
+    void onRenameCancelButtonClicked();      // "Cancel" in rename mode
+    void onNameBoxKeyPressed();              // any key in the name box
 
     // Unloads the dialog: TimerRequest back to NoRequest, the main window to
     // the front, the dialog gone (a later use loads a fresh one).
@@ -144,15 +144,15 @@ private:
     QString m_savedEmailAddress;
     FormScripts m_scripts;
 
-    QLabel *m_nameLabel = nullptr;          // Label4
-    QLineEdit *m_nameBox = nullptr;         // Text1
-    QFrame *m_panel = nullptr;              // Picture1
-    QPushButton *m_okButton = nullptr;      // Command3
-    QPushButton *m_cancelButton = nullptr;  // Command4
-    QPushButton *m_templateButton = nullptr; // Command7
-    QPushButton *m_deleteButton = nullptr;  // Command6
-    QPushButton *m_closeButton = nullptr;   // Command5
-    QPushButton *m_renameCancel = nullptr;  // Command8
+    QLabel *m_nameLabel = nullptr;
+    QLineEdit *m_nameBox = nullptr;
+    QFrame *m_panel = nullptr;              // settingsPanel
+    QPushButton *m_okButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+    QPushButton *m_templateButton = nullptr;
+    QPushButton *m_deleteButton = nullptr;
+    QPushButton *m_closeButton = nullptr;
+    QPushButton *m_renameCancelButton = nullptr;
     QPlainTextEdit *m_title = nullptr;      // pagetit
     QPlainTextEdit *m_description = nullptr; // dscribe
     QPlainTextEdit *m_metaNames = nullptr;  // mnames
@@ -161,15 +161,15 @@ private:
     QCheckBox *m_fixed = nullptr;           // wysiwyg
     QPushButton *m_linkSwatch = nullptr;    // linkcol
     QPushButton *m_vlinkSwatch = nullptr;   // vlinkcol
-    QPushButton *m_backColorButton = nullptr; // Command1
-    QPushButton *m_backImageButton = nullptr; // Command2
+    QPushButton *m_backgroundColorButton = nullptr;
+    QPushButton *m_backgroundPictureButton = nullptr;
     QGroupBox *m_formAction = nullptr;      // formaction
     QRadioButton *m_hosted = nullptr;       // qmpl
     QRadioButton *m_merchant = nullptr;     // wpay
     QRadioButton *m_formMail = nullptr;     // fmail
     QLineEdit *m_email = nullptr;           // emailadr
-    QComboBox *m_script = nullptr;          // script
-    QLabel *m_subjectLabel = nullptr;       // Label11
+    QComboBox *m_script = nullptr;
+    QLabel *m_subjectLabel = nullptr;
     QLineEdit *m_subject = nullptr;         // mailsubject
     QComboBox *m_currency = nullptr;        // qmcurr
     qint32 m_linkColor = 0;

@@ -459,14 +459,14 @@ void TestMainWindow::addAndRenamePages()
     PageOptionsDialog *d = PageOptionsDialog::loaded();
     QVERIFY(d);
     QCOMPARE(d->mode(), PageOptionsDialog::Mode::NewPage);
-    auto *name = d->findChild<QLineEdit *>(QStringLiteral("Text1"));
+    auto *name = d->findChild<QLineEdit *>(QStringLiteral("nameBox"));
     QVERIFY(name);
     QCOMPARE(name->text(), QString()); // the site has pages: no name proposed
     const QByteArray source = readFile(w.workRoot() + QStringLiteral("/blank1.tem"));
     QVERIFY(source.size() > 38);
 
     name->setText(QStringLiteral("Shop"));
-    d->Command3_Click();
+    d->onOkButtonClicked();
     QCOMPARE(pageNames(w), (QStringList{"About.html", "index.html", "Shop.html"}));
     QCOMPARE(w.pageList()->currentText(), QStringLiteral("Shop.html"));
     QCOMPARE(w.state().loadedPageName, QByteArray("Shop.html"));
@@ -478,10 +478,10 @@ void TestMainWindow::addAndRenamePages()
     w.newpagemenu_Click();
     d = PageOptionsDialog::loaded();
     QCOMPARE(d->mode(), PageOptionsDialog::Mode::NewPage);
-    name = d->findChild<QLineEdit *>(QStringLiteral("Text1"));
+    name = d->findChild<QLineEdit *>(QStringLiteral("nameBox"));
     name->setText(QStringLiteral("SHOP.HTML"));
     f.dialogs.messages.clear();
-    d->Command3_Click();
+    d->onOkButtonClicked();
     QCOMPARE(f.dialogs.messages,
              QStringList{QStringLiteral("You already have a page called SHOP.HTML.\r\n"
                                         "Please choose another name or delete that page first.")});
@@ -490,18 +490,18 @@ void TestMainWindow::addAndRenamePages()
     // A name that cannot be a file name is refused with a message.
     name->setText(QStringLiteral("../shop"));
     f.dialogs.messages.clear();
-    d->Command3_Click();
+    d->onOkButtonClicked();
     QCOMPARE(f.dialogs.messages.size(), 1);
     QCOMPARE(w.pageList()->count(), 3);
     QVERIFY(!QFile::exists(w.state().work.path() + QStringLiteral("/../shop.html.qmt")));
-    d->Command4_Click();
+    d->onCancelButtonClicked();
     QVERIFY(!PageOptionsDialog::loaded());
 
     // Renaming a page to its own name changes nothing.
     d = PageOptionsDialog::load(&w);
-    d->findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(QStringLiteral("Shop.html"));
-    d->Text1_KeyDown();
-    d->Command5_Click();
+    d->findChild<QLineEdit *>(QStringLiteral("nameBox"))->setText(QStringLiteral("Shop.html"));
+    d->onNameBoxKeyPressed();
+    d->onCloseButtonClicked();
     QCOMPARE(pageNames(w), (QStringList{"About.html", "index.html", "Shop.html"}));
     QCOMPARE(w.pageList()->currentText(), QStringLiteral("Shop.html"));
     QVERIFY(QFile::exists(w.state().work.pageStorePath("Shop.html")));
@@ -510,11 +510,11 @@ void TestMainWindow::addAndRenamePages()
 
     // Rename the page shown: its store moves, the list shows the new name.
     d = PageOptionsDialog::load(&w);
-    name = d->findChild<QLineEdit *>(QStringLiteral("Text1"));
+    name = d->findChild<QLineEdit *>(QStringLiteral("nameBox"));
     name->setText(QStringLiteral("Products"));
-    d->Text1_KeyDown();
+    d->onNameBoxKeyPressed();
     QCOMPARE(d->mode(), PageOptionsDialog::Mode::Rename);
-    d->Command5_Click();
+    d->onCloseButtonClicked();
     QVERIFY(pageNames(w).contains(QStringLiteral("Products.html")));
     QVERIFY(!pageNames(w).contains(QStringLiteral("Shop.html")));
     QCOMPARE(w.pageList()->currentText(), QStringLiteral("Products.html"));
@@ -552,8 +552,8 @@ void TestMainWindow::newSite()
     PageOptionsDialog *d = PageOptionsDialog::loaded();
     QVERIFY(d);
     QCOMPARE(d->mode(), PageOptionsDialog::Mode::NewPage);
-    QCOMPARE(d->findChild<QLineEdit *>(QStringLiteral("Text1"))->text(), QStringLiteral("index.html"));
-    d->Command3_Click();
+    QCOMPARE(d->findChild<QLineEdit *>(QStringLiteral("nameBox"))->text(), QStringLiteral("index.html"));
+    d->onOkButtonClicked();
     QCOMPARE(pageNames(w), QStringList{QStringLiteral("index.html")});
     QCOMPARE(w.pageList()->currentText(), QStringLiteral("index.html"));
     QVERIFY(w.menuAction("savemenu")->isEnabled());
@@ -861,7 +861,7 @@ void TestMainWindow::viewButton()
 
     // Preview: the page is saved first, menus of the page and the list go off.
     QFile::remove(w.state().work.pageStorePath("shop.html"));
-    w.Command1_Click();
+    w.onViewButtonClicked();
     QCOMPARE(previews, 1);
     QVERIFY(QFile::exists(w.state().work.pageStorePath("shop.html")));
     QCOMPARE(w.state().outputFolder, w.state().work.path());
@@ -886,7 +886,7 @@ void TestMainWindow::viewButton()
     // The update page's "Cancel" only closes it.
     browser = true;
     w.viewButton()->setText(QStringLiteral("Cancel"));
-    w.Command1_Click();
+    w.onViewButtonClicked();
     QVERIFY(!browser);
     QCOMPARE(w.viewButton()->text(), QStringLiteral("Preview"));
     QVERIFY(w.viewButton()->isEnabled());

@@ -169,8 +169,8 @@ class TestPageOptionsDialog : public QObject
         m_main->newpagemenu_Click();
         QVERIFY(dialog());
         QCOMPARE(dialog()->mode(), PageOptionsDialog::Mode::NewPage);
-        control<QLineEdit>("Text1")->setText(typed);
-        control<QPushButton>("Command3")->click();
+        control<QLineEdit>("nameBox")->setText(typed);
+        control<QPushButton>("okButton")->click();
         flushDeletes();
     }
 
@@ -215,19 +215,19 @@ private Q_SLOTS:
         QVERIFY(dialog());
         QCOMPARE(dialog()->mode(), PageOptionsDialog::Mode::NewPage);
         QCOMPARE(dialog()->windowTitle(), QStringLiteral("Add New Page to untitled"));
-        QCOMPARE(control<QLabel>("Label4")->text(), QStringLiteral("New page in untitled website"));
-        QCOMPARE(control<QLineEdit>("Text1")->text(), QStringLiteral("index.html"));
+        QCOMPARE(control<QLabel>("nameLabel")->text(), QStringLiteral("New page in untitled website"));
+        QCOMPARE(control<QLineEdit>("nameBox")->text(), QStringLiteral("index.html"));
         QVERIFY(dialog()->isVisible());
         QCOMPARE(dialog()->windowModality(), Qt::NonModal);
         QVERIFY(dialog()->isTopmost());
-        QVERIFY(!control<QWidget>("Picture1")->isVisible());
-        QVERIFY(control<QPushButton>("Command7")->isVisible());
+        QVERIFY(!control<QWidget>("settingsPanel")->isVisible());
+        QVERIFY(control<QPushButton>("templateButton")->isVisible());
         // The load reset the new-page source from the installed blank store.
         QCOMPARE(readFile(QDir(workRoot()).filePath(QStringLiteral("blank1.tem"))), m_blank);
 
         // A stray store without a page name goes when the page is made.
         writeFile(m_main->state().work.filePath(QStringLiteral(".qmt")), "stray");
-        control<QPushButton>("Command3")->click();
+        control<QPushButton>("okButton")->click();
         flushDeletes();
         QCOMPARE(pageNames(), QStringList{QStringLiteral("index.html")});
         QVERIFY(!QFile::exists(m_main->state().work.filePath(QStringLiteral(".qmt"))));
@@ -247,11 +247,11 @@ private Q_SLOTS:
         QVERIFY(dialog()->isVisible());
         QCOMPARE(dialog()->windowModality(), Qt::NonModal);
         QVERIFY(dialog()->isTopmost());
-        QCOMPARE(control<QLineEdit>("Text1")->text(), QStringLiteral("Shop.html"));
+        QCOMPARE(control<QLineEdit>("nameBox")->text(), QStringLiteral("Shop.html"));
         QCOMPARE(control<QPlainTextEdit>("pagetit")->toPlainText(), QStringLiteral("Blank title"));
-        QVERIFY(!control<QPushButton>("Command3")->isVisible());
-        QVERIFY(!control<QPushButton>("Command4")->isVisible());
-        QVERIFY(!control<QPushButton>("Command7")->isVisible());
+        QVERIFY(!control<QPushButton>("okButton")->isVisible());
+        QVERIFY(!control<QPushButton>("cancelButton")->isVisible());
+        QVERIFY(!control<QPushButton>("templateButton")->isVisible());
         QCOMPARE(m_main->state().modified, qint16(UnsavedChanges));
         QCOMPARE(m_main->state().timerRequest, qint16(NoRequest));
 
@@ -259,10 +259,10 @@ private Q_SLOTS:
         // name still there, so OK reports the duplicate in other letter case.
         m_main->newpagemenu_Click();
         QCOMPARE(dialog()->mode(), PageOptionsDialog::Mode::NewPage);
-        QCOMPARE(control<QLineEdit>("Text1")->text(), QStringLiteral("Shop.html"));
-        QVERIFY(!control<QPushButton>("Command7")->isVisible());
-        control<QLineEdit>("Text1")->setText(QStringLiteral("SHOP.HTML"));
-        control<QPushButton>("Command3")->click();
+        QCOMPARE(control<QLineEdit>("nameBox")->text(), QStringLiteral("Shop.html"));
+        QVERIFY(!control<QPushButton>("templateButton")->isVisible());
+        control<QLineEdit>("nameBox")->setText(QStringLiteral("SHOP.HTML"));
+        control<QPushButton>("okButton")->click();
         QCOMPARE(m_dialogs.messages,
                  QStringList{QStringLiteral("You already have a page called SHOP.HTML.\r\n"
                                             "Please choose another name or delete that page first.")});
@@ -331,7 +331,7 @@ private Q_SLOTS:
                 QVERIFY(!flagsOf(picker).first.testFlag(Qt::WindowStaysOnTopHint));
                 UiDriver::click(UiDriver::child<QPushButton>(picker, QStringLiteral("Cancelbut")));
             });
-            UiDriver::click(control<QPushButton>("Command2"));
+            UiDriver::click(control<QPushButton>("backgroundPictureButton"));
             QVERIFY(seen);
             QCOMPARE(QApplication::activeModalWidget(), modality == Qt::NonModal ? nullptr : dialog());
             QVERIFY(dialog() && dialog()->isVisible());
@@ -345,13 +345,13 @@ private Q_SLOTS:
         // Esc leaves options mode as it is: it has no cancel button.
         QTest::keyClick(control<QPlainTextEdit>("pagetit"), Qt::Key_Escape);
         QVERIFY(dialog() && dialog()->isVisible());
-        UiDriver::click(control<QPushButton>("Command5"));
+        UiDriver::click(control<QPushButton>("closeButton"));
         flushDeletes();
         QVERIFY(!dialog());
 
         UiDriver::trigger(*m_main, "pageopsmenu");
         pickBackground(Qt::ApplicationModal);
-        UiDriver::click(control<QPushButton>("Command5"));
+        UiDriver::click(control<QPushButton>("closeButton"));
         flushDeletes();
         QVERIFY(!dialog());
     }
@@ -421,19 +421,19 @@ private Q_SLOTS:
         QCOMPARE(dialog()->mode(), PageOptionsDialog::Mode::NewPage);
         checkTitleBarRequest();
         // An empty name does nothing.
-        control<QLineEdit>("Text1")->clear();
-        control<QPushButton>("Command3")->click();
+        control<QLineEdit>("nameBox")->clear();
+        control<QPushButton>("okButton")->click();
         QVERIFY(m_dialogs.messages.isEmpty());
         QCOMPARE(m_main->pageList()->count(), 0);
         // A name that cannot be a file name is refused with a message.
-        control<QLineEdit>("Text1")->setText(QStringLiteral("a/b"));
-        control<QPushButton>("Command3")->click();
+        control<QLineEdit>("nameBox")->setText(QStringLiteral("a/b"));
+        control<QPushButton>("okButton")->click();
         QCOMPARE(m_dialogs.messages.size(), 1);
         QVERIFY(m_dialogs.messages.first().contains(QLatin1String("cannot be used")));
         QCOMPARE(m_main->pageList()->count(), 0);
         QVERIFY(QDir(m_main->state().work.path()).entryList(QDir::Files).isEmpty());
         // Cancel on a site without pages leaves the page commands disabled.
-        control<QPushButton>("Command4")->click();
+        control<QPushButton>("cancelButton")->click();
         flushDeletes();
         QVERIFY(!dialog());
         QVERIFY(!m_main->menuAction(QStringLiteral("deletepagemenu"))->isEnabled());
@@ -447,12 +447,12 @@ private Q_SLOTS:
         flushDeletes();
         PageOptionsDialog::showOptions(m_main.get());
         // The new-page buttons under the panel cannot be reached in options mode.
-        QVERIFY(!control<QPushButton>("Command3")->isVisible());
-        QVERIFY(!control<QPushButton>("Command7")->isVisible());
+        QVERIFY(!control<QPushButton>("okButton")->isVisible());
+        QVERIFY(!control<QPushButton>("templateButton")->isVisible());
         m_main->newpagemenu_Click();
         QCOMPARE(dialog()->mode(), PageOptionsDialog::Mode::NewPage);
-        QVERIFY(control<QPushButton>("Command3")->isVisible());
-        QVERIFY(control<QPushButton>("Command7")->isVisible());
+        QVERIFY(control<QPushButton>("okButton")->isVisible());
+        QVERIFY(control<QPushButton>("templateButton")->isVisible());
     }
 
     void renameKeepsChanges()
@@ -463,22 +463,22 @@ private Q_SLOTS:
         flushDeletes();
         PageOptionsDialog::showOptions(m_main.get());
         QCOMPARE(dialog()->windowModality(), Qt::ApplicationModal);
-        QCOMPARE(control<QLineEdit>("Text1")->text(), QStringLiteral("Shop.html"));
+        QCOMPARE(control<QLineEdit>("nameBox")->text(), QStringLiteral("Shop.html"));
         control<QPlainTextEdit>("pagetit")->setPlainText(QStringLiteral("Line one\nLine two"));
 
-        QTest::keyClick(control<QLineEdit>("Text1"), Qt::Key_Shift);
+        QTest::keyClick(control<QLineEdit>("nameBox"), Qt::Key_Shift);
         QCOMPARE(dialog()->mode(), PageOptionsDialog::Mode::Rename);
         QCOMPARE(m_main->state().timerRequest, qint16(RenamePending));
         checkTitleBarRequest();
-        QCOMPARE(control<QLabel>("Label4")->text(), QStringLiteral("Change page name to:"));
-        QCOMPARE(control<QPushButton>("Command5")->text(), QStringLiteral("OK"));
-        QVERIFY(control<QPushButton>("Command8")->isVisible());
-        QVERIFY(!control<QPushButton>("Command6")->isVisible());
+        QCOMPARE(control<QLabel>("nameLabel")->text(), QStringLiteral("Change page name to:"));
+        QCOMPARE(control<QPushButton>("closeButton")->text(), QStringLiteral("OK"));
+        QVERIFY(control<QPushButton>("renameCancelButton")->isVisible());
+        QVERIFY(!control<QPushButton>("deleteButton")->isVisible());
         QVERIFY(dialog()->width() < 300);
 
         // Another page's name in other letter case: refused, still renaming.
-        control<QLineEdit>("Text1")->setText(QStringLiteral("OTHER"));
-        control<QPushButton>("Command5")->click();
+        control<QLineEdit>("nameBox")->setText(QStringLiteral("OTHER"));
+        control<QPushButton>("closeButton")->click();
         QCOMPARE(m_dialogs.messages.value(0),
                  QStringLiteral("You already have a page called OTHER.html.\r\n"
                                 "Please choose another name or delete that page first."));
@@ -486,14 +486,14 @@ private Q_SLOTS:
         QCOMPARE(dialog()->mode(), PageOptionsDialog::Mode::Rename);
 
         // A name that cannot be a file name: refused, still renaming.
-        control<QLineEdit>("Text1")->setText(QStringLiteral("..\\Store"));
-        control<QPushButton>("Command5")->click();
+        control<QLineEdit>("nameBox")->setText(QStringLiteral("..\\Store"));
+        control<QPushButton>("closeButton")->click();
         QVERIFY(m_dialogs.messages.value(1).contains(QLatin1String("cannot be used")));
         QCOMPARE(dialog()->mode(), PageOptionsDialog::Mode::Rename);
         QVERIFY(QFile::exists(storePath("Shop.html")));
 
-        control<QLineEdit>("Text1")->setText(QStringLiteral("Store"));
-        control<QPushButton>("Command5")->click();
+        control<QLineEdit>("nameBox")->setText(QStringLiteral("Store"));
+        control<QPushButton>("closeButton")->click();
         flushDeletes();
         QVERIFY(!dialog());
         QCOMPARE(pageNames(), (QStringList{QStringLiteral("Other.html"), QStringLiteral("Store.html")}));
@@ -522,19 +522,19 @@ private Q_SLOTS:
         PageOptionsDialog::unloadIfOpen(m_main.get());
         flushDeletes();
         PageOptionsDialog::showOptions(m_main.get());
-        QTest::keyClick(control<QLineEdit>("Text1"), Qt::Key(key));
+        QTest::keyClick(control<QLineEdit>("nameBox"), Qt::Key(key));
         QCOMPARE(dialog()->mode(), renaming ? PageOptionsDialog::Mode::Rename : PageOptionsDialog::Mode::Options);
         QCOMPARE(m_main->state().timerRequest, qint16(renaming ? RenamePending : NoRequest));
-        QCOMPARE(control<QPushButton>("Command6")->isVisible(), !renaming);
+        QCOMPARE(control<QPushButton>("deleteButton")->isVisible(), !renaming);
     }
 
     void renameToOwnNameChangesNothing()
     {
         createPage(QStringLiteral("Shop"));
         PageOptionsDialog::showOptions(m_main.get());
-        QTest::keyClick(control<QLineEdit>("Text1"), Qt::Key_End);
+        QTest::keyClick(control<QLineEdit>("nameBox"), Qt::Key_End);
         QCOMPARE(dialog()->mode(), PageOptionsDialog::Mode::Rename);
-        control<QPushButton>("Command5")->click();
+        control<QPushButton>("closeButton")->click();
         flushDeletes();
         QVERIFY(m_dialogs.messages.isEmpty());
         QCOMPARE(pageNames(), QStringList{QStringLiteral("Shop.html")});
@@ -553,8 +553,8 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs.colorHeadings, QStringList{QStringLiteral("Link Text Color")});
         QCOMPARE(m_main->page().settings.linkColor, 0x000000FF);
 
-        QTest::keyClick(control<QLineEdit>("Text1"), Qt::Key_Left);
-        control<QPushButton>("Command8")->click();
+        QTest::keyClick(control<QLineEdit>("nameBox"), Qt::Key_Left);
+        control<QPushButton>("renameCancelButton")->click();
         flushDeletes();
         QVERIFY(!dialog());
         QCOMPARE(m_main->page().settings.pageTitle, title);
@@ -568,7 +568,7 @@ private Q_SLOTS:
         createPage(QStringLiteral("Shop"));
         QVERIFY(dialog()->isTopmost());
         m_dialogs.answers = {UserDialogs::No};
-        control<QPushButton>("Command6")->click();
+        control<QPushButton>("deleteButton")->click();
         QCOMPARE(m_dialogs.questions, QStringList{QStringLiteral("Are you sure you want to delete this page?")});
         QVERIFY(dialog());
         QVERIFY(!dialog()->isTopmost());
@@ -577,7 +577,7 @@ private Q_SLOTS:
 
         m_main->state().modified = NotModified;
         m_dialogs.answers = {UserDialogs::Yes};
-        control<QPushButton>("Command6")->click();
+        control<QPushButton>("deleteButton")->click();
         flushDeletes();
         QVERIFY(!dialog());
         QVERIFY(!QFile::exists(storePath("Shop.html")));
@@ -599,7 +599,7 @@ private Q_SLOTS:
 
         m_main->newpagemenu_Click();
         m_dialogs.openResult = goodPath;
-        control<QPushButton>("Command7")->click();
+        control<QPushButton>("templateButton")->click();
         QCOMPARE(m_dialogs.lastOpen.title, QStringLiteral("Open Quillmarket Template"));
         QCOMPARE(m_dialogs.lastOpen.filter, QStringLiteral("Quillmarket Templates (*.qtp)"));
         QCOMPARE(QDir(m_dialogs.lastOpen.startFolder), QDir(m_main->templateFolder()));
@@ -616,7 +616,7 @@ private Q_SLOTS:
             writeFile(badPath, bad);
             m_dialogs.openResult = badPath;
             m_dialogs.messages.clear();
-            control<QPushButton>("Command7")->click();
+            control<QPushButton>("templateButton")->click();
             QCOMPARE(m_dialogs.messages, QStringList{QStringLiteral("Not A Valid Quill Market Template File")});
             QCOMPARE(m_dialogs.icons.value(0), UserDialogs::NoIcon);
             QCOMPARE(readFile(source), good);
@@ -624,14 +624,14 @@ private Q_SLOTS:
         // The dialog now starts on the template last chosen; cancelling changes nothing.
         m_dialogs.openResult.clear();
         m_dialogs.messages.clear();
-        control<QPushButton>("Command7")->click();
+        control<QPushButton>("templateButton")->click();
         QCOMPARE(m_dialogs.lastOpen.fileName, QStringLiteral("bad.qtp"));
         QCOMPARE(QDir(m_dialogs.lastOpen.startFolder), QDir(dir.path()));
         QVERIFY(m_dialogs.messages.isEmpty());
 
         // A page made now is a copy of the template.
-        control<QLineEdit>("Text1")->setText(QStringLiteral("FromTemplate"));
-        control<QPushButton>("Command3")->click();
+        control<QLineEdit>("nameBox")->setText(QStringLiteral("FromTemplate"));
+        control<QPushButton>("okButton")->click();
         flushDeletes();
         QCOMPARE(readFile(storePath("FromTemplate.html")), good);
     }
@@ -668,7 +668,7 @@ private Q_SLOTS:
         QVERIFY(!control<QCheckBox>("qtybox")->isChecked());
         QVERIFY(control<QCheckBox>("wysiwyg")->isChecked());
         QCOMPARE(control<QLineEdit>("wideness")->text(), QStringLiteral("700"));
-        QVERIFY(!control<QPushButton>("Command2")->isEnabled());
+        QVERIFY(!control<QPushButton>("backgroundPictureButton")->isEnabled());
         QCOMPARE(control<QComboBox>("script")->count(), 5);
         const FormScripts scripts = dialog()->formScripts();
         QVERIFY(control<QRadioButton>("qmpl")->isChecked());
@@ -686,7 +686,7 @@ private Q_SLOTS:
         control<QCheckBox>("qtybox")->click();
         control<QComboBox>("qmcurr")->setCurrentIndex(30);
         control<QLineEdit>("mailsubject")->setText(QStringLiteral("Hats"));
-        control<QPushButton>("Command5")->click();
+        control<QPushButton>("closeButton")->click();
         flushDeletes();
         QVERIFY(!dialog());
         QCOMPARE(s.pageWidth, QByteArray("640"));
@@ -710,13 +710,13 @@ private Q_SLOTS:
         m_main->page().settings.scriptPath = "";
         PageOptionsDialog::showOptions(m_main.get());
         QVERIFY(control<QRadioButton>("wpay")->isChecked());
-        QCOMPARE(control<QLabel>("Label11")->text(), QStringLiteral(" Merchant Site ID"));
+        QCOMPARE(control<QLabel>("subjectLabel")->text(), QStringLiteral(" Merchant Site ID"));
         QCOMPARE(control<QLineEdit>("emailadr")->text(), QStringLiteral(" Merchant Configured"));
         QVERIFY(!control<QLineEdit>("emailadr")->isEnabled());
 
         // The user's choices run the handlers: back to hosted and to merchant again.
         control<QRadioButton>("qmpl")->click();
-        QCOMPARE(control<QLabel>("Label11")->text(), QStringLiteral(" Mail-Back Subject"));
+        QCOMPARE(control<QLabel>("subjectLabel")->text(), QStringLiteral(" Mail-Back Subject"));
         QVERIFY(control<QLineEdit>("emailadr")->text().isEmpty());
         QVERIFY(control<QLineEdit>("emailadr")->isEnabled());
         control<QLineEdit>("emailadr")->setText(QStringLiteral("me@example.test"));
@@ -725,7 +725,7 @@ private Q_SLOTS:
         QCOMPARE(control<QLineEdit>("emailadr")->text(), QStringLiteral("me@example.test"));
         QCOMPARE(control<QComboBox>("script")->currentText(), FormScripts::formMailPath());
         control<QRadioButton>("wpay")->click();
-        control<QPushButton>("Command5")->click();
+        control<QPushButton>("closeButton")->click();
         QVERIFY(m_dialogs.messages.isEmpty());
         QCOMPARE(m_main->page().settings.responseEmail, QByteArray(" Merchant Configured"));
     }
@@ -751,7 +751,7 @@ private Q_SLOTS:
 
         m_dialogs.messages.clear();
         control<QComboBox>("script")->setEditText(FormScripts::formMailPath());
-        control<QPushButton>("Command5")->click();
+        control<QPushButton>("closeButton")->click();
         QCOMPARE(m_dialogs.messages, QStringList{FormActionTexts::otherRefused()});
         QCOMPARE(m_main->page().settings.scriptPath, dialogScriptsHosted());
     }
@@ -768,14 +768,14 @@ private Q_SLOTS:
         // Cancelled: nothing changes.
         const Page before = page;
         m_dialogs.colorResult.reset();
-        control<QPushButton>("Command1")->click();
+        control<QPushButton>("backgroundColorButton")->click();
         QCOMPARE(m_dialogs.colorHeadings, QStringList{QStringLiteral("Page Background Color")});
         QVERIFY(page == before);
 
         m_main->state().modified = NotModified;
         const qint32 c = 0x0033CC99;
         m_dialogs.colorResult = c;
-        control<QPushButton>("Command1")->click();
+        control<QPushButton>("backgroundColorButton")->click();
         QCOMPARE(page.settings.backgroundColor, c);
         for (int i = 0; i < Slots::Count; ++i)
             QCOMPARE(page.slot(i).boxColor, c);

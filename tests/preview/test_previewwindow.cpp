@@ -1073,12 +1073,12 @@ private Q_SLOTS:
         s.trigger(QStringLiteral("newpagemenu"));
         PageOptionsDialog *dialog = PageOptionsDialog::loaded();
         QVERIFY(dialog && dialog->isVisible());
-        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("Text1"));
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("nameBox"));
         QVERIFY(name);
         name->setFocus();
         QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(name, QStringLiteral("extra"));
-        dialog->findChild<QPushButton *>(QStringLiteral("Command3"))->click();
+        dialog->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
         s.window->runDeferredNow();
         dialog = PageOptionsDialog::loaded();
         QVERIFY(dialog && dialog->isVisible()); // open for the new page's options
