@@ -17,29 +17,29 @@ namespace {
 
 // Where the controls stand (twips).
 namespace Controls {
-//                            left   top  width height
-constexpr TwipRect Label5   {  120,  120, 3000,  255};
-constexpr TwipRect Label6   {  120,  420, 1500,  255};
-constexpr TwipRect Text5    { 1680,  390, 3495,  315};
-constexpr TwipRect Label1   {  120,  720, 1500,  255};
-constexpr TwipRect Text1    { 1680,  690, 3495,  315};
-constexpr TwipRect Label2   {  120, 1020, 1500,  255};
-constexpr TwipRect Text2    { 1680,  990, 3495,  315};
-constexpr TwipRect Label7   {  120, 1320, 2760,  255};
-constexpr TwipRect text7    { 2880, 1290, 2295,  315};
-constexpr TwipRect Command1 { 5400,  390, 1095,  345};
-constexpr TwipRect Command2 { 5400,  810, 1095,  345};
-constexpr TwipRect Command4 { 5400, 1230, 1095,  345};
-constexpr TwipRect Command3 { 6840,  390, 1095,  345};
-constexpr TwipRect List1    {  120, 1680, 7935, 1935};
-constexpr TwipRect Label3   {  120, 3780, 1500,  255};
-constexpr TwipRect Text3    { 1680, 3750, 6375,  315};
-constexpr TwipRect Label4   {  120, 4200, 1500,  255};
-constexpr TwipRect Text4    { 1680, 4170, 3495,  315};
-constexpr TwipRect Label8   { 5280, 4200,  900,  255};
-constexpr TwipRect Combo1   { 6240, 4170, 1815,  315};
-constexpr TwipRect Label9   {  120, 4620, 1500,  255};
-constexpr TwipRect Text6    { 1680, 4590, 6375,  315};
+//                                  left   top  width height
+constexpr TwipRect linksHeading       {  120,  120, 3000,  255};
+constexpr TwipRect sectionNameLabel   {  120,  420, 1500,  255};
+constexpr TwipRect sectionNameBox     { 1680,  390, 3495,  315};
+constexpr TwipRect linkTextLabel      {  120,  720, 1500,  255};
+constexpr TwipRect linkTextBox        { 1680,  690, 3495,  315};
+constexpr TwipRect linkAddressLabel   {  120, 1020, 1500,  255};
+constexpr TwipRect linkAddressBox     { 1680,  990, 3495,  315};
+constexpr TwipRect linkTargetLabel    {  120, 1320, 2760,  255};
+constexpr TwipRect text7              { 2880, 1290, 2295,  315};
+constexpr TwipRect addButton          { 5400,  390, 1095,  345};
+constexpr TwipRect removeButton       { 5400,  810, 1095,  345};
+constexpr TwipRect editButton         { 5400, 1230, 1095,  345};
+constexpr TwipRect closeButton        { 6840,  390, 1095,  345};
+constexpr TwipRect linkList           {  120, 1680, 7935, 1935};
+constexpr TwipRect imageNameLabel     {  120, 3780, 1500,  255};
+constexpr TwipRect imageNameBox       { 1680, 3750, 6375,  315};
+constexpr TwipRect imageAddressLabel  {  120, 4200, 1500,  255};
+constexpr TwipRect imageAddressBox    { 1680, 4170, 3495,  315};
+constexpr TwipRect imageTargetLabel   { 5280, 4200,  900,  255};
+constexpr TwipRect imageTargetBox     { 6240, 4170, 1815,  315};
+constexpr TwipRect altTextLabel       {  120, 4620, 1500,  255};
+constexpr TwipRect altTextBox         { 1680, 4590, 6375,  315};
 } // namespace Controls
 
 constexpr TwipSize DialogSize{8175, 5940};
@@ -103,37 +103,38 @@ LinkManagerDialog::LinkManagerDialog(MainWindow *window)
         return b;
     };
 
-    // Text2 comes first in the tab order: it has the focus when the dialog opens.
-    label("Label2", QStringLiteral("To:"), Controls::Label2);
-    m_linkAddress = lineEdit("Text2", Controls::Text2);
-    label("Label5", QStringLiteral("Links In This Section"), Controls::Label5);
-    label("Label6", QStringLiteral("Section Name:"), Controls::Label6);
-    m_sectionName = lineEdit("Text5", Controls::Text5);
-    label("Label1", QStringLiteral("Link this text:"), Controls::Label1);
-    m_linkText = lineEdit("Text1", Controls::Text1);
-    label("Label7", QStringLiteral("Target (optional for frames):"), Controls::Label7);
+    // The link address comes first in the tab order: it has the focus when the
+    // dialog opens.
+    label("linkAddressLabel", QStringLiteral("To:"), Controls::linkAddressLabel);
+    m_linkAddress = lineEdit("linkAddressBox", Controls::linkAddressBox);
+    label("linksHeading", QStringLiteral("Links In This Section"), Controls::linksHeading);
+    label("sectionNameLabel", QStringLiteral("Section Name:"), Controls::sectionNameLabel);
+    m_sectionName = lineEdit("sectionNameBox", Controls::sectionNameBox);
+    label("linkTextLabel", QStringLiteral("Link this text:"), Controls::linkTextLabel);
+    m_linkText = lineEdit("linkTextBox", Controls::linkTextBox);
+    label("linkTargetLabel", QStringLiteral("Target (optional for frames):"), Controls::linkTargetLabel);
     m_linkTarget = combo("text7", Controls::text7);
     m_list = new QListWidget(this);
-    m_list->setObjectName(QStringLiteral("List1"));
+    m_list->setObjectName(QStringLiteral("linkList"));
     m_list->setSortingEnabled(true);
-    place(m_list, Controls::List1);
-    m_add = button("Command1", QStringLiteral("Add"), Controls::Command1);
-    m_remove = button("Command2", QStringLiteral("Remove"), Controls::Command2);
-    m_edit = button("Command4", QStringLiteral("Edit"), Controls::Command4);
-    m_close = button("Command3", QStringLiteral("Close"), Controls::Command3);
+    place(m_list, Controls::linkList);
+    m_add = button("addButton", QStringLiteral("Add"), Controls::addButton);
+    m_remove = button("removeButton", QStringLiteral("Remove"), Controls::removeButton);
+    m_edit = button("editButton", QStringLiteral("Edit"), Controls::editButton);
+    m_close = button("closeButton", QStringLiteral("Close"), Controls::closeButton);
     m_close->setDefault(true);
     m_add->setEnabled(false);
     m_remove->setEnabled(false);
     m_edit->setEnabled(false);
-    label("Label3", QStringLiteral("Link this image:"), Controls::Label3);
-    m_imageName = lineEdit("Text3", Controls::Text3);
+    label("imageNameLabel", QStringLiteral("Link this image:"), Controls::imageNameLabel);
+    m_imageName = lineEdit("imageNameBox", Controls::imageNameBox);
     m_imageName->setReadOnly(true);
-    label("Label4", QStringLiteral("To:"), Controls::Label4);
-    m_imageAddress = lineEdit("Text4", Controls::Text4);
-    label("Label8", QStringLiteral("Target:"), Controls::Label8);
-    m_imageTarget = combo("Combo1", Controls::Combo1);
-    label("Label9", QStringLiteral("Alternate Text:"), Controls::Label9);
-    m_altText = lineEdit("Text6", Controls::Text6);
+    label("imageAddressLabel", QStringLiteral("To:"), Controls::imageAddressLabel);
+    m_imageAddress = lineEdit("imageAddressBox", Controls::imageAddressBox);
+    label("imageTargetLabel", QStringLiteral("Target:"), Controls::imageTargetLabel);
+    m_imageTarget = combo("imageTargetBox", Controls::imageTargetBox);
+    label("altTextLabel", QStringLiteral("Alternate Text:"), Controls::altTextLabel);
+    m_altText = lineEdit("altTextBox", Controls::altTextBox);
     setTabOrder(m_linkAddress, m_sectionName);
     setTabOrder(m_sectionName, m_linkText);
     setTabOrder(m_linkText, m_linkTarget);

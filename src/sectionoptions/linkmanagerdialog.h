@@ -23,14 +23,14 @@ public:
     explicit LinkManagerDialog(MainWindow *window);
 
     LinkManagerModel &model() { return m_model; }
-    // Text3: the section image's name; without one the image link is disabled.
+    // The section image's name; without one the image link is disabled.
     void setImageName(const QByteArray &name, bool imageLinkEnabled);
-    // Text1: the text to link.
+    // The text to link.
     void setLinkText(const QByteArray &text);
 
-    void add();      // Command1 "Add"
-    void remove();   // Command2 "Remove"
-    void edit();     // Command4 "Edit"
+    void add();      // "Add"
+    void remove();   // "Remove"
+    void edit();     // "Edit"
     void done(int result) override;
 
 protected:

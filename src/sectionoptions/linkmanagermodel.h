@@ -15,15 +15,15 @@ class LinkManagerModel
 public:
     LinkManagerModel(const WorkFolder &work, int slot);
 
-    // The fields.
-    QByteArray sectionName;   // Text5, the anchor file
-    QByteArray linkText;      // Text1
-    QByteArray linkAddress;   // Text2
+    // The fields, one per box of the dialog.
+    QByteArray sectionName;   // the anchor file
+    QByteArray linkText;
+    QByteArray linkAddress;
     QByteArray linkTarget;    // text7
-    QByteArray imageName;     // Text3 (shown only)
-    QByteArray imageAddress;  // Text4
-    QByteArray imageTarget;   // Combo1
-    QByteArray altText;       // Text6
+    QByteArray imageName;     // shown only
+    QByteArray imageAddress;
+    QByteArray imageTarget;
+    QByteArray altText;
     // The entries of the link list in file order (the dialog sorts them).
     const QList<QByteArray> &entries() const { return m_entries; }
 

@@ -35,100 +35,100 @@ namespace {
 // the main panel tap, the Add New Section panel addsec, or the frame or
 // picture box named beside it.
 namespace Controls {
-//                                  left   top  width height
-constexpr TwipRect tap            {    0,    0, 8205, 6240};
-constexpr TwipRect addsec         {   60,    0, 3540, 2055};
-constexpr TwipRect Cancelbut      { 6330, 3600, 1770,  360};
+//                                       left   top  width height
+constexpr TwipRect tap                 {    0,    0, 8205, 6240};
+constexpr TwipRect addsec              {   60,    0, 3540, 2055};
+constexpr TwipRect Cancelbut           { 6330, 3600, 1770,  360};
 // On tap: the image area.
-constexpr TwipRect Label11        {   90,   30, 6135, 3795};
-constexpr TwipRect Label2         {  180,  150, 3015,  285};
-constexpr TwipRect cartshow       { 3225,  150, 1785,  240}; // wider than drawn: Linux fonts run wider
-constexpr TwipRect browse         { 5040,  120, 1095,  300};
-constexpr TwipRect delimg         { 5040,  480, 1095,  300};
-constexpr TwipRect Label12        {  210,  510, 1005,  285};
-constexpr TwipRect Picture2       { 1245,  480, 2880,  315};
-constexpr TwipRect ImageAlign[3]  {{   0,   15,  900,  285},  // picleft, piccent, picright on Picture2
-                                   { 750,   15,  900,  285},
-                                   {1800,   15,  900,  285}};
-constexpr TwipRect Text1          {  200,  840, 5925,  300};
-constexpr TwipRect Label13        {  210, 1200, 2835,  255};
-constexpr TwipRect File1          {  180, 1440, 5925, 2250};
-constexpr TwipRect Picture3       { 3240, 1230, 2895, 2475};
-constexpr TwipRect Dir1           { 3240, 1410, 2865, 1710};
-constexpr TwipRect Drive1         { 3240, 3360, 2820,  360};
-constexpr TwipRect Label1         {  180, 3360, 2955,  360};
+constexpr TwipRect imageArea           {   90,   30, 6135, 3795};
+constexpr TwipRect imageHeading        {  180,  150, 3015,  285};
+constexpr TwipRect cartshow            { 3225,  150, 1785,  240}; // wider than drawn: Linux fonts run wider
+constexpr TwipRect browse              { 5040,  120, 1095,  300};
+constexpr TwipRect delimg              { 5040,  480, 1095,  300};
+constexpr TwipRect alignmentLabel      {  210,  510, 1005,  285};
+constexpr TwipRect imageAlignBox       { 1245,  480, 2880,  315};
+constexpr TwipRect ImageAlign[3]       {{   0,   15,  900,  285},  // picleft, piccent, picright on imageAlignBox
+                                        { 750,   15,  900,  285},
+                                        {1800,   15,  900,  285}};
+constexpr TwipRect imageNameLabel      {  200,  840, 5925,  300};
+constexpr TwipRect currentImagesLabel  {  210, 1200, 2835,  255};
+constexpr TwipRect pictureList         {  180, 1440, 5925, 2250};
+constexpr TwipRect previewBox          { 3240, 1230, 2895, 2475};
+constexpr TwipRect folderList          { 3240, 1410, 2865, 1710};
+constexpr TwipRect placeList           { 3240, 3360, 2820,  360};
+constexpr TwipRect pictureTypesLabel   {  180, 3360, 2955,  360};
 // On tap: kind, underline and the section buttons.
-constexpr TwipRect Frame1         { 6300,    0, 1815, 1455};
-constexpr TwipRect Kind[4]        {{ 120,  365, 1650,  240},  // normsec, shopitem, usein, plain on Frame1
-                                   { 120,  600, 1650,  240},
-                                   { 120,  840, 1650,  240},
-                                   { 120, 1080, 1650,  240}};
-constexpr TwipRect unsec          { 6330, 1560, 1905,  270};
-constexpr TwipRect addbut         { 6330, 1920, 1770,  360};
-constexpr TwipRect delbut         { 6330, 2400, 1770,  360};
-constexpr TwipRect linkbut        { 6330, 2880, 1770,  360};
-constexpr TwipRect okbut          { 6330, 4080, 1770,  360};
+constexpr TwipRect sectionTypeBox      { 6300,    0, 1815, 1455};
+constexpr TwipRect Kind[4]             {{ 120,  365, 1650,  240},  // normsec, shopitem, usein, plain on sectionTypeBox
+                                        { 120,  600, 1650,  240},
+                                        { 120,  840, 1650,  240},
+                                        { 120, 1080, 1650,  240}};
+constexpr TwipRect unsec               { 6330, 1560, 1905,  270};
+constexpr TwipRect addbut              { 6330, 1920, 1770,  360};
+constexpr TwipRect delbut              { 6330, 2400, 1770,  360};
+constexpr TwipRect linkbut             { 6330, 2880, 1770,  360};
+constexpr TwipRect okbut               { 6330, 4080, 1770,  360};
 // On tap: the text options.
-constexpr TwipRect Label5         {  120, 4200, 1755,  285};
-constexpr TwipRect Label6         {  120, 4440, 2055,  315};
-constexpr TwipRect Picture1       { 2160, 4440, 1875,  285};
-constexpr TwipRect Para[4]        {{   0,    0,  450,  285},  // para0..para3 on Picture1
-                                   { 480,    0,  450,  285},
-                                   { 960,    0,  450,  285},
-                                   {1440,    0,  450,  285}};
-constexpr TwipRect Label3         { 4095, 4480, 1185,  165};
-constexpr TwipRect hideit[3]      {{ 120, 4710, 7905,  405},
-                                   {  75, 5160, 7965,  435},
-                                   {  75, 5640, 7965,  435}};
+constexpr TwipRect textOptionsLabel    {  120, 4200, 1755,  285};
+constexpr TwipRect paragraphCountLabel {  120, 4440, 2055,  315};
+constexpr TwipRect paragraphCountBox   { 2160, 4440, 1875,  285};
+constexpr TwipRect Para[4]             {{   0,    0,  450,  285},  // para0..para3 on paragraphCountBox
+                                        { 480,    0,  450,  285},
+                                        { 960,    0,  450,  285},
+                                        {1440,    0,  450,  285}};
+constexpr TwipRect rowAlignmentHint    { 4095, 4480, 1185,  165};
+constexpr TwipRect hideit[3]           {{ 120, 4710, 7905,  405},
+                                        {  75, 5160, 7965,  435},
+                                        {  75, 5640, 7965,  435}};
 // On addsec.
-constexpr TwipRect Check1         {  300,  240, 2700,  255};
-constexpr TwipRect picIcon        { 3030,   90,  480,  480};
-constexpr TwipRect Label4         { 1140,  690, 1590,  270};
-constexpr TwipRect Arrows[4]      {{ 720,  930,  540,  540},  // toleft, up, down, toright
-                                   {1320,  930,  540,  540},
-                                   {1920,  930,  540,  540},
-                                   {2520,  930,  540,  540}};
-constexpr TwipRect ArrowLabels[4] {{ 660, 1530,  615,  495},  // Label7..Label10
-                                   {1260, 1530,  615,  495},
-                                   {1860, 1530,  615,  495},
-                                   {2460, 1530,  615,  495}};
+constexpr TwipRect pasteCheck          {  300,  240, 2700,  255};
+constexpr TwipRect picIcon             { 3030,   90,  480,  480};
+constexpr TwipRect addSectionHeading   { 1140,  690, 1590,  270};
+constexpr TwipRect Arrows[4]           {{ 720,  930,  540,  540},  // toleft, up, down, toright
+                                        {1320,  930,  540,  540},
+                                        {1920,  930,  540,  540},
+                                        {2520,  930,  540,  540}};
+constexpr TwipRect ArrowLabels[4]      {{ 660, 1530,  615,  495},  // the arrows' captions
+                                        {1260, 1530,  615,  495},
+                                        {1860, 1530,  615,  495},
+                                        {2460, 1530,  615,  495}};
 } // namespace Controls
 
 // A row of text options, one per paragraph: the row's top, and its controls'
 // places with their tops counted from it.
 constexpr int RowTop[3] = {4740, 5190, 5640};
 namespace RowControls {
-//                             left top  width height
-constexpr TwipRect Combo2    {  120,  0, 2205,  330};
-constexpr TwipRect Combo1    { 2355,  0,  540,  360};
-constexpr TwipRect Command1  { 2940,  0,  360,  360};
-constexpr TwipRect Command2  { 3330,  0,  360,  360};
-constexpr TwipRect Command3  { 3720,  0,  360,  360};
-constexpr TwipRect t1a       { 4155, 30, 1065,  285};
-constexpr TwipRect Align[3]  {{   0,  0,  300,  285},  // t1l, t1c, t1r on t1a
-                              { 360,  0,  300,  285},
-                              { 720,  0,  300,  285}};
-constexpr TwipRect tcol1     { 5220,  0, 1365,  300};
-constexpr TwipRect bcol1     { 6600,  0, 1365,  300};
+//                                   left top  width height
+constexpr TwipRect fontList        {  120,  0, 2205,  330};
+constexpr TwipRect sizeList        { 2355,  0,  540,  360};
+constexpr TwipRect boldButton      { 2940,  0,  360,  360};
+constexpr TwipRect italicButton    { 3330,  0,  360,  360};
+constexpr TwipRect underlineButton { 3720,  0,  360,  360};
+constexpr TwipRect t1a             { 4155, 30, 1065,  285};
+constexpr TwipRect Align[3]        {{   0,  0,  300,  285},  // t1l, t1c, t1r on t1a
+                                    { 360,  0,  300,  285},
+                                    { 720,  0,  300,  285}};
+constexpr TwipRect tcol1           { 5220,  0, 1365,  300};
+constexpr TwipRect bcol1           { 6600,  0, 1365,  300};
 } // namespace RowControls
 // The first row's colour buttons stand a little lower.
 constexpr int FirstRowColorTop = 4755;
 
 // The image browser, and the page background picture chosen in it.
 namespace BrowserControls {
-//                              left   top  width height
-constexpr TwipRect tap        {    0,    0, 6595, 4515};
-constexpr TwipRect Background {    0,    0, 6195, 4515}; // tap when choosing the page background
-constexpr TwipRect Cancelbut  { 2400, 3960, 1770,  360};
-constexpr TwipRect okbut      { 4280, 3960, 1770,  360};
-constexpr TwipRect hideit0    {    0, 3840, 2205,  615};
-constexpr TwipRect Text1      {  200,  480, 5920,  300};
-constexpr TwipRect File1      {  180,  840, 2955, 2250};
-constexpr TwipRect Dir1       { 3240,  840, 2865, 2250};
-constexpr TwipRect Picture3   { 3240,  840, 2895, 2250};
+//                                  left   top  width height
+constexpr TwipRect tap            {    0,    0, 6595, 4515};
+constexpr TwipRect Background     {    0,    0, 6195, 4515}; // tap when choosing the page background
+constexpr TwipRect Cancelbut      { 2400, 3960, 1770,  360};
+constexpr TwipRect okbut          { 4280, 3960, 1770,  360};
+constexpr TwipRect hideit0        {    0, 3840, 2205,  615};
+constexpr TwipRect imageNameLabel {  200,  480, 5920,  300};
+constexpr TwipRect pictureList    {  180,  840, 2955, 2250};
+constexpr TwipRect folderList     { 3240,  840, 2865, 2250};
+constexpr TwipRect previewBox     { 3240,  840, 2895, 2250};
 } // namespace BrowserControls
 // The file list's width beside the preview of the picture clicked.
-constexpr int File1BesidePreview = 2955;
+constexpr int PictureListBesidePreview = 2955;
 
 // Cancel on the Add New Section panel.
 constexpr TwipRect AddSectionCancelbut{1080, 2280, 1770, 360};
@@ -234,65 +234,69 @@ void SectionOptionsDialog::buildControls()
     };
 
     // The image area.
-    auto *label11 = label(m_tap, "Label11", QString(), Controls::Label11);
-    label11->setFrameShape(QFrame::Box);
-    label11->setStyleSheet(QStringLiteral("background-color: #E0E0E0;"));
-    m_label2 = label(m_tap, "Label2", QStringLiteral("Image and Shopping Cart Options"), Controls::Label2);
+    auto *imageArea = label(m_tap, "imageArea", QString(), Controls::imageArea);
+    imageArea->setFrameShape(QFrame::Box);
+    imageArea->setStyleSheet(QStringLiteral("background-color: #E0E0E0;"));
+    m_imageHeading =
+        label(m_tap, "imageHeading", QStringLiteral("Image and Shopping Cart Options"), Controls::imageHeading);
     m_cartshow = new QCheckBox(QStringLiteral("Shopping Cart"), m_tap);
     m_cartshow->setObjectName(QStringLiteral("cartshow"));
     place(m_cartshow, Controls::cartshow);
     m_browse = button(m_tap, QStringLiteral("browse"), QStringLiteral("Browse"), Controls::browse);
     m_delimg = button(m_tap, QStringLiteral("delimg"), QStringLiteral("Remove"), Controls::delimg);
     m_delimg->setEnabled(false);
-    m_label12 = label(m_tap, "Label12", QStringLiteral("Alignment"), Controls::Label12);
-    m_picture2 = new QWidget(m_tap);
-    m_picture2->setObjectName(QStringLiteral("Picture2"));
-    place(m_picture2, Controls::Picture2);
+    m_alignmentLabel = label(m_tap, "alignmentLabel", QStringLiteral("Alignment"), Controls::alignmentLabel);
+    m_imageAlignBox = new QWidget(m_tap);
+    m_imageAlignBox->setObjectName(QStringLiteral("imageAlignBox"));
+    place(m_imageAlignBox, Controls::imageAlignBox);
     auto *alignGroup = new QButtonGroup(this);
     const char *alignNames[3] = {"picleft", "piccent", "picright"};
     const char *alignTexts[3] = {"Left", "Center", "Right"};
     for (int i = 0; i < 3; ++i) {
-        m_imageAlign[i] = radio(m_picture2, QLatin1String(alignNames[i]), QLatin1String(alignTexts[i]),
+        m_imageAlign[i] = radio(m_imageAlignBox, QLatin1String(alignNames[i]), QLatin1String(alignTexts[i]),
                                 Controls::ImageAlign[i]);
         alignGroup->addButton(m_imageAlign[i], i);
     }
-    m_text1 = label(m_tap, "Text1", QString(), Controls::Text1);
-    m_text1->setFrameShape(QFrame::Box);
-    m_text1->setStyleSheet(QStringLiteral("background-color: white;"));
-    m_label13 = label(m_tap, "Label13", QStringLiteral("Current images on this page:"), Controls::Label13);
-    m_file1 = new QListWidget(m_tap);
-    m_file1->setObjectName(QStringLiteral("File1"));
-    place(m_file1, Controls::File1);
-    m_picture3 = new QWidget(m_tap);
-    m_picture3->setObjectName(QStringLiteral("Picture3"));
-    m_picture3->setAutoFillBackground(true);
-    place(m_picture3, Controls::Picture3);
-    m_image1 = new QLabel(m_picture3);
-    m_image1->setObjectName(QStringLiteral("Image1"));
-    m_image1->setScaledContents(false);
-    m_image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_picture3->hide();
-    m_dir1 = new QListWidget(m_tap);
-    m_dir1->setObjectName(QStringLiteral("Dir1"));
-    place(m_dir1, Controls::Dir1);
-    m_dir1->hide();
-    m_drive1 = new QComboBox(m_tap);
-    m_drive1->setObjectName(QStringLiteral("Drive1"));
-    place(m_drive1, Controls::Drive1);
-    m_drive1->addItems(Places::list());
-    m_drive1->hide();
-    m_label1 = label(m_tap, "Label1", QStringLiteral("*.gif; *.jpg"), Controls::Label1);
-    m_label1->setFrameShape(QFrame::Box);
-    m_label1->hide();
+    m_imageNameLabel = label(m_tap, "imageNameLabel", QString(), Controls::imageNameLabel);
+    m_imageNameLabel->setFrameShape(QFrame::Box);
+    m_imageNameLabel->setStyleSheet(QStringLiteral("background-color: white;"));
+    m_currentImagesLabel = label(m_tap, "currentImagesLabel", QStringLiteral("Current images on this page:"),
+                                 Controls::currentImagesLabel);
+    m_pictureList = new QListWidget(m_tap);
+    m_pictureList->setObjectName(QStringLiteral("pictureList"));
+    place(m_pictureList, Controls::pictureList);
+    m_previewBox = new QWidget(m_tap);
+    m_previewBox->setObjectName(QStringLiteral("previewBox"));
+    m_previewBox->setAutoFillBackground(true);
+    place(m_previewBox, Controls::previewBox);
+    m_previewImage = new QLabel(m_previewBox);
+    m_previewImage->setObjectName(QStringLiteral("previewImage"));
+    m_previewImage->setScaledContents(false);
+    m_previewImage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_previewBox->hide();
+    m_folderList = new QListWidget(m_tap);
+    m_folderList->setObjectName(QStringLiteral("folderList"));
+    place(m_folderList, Controls::folderList);
+    m_folderList->hide();
+    m_placeList = new QComboBox(m_tap);
+    m_placeList->setObjectName(QStringLiteral("placeList"));
+    place(m_placeList, Controls::placeList);
+    m_placeList->addItems(Places::list());
+    m_placeList->hide();
+    m_pictureTypesLabel =
+        label(m_tap, "pictureTypesLabel", QStringLiteral("*.gif; *.jpg"), Controls::pictureTypesLabel);
+    m_pictureTypesLabel->setFrameShape(QFrame::Box);
+    m_pictureTypesLabel->hide();
 
     // Kind, underline and the section buttons.
-    m_frame1 = new QGroupBox(QStringLiteral("Section Type"), m_tap);
-    m_frame1->setObjectName(QStringLiteral("Frame1"));
-    place(m_frame1, Controls::Frame1);
+    m_sectionTypeBox = new QGroupBox(QStringLiteral("Section Type"), m_tap);
+    m_sectionTypeBox->setObjectName(QStringLiteral("sectionTypeBox"));
+    place(m_sectionTypeBox, Controls::sectionTypeBox);
     const char *kindNames[4] = {"normsec", "shopitem", "usein", "plain"};
     const char *kindTexts[4] = {"Design", "Shopping Item", "User Input", "Plain html"};
     for (int i = 0; i < 4; ++i)
-        m_kind[i] = radio(m_frame1, QLatin1String(kindNames[i]), QLatin1String(kindTexts[i]), Controls::Kind[i]);
+        m_kind[i] =
+            radio(m_sectionTypeBox, QLatin1String(kindNames[i]), QLatin1String(kindTexts[i]), Controls::Kind[i]);
     m_unsec = new QCheckBox(QStringLiteral("Underline Section"), m_tap);
     m_unsec->setObjectName(QStringLiteral("unsec"));
     place(m_unsec, Controls::unsec);
@@ -305,41 +309,47 @@ void SectionOptionsDialog::buildControls()
     m_cancel = button(this, QStringLiteral("Cancelbut"), QStringLiteral("Cancel"), Controls::Cancelbut);
 
     // Text options.
-    auto *label5 = label(m_tap, "Label5", QStringLiteral("Text Options"), Controls::Label5);
-    auto *label6 = label(m_tap, "Label6", QStringLiteral("Number of Paragraphs"), Controls::Label6);
-    auto *picture1 = new QWidget(m_tap);
-    picture1->setObjectName(QStringLiteral("Picture1"));
-    place(picture1, Controls::Picture1);
+    auto *textOptionsLabel =
+        label(m_tap, "textOptionsLabel", QStringLiteral("Text Options"), Controls::textOptionsLabel);
+    auto *paragraphCountLabel =
+        label(m_tap, "paragraphCountLabel", QStringLiteral("Number of Paragraphs"), Controls::paragraphCountLabel);
+    auto *paragraphCountBox = new QWidget(m_tap);
+    paragraphCountBox->setObjectName(QStringLiteral("paragraphCountBox"));
+    place(paragraphCountBox, Controls::paragraphCountBox);
     for (int i = 0; i < 4; ++i)
-        m_para[i] = radio(picture1, QStringLiteral("para%1").arg(i), QString::number(i), Controls::Para[i]);
-    m_label3 = label(m_tap, "Label3", QStringLiteral("Left Center Right"), Controls::Label3);
-    QFont small = m_label3->font();
+        m_para[i] = radio(paragraphCountBox, QStringLiteral("para%1").arg(i), QString::number(i), Controls::Para[i]);
+    m_rowAlignmentHint =
+        label(m_tap, "rowAlignmentHint", QStringLiteral("Left Center Right"), Controls::rowAlignmentHint);
+    QFont small = m_rowAlignmentHint->font();
     small.setPixelSize(9);
     small.setBold(false);
-    m_label3->setFont(small);
+    m_rowAlignmentHint->setFont(small);
     for (int k = 0; k < 3; ++k) {
         Row &r = m_rows[k];
         const int top = RowTop[k];
         const QString ix = QStringLiteral("(%1)").arg(k);
         r.font = new QComboBox(m_tap);
-        r.font->setObjectName(QStringLiteral("Combo2") + ix);
+        r.font->setObjectName(QStringLiteral("fontList") + ix);
         r.font->setEditable(true);
         r.font->setInsertPolicy(QComboBox::NoInsert);
         r.font->setEditText(QStringLiteral("Arial"));
         r.font->installEventFilter(this);
-        place(r.font, RowControls::Combo2.down(top));
+        place(r.font, RowControls::fontList.down(top));
         r.size = new QComboBox(m_tap);
-        r.size->setObjectName(QStringLiteral("Combo1") + ix);
+        r.size->setObjectName(QStringLiteral("sizeList") + ix);
         r.size->setEditable(true);
         r.size->setInsertPolicy(QComboBox::NoInsert);
         for (int n = 1; n <= 7; ++n)
             r.size->addItem(QString::number(n));
         r.size->setEditText(QStringLiteral("3"));
-        place(r.size, RowControls::Combo1.down(top));
-        r.bold = button(m_tap, QStringLiteral("Command1") + ix, QStringLiteral("B"), RowControls::Command1.down(top));
-        r.italic = button(m_tap, QStringLiteral("Command2") + ix, QStringLiteral("I"), RowControls::Command2.down(top));
+        place(r.size, RowControls::sizeList.down(top));
+        r.bold =
+            button(m_tap, QStringLiteral("boldButton") + ix, QStringLiteral("B"), RowControls::boldButton.down(top));
+        r.italic = button(m_tap, QStringLiteral("italicButton") + ix, QStringLiteral("I"),
+                          RowControls::italicButton.down(top));
         r.underline =
-            button(m_tap, QStringLiteral("Command3") + ix, QStringLiteral("U"), RowControls::Command3.down(top));
+            button(m_tap, QStringLiteral("underlineButton") + ix, QStringLiteral("U"),
+                   RowControls::underlineButton.down(top));
         setButtonFont(r.bold, false, false, false);
         setButtonFont(r.italic, false, false, false);
         setButtonFont(r.underline, false, false, false);
@@ -366,15 +376,15 @@ void SectionOptionsDialog::buildControls()
     }
 
     // The Add New Section panel.
-    m_check1 = new QCheckBox(QStringLiteral("Paste section from clipboard"), m_addsec);
-    m_check1->setObjectName(QStringLiteral("Check1"));
-    place(m_check1, Controls::Check1);
-    QFont plainFont = m_check1->font();
+    m_pasteCheck = new QCheckBox(QStringLiteral("Paste section from clipboard"), m_addsec);
+    m_pasteCheck->setObjectName(QStringLiteral("pasteCheck"));
+    place(m_pasteCheck, Controls::pasteCheck);
+    QFont plainFont = m_pasteCheck->font();
     plainFont.setBold(false);
-    m_check1->setFont(plainFont);
+    m_pasteCheck->setFont(plainFont);
     auto *icon = label(m_addsec, "picIcon", QString(), Controls::picIcon);
     icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogNewFolder).pixmap(32, 32));
-    label(m_addsec, "Label4", QStringLiteral("Add New Section"), Controls::Label4);
+    label(m_addsec, "addSectionHeading", QStringLiteral("Add New Section"), Controls::addSectionHeading);
     const char *arrowNames[4] = {"toleft", "up", "down", "toright"};
     const char16_t arrowGlyphs[4] = {u'\u2190', u'\u2191', u'\u2193', u'\u2192'};
     const char *arrowLabels[4] = {"Left of current section", "Above current section", "Below current section",
@@ -385,7 +395,7 @@ void SectionOptionsDialog::buildControls()
         QFont af = m_arrows[i]->font();
         af.setPointSize(18);
         m_arrows[i]->setFont(af);
-        auto *l = label(m_addsec, QStringLiteral("Label%1").arg(7 + i).toLatin1().constData(),
+        auto *l = label(m_addsec, (QByteArray(arrowNames[i]) + "Label").constData(),
                         QLatin1String(arrowLabels[i]), Controls::ArrowLabels[i]);
         l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         l->setWordWrap(true);
@@ -429,7 +439,7 @@ void SectionOptionsDialog::buildControls()
         m_opts.underline = on;
         enableOk();
     });
-    connect(m_check1, &QCheckBox::toggled, this, [this](bool on) { m_pasteFromClipboard = on; });
+    connect(m_pasteCheck, &QCheckBox::toggled, this, [this](bool on) { m_pasteFromClipboard = on; });
     for (int k = 0; k < 3; ++k) {
         Row &r = m_rows[k];
         ParagraphOptions *row = &m_opts.rows[std::size_t(k)];
@@ -475,23 +485,24 @@ void SectionOptionsDialog::buildControls()
     connect(m_addbut, &QPushButton::clicked, this, [this] { addbut_Click(); });
     connect(m_delbut, &QPushButton::clicked, this, [this] { delbut_Click(); });
     connect(m_linkbut, &QPushButton::clicked, this, [this] { linkbut_Click(); });
-    connect(m_file1, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { clickFile(item->text()); });
-    connect(m_file1, &QListWidget::itemDoubleClicked, this,
+    connect(m_pictureList, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { clickFile(item->text()); });
+    connect(m_pictureList, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *item) { doubleClickFile(item->text()); });
-    m_file1->installEventFilter(this);
-    connect(m_dir1, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+    m_pictureList->installEventFilter(this);
+    connect(m_folderList, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
         const QString entry = item->text();
         const QString target = entry == QLatin1String(ParentEntry) ? QFileInfo(m_opts.imageFolder).path()
                                                                    : QDir(m_opts.imageFolder).filePath(entry);
         setFolder(target);
     });
-    connect(m_drive1, &QComboBox::activated, this, [this](int index) { choosePlace(index); });
-    for (QLabel *l : {m_text1, m_label1, m_label2, m_label3, label5, label6, m_label12, m_label13, label11, m_image1})
+    connect(m_placeList, &QComboBox::activated, this, [this](int index) { choosePlace(index); });
+    for (QLabel *l : {m_imageNameLabel, m_pictureTypesLabel, m_imageHeading, m_rowAlignmentHint, textOptionsLabel,
+                      paragraphCountLabel, m_alignmentLabel, m_currentImagesLabel, imageArea, m_previewImage})
         l->installEventFilter(this);
-    m_frame1->installEventFilter(this);
-    m_picture2->installEventFilter(this);
+    m_sectionTypeBox->installEventFilter(this);
+    m_imageAlignBox->installEventFilter(this);
     // The background of the paragraph-count panel, between its buttons.
-    picture1->installEventFilter(this);
+    paragraphCountBox->installEventFilter(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -507,9 +518,9 @@ void SectionOptionsDialog::loadStep()
     m_window->state().newSectionIndex = Slots::NoNewSection;
     m_pasteFromClipboard = false;
     m_opts = OpenSectionOptions(page, state);
-    QPalette pal = m_picture3->palette();
+    QPalette pal = m_previewBox->palette();
     pal.setColor(QPalette::Window, QColor(HtmlColor(page.settings.backgroundColor).constData()));
-    m_picture3->setPalette(pal);
+    m_previewBox->setPalette(pal);
 
     const int slot = state.currentSection;
     if (slot == Slots::PageBackground) {
@@ -520,13 +531,13 @@ void SectionOptionsDialog::loadStep()
         place(m_cancel, BrowserControls::Cancelbut);
         place(m_ok, BrowserControls::okbut);
         place(m_rows[0].cover, BrowserControls::hideit0);
-        m_picture2->hide();
+        m_imageAlignBox->hide();
         m_cartshow->hide();
-        m_label2->setText(QStringLiteral("Tile Background Image"));
-        m_label12->hide();
+        m_imageHeading->setText(QStringLiteral("Tile Background Image"));
+        m_alignmentLabel->hide();
     } else if (Page::isSlot(slot)) {
         if (!page.slot(slot).paragraph(1).visible)
-            m_label3->hide();
+            m_rowAlignmentHint->hide();
         const AddSectionButtons b = addSectionButtons(page, slot);
         m_arrows[0]->setEnabled(b.left);
         m_arrows[1]->setEnabled(b.up);
@@ -568,7 +579,7 @@ void SectionOptionsDialog::showOptions()
     }
     m_syncing = false;
     setParagraphCount(o.paragraphCount);
-    m_text1->setText(Win1252::toUnicode(o.imageName));
+    m_imageNameLabel->setText(Win1252::toUnicode(o.imageName));
     m_delimg->setEnabled(o.removeEnabled);
     setOkEnabled(o.okEnabled);
 }
@@ -588,7 +599,7 @@ void SectionOptionsDialog::setParagraphCount(int count)
         return;
     for (int k = 0; k < 3; ++k)
         m_rows[k].cover->setVisible(k >= count || (k == 0 && m_mode == Mode::PageBackground));
-    m_label3->setVisible(count > 0);
+    m_rowAlignmentHint->setVisible(count > 0);
 }
 
 void SectionOptionsDialog::setOkEnabled(bool on)
@@ -600,7 +611,7 @@ void SectionOptionsDialog::setOkEnabled(bool on)
 void SectionOptionsDialog::setImageName(const QByteArray &name)
 {
     m_opts.imageName = name;
-    m_text1->setText(Win1252::toUnicode(name));
+    m_imageNameLabel->setText(Win1252::toUnicode(name));
     setOkEnabled(!name.isEmpty());
 }
 
@@ -624,8 +635,8 @@ void SectionOptionsDialog::addbut_Click()
 
 void SectionOptionsDialog::browse_Click()
 {
-    m_picture2->hide();
-    m_label2->setText(QStringLiteral("Load Image File"));
+    m_imageAlignBox->hide();
+    m_imageHeading->setText(QStringLiteral("Load Image File"));
     setWindowTitle(QStringLiteral("Quillmarket Image Browser"));
     place(m_tap, BrowserControls::tap);
     setFixedSize(BrowserOuterSize.pixels() - WindowFrame);
@@ -638,15 +649,15 @@ void SectionOptionsDialog::browse_Click()
     m_delimg->hide();
     m_cartshow->hide();
     m_browse->hide();
-    place(m_text1, BrowserControls::Text1);
-    place(m_file1, BrowserControls::File1);
-    place(m_dir1, BrowserControls::Dir1);
-    place(m_picture3, BrowserControls::Picture3);
-    m_label12->hide();
-    m_label13->hide();
-    m_label1->show();
-    m_drive1->show();
-    m_dir1->show();
+    place(m_imageNameLabel, BrowserControls::imageNameLabel);
+    place(m_pictureList, BrowserControls::pictureList);
+    place(m_folderList, BrowserControls::folderList);
+    place(m_previewBox, BrowserControls::previewBox);
+    m_alignmentLabel->hide();
+    m_currentImagesLabel->hide();
+    m_pictureTypesLabel->show();
+    m_placeList->show();
+    m_folderList->show();
     m_ok->raise();
     setMode(Mode::ImageBrowser);
 
@@ -662,13 +673,13 @@ void SectionOptionsDialog::browse_Click()
         const QString root = m_window->state().work.workRoot();
         start = QDir::homePath();
         int best = -1;
-        for (int i = 0; i < m_drive1->count(); ++i) {
-            const QString p = m_drive1->itemText(i);
-            if (Places::holds(p, root) && (best < 0 || p.size() > m_drive1->itemText(best).size()))
+        for (int i = 0; i < m_placeList->count(); ++i) {
+            const QString p = m_placeList->itemText(i);
+            if (Places::holds(p, root) && (best < 0 || p.size() > m_placeList->itemText(best).size()))
                 best = i;
         }
         if (best >= 0)
-            start = m_drive1->itemText(best);
+            start = m_placeList->itemText(best);
     }
     setFolder(start); // and the place that holds it
 }
@@ -678,21 +689,21 @@ void SectionOptionsDialog::browse_Click()
 
 void SectionOptionsDialog::fillFolderLists()
 {
-    m_dir1->clear();
-    m_file1->clear();
+    m_folderList->clear();
+    m_pictureList->clear();
     const QDir dir(m_opts.imageFolder);
     if (!dir.exists())
         return;
     if (!dir.isRoot())
-        m_dir1->addItem(QLatin1String(ParentEntry));
+        m_folderList->addItem(QLatin1String(ParentEntry));
     const QStringList folders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    m_dir1->addItems(folders);
+    m_folderList->addItems(folders);
     QStringList pictures;
     for (const QString &name : dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase)) {
         if (isPicture(name))
             pictures << name;
     }
-    m_file1->addItems(pictures);
+    m_pictureList->addItems(pictures);
 }
 
 bool SectionOptionsDialog::setFolder(const QString &folder)
@@ -705,13 +716,13 @@ bool SectionOptionsDialog::setFolder(const QString &folder)
     fillFolderLists();
     // The places list shows the place that holds the folder shown.
     int holder = -1;
-    for (int i = 0; i < m_drive1->count(); ++i) {
-        const QString p = m_drive1->itemText(i);
-        if (Places::holds(p, m_opts.imageFolder) && (holder < 0 || p.size() > m_drive1->itemText(holder).size()))
+    for (int i = 0; i < m_placeList->count(); ++i) {
+        const QString p = m_placeList->itemText(i);
+        if (Places::holds(p, m_opts.imageFolder) && (holder < 0 || p.size() > m_placeList->itemText(holder).size()))
             holder = i;
     }
     if (holder >= 0) {
-        m_drive1->setCurrentIndex(holder);
+        m_placeList->setCurrentIndex(holder);
         m_lastDrive = holder;
     }
     return true;
@@ -720,21 +731,21 @@ bool SectionOptionsDialog::setFolder(const QString &folder)
 QStringList SectionOptionsDialog::places() const
 {
     QStringList list;
-    for (int i = 0; i < m_drive1->count(); ++i)
-        list << m_drive1->itemText(i);
+    for (int i = 0; i < m_placeList->count(); ++i)
+        list << m_placeList->itemText(i);
     return list;
 }
 
 void SectionOptionsDialog::choosePlace(int index)
 {
     // Like a drive list, the places list reacts only to a real change.
-    if (index < 0 || index >= m_drive1->count() || index == m_lastDrive)
+    if (index < 0 || index >= m_placeList->count() || index == m_lastDrive)
         return;
-    m_drive1->setCurrentIndex(index);
+    m_placeList->setCurrentIndex(index);
     setImageName(QByteArray());
-    if (!setFolder(m_drive1->itemText(index))) {
+    if (!setFolder(m_placeList->itemText(index))) {
         // A place that cannot be read: back to the one shown before.
-        m_drive1->setCurrentIndex(m_lastDrive);
+        m_placeList->setCurrentIndex(m_lastDrive);
         return;
     }
     m_lastDrive = index;
@@ -743,17 +754,17 @@ void SectionOptionsDialog::choosePlace(int index)
 QStringList SectionOptionsDialog::files() const
 {
     QStringList list;
-    for (int i = 0; i < m_file1->count(); ++i)
-        list << m_file1->item(i)->text();
+    for (int i = 0; i < m_pictureList->count(); ++i)
+        list << m_pictureList->item(i)->text();
     return list;
 }
 
 QStringList SectionOptionsDialog::subFolders() const
 {
     QStringList list;
-    for (int i = 0; i < m_dir1->count(); ++i) {
-        if (m_dir1->item(i)->text() != QLatin1String(ParentEntry))
-            list << m_dir1->item(i)->text();
+    for (int i = 0; i < m_folderList->count(); ++i) {
+        if (m_folderList->item(i)->text() != QLatin1String(ParentEntry))
+            list << m_folderList->item(i)->text();
     }
     return list;
 }
@@ -778,13 +789,13 @@ bool SectionOptionsDialog::clickFile(const QString &name)
     setImageName(Win1252::fromUnicode(name));
     const QPixmap preview(QDir(m_opts.imageFolder).filePath(name));
     if (!preview.isNull()) {
-        m_image1->setPixmap(preview);
-        m_image1->resize(preview.size());
+        m_previewImage->setPixmap(preview);
+        m_previewImage->resize(preview.size());
     }
-    if (m_file1->width() != px(File1BesidePreview))
-        m_file1->resize(px(File1BesidePreview), m_file1->height());
-    m_picture3->show();
-    m_picture3->raise();
+    if (m_pictureList->width() != px(PictureListBesidePreview))
+        m_pictureList->resize(px(PictureListBesidePreview), m_pictureList->height());
+    m_previewBox->show();
+    m_previewBox->raise();
     enableOk();
     return true;
 }
@@ -797,17 +808,17 @@ void SectionOptionsDialog::doubleClickFile(const QString &name)
 
 void SectionOptionsDialog::fileListLostFocus()
 {
-    m_picture3->hide();
-    if (m_dir1->isHidden())
-        m_file1->resize(px(Controls::File1.width), m_file1->height());
+    m_previewBox->hide();
+    if (m_folderList->isHidden())
+        m_pictureList->resize(px(Controls::pictureList.width), m_pictureList->height());
 }
 
 bool SectionOptionsDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_file1 && event->type() == QEvent::FocusOut)
+    if (watched == m_pictureList && event->type() == QEvent::FocusOut)
         fileListLostFocus();
     else if (event->type() == QEvent::MouseButtonPress && qobject_cast<QWidget *>(watched)
-             && watched != m_file1 && !qobject_cast<QComboBox *>(watched))
+             && watched != m_pictureList && !qobject_cast<QComboBox *>(watched))
         fileListLostFocus();
     else if (event->type() == QEvent::FocusIn && qobject_cast<QComboBox *>(watched))
         fillFontLists();

@@ -22,7 +22,7 @@ class SectionOptions;
 // one of four modes: the options, the Add New Section panel, the image
 // browser (places, folders and the pictures of a folder, with a preview) and
 // the page background picture. Its controls carry the names of the original
-// form ("tap", "addsec", "cartshow", "File1", "Combo2(0)", "hideit(2)", ...).
+// form ("tap", "addsec", "cartshow", "pictureList", "fontList(0)", "hideit(2)", ...).
 // It is made and unloaded by SectionOptions; OK, Cancel, Remove, a file
 // double-click, the arrows and Delete Section unload it.
 class SectionOptionsDialog : public QDialog
@@ -52,14 +52,14 @@ public:
 
     // The image browser.
     QString folder() const { return m_opts.imageFolder; }
-    // Dir1's folder: lists its folders and pictures and empties the image
+    // The folder the browser shows: lists its folders and pictures and empties the image
     // name. False, and nothing changed, for a folder that cannot be read.
     bool setFolder(const QString &folder);
     QStringList places() const;
-    void choosePlace(int index);              // Drive1
-    QStringList files() const;                // File1's pictures
-    QStringList subFolders() const;           // Dir1's entries below the folder
-    bool clickFile(const QString &name);      // File1 click; false when refused
+    void choosePlace(int index);              // the place list's entry
+    QStringList files() const;                // the pictures listed
+    QStringList subFolders() const;           // the folders listed below the folder
+    bool clickFile(const QString &name);      // a picture clicked; false when refused
     void doubleClickFile(const QString &name);
     void fileListLostFocus();
 
@@ -75,7 +75,7 @@ private:
     void buildControls();
     void loadStep();
     void setMode(Mode mode);
-    void setImageName(const QByteArray &name); // getfile.Text1 and its change handler
+    void setImageName(const QByteArray &name); // the image name shown, and what its change does
     void enableOk() { setOkEnabled(true); }
     void setOkEnabled(bool on);
     void setParagraphCount(int count);         // para0..para3 and the covers
@@ -104,20 +104,20 @@ private:
     QPushButton *m_linkbut = nullptr;
     QCheckBox *m_cartshow = nullptr;
     QCheckBox *m_unsec = nullptr;
-    QCheckBox *m_check1 = nullptr;
-    QLabel *m_label1 = nullptr;
-    QLabel *m_label2 = nullptr;
-    QLabel *m_label3 = nullptr;
-    QLabel *m_label12 = nullptr;
-    QLabel *m_label13 = nullptr;
-    QLabel *m_text1 = nullptr;
-    QLabel *m_image1 = nullptr;
-    QWidget *m_picture2 = nullptr;
-    QWidget *m_picture3 = nullptr;
-    QListWidget *m_file1 = nullptr;
-    QListWidget *m_dir1 = nullptr;
-    QComboBox *m_drive1 = nullptr;
-    QGroupBox *m_frame1 = nullptr;
+    QCheckBox *m_pasteCheck = nullptr;
+    QLabel *m_pictureTypesLabel = nullptr;
+    QLabel *m_imageHeading = nullptr;
+    QLabel *m_rowAlignmentHint = nullptr;
+    QLabel *m_alignmentLabel = nullptr;
+    QLabel *m_currentImagesLabel = nullptr;
+    QLabel *m_imageNameLabel = nullptr;
+    QLabel *m_previewImage = nullptr;
+    QWidget *m_imageAlignBox = nullptr;
+    QWidget *m_previewBox = nullptr;
+    QListWidget *m_pictureList = nullptr;
+    QListWidget *m_folderList = nullptr;
+    QComboBox *m_placeList = nullptr;
+    QGroupBox *m_sectionTypeBox = nullptr;
     std::array<QRadioButton *, 4> m_kind{};    // normsec, shopitem, usein, plain
     std::array<QRadioButton *, 3> m_imageAlign{}; // picleft, piccent, picright
     std::array<QRadioButton *, 4> m_para{};

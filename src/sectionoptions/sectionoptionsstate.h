@@ -19,11 +19,11 @@ enum class ImageAlignOption { Left, Center, Right };
 // One text-options row of the dialog; row k serves paragraph k + 1.
 struct ParagraphOptions
 {
-    QByteArray fontName = QByteArrayLiteral("Arial"); // Combo2(k)
-    QByteArray sizeText = QByteArrayLiteral("3");     // Combo1(k), an HtmlFontSize 1..7 as text
-    bool bold = false;                                // Command1(k)
-    bool italic = false;                              // Command2(k)
-    bool underline = false;                           // Command3(k)
+    QByteArray fontName = QByteArrayLiteral("Arial"); // fontList(k)
+    QByteArray sizeText = QByteArrayLiteral("3");     // sizeList(k), an HtmlFontSize 1..7 as text
+    bool bold = false;                                // boldButton(k)
+    bool italic = false;                              // italicButton(k)
+    bool underline = false;                           // underlineButton(k)
     qint16 alignment = AlignLeft;                     // t1l(k), t1c(k), t1r(k)
     qint32 foreColor = Colors::Black;                 // tcol1(k)
     qint32 backColor = Colors::White;                 // bcol1(k)
@@ -43,8 +43,8 @@ struct SectionOptionsState
     ImageAlignOption imageAlignment = ImageAlignOption::Left;
     int paragraphCount = -1;          // para0..para3; -1 while none is chosen
     std::array<ParagraphOptions, 3> rows;
-    QByteArray imageName;             // getfile.Text1: file name of the image, "" for none
-    QString imageFolder;              // Dir1: the folder the image is taken from
+    QByteArray imageName;             // the dialog's image name: file name of the image, "" for none
+    QString imageFolder;              // the folder the image is taken from
     bool okEnabled = false;
     bool removeEnabled = false;       // delimg
 

@@ -385,7 +385,7 @@ void TestArrangementWindow::pasteIntoTheNewSection()
     whenModalShown([&](QWidget *d) {
         QCOMPARE(d->objectName(), QStringLiteral("getfile"));
         driven = true;
-        click(child<QCheckBox>(d, "Check1"));
+        click(child<QCheckBox>(d, "pasteCheck"));
         click(child<QPushButton>(d, arrow.toLatin1().constData()));
     });
     QAction *add = w.menuAction(QStringLiteral("mnuAddSection"));

@@ -590,8 +590,8 @@ private Q_SLOTS:
         SectionOptions *options = SectionOptions::install(e.w.get());
         QString linkText = QStringLiteral("<not shown>");
         options->runModal = [&](QDialog *dialog) {
-            auto *text = dialog->findChild<QLineEdit *>(QStringLiteral("Text1"));
-            linkText = text ? text->text() : QStringLiteral("<no Text1>");
+            auto *text = dialog->findChild<QLineEdit *>(QStringLiteral("linkTextBox"));
+            linkText = text ? text->text() : QStringLiteral("<no link text box>");
         };
         const auto enabled = [&](const char *entry) {
             e.w->refreshMenus();
@@ -878,7 +878,7 @@ private Q_SLOTS:
         for (int slot = 0; slot < Slots::Count; ++slot) {
             if (!e.page().slot(slot).boxVisible)
                 continue;
-            auto *button = e.design()->findChild<QPushButton *>(QStringLiteral("Command1(%1)").arg(slot));
+            auto *button = e.design()->findChild<QPushButton *>(QStringLiteral("optionsButton(%1)").arg(slot));
             QVERIFY(button && button->isVisible());
             const QRect at = e.design()->optionsButtonRect(slot);
             QCOMPARE(button->geometry(), at);
@@ -1054,8 +1054,8 @@ private Q_SLOTS:
         QTest::addColumn<QPoint>("at");
         QTest::addColumn<bool>("marksModified");
         QTest::newRow("alignment group background") << QStringLiteral("t1a") << QPoint(2, 2) << true;
-        QTest::newRow("formatting toolbar gap") << QStringLiteral("Picture4") << QPoint(201, 10) << false;
-        QTest::newRow("paragraph-count heading") << QStringLiteral("Picture5") << QPoint(4, 4) << false;
+        QTest::newRow("formatting toolbar gap") << QStringLiteral("toolbarHost") << QPoint(201, 10) << false;
+        QTest::newRow("paragraph-count heading") << QStringLiteral("paragraphCountGroup") << QPoint(4, 4) << false;
     }
     void clickOnAGroupOfTheStripKeepsTheEditor()
     {

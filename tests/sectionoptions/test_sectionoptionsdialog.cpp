@@ -213,7 +213,7 @@ void TestSectionOptionsDialog::startProgram()
 // The section's own "Section Options" button in the design window.
 void TestSectionOptionsDialog::clickOptionsButton(int slot)
 {
-    auto *button = m_main->designWindow()->findChild<QPushButton *>(QStringLiteral("Command1(%1)").arg(slot));
+    auto *button = m_main->designWindow()->findChild<QPushButton *>(QStringLiteral("optionsButton(%1)").arg(slot));
     QVERIFY(button);
     button->click();
 }
@@ -259,8 +259,8 @@ void TestSectionOptionsDialog::makeSection(const QString &kind, int slot)
         applyInDialog(slot, [](SectionOptionsDialog *d) {
             child<QRadioButton>(d, "para3")->click();
             child<QRadioButton>(d, "t1c(1)")->click();
-            child<QPushButton>(d, "Command1(2)")->click();
-            child<QComboBox>(d, "Combo1(2)")->setEditText("5");
+            child<QPushButton>(d, "boldButton(2)")->click();
+            child<QComboBox>(d, "sizeList(2)")->setEditText("5");
             child<QCheckBox>(d, "unsec")->click();
         });
         typeParagraph(slot, 2, "Fountain pens\r\nand dip pens");
@@ -340,8 +340,8 @@ void TestSectionOptionsDialog::loadStepShowsTheSection()
     QVERIFY(child<QRadioButton>(d, "para2")->isChecked());
     QVERIFY(child<QWidget>(d, "hideit(0)")->isHidden() && child<QWidget>(d, "hideit(1)")->isHidden());
     QVERIFY(!child<QWidget>(d, "hideit(2)")->isHidden());
-    QCOMPARE(child<QComboBox>(d, "Combo1(1)")->currentText(), QString("6"));
-    QCOMPARE(child<QLabel>(d, "Text1")->text(), QString("Display_Shopping_Cart.gif"));
+    QCOMPARE(child<QComboBox>(d, "sizeList(1)")->currentText(), QString("6"));
+    QCOMPARE(child<QLabel>(d, "imageNameLabel")->text(), QString("Display_Shopping_Cart.gif"));
     QVERIFY(child<QPushButton>(d, "delimg")->isEnabled());
     QVERIFY(!child<QPushButton>(d, "okbut")->isEnabled());
     QCOMPARE(d->windowTitle(), QString("Section Options"));
@@ -358,7 +358,7 @@ void TestSectionOptionsDialog::loadStepShowsTheSection()
     QVERIFY(child<QRadioButton>(d, "para0")->isChecked());
     for (int k = 0; k < 3; ++k)
         QVERIFY(!child<QWidget>(d, QStringLiteral("hideit(%1)").arg(k))->isHidden());
-    QVERIFY(child<QLabel>(d, "Label3")->isHidden());
+    QVERIFY(child<QLabel>(d, "rowAlignmentHint")->isHidden());
 }
 
 void TestSectionOptionsDialog::arrowsAndDelete_data()
@@ -391,10 +391,10 @@ void TestSectionOptionsDialog::optionsButtonAppliesImageOnRight()
     m_main->state().currentSection = 5; // the button sets its own slot
     m_drivers << [this](QDialog *d) {
         QCOMPARE(m_main->state().currentSection, qint16(0));
-        QVERIFY(child<QListWidget>(d, "File1")->findItems("pic.jpg", Qt::MatchExactly).size() == 1);
+        QVERIFY(child<QListWidget>(d, "pictureList")->findItems("pic.jpg", Qt::MatchExactly).size() == 1);
         auto *dialog = static_cast<SectionOptionsDialog *>(d);
         QVERIFY(dialog->clickFile("pic.jpg"));
-        QVERIFY(!child<QWidget>(d, "Picture3")->isHidden()); // the preview beside the list
+        QVERIFY(!child<QWidget>(d, "previewBox")->isHidden()); // the preview beside the list
         child<QRadioButton>(d, "picright")->click();
         QVERIFY(child<QPushButton>(d, "okbut")->isEnabled());
         child<QPushButton>(d, "okbut")->click();
@@ -418,7 +418,7 @@ void TestSectionOptionsDialog::cancelClearsPasteAndPutsSectionBack()
     m_main->pageType() = "stale";
     m_drivers << [](QDialog *d) {
         child<QPushButton>(d, "addbut")->click();
-        child<QCheckBox>(d, "Check1")->setChecked(true);
+        child<QCheckBox>(d, "pasteCheck")->setChecked(true);
         child<QRadioButton>(d, "usein")->setChecked(true);
         child<QPushButton>(d, "Cancelbut")->click();
     };
@@ -442,12 +442,12 @@ void TestSectionOptionsDialog::paragraphCountCovers()
     QVERIFY(child<QWidget>(d, "hideit(0)")->isHidden());
     QVERIFY(child<QWidget>(d, "hideit(1)")->isHidden());
     QVERIFY(!child<QWidget>(d, "hideit(2)")->isHidden());
-    QVERIFY(!child<QLabel>(d, "Label3")->isHidden());
+    QVERIFY(!child<QLabel>(d, "rowAlignmentHint")->isHidden());
     QCOMPARE(d->options().paragraphCount, 2);
     child<QRadioButton>(d, "para0")->click();
     for (int k = 0; k < 3; ++k)
         QVERIFY(!child<QWidget>(d, QStringLiteral("hideit(%1)").arg(k))->isHidden());
-    QVERIFY(child<QLabel>(d, "Label3")->isHidden());
+    QVERIFY(child<QLabel>(d, "rowAlignmentHint")->isHidden());
     QVERIFY(child<QPushButton>(d, "okbut")->isEnabled());
 }
 
@@ -455,14 +455,14 @@ void TestSectionOptionsDialog::toggleButtonsAndColours()
 {
     m_main->page().settings.backgroundColor = 0x00FFFF;
     SectionOptionsDialog *d = dlg();
-    QPushButton *bold = child<QPushButton>(d, "Command1(1)");
+    QPushButton *bold = child<QPushButton>(d, "boldButton(1)");
     bold->click();
     QVERIFY(bold->font().bold());
     QVERIFY(d->options().row(2).bold);
     bold->click();
     QVERIFY(!bold->font().bold());
-    child<QPushButton>(d, "Command3(0)")->click();
-    QVERIFY(child<QPushButton>(d, "Command3(0)")->font().underline());
+    child<QPushButton>(d, "underlineButton(0)")->click();
+    QVERIFY(child<QPushButton>(d, "underlineButton(0)")->font().underline());
     m_so->unload();
 
     // Colours: the background offers the page colour as "Transparent";
@@ -491,8 +491,8 @@ void TestSectionOptionsDialog::toggleButtonsAndColours()
 void TestSectionOptionsDialog::fontListsFillOnFirstFocus()
 {
     SectionOptionsDialog *d = dlg();
-    QComboBox *fonts[3] = {child<QComboBox>(d, "Combo2(0)"), child<QComboBox>(d, "Combo2(1)"),
-                           child<QComboBox>(d, "Combo2(2)")};
+    QComboBox *fonts[3] = {child<QComboBox>(d, "fontList(0)"), child<QComboBox>(d, "fontList(1)"),
+                           child<QComboBox>(d, "fontList(2)")};
     for (QComboBox *c : fonts)
         QCOMPARE(c->count(), 0);
     QFocusEvent in(QEvent::FocusIn);
@@ -521,7 +521,7 @@ void TestSectionOptionsDialog::browserStartsAndLists()
     d->browse_Click();
     QCOMPARE(d->windowTitle(), QString("Quillmarket Image Browser"));
     QCOMPARE(d->mode(), SectionOptionsDialog::Mode::ImageBrowser);
-    QVERIFY(!child<QWidget>(d, "Dir1")->isHidden() && !child<QWidget>(d, "Drive1")->isHidden());
+    QVERIFY(!child<QWidget>(d, "folderList")->isHidden() && !child<QWidget>(d, "placeList")->isHidden());
     QVERIFY(child<QWidget>(d, "delimg")->isHidden() && child<QWidget>(d, "browse")->isHidden());
     QVERIFY(d->places().contains(d->folder()));
     m_so->unload();
@@ -571,7 +571,7 @@ void TestSectionOptionsDialog::unreadablePlaceFallsBack()
     SectionOptionsDialog *d = dlg();
     d->browse_Click();
     const QString before = d->folder();
-    QComboBox *drives = child<QComboBox>(d, "Drive1");
+    QComboBox *drives = child<QComboBox>(d, "placeList");
     const int shown = drives->currentIndex();
     drives->addItem(m_home->filePath("no-such-medium"));
     d->choosePlace(drives->count() - 1);
@@ -584,15 +584,15 @@ void TestSectionOptionsDialog::previewBesideTheList()
     SectionOptionsFixture::makePicture(imagesPath(), "pic.jpg", 300, 300);
     SectionOptionsDialog *d = dlg();
     d->show();
-    QListWidget *list = child<QListWidget>(d, "File1");
+    QListWidget *list = child<QListWidget>(d, "pictureList");
     QCOMPARE(list->width(), 5925 / 15);
     QVERIFY(d->clickFile("pic.jpg"));
     QCOMPARE(list->width(), 2955 / 15);
-    QVERIFY(child<QWidget>(d, "Picture3")->isVisible());
-    QTest::mouseClick(child<QLabel>(d, "Label13"), Qt::LeftButton);
-    QVERIFY(!child<QWidget>(d, "Picture3")->isVisible());
+    QVERIFY(child<QWidget>(d, "previewBox")->isVisible());
+    QTest::mouseClick(child<QLabel>(d, "currentImagesLabel"), Qt::LeftButton);
+    QVERIFY(!child<QWidget>(d, "previewBox")->isVisible());
     QCOMPARE(list->width(), 5925 / 15);
-    QCOMPARE(child<QLabel>(d, "Text1")->text(), QString("pic.jpg")); // the choice stays
+    QCOMPARE(child<QLabel>(d, "imageNameLabel")->text(), QString("pic.jpg")); // the choice stays
 }
 
 // A click on any bare part of the dialog hides the preview, as the file list
@@ -601,12 +601,12 @@ void TestSectionOptionsDialog::backgroundClicksHideThePreview_data()
 {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QPoint>("at"); // (-1, -1): the middle
-    QTest::newRow("Label13") << "Label13" << QPoint(-1, -1);
-    QTest::newRow("Label5") << "Label5" << QPoint(-1, -1);
-    QTest::newRow("Label6") << "Label6" << QPoint(-1, -1);
-    QTest::newRow("Frame1") << "Frame1" << QPoint(4, 4);
+    QTest::newRow("currentImagesLabel") << "currentImagesLabel" << QPoint(-1, -1);
+    QTest::newRow("textOptionsLabel") << "textOptionsLabel" << QPoint(-1, -1);
+    QTest::newRow("paragraphCountLabel") << "paragraphCountLabel" << QPoint(-1, -1);
+    QTest::newRow("sectionTypeBox") << "sectionTypeBox" << QPoint(4, 4);
     // Between the count buttons "0" and "1" of the paragraph-count panel.
-    QTest::newRow("Picture1") << "Picture1" << QPoint(465 / 15, 10);
+    QTest::newRow("paragraphCountBox") << "paragraphCountBox" << QPoint(465 / 15, 10);
 }
 
 void TestSectionOptionsDialog::backgroundClicksHideThePreview()
@@ -617,10 +617,10 @@ void TestSectionOptionsDialog::backgroundClicksHideThePreview()
     SectionOptionsDialog *d = dlg();
     d->show();
     QVERIFY(QTest::qWaitForWindowExposed(d));
-    QListWidget *list = child<QListWidget>(d, "File1");
+    QListWidget *list = child<QListWidget>(d, "pictureList");
     QCOMPARE(list->count(), 1);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
-    QVERIFY(child<QWidget>(d, "Picture3")->isVisible());
+    QVERIFY(child<QWidget>(d, "previewBox")->isVisible());
     QCOMPARE(list->width(), 2955 / 15);
 
     QWidget *w = child<QWidget>(d, target);
@@ -628,9 +628,9 @@ void TestSectionOptionsDialog::backgroundClicksHideThePreview()
         at = w->rect().center();
     QCOMPARE(w->childAt(at), nullptr); // a user's click lands on the target itself
     QTest::mouseClick(w, Qt::LeftButton, {}, at);
-    QVERIFY(!child<QWidget>(d, "Picture3")->isVisible());
+    QVERIFY(!child<QWidget>(d, "previewBox")->isVisible());
     QCOMPARE(list->width(), 5925 / 15);
-    QCOMPARE(child<QLabel>(d, "Text1")->text(), QString("pic.jpg"));
+    QCOMPARE(child<QLabel>(d, "imageNameLabel")->text(), QString("pic.jpg"));
     QCOMPARE(d->options().paragraphCount, 1); // the panel's click chooses no count
 }
 
@@ -648,9 +648,9 @@ void TestSectionOptionsDialog::choosingTheShownPlaceChangesNothing()
     d->browse_Click();
     d->show();
     QVERIFY(QTest::qWaitForWindowExposed(d));
-    QComboBox *drives = child<QComboBox>(d, "Drive1");
+    QComboBox *drives = child<QComboBox>(d, "placeList");
     QCOMPARE(drives->currentText(), m_home->path());
-    QListWidget *files = child<QListWidget>(d, "File1");
+    QListWidget *files = child<QListWidget>(d, "pictureList");
     QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualItemRect(files->item(0)).center());
     QCOMPARE(d->options().imageName, QByteArray("a.jpg"));
 
@@ -667,13 +667,13 @@ void TestSectionOptionsDialog::choosingTheShownPlaceChangesNothing()
     chooseFromList(drives->currentIndex());
     QCOMPARE(d->folder(), pictures);
     QCOMPARE(d->options().imageName, QByteArray("a.jpg"));
-    QCOMPARE(child<QLabel>(d, "Text1")->text(), QString("a.jpg"));
+    QCOMPARE(child<QLabel>(d, "imageNameLabel")->text(), QString("a.jpg"));
     QVERIFY(child<QPushButton>(d, "okbut")->isEnabled());
     QCOMPARE(d->files(), QStringList{"a.jpg"});
 
     // Gone up out of the home folder, the list shows the place that holds the
     // folder; choosing the home folder then is a change again.
-    QListWidget *folders = child<QListWidget>(d, "Dir1");
+    QListWidget *folders = child<QListWidget>(d, "folderList");
     for (int up = 0; up < 2; ++up) {
         folders->setFocus();
         folders->setCurrentRow(0); // "[..]"
@@ -711,7 +711,7 @@ void TestSectionOptionsDialog::pageBackground()
     m_drivers << [&](QDialog *d) {
         auto *dialog = static_cast<SectionOptionsDialog *>(d);
         QCOMPARE(d->windowTitle(), QString("Load Image File"));
-        QCOMPARE(child<QLabel>(d, "Label2")->text(), QString("Tile Background Image"));
+        QCOMPARE(child<QLabel>(d, "imageHeading")->text(), QString("Tile Background Image"));
         QVERIFY(child<QWidget>(d, "cartshow")->isHidden());
         QVERIFY(!child<QPushButton>(d, "okbut")->isEnabled());
         QVERIFY(!child<QPushButton>(d, "delimg")->isEnabled());
@@ -729,7 +729,7 @@ void TestSectionOptionsDialog::pageBackground()
     // With a picture: its name shown, OK and Remove enabled; Remove takes it off.
     m_main->state().modified = NotModified;
     m_drivers << [&](QDialog *d) {
-        QCOMPARE(child<QLabel>(d, "Text1")->text(), QString("tile.jpg"));
+        QCOMPARE(child<QLabel>(d, "imageNameLabel")->text(), QString("tile.jpg"));
         QVERIFY(child<QPushButton>(d, "okbut")->isEnabled());
         QVERIFY(child<QPushButton>(d, "delimg")->isEnabled());
         child<QPushButton>(d, "delimg")->click();
@@ -765,7 +765,7 @@ void TestSectionOptionsDialog::addSectionPanel()
         QVERIFY(child<QWidget>(d, "tap")->isHidden());
         QVERIFY(!child<QWidget>(d, "addsec")->isHidden());
         QCOMPARE(d->width(), 4000 / 15 - 10);
-        child<QCheckBox>(d, "Check1")->setChecked(true);
+        child<QCheckBox>(d, "pasteCheck")->setChecked(true);
         child<QPushButton>(d, "down")->click();
     };
     m_main->menuAction("mnuAddSection")->setEnabled(true);
@@ -776,7 +776,7 @@ void TestSectionOptionsDialog::addSectionPanel()
 
     // The right insert that pasted at once leaves no paste pending.
     m_drivers << [](QDialog *d) {
-        child<QCheckBox>(d, "Check1")->setChecked(true);
+        child<QCheckBox>(d, "pasteCheck")->setChecked(true);
         child<QPushButton>(d, "toright")->click();
     };
     m_so->addSectionMenu();
@@ -891,20 +891,20 @@ void TestSectionOptionsDialog::linkManagerFromMenu()
     m_drivers << [](QDialog *d) {
         QCOMPARE(d->objectName(), QString("linkman"));
         QCOMPARE(d->windowTitle(), QString("Quill Market Link Manager"));
-        QCOMPARE(child<QLineEdit>(d, "Text3")->text(), QString("pic.jpg"));
-        child<QLineEdit>(d, "Text5")->setText("intro");
-        child<QLineEdit>(d, "Text1")->setText("Shop");
-        child<QLineEdit>(d, "Text2")->setText("page.html");
+        QCOMPARE(child<QLineEdit>(d, "imageNameBox")->text(), QString("pic.jpg"));
+        child<QLineEdit>(d, "sectionNameBox")->setText("intro");
+        child<QLineEdit>(d, "linkTextBox")->setText("Shop");
+        child<QLineEdit>(d, "linkAddressBox")->setText("page.html");
         child<QComboBox>(d, "text7")->setEditText("_blank");
-        QVERIFY(!child<QPushButton>(d, "Command2")->isEnabled()); // Remove and Edit until the list has the focus
+        QVERIFY(!child<QPushButton>(d, "removeButton")->isEnabled()); // Remove and Edit until the list has the focus
         static_cast<LinkManagerDialog *>(d)->add();
-        QCOMPARE(child<QListWidget>(d, "List1")->count(), 1);
-        child<QLineEdit>(d, "Text4")->setText("big.html");
-        child<QLineEdit>(d, "Text6")->setText("A pen");
+        QCOMPARE(child<QListWidget>(d, "linkList")->count(), 1);
+        child<QLineEdit>(d, "imageAddressBox")->setText("big.html");
+        child<QLineEdit>(d, "altTextBox")->setText("A pen");
         // A link still being typed is saved when the dialog closes.
-        child<QLineEdit>(d, "Text1")->setText("Home");
-        child<QLineEdit>(d, "Text2")->setText("index.html");
-        child<QPushButton>(d, "Command3")->click();
+        child<QLineEdit>(d, "linkTextBox")->setText("Home");
+        child<QLineEdit>(d, "linkAddressBox")->setText("index.html");
+        child<QPushButton>(d, "closeButton")->click();
     };
     m_main->menuAction("linkallmenu")->setEnabled(true);
     m_main->menuAction("linkallmenu")->trigger();
@@ -918,13 +918,13 @@ void TestSectionOptionsDialog::linkManagerFromMenu()
     // Opened again: the list, and Edit takes a link back.
     m_drivers << [](QDialog *d) {
         auto *links = static_cast<LinkManagerDialog *>(d);
-        QListWidget *list = child<QListWidget>(d, "List1");
+        QListWidget *list = child<QListWidget>(d, "linkList");
         QCOMPARE(list->count(), 2);
-        QCOMPARE(child<QLineEdit>(d, "Text5")->text(), QString("intro"));
+        QCOMPARE(child<QLineEdit>(d, "sectionNameBox")->text(), QString("intro"));
         list->setCurrentRow(list->findItems("Shop", Qt::MatchStartsWith).first() == list->item(0) ? 0 : 1);
         links->edit();
-        QCOMPARE(child<QLineEdit>(d, "Text1")->text(), QString("Shop"));
-        QCOMPARE(child<QLineEdit>(d, "Text2")->text(), QString("page.html"));
+        QCOMPARE(child<QLineEdit>(d, "linkTextBox")->text(), QString("Shop"));
+        QCOMPARE(child<QLineEdit>(d, "linkAddressBox")->text(), QString("page.html"));
         QCOMPARE(child<QComboBox>(d, "text7")->currentText(), QString("_blank"));
         QCOMPARE(list->count(), 1);
     };
@@ -940,8 +940,8 @@ void TestSectionOptionsDialog::linkButtonDisablesImageLink()
         bool enabled = false;
         QString shown;
         m_drivers << [&](QDialog *d) {
-            enabled = child<QLineEdit>(d, "Text4")->isEnabled();
-            shown = child<QLineEdit>(d, "Text3")->text();
+            enabled = child<QLineEdit>(d, "imageAddressBox")->isEnabled();
+            shown = child<QLineEdit>(d, "imageNameBox")->text();
         };
         SectionOptionsDialog *d = dlg();
         child<QPushButton>(d, "linkbut")->click();
@@ -960,20 +960,20 @@ void TestSectionOptionsDialog::linkListOrderAndNoEscape()
         d->show();
         d->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(d));
-        QLineEdit *address = child<QLineEdit>(d, "Text2");
+        QLineEdit *address = child<QLineEdit>(d, "linkAddressBox");
         QCOMPARE(QApplication::focusWidget(), address);
         QTest::keyClick(address, Qt::Key_Escape);
         QVERIFY(d->isVisible());
 
-        QLineEdit *linkText = child<QLineEdit>(d, "Text1");
+        QLineEdit *linkText = child<QLineEdit>(d, "linkTextBox");
         for (const char *word : {"zeta", "Shop", "apple", "Bread"}) {
             linkText->setFocus();
             QTest::keyClicks(linkText, QLatin1String(word));
             address->setFocus();
             QTest::keyClicks(address, QLatin1String(word) + QLatin1String(".html"));
-            QTest::mouseClick(child<QPushButton>(d, "Command1"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(d, "addButton"), Qt::LeftButton);
         }
-        QListWidget *list = child<QListWidget>(d, "List1");
+        QListWidget *list = child<QListWidget>(d, "linkList");
         QStringList shown;
         for (int i = 0; i < list->count(); ++i)
             shown << list->item(i)->text().section(QLatin1Char(' '), 0, 0);
@@ -982,10 +982,10 @@ void TestSectionOptionsDialog::linkListOrderAndNoEscape()
         // Esc from the list and from the fields changes nothing either.
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Escape);
-        QTest::keyClick(child<QLineEdit>(d, "Text6"), Qt::Key_Escape);
+        QTest::keyClick(child<QLineEdit>(d, "altTextBox"), Qt::Key_Escape);
         QVERIFY(d->isVisible());
         QCOMPARE(list->count(), 4);
-        QTest::mouseClick(child<QPushButton>(d, "Command3"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(d, "closeButton"), Qt::LeftButton);
         QVERIFY(!d->isVisible());
     };
     m_main->menuAction("linkallmenu")->setEnabled(true);
@@ -1060,7 +1060,7 @@ void TestSectionOptionsDialog::removeCartPictureWithCartStillTicked()
         // Opened again, the section shows no cart.
         m_drivers << [](QDialog *d) {
             QVERIFY(!child<QCheckBox>(d, "cartshow")->isChecked());
-            QVERIFY(child<QLabel>(d, "Text1")->text().isEmpty());
+            QVERIFY(child<QLabel>(d, "imageNameLabel")->text().isEmpty());
             child<QPushButton>(d, "Cancelbut")->click();
         };
         clickOptionsButton(slot);
@@ -1115,25 +1115,25 @@ void TestSectionOptionsDialog::linkAddWhenLinkFileCannotBeRead()
         d->show();
         d->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(d));
-        QListWidget *list = child<QListWidget>(d, "List1");
+        QListWidget *list = child<QListWidget>(d, "linkList");
         QCOMPARE(list->count(), 0);
-        QLineEdit *name = child<QLineEdit>(d, "Text5");
-        QLineEdit *text = child<QLineEdit>(d, "Text1");
-        QLineEdit *to = child<QLineEdit>(d, "Text2");
+        QLineEdit *name = child<QLineEdit>(d, "sectionNameBox");
+        QLineEdit *text = child<QLineEdit>(d, "linkTextBox");
+        QLineEdit *to = child<QLineEdit>(d, "linkAddressBox");
         name->setFocus();
         QTest::keyClicks(name, "pens");
         text->setFocus();
         QTest::keyClicks(text, "Shop");
         to->setFocus();
         QTest::keyClicks(to, "shop.html");
-        QTest::mouseClick(child<QPushButton>(d, "Command1"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(d, "addButton"), Qt::LeftButton);
         QCOMPARE(m_dialogs.messages.size(), 1);
         QVERIFY(!m_dialogs.messages.first().isEmpty());
         QVERIFY(!QFileInfo(linkFile).isFile()); // not replaced
         QCOMPARE(work.readFile(SectionFiles::anchorFile(slot)), QByteArray("pens"));
         QVERIFY(text->text().isEmpty() && to->text().isEmpty());
         QCOMPARE(list->count(), 1);
-        QTest::mouseClick(child<QPushButton>(d, "Command3"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(d, "closeButton"), Qt::LeftButton);
         QVERIFY(!d->isVisible());
     };
     m_main->state().currentSection = qint16(slot);
@@ -1270,9 +1270,9 @@ void TestSectionOptionsDialog::imageLinkThatCannotBeSavedSaysSoOnce_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("what");
-    QTest::newRow("image address") << "Text4" << "img0.tmp" << "image link";
-    QTest::newRow("image target") << "Combo1" << "img0.tmp" << "image link";
-    QTest::newRow("alternate text") << "Text6" << "alt0.tmp" << "alternate text";
+    QTest::newRow("image address") << "imageAddressBox" << "img0.tmp" << "image link";
+    QTest::newRow("image target") << "imageTargetBox" << "img0.tmp" << "image link";
+    QTest::newRow("alternate text") << "altTextBox" << "alt0.tmp" << "alternate text";
 }
 
 void TestSectionOptionsDialog::imageLinkThatCannotBeSavedSaysSoOnce()
@@ -1289,8 +1289,9 @@ void TestSectionOptionsDialog::imageLinkThatCannotBeSavedSaysSoOnce()
     const QByteArray old = work.readFile(file);
 
     m_drivers << [&](QDialog *d) {
-        QWidget *typed = field == "Combo1" ? static_cast<QWidget *>(child<QComboBox>(d, "Combo1")->lineEdit())
-                                           : child<QLineEdit>(d, field);
+        QWidget *typed = field == "imageTargetBox"
+                             ? static_cast<QWidget *>(child<QComboBox>(d, "imageTargetBox")->lineEdit())
+                             : child<QLineEdit>(d, field);
         QVERIFY(typed && typed->isEnabled());
         {
             FileSizeLimit full(2);
@@ -1302,11 +1303,11 @@ void TestSectionOptionsDialog::imageLinkThatCannotBeSavedSaysSoOnce()
                  qPrintable(m_dialogs.messages.first()));
         QTest::keyClicks(typed, "x");
         QCOMPARE(m_dialogs.messages.size(), 1);
-        const QByteArray expected = field == "Text4"  ? old + "_topx"
-                                    : field == "Text6" ? old + "_topx"
-                                                       : old + "\" target=\"_topx";
+        const QByteArray expected = field == "imageAddressBox" ? old + "_topx"
+                                    : field == "altTextBox"    ? old + "_topx"
+                                                               : old + "\" target=\"_topx";
         QCOMPARE(work.readFile(file), expected);
-        child<QPushButton>(d, "Command3")->click();
+        child<QPushButton>(d, "closeButton")->click();
     };
     m_main->menuAction("linkallmenu")->setEnabled(true);
     m_main->menuAction("linkallmenu")->trigger();
