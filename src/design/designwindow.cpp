@@ -135,7 +135,7 @@ void DesignWindow::syncOptionsButtons()
     while (m_optionsButtons.size() < used) {
         const int slot = int(m_optionsButtons.size());
         auto *button = new QPushButton(this);
-        button->setObjectName(QStringLiteral("Command1(%1)").arg(slot));
+        button->setObjectName(QStringLiteral("optionsButton(%1)").arg(slot));
         QFont font(QStringLiteral("Arial"));
         font.setPixelSize(13); // 9.75 points
         button->setFont(font);

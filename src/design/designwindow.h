@@ -25,7 +25,7 @@ class ParagraphCountGroup;
 // button, the selection frame - and reports clicks as signals. It holds no
 // section data of its own: the Page is the truth and the caller calls
 // refresh() after changing it. While the cover is shown it hides the page.
-// The options buttons are real push buttons ("Command1(i)"), reached with Tab
+// The options buttons are real push buttons ("optionsButton(i)"), reached with Tab
 // in slot order; refresh() brings them in step with the page.
 class DesignWindow : public QWidget
 {

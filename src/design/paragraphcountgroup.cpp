@@ -15,7 +15,7 @@ constexpr int px(int twips) { return (twips + Geometry::TwipsPerPixel / 2) / Geo
 ParagraphCountGroup::ParagraphCountGroup(QWidget *parent)
     : QWidget(parent), m_group(new QButtonGroup(this))
 {
-    setObjectName(QStringLiteral("Picture5"));
+    setObjectName(QStringLiteral("paragraphCountGroup"));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(192, 192, 192));
@@ -25,7 +25,7 @@ ParagraphCountGroup::ParagraphCountGroup(QWidget *parent)
     QFont small(QStringLiteral("Arial"));
     small.setPixelSize(9);
     auto *caption = new QLabel(QStringLiteral("Number of Paragraphs"), this);
-    caption->setObjectName(QStringLiteral("Label1"));
+    caption->setObjectName(QStringLiteral("caption"));
     caption->setFont(small);
     caption->setAlignment(Qt::AlignCenter);
     caption->setGeometry(0, 0, width(), 11);

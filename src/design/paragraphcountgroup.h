@@ -6,8 +6,8 @@ class QButtonGroup;
 class QRadioButton;
 
 // The paragraph-count buttons of the main window's top strip (objectName
-// "Picture5"): the caption "Number of Paragraphs" over the option buttons
-// "para0".."para3". Light grey, 1575 x 400 twips, hidden until a section whose
+// "paragraphCountGroup"): the caption "Number of Paragraphs" over the option
+// buttons "para0".."para3". Light grey, 1575 x 400 twips, hidden until a section whose
 // paragraph count can be chosen is selected.
 class ParagraphCountGroup : public QWidget
 {

@@ -24,7 +24,7 @@ FormattingToolbar::FormattingToolbar(QWidget *parent)
     setFont(arial(8.25));
 
     m_fontList = new QComboBox(this);
-    m_fontList->setObjectName(QStringLiteral("Combo2"));
+    m_fontList->setObjectName(QStringLiteral("fontList"));
     m_fontList->setEditable(true);
     m_fontList->setInsertPolicy(QComboBox::NoInsert);
     m_fontList->setEditText(QStringLiteral("Arial"));
@@ -32,7 +32,7 @@ FormattingToolbar::FormattingToolbar(QWidget *parent)
     m_fontList->setToolTip(QStringLiteral("Font"));
 
     m_sizeList = new QComboBox(this);
-    m_sizeList->setObjectName(QStringLiteral("Combo1"));
+    m_sizeList->setObjectName(QStringLiteral("fontSizeList"));
     m_sizeList->setEditable(true);
     m_sizeList->setInsertPolicy(QComboBox::NoInsert);
     for (int i = 1; i <= 7; ++i)

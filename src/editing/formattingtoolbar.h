@@ -8,11 +8,11 @@ class QPushButton;
 class QRadioButton;
 
 // The controls of the formatting toolbar, laid out from left to right in the
-// main window's toolbar place ("Picture4"): the font list "Combo2", the size
-// list "Combo1", "b1" B, "b2" I, "b3" U, the alignment buttons "t1l", "t1c",
-// "t1r" in the group "t1a" under "Left Center Right", and "tcol1" Font Color
-// and "bcol1" Back Color. It holds no format: the editing controller reads and
-// sets its controls.
+// main window's toolbar place ("toolbarHost"): the font list "fontList", the
+// size list "fontSizeList", "b1" B, "b2" I, "b3" U, the alignment buttons
+// "t1l", "t1c", "t1r" in the group "t1a" under "Left Center Right", and "tcol1"
+// Font Color and "bcol1" Back Color. It holds no format: the editing controller
+// reads and sets its controls.
 class FormattingToolbar : public QWidget
 {
     Q_OBJECT

@@ -24,10 +24,10 @@ namespace Controls {
 //                                  left   top  width height
 constexpr TwipRect picIcon        { 4980,  240,  480,  480};
 constexpr TwipRect lblTitle       { 1050,  240, 1215,  270};
-constexpr TwipRect Label1         { 2160,  240, 2145,  285};
+constexpr TwipRect makerLink      { 2160,  240, 2145,  285};
 constexpr TwipRect lblVersion     { 1050,  660, 3885,  225};
 constexpr TwipRect lblDescription { 1050, 1005, 3885, 1620};
-constexpr TwipRect Label4         { 1050, 2580, 1665,  195};
+constexpr TwipRect productLink    { 1050, 2580, 1665,  195};
 constexpr TwipRect Line1          {   90, 3030, 5550,   60};
 constexpr TwipRect lblDisclaimer  {  255, 3195, 3870,  765};
 constexpr TwipRect cmdOK          { 4245, 3165, 1260,  345};
@@ -80,7 +80,7 @@ AboutBox::AboutBox(QWidget *parent)
     icon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(Controls::picIcon.pixels().size()));
 
     QLabel *title = label(this, "lblTitle", Controls::lblTitle, UserDialogs::programTitle() + QStringLiteral(" by"));
-    QLabel *maker = linkLabel(this, "Label1", Controls::Label1, ProgramSettings::makerName(),
+    QLabel *maker = linkLabel(this, "makerLink", Controls::makerLink, ProgramSettings::makerName(),
                               ProgramSettings::makerAddress());
     // The maker's name follows the title; wider screen fonts push it to the right.
     title->resize(std::max(title->width(), title->sizeHint().width()), title->height());
@@ -94,7 +94,7 @@ AboutBox::AboutBox(QWidget *parent)
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     const QString product = ProgramSettings::productPageAddress();
-    QLabel *productLink = linkLabel(this, "Label4", Controls::Label4, product, product);
+    QLabel *productLink = linkLabel(this, "productLink", Controls::productLink, product, product);
     productLink->adjustSize();
 
     // The etched separator.

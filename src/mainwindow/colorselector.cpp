@@ -15,14 +15,14 @@ namespace {
 // Where the controls stand (twips).
 namespace Controls {
 //                            left   top  width height
-constexpr TwipRect Label3   {   60,   60, 5415,  285};
-constexpr TwipRect picIcon  { 5640,    0,  480,  480};
-constexpr TwipRect Grid     {   45,  600, 6090, 1200};
-constexpr TwipRect Label2   {   45, 1860, 2160,  435};
-constexpr TwipRect Label1   { 2280, 2100, 1560,  240};
-constexpr TwipRect Command1 { 2280, 1860, 1620,  250};
-constexpr TwipRect cancelit { 4275, 1860,  900,  375};
-constexpr TwipRect okbut    { 5220, 1860,  900,  375};
+constexpr TwipRect headingLabel      {   60,   60, 5415,  285};
+constexpr TwipRect picIcon           { 5640,    0,  480,  480};
+constexpr TwipRect Grid              {   45,  600, 6090, 1200};
+constexpr TwipRect swatch            {   45, 1860, 2160,  435};
+constexpr TwipRect hexLabel          { 2280, 2100, 1560,  240};
+constexpr TwipRect transparentButton { 2280, 1860, 1620,  250};
+constexpr TwipRect cancelit          { 4275, 1860,  900,  375};
+constexpr TwipRect okbut             { 5220, 1860,  900,  375};
 } // namespace Controls
 
 constexpr TwipSize DialogSize{6195, 2355};
@@ -51,8 +51,8 @@ ColorSelector::ColorSelector(QWidget *parent)
     setPalette(pal);
 
     m_heading = new QLabel(this);
-    m_heading->setObjectName(QStringLiteral("Label3"));
-    place(m_heading, Controls::Label3);
+    m_heading->setObjectName(QStringLiteral("headingLabel"));
+    place(m_heading, Controls::headingLabel);
     QPalette navy = m_heading->palette();
     navy.setColor(QPalette::WindowText, QColor(0, 0, 0x80));
     m_heading->setPalette(navy);
@@ -67,19 +67,19 @@ ColorSelector::ColorSelector(QWidget *parent)
     connect(m_grid, &ColorGridWidget::picked, this, &ColorSelector::setColor);
 
     m_swatch = new QLabel(this);
-    m_swatch->setObjectName(QStringLiteral("Label2"));
-    place(m_swatch, Controls::Label2);
+    m_swatch->setObjectName(QStringLiteral("swatch"));
+    place(m_swatch, Controls::swatch);
     m_swatch->setFrameShape(QFrame::Box);
     m_swatch->setAutoFillBackground(true);
 
     m_hex = new QLabel(this);
-    m_hex->setObjectName(QStringLiteral("Label1"));
-    place(m_hex, Controls::Label1);
+    m_hex->setObjectName(QStringLiteral("hexLabel"));
+    place(m_hex, Controls::hexLabel);
     m_hex->setFont(arial(false));
 
     m_transparent = new QPushButton(QStringLiteral("Transparent"), this);
-    m_transparent->setObjectName(QStringLiteral("Command1"));
-    place(m_transparent, Controls::Command1);
+    m_transparent->setObjectName(QStringLiteral("transparentButton"));
+    place(m_transparent, Controls::transparentButton);
     m_transparent->setFont(arial(false));
     m_transparent->setAutoDefault(false);
     m_transparent->hide();

@@ -265,7 +265,7 @@ void MainWindow::buildStrip()
     addToolBar(Qt::TopToolBarArea, bar);
 
     m_strip = new StripWidget;
-    m_strip->setObjectName(QStringLiteral("Picture1"));
+    m_strip->setObjectName(QStringLiteral("strip"));
     m_strip->setFixedHeight(Px(855));
     m_strip->setMinimumWidth(Px(9435) + 8);
     m_strip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -278,7 +278,7 @@ void MainWindow::buildStrip()
     // The formatting toolbar's place; the editors fill it and the deferred
     // work shows it while a text editor is open.
     m_toolbarHost = new QWidget(m_strip);
-    m_toolbarHost->setObjectName(QStringLiteral("Picture4"));
+    m_toolbarHost->setObjectName(QStringLiteral("toolbarHost"));
     m_toolbarHost->setGeometry(Px(1740), Px(30), Px(7695), Px(345));
     m_toolbarHost->hide();
 
@@ -288,11 +288,11 @@ void MainWindow::buildStrip()
     m_paragraphCount->hide();
 
     m_viewButton = new QPushButton(QStringLiteral("Preview"), m_strip);
-    m_viewButton->setObjectName(QStringLiteral("Command1"));
+    m_viewButton->setObjectName(QStringLiteral("viewButton"));
     m_viewButton->setFont(arial(9));
     m_viewButton->setGeometry(Px(3885), Px(450), Px(1455), Px(300));
     m_viewButton->setEnabled(false);
-    connect(m_viewButton, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(m_viewButton, &QPushButton::clicked, this, [this] { onViewButtonClicked(); });
 
     m_pageList = new PageListBox(m_strip);
     m_pageList->setFont(arial(9.75));
@@ -369,7 +369,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     runDeferredNow(); // a deletion or an edit still waiting must count
     if (viewMode() == ViewMode::PreviewShown)
-        Command1_Click();
+        onViewButtonClicked();
     if (!askToSaveChanges()) {
         event->ignore();
         return;
@@ -528,7 +528,7 @@ void MainWindow::runCommand(const QString &name)
     else if (name == QLatin1String("deletepagemenu")) deletepagemenu_Click();
     else if (name == QLatin1String("newpagemenu")) newpagemenu_Click();
     else if (name == QLatin1String("templatemenu")) templatemenu_Click();
-    else if (name == QLatin1String("previewmenu")) Command1_Click();
+    else if (name == QLatin1String("previewmenu")) onViewButtonClicked();
     else if (name == QLatin1String("exitmenu")) close();
     else if (name == QLatin1String("pageopsmenu")) pageopsmenu_Click();
     else if (name == QLatin1String("mnuRefresh")) mnuRefresh_Click();
@@ -996,7 +996,7 @@ bool MainWindow::menusaveas_Click()
 void MainWindow::openmenu_Click()
 {
     if (viewMode() == ViewMode::PreviewShown)
-        Command1_Click();
+        onViewButtonClicked();
     if (!askToSaveChanges())
         return;
     FileDialogRequest request;
@@ -1013,7 +1013,7 @@ void MainWindow::openmenu_Click()
 void MainWindow::newmenu_Click()
 {
     if (viewMode() == ViewMode::PreviewShown)
-        Command1_Click();
+        onViewButtonClicked();
     if (!askToSaveChanges())
         return;
     m_state.savePath.clear();
@@ -1104,7 +1104,7 @@ void MainWindow::templatemenu_Click()
     }
 }
 
-void MainWindow::Command1_Click()
+void MainWindow::onViewButtonClicked()
 {
     const ViewMode mode = viewMode();
     if (mode == ViewMode::UpdatePageShown) {

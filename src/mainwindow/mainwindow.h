@@ -77,13 +77,13 @@ public:
 
     // --- widgets other parts reach ---
     QComboBox *pageList() const;                 // "pagename"
-    QPushButton *viewButton() const { return m_viewButton; } // "Command1"
+    QPushButton *viewButton() const { return m_viewButton; }
     DesignWindow *designWindow() const { return m_designWindow; }
     QScrollArea *designScrollArea() const { return m_scrollArea; }
     ProgressDisplay *progressDisplay() const { return m_progress; }
-    QWidget *strip() const { return m_strip; }                 // "Picture1"
-    QWidget *toolbarHost() const { return m_toolbarHost; }     // "Picture4", the formatting toolbar's place
-    ParagraphCountGroup *paragraphCountGroup() const { return m_paragraphCount; } // "Picture5"
+    QWidget *strip() const { return m_strip; }
+    QWidget *toolbarHost() const { return m_toolbarHost; }     // the formatting toolbar's place
+    ParagraphCountGroup *paragraphCountGroup() const { return m_paragraphCount; }
     // Any menu entry by its objectName ("savemenu", "pageopsmenu", ...); nullptr when unknown.
     QAction *menuAction(const QString &objectName) const;
     // The text measurer the layout uses.
@@ -131,7 +131,7 @@ public:
     bool deleteShownPage();
     void pageopsmenu_Click();                 // Page Options
     void mnuRefresh_Click();                  // Refresh Images
-    void Command1_Click();                    // the view button
+    void onViewButtonClicked();               // the view button
     // Opens a project file (the command line's road: no question, no dialog).
     bool openProject(const QString &path);
 

@@ -33,10 +33,10 @@ struct MenuInputs
 struct MenuState
 {
     QSet<QString> enabled;           // menu entries enabled; every other entry is disabled
-    bool viewButtonEnabled = false;  // "Command1"
+    bool viewButtonEnabled = false;
     bool pageListEnabled = true;     // "pagename"
-    bool toolbarVisible = false;     // "Picture4", the formatting toolbar
-    bool hideParagraphCount = true;  // "Picture5" is hidden (otherwise left as it is)
+    bool toolbarVisible = false;     // the formatting toolbar
+    bool hideParagraphCount = true;  // the paragraph-count buttons are hidden (otherwise left as they are)
     bool sectionSelected = false;    // the selection frame is drawn on CurrentSection
 
     bool isEnabled(const QString &entry) const { return enabled.contains(entry); }

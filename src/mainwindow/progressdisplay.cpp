@@ -11,9 +11,9 @@ namespace {
 // Where the progress display and its boxes stand on the main window's strip (twips).
 namespace Controls {
 //                            left  top  width height
-constexpr TwipRect progress {    0,   0,  255,  135};
-constexpr TwipRect Picture3 {   75, 180, 4140,  255};
-constexpr TwipRect Picture2 {   45, 450, 3615,  255};
+constexpr TwipRect progress   {    0,   0,  255,  135};
+constexpr TwipRect statusLine {   75, 180, 4140,  255};
+constexpr TwipRect barBox     {   45, 450, 3615,  255};
 } // namespace Controls
 
 const QColor StripGrey(0xC0, 0xC0, 0xC0);
@@ -25,7 +25,7 @@ const QColor StripGrey(0xC0, 0xC0, 0xC0);
 ProgressBarBox::ProgressBarBox(QWidget *parent)
     : QFrame(parent)
 {
-    setObjectName(QStringLiteral("Picture2"));
+    setObjectName(QStringLiteral("barBox"));
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(2);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -69,7 +69,7 @@ void ProgressBarBox::resizeEvent(QResizeEvent *event)
 ProgressStatusLine::ProgressStatusLine(QWidget *parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("Picture3"));
+    setObjectName(QStringLiteral("statusLine"));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, StripGrey);
@@ -105,11 +105,11 @@ ProgressDisplay::ProgressDisplay(QWidget *strip)
     hide();
 
     m_status = new ProgressStatusLine(strip);
-    place(m_status, Controls::Picture3);
+    place(m_status, Controls::statusLine);
     m_status->hide();
 
     m_bar = new ProgressBarBox(strip);
-    place(m_bar, Controls::Picture2);
+    place(m_bar, Controls::barBox);
     m_bar->hide();
 }
 
@@ -123,7 +123,7 @@ void ProgressDisplay::begin()
 {
     m_running = true;
     if (m_strip) {
-        for (const char *name : {"Picture4", "Picture5"})
+        for (const char *name : {"toolbarHost", "paragraphCountGroup"})
             if (QWidget *w = m_strip->findChild<QWidget *>(QLatin1String(name), Qt::FindDirectChildrenOnly))
                 w->hide();
     }
@@ -174,7 +174,8 @@ void ProgressDisplay::end()
     if (m_sheet)
         m_sheet->hide();
     if (m_strip) {
-        if (QWidget *w = m_strip->findChild<QWidget *>(QStringLiteral("Picture5"), Qt::FindDirectChildrenOnly))
+        if (QWidget *w = m_strip->findChild<QWidget *>(QStringLiteral("paragraphCountGroup"),
+                                                       Qt::FindDirectChildrenOnly))
             w->hide();
     }
     m_status->clear();

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QWidget>
 
-// The bar box of the progress display (objectName "Picture2"): a bordered box
+// The bar box of the progress display (objectName "barBox"): a bordered box
 // that keeps the bar DrawProgress last drew into it.
 class ProgressBarBox : public QFrame
 {
@@ -27,7 +27,7 @@ private:
     QColor m_foreground = Qt::black;
 };
 
-// The status line of the progress display (objectName "Picture3"): one line
+// The status line of the progress display (objectName "statusLine"): one line
 // of dark blue text on the strip's grey.
 class ProgressStatusLine : public QWidget
 {
@@ -59,9 +59,10 @@ class ProgressDisplay : public QWidget
 public:
     explicit ProgressDisplay(QWidget *strip);
 
-    // Hides the formatting toolbar ("Picture4") and the paragraph-count buttons
-    // ("Picture5"), shows the bar at 1 percent in blue and the status line, covers
-    // the strip and lets the strip's grey fill the main window below it.
+    // Hides the formatting toolbar ("toolbarHost") and the paragraph-count
+    // buttons ("paragraphCountGroup"), shows the bar at 1 percent in blue and
+    // the status line, covers the strip and lets the strip's grey fill the main
+    // window below it.
     void begin();
     // Clears the status line and prints text on it ("Writing " + page + " ....").
     void setStatus(const QString &text);

@@ -359,5 +359,5 @@ void OutputRunWindowHost::finish(bool preview)
 {
     if (!preview)
         m_window.setViewCaption(QStringLiteral("Design"));
-    m_window.Command1_Click();
+    m_window.onViewButtonClicked();
 }

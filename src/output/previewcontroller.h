@@ -13,7 +13,7 @@ class MainWindow;
 class QWebEngineView;
 
 // The preview and the output commands of the main window. It plugs into the
-// main window's view button ("Command1", whose click the main window runs):
+// main window's view button ("viewButton", whose click the main window runs):
 // a Preview click saves the page, writes its HTML into the output folder (the
 // working folder, or the folder of an output run) and shows it in the embedded
 // browser ("WebBrowser1"), a child of the design window, which the main

@@ -129,7 +129,7 @@ void TestDesignClicks::optionsButtonsAreButtons()
         so->unload();
     };
     auto button = [&](int slot) {
-        return e.design()->findChild<QPushButton *>(QStringLiteral("Command1(%1)").arg(slot));
+        return e.design()->findChild<QPushButton *>(QStringLiteral("optionsButton(%1)").arg(slot));
     };
 
     // One button per section, where the slot puts it, with the slot's caption.

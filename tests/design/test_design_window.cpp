@@ -323,7 +323,7 @@ void TestDesignWindow::cover()
 void TestDesignWindow::parameAndSelection()
 {
     ParagraphCountGroup group;
-    QCOMPARE(group.objectName(), QStringLiteral("Picture5"));
+    QCOMPARE(group.objectName(), QStringLiteral("paragraphCountGroup"));
     QCOMPARE(group.size(), QSize(105, 27));
     group.show();
     QVERIFY(group.grab().save(artefactPath(QStringLiteral("paragraph_count_group.png"))));

@@ -43,7 +43,7 @@ void press(ColorSelector *d, const char *button)
 
 QString hexText(ColorSelector *d)
 {
-    return d->findChild<QLabel *>(QStringLiteral("Label1"))->text();
+    return d->findChild<QLabel *>(QStringLiteral("hexLabel"))->text();
 }
 
 } // namespace
@@ -57,8 +57,8 @@ private Q_SLOTS:
         QStringList hex;
         whenModal([&](ColorSelector *d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("Color Selector"));
-            QCOMPARE(d->findChild<QLabel *>(QStringLiteral("Label3"))->text(), QStringLiteral("Link Text Color"));
-            QVERIFY(!d->findChild<QPushButton *>(QStringLiteral("Command1"))->isVisible());
+            QCOMPARE(d->findChild<QLabel *>(QStringLiteral("headingLabel"))->text(), QStringLiteral("Link Text Color"));
+            QVERIFY(!d->findChild<QPushButton *>(QStringLiteral("transparentButton"))->isVisible());
             hex << hexText(d);
             clickCell(d, 35, 0);
             hex << hexText(d);
@@ -100,7 +100,7 @@ private Q_SLOTS:
 
         // Transparent picks the page colour, also after another pick.
         whenModal([](ColorSelector *d) {
-            auto *transparent = d->findChild<QPushButton *>(QStringLiteral("Command1"));
+            auto *transparent = d->findChild<QPushButton *>(QStringLiteral("transparentButton"));
             QVERIFY(transparent->isVisible());
             clickCell(d, 35, 5);
             transparent->click();
@@ -118,14 +118,14 @@ private Q_SLOTS:
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         auto *strip = new QWidget;
-        strip->setObjectName(QStringLiteral("Picture1"));
+        strip->setObjectName(QStringLiteral("strip"));
         strip->setFixedHeight(57);
         layout->addWidget(strip);
         layout->addWidget(new QWidget, 1); // the design window's place
         auto *toolbar = new QWidget(strip);
-        toolbar->setObjectName(QStringLiteral("Picture4"));
+        toolbar->setObjectName(QStringLiteral("toolbarHost"));
         auto *counts = new QWidget(strip);
-        counts->setObjectName(QStringLiteral("Picture5"));
+        counts->setObjectName(QStringLiteral("paragraphCountGroup"));
         auto *display = new ProgressDisplay(strip);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -123,8 +123,8 @@ private Q_SLOTS:
                  QStringLiteral("Complete Web Designer for creating sites with shopping cart and secure online "
                                 "ordering. Zero configuration required!\n\nFor updates and ordering information visit:"));
         QVERIFY(box->findChild<QPushButton *>("cmdSysInfo"));
-        Q_EMIT box->findChild<QLabel *>("Label4")->linkActivated(QString());
-        Q_EMIT box->findChild<QLabel *>("Label1")->linkActivated(QString());
+        Q_EMIT box->findChild<QLabel *>("productLink")->linkActivated(QString());
+        Q_EMIT box->findChild<QLabel *>("makerLink")->linkActivated(QString());
         QCOMPARE(catcher.urls, (QList<QUrl>{QUrl("https://shop.example.org/qm"), QUrl(ProgramSettings::makerAddress())}));
         box->findChild<QPushButton *>("cmdOK")->click();
         QTRY_VERIFY(box.isNull());
