@@ -20,13 +20,13 @@ namespace {
 
 // Where the controls stand (twips).
 namespace Controls {
-//                             left   top  width height
-constexpr TwipRect Text1     {  120,  120, 4185,  375};
-constexpr TwipRect okbut     { 4440,  120, 1050,  360};
-constexpr TwipRect Cancelbut { 4440,  600, 1050,  360};
-constexpr TwipRect Dir1      {  120,  600, 4185, 3600};
-constexpr TwipRect Drive1    { 2160, 4320, 2140,  360};
-constexpr TwipRect picIcon   { 5040, 4200,  480,  480};
+//                               left   top  width height
+constexpr TwipRect folderPathBox {  120,  120, 4185,  375};
+constexpr TwipRect okbut         { 4440,  120, 1050,  360};
+constexpr TwipRect Cancelbut     { 4440,  600, 1050,  360};
+constexpr TwipRect folderTree    {  120,  600, 4185, 3600};
+constexpr TwipRect placeList     { 2160, 4320, 2140,  360};
+constexpr TwipRect picIcon       { 5040, 4200,  480,  480};
 } // namespace Controls
 
 constexpr TwipSize DialogSize{5625, 4755};
@@ -46,10 +46,10 @@ OutputFolderDialog::OutputFolderDialog(QString &lastFolder, const QString &workF
     QFont arial(QStringLiteral("Arial"));
     arial.setPointSizeF(9.75);
 
-    m_text = new QLineEdit(this);
-    m_text->setObjectName(QStringLiteral("Text1"));
-    m_text->setFont(arial);
-    place(m_text, Controls::Text1);
+    m_folderPathBox = new QLineEdit(this);
+    m_folderPathBox->setObjectName(QStringLiteral("folderPathBox"));
+    m_folderPathBox->setFont(arial);
+    place(m_folderPathBox, Controls::folderPathBox);
 
     m_ok = new QPushButton(QStringLiteral("O K"), this);
     m_ok->setObjectName(QStringLiteral("okbut"));
@@ -70,34 +70,35 @@ OutputFolderDialog::OutputFolderDialog(QString &lastFolder, const QString &workF
     m_model->setReadOnly(true);
     m_model->setRootPath(QStringLiteral("/"));
 
-    m_tree = new QTreeView(this);
-    m_tree->setObjectName(QStringLiteral("Dir1"));
-    m_tree->setModel(m_model);
+    m_folderTree = new QTreeView(this);
+    m_folderTree->setObjectName(QStringLiteral("folderTree"));
+    m_folderTree->setModel(m_model);
     for (int column = 1; column < m_model->columnCount(); ++column)
-        m_tree->hideColumn(column);
-    m_tree->header()->hide();
-    m_tree->setStyleSheet(QStringLiteral("QTreeView { background: white; }"));
-    place(m_tree, Controls::Dir1);
+        m_folderTree->hideColumn(column);
+    m_folderTree->header()->hide();
+    m_folderTree->setStyleSheet(QStringLiteral("QTreeView { background: white; }"));
+    place(m_folderTree, Controls::folderTree);
 
-    m_drives = new QComboBox(this);
-    m_drives->setObjectName(QStringLiteral("Drive1"));
-    m_drives->addItems(Places::list());
-    place(m_drives, Controls::Drive1);
+    m_placeList = new QComboBox(this);
+    m_placeList->setObjectName(QStringLiteral("placeList"));
+    m_placeList->addItems(Places::list());
+    place(m_placeList, Controls::placeList);
 
     m_icon = new QLabel(this);
     m_icon->setObjectName(QStringLiteral("picIcon"));
     m_icon->setPixmap(style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(32, 32));
     place(m_icon, Controls::picIcon);
 
-    connect(m_text, &QLineEdit::textChanged, this, [this] { Text1_Change(); });
-    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { Dir1_Change(); });
+    connect(m_folderPathBox, &QLineEdit::textChanged, this, [this] { onFolderPathEdited(); });
+    connect(m_folderTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { onFolderTreeChanged(); });
     // The model reads folders in the background: once a folder has been read
     // the selected one is brought into view again.
     connect(m_model, &QFileSystemModel::directoryLoaded, this, [this] {
-        if (m_tree->currentIndex().isValid())
-            m_tree->scrollTo(m_tree->currentIndex(), QAbstractItemView::PositionAtCenter);
+        if (m_folderTree->currentIndex().isValid())
+            m_folderTree->scrollTo(m_folderTree->currentIndex(), QAbstractItemView::PositionAtCenter);
     });
-    connect(m_drives, &QComboBox::activated, this, [this](int index) { Drive1_Change(index); });
+    connect(m_placeList, &QComboBox::activated, this, [this](int index) { onPlaceChosen(index); });
     connect(m_ok, &QPushButton::clicked, this, [this] { okbut_Click(); });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -112,14 +113,14 @@ OutputFolderDialog::OutputFolderDialog(QString &lastFolder, const QString &workF
         start = QFileInfo(start).path();
     // The place shown is the longest one that holds the start folder.
     int longest = -1;
-    for (int i = 0; i < m_drives->count(); ++i) {
-        const QString place = m_drives->itemText(i);
-        if (Places::holds(place, start) && (longest < 0 || place.size() > m_drives->itemText(longest).size()))
+    for (int i = 0; i < m_placeList->count(); ++i) {
+        const QString place = m_placeList->itemText(i);
+        if (Places::holds(place, start) && (longest < 0 || place.size() > m_placeList->itemText(longest).size()))
             longest = i;
     }
     m_lastDrive = longest < 0 ? 0 : longest;
-    m_drives->setCurrentIndex(m_lastDrive);
-    m_text->setText(treeFolder());
+    m_placeList->setCurrentIndex(m_lastDrive);
+    m_folderPathBox->setText(treeFolder());
 }
 
 OutputFolderDialog::~OutputFolderDialog() = default;
@@ -133,7 +134,7 @@ std::optional<QString> OutputFolderDialog::choose()
 
 QString OutputFolderDialog::treeFolder() const
 {
-    const QModelIndex current = m_tree->currentIndex();
+    const QModelIndex current = m_folderTree->currentIndex();
     return current.isValid() ? m_model->filePath(current) : QString();
 }
 
@@ -142,60 +143,60 @@ bool OutputFolderDialog::setTreeFolder(const QString &folder)
     const QModelIndex index = m_model->index(QDir::cleanPath(folder));
     if (!index.isValid() || !m_model->isDir(index))
         return false;
-    m_tree->setCurrentIndex(index);
-    m_tree->scrollTo(index);
-    m_tree->expand(index);
+    m_folderTree->setCurrentIndex(index);
+    m_folderTree->scrollTo(index);
+    m_folderTree->expand(index);
     return true;
 }
 
 QString OutputFolderDialog::typedText() const
 {
-    return m_text->text();
+    return m_folderPathBox->text();
 }
 
 QStringList OutputFolderDialog::places() const
 {
     QStringList list;
-    for (int i = 0; i < m_drives->count(); ++i)
-        list << m_drives->itemText(i);
+    for (int i = 0; i < m_placeList->count(); ++i)
+        list << m_placeList->itemText(i);
     return list;
 }
 
 void OutputFolderDialog::choosePlace(int index)
 {
-    m_drives->setCurrentIndex(index);
-    Drive1_Change(index);
+    m_placeList->setCurrentIndex(index);
+    onPlaceChosen(index);
 }
 
-void OutputFolderDialog::Text1_Change()
+void OutputFolderDialog::onFolderPathEdited()
 {
-    m_ok->setEnabled(OutputFolders::okEnabled(m_text->text()));
+    m_ok->setEnabled(OutputFolders::okEnabled(m_folderPathBox->text()));
 }
 
-void OutputFolderDialog::Dir1_Change()
+void OutputFolderDialog::onFolderTreeChanged()
 {
-    m_text->setText(treeFolder());
+    m_folderPathBox->setText(treeFolder());
 }
 
-void OutputFolderDialog::Drive1_Change(int index)
+void OutputFolderDialog::onPlaceChosen(int index)
 {
-    if (index < 0 || index >= m_drives->count())
+    if (index < 0 || index >= m_placeList->count())
         return;
-    m_text->clear();
-    const QString place = m_drives->itemText(index);
+    m_folderPathBox->clear();
+    const QString place = m_placeList->itemText(index);
     if (!QFileInfo(place).isDir() || !QFileInfo(place).isReadable() || !setTreeFolder(place)) {
         // A place that cannot be read: back to the one before.
-        m_drives->setCurrentIndex(m_lastDrive);
-        m_text->setText(treeFolder());
+        m_placeList->setCurrentIndex(m_lastDrive);
+        m_folderPathBox->setText(treeFolder());
         return;
     }
     m_lastDrive = index;
-    m_text->setText(treeFolder());
+    m_folderPathBox->setText(treeFolder());
 }
 
 void OutputFolderDialog::okbut_Click()
 {
-    const QString typed = m_text->text();
+    const QString typed = m_folderPathBox->text();
     const OutputFolders::Choice choice = OutputFolders::checkTyped(treeFolder(), typed, m_workFolder);
     if (choice.verdict == OutputFolders::Verdict::Refuse) {
         UserDialogs::instance().message(this, choice.message);

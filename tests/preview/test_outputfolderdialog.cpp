@@ -18,7 +18,7 @@ private:
 
     QString folder(const QString &name) const { return m_tmp.path() + QLatin1Char('/') + name; }
 
-    static QLineEdit *text(OutputFolderDialog &d) { return d.findChild<QLineEdit *>(QStringLiteral("Text1")); }
+    static QLineEdit *text(OutputFolderDialog &d) { return d.findChild<QLineEdit *>(QStringLiteral("folderPathBox")); }
     static QPushButton *ok(OutputFolderDialog &d) { return d.findChild<QPushButton *>(QStringLiteral("okbut")); }
     static QPushButton *cancel(OutputFolderDialog &d) { return d.findChild<QPushButton *>(QStringLiteral("Cancelbut")); }
 
@@ -41,7 +41,7 @@ private Q_SLOTS:
         QCOMPARE(ok(dialog)->text(), QStringLiteral("O K"));
         QCOMPARE(cancel(dialog)->text(), QStringLiteral("Cancel"));
         QVERIFY(ok(dialog)->isDefault());
-        QVERIFY(dialog.findChild<QTreeView *>(QStringLiteral("Dir1")));
+        QVERIFY(dialog.findChild<QTreeView *>(QStringLiteral("folderTree")));
         // Opens at LastFolder, with its path in the text and OK usable.
         QCOMPARE(dialog.treeFolder(), last);
         QCOMPARE(text(dialog)->text(), last);
