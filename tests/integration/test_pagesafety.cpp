@@ -1,9 +1,8 @@
 // Pages are never lost to a step that fails or a name that is odd: the program
 // put together as its main() does, driven through its menus, the page list and
 // the Page Options dialog.
-#include "../mainwindow/mainwindowfixture.h"
+#include "programfixture.h"
 
-#include "app/programparts.h"
 #include "design/designwindow.h"
 #include "mainwindow/pagenaming.h"
 #include "mainwindow/pageoptionsdialog.h"
@@ -70,25 +69,13 @@ QByteArray noisePicture()
 QByteArray pageStoreWithPicture(const QByteArray &name, const QList<QByteArray> &texts, int pictureAt,
                                 const QByteArray &picture)
 {
-    QTemporaryDir scratch;
-    const WorkFolder files(scratch.path(), QStringLiteral("w.1000"));
-    files.create();
-    files.createImagesFolder();
-    Page page = BlankPageStore::page();
-    for (int i = 0; i < texts.size(); ++i) {
-        SectionSlot &slot = page.slot(i);
-        slot.boxVisible = true;
-        slot.boxTop = float(i * 1610);
-        slot.paragraph(1).visible = true;
-        slot.paragraph(1).caption = texts[i];
-        slot.paragraph(1).fontName = "Arial";
-        writeFile(files.filePath(SectionFiles::paragraphFile(i, 1)), texts[i]);
-        if (i == pictureAt) {
-            slot.bar.caption = "noise.png";
-            writeFile(files.imagePath("noise.png"), picture);
-        }
-    }
-    return ComposePageStore(page, name, files);
+    return pageStore(name, texts, {}, QByteArrayLiteral("Arial"), [&](Page &page, const WorkFolder &files) {
+        files.createImagesFolder();
+        if (pictureAt < 0 || pictureAt >= texts.size())
+            return;
+        page.slot(pictureAt).bar.caption = "noise.png";
+        writeFile(files.imagePath("noise.png"), picture);
+    });
 }
 
 // Message boxes as the program shows them (a modal box with an OK button over
@@ -143,14 +130,7 @@ class TestPageSafety : public QObject
     QString path(const QString &name) const { return m_home.filePath(name); }
 
     // The program as main() builds it, with an empty command line.
-    void startProgram()
-    {
-        m_window = std::make_unique<MainWindow>(QString());
-        m_parts = ProgramParts::install(m_window.get());
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        activate();
-    }
+    void startProgram() { ProgramTest::startProgram(m_window, QString(), true, &m_parts); }
 
     void activate() { UiDriver::activate(&w()); }
 
@@ -176,7 +156,7 @@ class TestPageSafety : public QObject
     // The name box with the text typed over what it held.
     void typeName(QWidget *dialog, const QString &typed)
     {
-        auto *name = child<QLineEdit>(dialog, "Text1");
+        auto *name = child<QLineEdit>(dialog, "nameBox");
         QVERIFY(name);
         name->setFocus();
         QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
@@ -186,14 +166,7 @@ class TestPageSafety : public QObject
     QByteArray store(const QByteArray &page) { return readFile(w().state().work.pageStorePath(page)); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_home.isValid());
-        qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
-        QApplication::setOrganizationName(QStringLiteral("Quillmarket"));
-        QApplication::setApplicationName(QStringLiteral("Quillmarket"));
-        UserDialogs::setInstance(&m_dialogs);
-    }
+    void initTestCase() { ProgramTest::useHome(m_home, &m_dialogs); }
 
     void init()
     {
@@ -401,9 +374,9 @@ private Q_SLOTS:
         trigger("pageopsmenu");
         QWidget *dialog = shownDialog();
         QVERIFY(dialog);
-        QTest::keyClick(child<QLineEdit>(dialog, "Text1"), Qt::Key_End);
+        QTest::keyClick(child<QLineEdit>(dialog, "nameBox"), Qt::Key_End);
         QCOMPARE(PageOptionsDialog::loaded()->mode(), PageOptionsDialog::Mode::Rename);
-        click(child<QPushButton>(dialog, "Command5"));
+        click(child<QPushButton>(dialog, "closeButton"));
         settle();
         activate();
         QVERIFY(!shownDialog());
@@ -438,7 +411,7 @@ private Q_SLOTS:
         QWidget *dialog = shownDialog();
         QVERIFY(dialog);
         typeName(dialog, QStringLiteral(".about"));
-        click(child<QPushButton>(dialog, "Command3"));
+        click(child<QPushButton>(dialog, "okButton"));
         settle();
         QCOMPARE(m_dialogs.messages.size(), 1);
         QVERIFY2(m_dialogs.messages.first().startsWith(QLatin1String("The name .about.html cannot be used for a page.")),
@@ -446,7 +419,7 @@ private Q_SLOTS:
         QCOMPARE(pageNames(w()), (QStringList{"index.html", "shop.html"}));
         QVERIFY(!QFile::exists(w().state().work.pageStorePath(".about.html")));
         QCOMPARE(shownDialog(), dialog);
-        click(child<QPushButton>(dialog, "Command4"));
+        click(child<QPushButton>(dialog, "cancelButton"));
         settle();
         activate();
 
@@ -455,7 +428,7 @@ private Q_SLOTS:
         QVERIFY(dialog);
         typeName(dialog, QStringLiteral(".index"));
         m_dialogs.messages.clear();
-        click(child<QPushButton>(dialog, "Command5"));
+        click(child<QPushButton>(dialog, "closeButton"));
         settle();
         QCOMPARE(m_dialogs.messages.size(), 1);
         QVERIFY(m_dialogs.messages.first().startsWith(QLatin1String("The name .index.html cannot be used for a page.")));
@@ -481,14 +454,14 @@ private Q_SLOTS:
         QVERIFY(dialog);
         // Longer than a file name may be.
         typeName(dialog, QString(300, QLatin1Char('p')));
-        click(child<QPushButton>(dialog, "Command3"));
+        click(child<QPushButton>(dialog, "okButton"));
         settle();
         QCOMPARE(m_dialogs.messages, QStringList{QStringLiteral("The new page cannot be created: File name too long")});
         QCOMPARE(pageNames(w()), QStringList{"index.html"});
         QCOMPARE(w().pageList()->currentText(), QStringLiteral("index.html"));
         QVERIFY(w().page() == shown);
         QCOMPARE(store("index.html"), stored);
-        click(child<QPushButton>(dialog, "Command4"));
+        click(child<QPushButton>(dialog, "cancelButton"));
         settle();
         activate();
 
@@ -522,11 +495,11 @@ private Q_SLOTS:
         QWidget *dialog = shownDialog();
         QVERIFY(dialog);
         // As the first key in the name box it only turns the dialog into rename mode.
-        QTest::keyClick(child<QLineEdit>(dialog, "Text1"), Qt::Key(key));
+        QTest::keyClick(child<QLineEdit>(dialog, "nameBox"), Qt::Key(key));
         QCOMPARE(shownDialog(), dialog);
         QCOMPARE(PageOptionsDialog::loaded()->mode(), PageOptionsDialog::Mode::Rename);
         typeName(dialog, QStringLiteral("Renamed"));
-        QTest::keyClick(child<QLineEdit>(dialog, "Text1"), Qt::Key(key));
+        QTest::keyClick(child<QLineEdit>(dialog, "nameBox"), Qt::Key(key));
         settle();
         QVERIFY(!shownDialog());
         QVERIFY(!PageOptionsDialog::loaded());
@@ -546,9 +519,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("button");
         QTest::addColumn<int>("mode");
-        QTest::newRow("new page") << "newpagemenu" << "SHOP" << "SHOP.html" << "Command3"
+        QTest::newRow("new page") << "newpagemenu" << "SHOP" << "SHOP.html" << "okButton"
                                   << int(PageOptionsDialog::Mode::NewPage);
-        QTest::newRow("rename") << "pageopsmenu" << "Shop.HTML" << "Shop.HTML" << "Command5"
+        QTest::newRow("rename") << "pageopsmenu" << "Shop.HTML" << "Shop.HTML" << "closeButton"
                                 << int(PageOptionsDialog::Mode::Rename);
     }
     void duplicateMessageHidesTheDialog()
@@ -602,7 +575,7 @@ private Q_SLOTS:
             trigger("pageopsmenu");
             QWidget *dialog = shownDialog();
             QVERIFY(dialog);
-            click(child<QPushButton>(dialog, "Command6"));
+            click(child<QPushButton>(dialog, "deleteButton"));
         } else {
             trigger("deletepagemenu");
         }

@@ -2,9 +2,8 @@
 // put together as its main() does, driven through its menus. Every Save gives
 // the working folder another name, and the design window draws the pictures
 // from the working folder as it is named now.
-#include "../mainwindow/mainwindowfixture.h"
+#include "programfixture.h"
 
-#include "app/programparts.h"
 #include "design/designwindow.h"
 #include "support/artefacts.h"
 #include "support/uidriver.h"
@@ -96,16 +95,8 @@ class TestShownPictures : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
-        QApplication::setOrganizationName(QStringLiteral("Quillmarket"));
-        QApplication::setApplicationName(QStringLiteral("Quillmarket"));
-        UserDialogs::setInstance(&m_dialogs);
-        m_window = std::make_unique<MainWindow>(QString());
-        ProgramParts::install(m_window.get());
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        activate(m_window.get());
+        ProgramTest::useHome(m_home, &m_dialogs);
+        ProgramTest::startProgram(m_window);
     }
 
     void cleanupTestCase()

@@ -2,6 +2,8 @@
 // program does, driven through its menus, the design window's labels and
 // buttons, the in-place editors and the two options dialogs, from an empty
 // start to a saved, written and reopened shop page.
+#include "programfixture.h"
+
 #include "app/programparts.h"
 #include "design/designwindow.h"
 #include "design/paragraphcountgroup.h"
@@ -94,12 +96,7 @@ private:
     // system makes the shown window the active one, as a window manager does.
     void startProgram(const QString &commandLine, bool activated = true)
     {
-        m_window = std::make_unique<MainWindow>(commandLine);
-        ProgramParts::install(m_window.get());
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        if (activated)
-            activate();
+        ProgramTest::startProgram(m_window, commandLine, activated);
     }
 
     // The main window in front again, as after a dialog closes on screen.
@@ -112,7 +109,7 @@ private:
     void closePageOptions()
     {
         if (QWidget *still = topLevel("inandout"))
-            click(child<QPushButton>(still, "Command5"));
+            click(child<QPushButton>(still, "closeButton"));
         QTRY_VERIFY(!topLevel("inandout"));
         activate();
     }
@@ -140,9 +137,9 @@ private:
         bool driven = false;
         whenModalShown([&](QWidget *d) {
             driven = true;
-            auto *drives = child<QComboBox>(d, "Drive1");
-            auto *folders = child<QListWidget>(d, "Dir1");
-            auto *files = child<QListWidget>(d, "File1");
+            auto *drives = child<QComboBox>(d, "placeList");
+            auto *folders = child<QListWidget>(d, "folderList");
+            auto *files = child<QListWidget>(d, "pictureList");
             QVERIFY(drives && folders && files);
             QVERIFY(drives->isVisible() && folders->isVisible());
             // The root place, by the keyboard.
@@ -271,23 +268,19 @@ private:
         trigger("newpagemenu");
         QWidget *options = topLevel("inandout");
         QVERIFY(options);
-        auto *name = child<QLineEdit>(options, "Text1");
+        auto *name = child<QLineEdit>(options, "nameBox");
         QVERIFY(name);
         name->setFocus();
         QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(name, typed);
-        click(child<QPushButton>(options, "Command3"));
+        click(child<QPushButton>(options, "okButton"));
         settle();
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
-        UserDialogs::setInstance(&m_dialogs);
-        QApplication::setOrganizationName(QStringLiteral("Quillmarket"));
-        QApplication::setApplicationName(QStringLiteral("Quillmarket"));
+        ProgramTest::useHome(m_home, &m_dialogs);
         startProgram(QString());
     }
 
@@ -381,7 +374,7 @@ private Q_SLOTS:
         QVERIFY(title);
         title->setFocus();
         QTest::keyClicks(title, QStringLiteral("Quill Home"));
-        click(child<QPushButton>(options, "Command5"));
+        click(child<QPushButton>(options, "closeButton"));
         QTRY_VERIFY(!topLevel("inandout"));
         activate();
         settle();
@@ -586,7 +579,7 @@ private Q_SLOTS:
         bool driven = false;
         whenModalShown([&](QWidget *d) {
             driven = true;
-            click(child<QCheckBox>(d, "Check1"));
+            click(child<QCheckBox>(d, "pasteCheck"));
             click(child<QPushButton>(d, "down"));
         });
         trigger("mnuAddSection");
@@ -629,8 +622,8 @@ private Q_SLOTS:
         // The new site asks for its first page at once.
         QWidget *options = topLevel("inandout");
         QVERIFY(options);
-        QCOMPARE(child<QLineEdit>(options, "Text1")->text(), QStringLiteral("index.html"));
-        click(child<QPushButton>(options, "Command4"));
+        QCOMPARE(child<QLineEdit>(options, "nameBox")->text(), QStringLiteral("index.html"));
+        click(child<QPushButton>(options, "cancelButton"));
         QTRY_VERIFY(!topLevel("inandout"));
         QCOMPARE(readFile(m_project), saved);
     }

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 namespace MainWindowTest {
 
 // Records every message and question and answers from queues (No, and a
@@ -82,9 +84,11 @@ inline QByteArray readFile(const QString &path)
 }
 
 // The page store of a page with one design section per text (paragraph 1
-// holding the text), composed from a scratch working folder.
+// holding the text), composed from a scratch working folder; `dress`, when
+// given, changes the page and adds files to the folder before it is composed.
 inline QByteArray pageStore(const QByteArray &name, const QList<QByteArray> &texts, const QByteArray &title = {},
-                            const QByteArray &font = QByteArrayLiteral("Arial"))
+                            const QByteArray &font = QByteArrayLiteral("Arial"),
+                            const std::function<void(Page &, const WorkFolder &)> &dress = {})
 {
     QTemporaryDir scratch;
     const WorkFolder files(scratch.path(), QStringLiteral("w.1000"));
@@ -102,6 +106,8 @@ inline QByteArray pageStore(const QByteArray &name, const QList<QByteArray> &tex
         f.open(QIODevice::WriteOnly);
         f.write(texts[i]);
     }
+    if (dress)
+        dress(page, files);
     return ComposePageStore(page, name, files);
 }
 

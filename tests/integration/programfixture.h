@@ -1,0 +1,43 @@
+#pragma once
+
+// The whole program for the integration tests, put together as main() does:
+// a private home for its folders and settings, the dialog doubles in place,
+// and the main window with every area installed.
+
+#include "../mainwindow/mainwindowfixture.h"
+
+#include "app/programparts.h"
+#include "support/uidriver.h"
+
+#include <memory>
+
+namespace ProgramTest {
+
+// The program's folders and settings under `home` and `dialogs` answering
+// every message and file dialog, for a whole test case.
+inline void useHome(const QTemporaryDir &home, UserDialogs *dialogs)
+{
+    QVERIFY(home.isValid());
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    QCoreApplication::setOrganizationName(QStringLiteral("Quillmarket"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quillmarket"));
+    UserDialogs::setInstance(dialogs);
+}
+
+// The main window as main() builds it from `commandLine`, every area
+// installed (handed out through `parts` when given), shown and, when
+// `activated`, in front.
+inline void startProgram(std::unique_ptr<MainWindow> &window, const QString &commandLine = QString(),
+                         bool activated = true, ProgramParts *parts = nullptr)
+{
+    window = std::make_unique<MainWindow>(commandLine);
+    const ProgramParts installed = ProgramParts::install(window.get());
+    if (parts)
+        *parts = installed;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    if (activated)
+        UiDriver::activate(window.get());
+}
+
+} // namespace ProgramTest
