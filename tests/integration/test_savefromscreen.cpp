@@ -30,9 +30,12 @@ namespace {
 
 // Set by main(): this process has mount points of its own.
 bool g_privateMounts = false;
+const char *const NoSmallDisk = "a small file system of its own needs root and a private mount namespace";
 
 const QByteArray IndexStore = pageStore("index.html", {"Welcome to the Quill Shop", "Open every day."}, "Home");
 const QByteArray ShopStore = pageStore("shop.html", {"Our range"}, "Shop");
+// The first paragraph of index.html once the typing is done.
+const QByteArray Typed = "Welcome to the Quill Shop, fresh ink every day";
 
 // The text of paragraph `n` of section `slot` in a page store (the fixture's
 // stores hold no pictures and no BEL inside a field), checked against its
@@ -170,6 +173,38 @@ class TestSaveFromScreen : public QObject
         m_mounts.clear();
     }
 
+    // The site `project` opened with its application folder in `dataHome`
+    // (on a small tmpfs of its own when `diskFull`), index.html shown, and
+    // text typed at the end of its first paragraph while the paragraph's
+    // file cannot take it: the disk full, or else a file-size limit that
+    // is lifted afterwards.
+    void typeWhileWritesFail(const QString &dataHome, const QString &project, bool diskFull)
+    {
+        QVERIFY(QDir().mkpath(dataHome));
+        if (diskFull)
+            QVERIFY(mountHere("none", dataHome, "tmpfs", 0, "size=4m"));
+        writeFile(project, projectBytes({IndexStore, ShopStore}));
+        startProgram(dataHome);
+        openProject(project);
+        choosePage(QStringLiteral("index.html"));
+        QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.join('\n')));
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (diskFull)
+                QVERIFY(fillUp(dataHome));
+            else
+                limit = std::make_unique<FileSizeLimit>(30); // the old text fits, the new does not
+            typeAtEnd(0, 1, QStringLiteral(", fresh ink every day"));
+        }
+        QCOMPARE(w().page().slot(0).paragraph(1).caption, Typed);
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY2(m_dialogs.messages.first().startsWith(
+                     QLatin1String("The paragraph could not be saved in the working folder")),
+                 qPrintable(m_dialogs.messages.first()));
+        QVERIFY(readFile(w().state().work.filePath(QStringLiteral("01.tmp"))) != Typed);
+        QCOMPARE(w().state().modified, qint16(UnsavedChanges));
+    }
+
     // What the screen shows, saved and opened again: the project written,
     // counted as saved, holding the paragraph typed and the other page as
     // it was; after Exit nothing more is asked.
@@ -236,36 +271,13 @@ private Q_SLOTS:
     {
         QFETCH(bool, diskFull);
         const QString tag = QString::fromLatin1(QTest::currentDataTag()).left(4);
-        QString dataHome = path(QStringLiteral("home-") + tag);
-        QVERIFY(QDir().mkpath(dataHome));
-        if (diskFull) {
-            if (!g_privateMounts)
-                QSKIP("a small file system of its own needs root and a private mount namespace");
-            QVERIFY(mountHere("none", dataHome, "tmpfs", 0, "size=4m"));
-        }
+        const QString dataHome = path(QStringLiteral("home-") + tag);
         const QString project = path(QStringLiteral("shop-") + tag + QStringLiteral(".qmp"));
-        writeFile(project, projectBytes({IndexStore, ShopStore}));
-        startProgram(dataHome);
-        openProject(project);
-        choosePage(QStringLiteral("index.html"));
-        QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.join('\n')));
-
-        const QByteArray shown = "Welcome to the Quill Shop, fresh ink every day";
-        {
-            std::unique_ptr<FileSizeLimit> limit;
-            if (diskFull)
-                QVERIFY(fillUp(dataHome));
-            else
-                limit = std::make_unique<FileSizeLimit>(30); // the old text fits, the new does not
-            typeAtEnd(0, 1, QStringLiteral(", fresh ink every day"));
-        }
-        QCOMPARE(w().page().slot(0).paragraph(1).caption, shown);
-        QCOMPARE(m_dialogs.messages.size(), 1);
-        QVERIFY2(m_dialogs.messages.first().startsWith(
-                     QLatin1String("The paragraph could not be saved in the working folder")),
-                 qPrintable(m_dialogs.messages.first()));
-        QVERIFY(readFile(w().state().work.filePath(QStringLiteral("01.tmp"))) != shown);
-        QCOMPARE(w().state().modified, qint16(UnsavedChanges));
+        if (diskFull && !g_privateMounts)
+            QSKIP(NoSmallDisk);
+        typeWhileWritesFail(dataHome, project, diskFull);
+        if (QTest::currentTestFailed())
+            return;
 
         if (diskFull) {
             // To the same full disk: one message, nothing written, still modified.
@@ -279,6 +291,7 @@ private Q_SLOTS:
             QCOMPARE(w().state().modified, qint16(UnsavedChanges));
         }
 
+        const QByteArray shown = Typed;
         const QString saved = path(QStringLiteral("saved-") + tag + QStringLiteral(".qmp"));
         const int messages = m_dialogs.messages.size();
         saveAs(saved);
@@ -290,6 +303,51 @@ private Q_SLOTS:
         if (diskFull)
             QVERIFY(QFile::remove(dataHome + QStringLiteral("/filler")));
         verifyOpensWithText(saved, shown);
+    }
+
+    // The other saves take the text typed too: the save at a page switch,
+    // and Exit's "Yes" (the project on a disk with room, the application
+    // folder's disk full or room again).
+    void otherSavesTakeTheTypedText_data()
+    {
+        QTest::addColumn<bool>("diskFull");
+        QTest::addColumn<bool>("exit"); // else a page switch
+        QTest::newRow("page switch") << false << false;
+        QTest::newRow("exit") << false << true;
+        QTest::newRow("exit, application folder full") << true << true;
+    }
+    void otherSavesTakeTheTypedText()
+    {
+        QFETCH(bool, diskFull);
+        QFETCH(bool, exit);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))
+                                .remove(QLatin1Char(','));
+        const QString dataHome = path(QStringLiteral("home-") + tag);
+        const QString project = path(QStringLiteral("site-") + tag + QStringLiteral(".qmp"));
+        if (diskFull && !g_privateMounts)
+            QSKIP(NoSmallDisk);
+        typeWhileWritesFail(dataHome, project, diskFull);
+        if (QTest::currentTestFailed())
+            return;
+
+        if (exit) {
+            m_dialogs.answers = {UserDialogs::Yes};
+            trigger(w(), "exitmenu");
+            settle();
+            QCOMPARE(m_dialogs.questions.size(), 1);
+            QCOMPARE(m_dialogs.messages.size(), 1);
+            QVERIFY(!w().isVisible());
+            const QMap<QString, QByteArray> stores = projectStores(project);
+            QCOMPARE(storedParagraph(stores.value("index.html.qmt"), 0, 1), Typed);
+            QCOMPARE(stores.value("shop.html.qmt"), ShopStore);
+            return;
+        }
+        choosePage(QStringLiteral("shop.html"));
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QCOMPARE(storedParagraph(readFile(w().state().work.pageStorePath("index.html")), 0, 1), Typed);
+        choosePage(QStringLiteral("index.html"));
+        QCOMPARE(w().page().slot(0).paragraph(1).caption, Typed);
+        QCOMPARE(readFile(w().state().work.filePath(QStringLiteral("01.tmp"))), Typed);
     }
 
     // A working folder that takes no file (read-only): the paragraph typed
@@ -329,7 +387,7 @@ private Q_SLOTS:
         const auto unlockAtEnd = qScopeGuard(unlock);
         w().page().settings.pageTitle = "Home, edited";
         typeAtEnd(0, 1, QStringLiteral(" ink every day"));
-        const QByteArray shown = "Welcome to the Quill Shop, fresh ink every day";
+        const QByteArray shown = Typed;
         QCOMPARE(m_dialogs.messages.size(), 1);
         QCOMPARE(readFile(w().state().work.filePath(QStringLiteral("01.tmp"))),
                  QByteArray("Welcome to the Quill Shop, fresh"));
