@@ -42,6 +42,6 @@ bool SavePageStore(const Page &page, const ProgramState &state, QString *error =
 
 // Writes again the paragraph files of state.unwrittenParagraphs whose labels
 // still show the text typed; each one written is dropped from the list, and
-// so is one changed since by other means (its file is left alone). True when the list is
-// empty afterwards: the working files hold what the editors showed.
+// so is one changed since by other means (its file is left alone). True when
+// the list is empty afterwards: the working files hold what the editors showed.
 bool WriteUnwrittenParagraphs(const Page &page, ProgramState &state);

@@ -77,8 +77,7 @@ bool WriteProjectFile(const QString &folder, const QString &path, QString *error
     QStringList stores = PageStoreFiles(folder);
     for (auto it = storesInMemory.constBegin(); it != storesInMemory.constEnd(); ++it)
         if (!stores.contains(it.key()))
-            stores << it.key();
-    stores.sort();
+            stores << it.key(); // no file of its own on disk
     Files::Replacement out(path, Files::KeptFile);
     QByteArray head = Signatures::Project;
     head.append(FieldTerminator);
@@ -333,7 +332,6 @@ bool SaveSite(const Page &page, ProgramState &state, const QByteArray &pageShown
     // working folder cannot take the store, the project is packed with the
     // store composed in memory: the file chosen may lie on a disk with room.
     QMap<QString, QByteArray> storesInMemory;
-    QString storeFile;
     if (!pageShown.isEmpty()) {
         WriteUnwrittenParagraphs(page, state);
         state.pageToSave = pageShown;
@@ -344,8 +342,7 @@ bool SaveSite(const Page &page, ProgramState &state, const QByteArray &pageShown
         if (!saved) {
             if (composed.isEmpty())
                 return failed(why);
-            storeFile = QFileInfo(state.work.pageStorePath(pageShown)).fileName();
-            storesInMemory.insert(storeFile, composed);
+            storesInMemory.insert(QFileInfo(state.work.pageStorePath(pageShown)).fileName(), composed);
         }
     }
 

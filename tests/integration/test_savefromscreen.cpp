@@ -350,6 +350,39 @@ private Q_SLOTS:
         QCOMPARE(readFile(w().state().work.filePath(QStringLiteral("01.tmp"))), Typed);
     }
 
+    // A text kept for a paragraph whose file could not be written stands in
+    // for the file only while the label still shows it: once the paragraph
+    // was changed by other means (Section Options making it a field, a
+    // section moved into its slot), the file is stored and is not written
+    // over with the old text.
+    void unwrittenTextStandsOnlyWhileItsLabelShowsIt()
+    {
+        QTemporaryDir scratch;
+        ProgramState state;
+        state.work = WorkFolder(scratch.path(), QStringLiteral("w.1000"));
+        QVERIFY(state.work.create());
+        state.pageToSave = state.loadedPageName = "index.html";
+        Page page = BlankPageStore::page();
+        SectionSlot &slot = page.slot(0);
+        slot.boxVisible = true;
+        slot.paragraph(1).visible = true;
+        slot.paragraph(1).caption = "Typed";
+        const QString file = state.work.filePath(QStringLiteral("01.tmp"));
+        writeFile(file, "Old");
+        state.unwrittenParagraphs.insert(QStringLiteral("01.tmp"), UnwrittenParagraph{0, 1, "Typed", "Typed"});
+        const QString storePath = state.work.pageStorePath("index.html");
+        QVERIFY(SavePageStore(page, state));
+        QCOMPARE(storedParagraph(readFile(storePath), 0, 1), QByteArray("Typed"));
+
+        slot.paragraph(1).caption = "TEXTBOX";
+        writeFile(file, "TEXTBOX");
+        QVERIFY(SavePageStore(page, state));
+        QCOMPARE(storedParagraph(readFile(storePath), 0, 1), QByteArray("TEXTBOX"));
+        QVERIFY(WriteUnwrittenParagraphs(page, state));
+        QVERIFY(state.unwrittenParagraphs.isEmpty());
+        QCOMPARE(readFile(file), QByteArray("TEXTBOX"));
+    }
+
     // A working folder that takes no file (read-only): the paragraph typed
     // is told once, and Save As to another folder writes the whole site from
     // the stores there and the page shown composed in memory. (As root the
