@@ -5,13 +5,11 @@
 // as its main() does, typed into with key events, failing for real: as root
 // the application folder lies on a small tmpfs of its own that is filled up,
 // or the working folder is mounted read-only (in a private mount namespace).
-#include "../mainwindow/mainwindowfixture.h"
+#include "programfixture.h"
 
-#include "app/programparts.h"
 #include "design/designwindow.h"
 #include "storage/projectfile.h"
 #include "support/filesizelimit.h"
-#include "support/uidriver.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -101,7 +99,6 @@ class TestSaveFromScreen : public QObject
     QTemporaryDir m_home;
     FakeDialogs m_dialogs;
     std::unique_ptr<MainWindow> m_window;
-    ProgramParts m_parts;
     QStringList m_mounts; // to undo, last first
 
     MainWindow &w() { return *m_window; }
@@ -112,11 +109,7 @@ class TestSaveFromScreen : public QObject
     void startProgram(const QString &dataHome)
     {
         qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
-        m_window = std::make_unique<MainWindow>(QString());
-        m_parts = ProgramParts::install(m_window.get());
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        activate(&w());
+        ProgramTest::startProgram(m_window);
     }
 
     void openProject(const QString &project)
@@ -234,13 +227,7 @@ class TestSaveFromScreen : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_home.isValid());
-        QApplication::setOrganizationName(QStringLiteral("Quillmarket"));
-        QApplication::setApplicationName(QStringLiteral("Quillmarket"));
-        UserDialogs::setInstance(&m_dialogs);
-    }
+    void initTestCase() { ProgramTest::useHome(m_home, &m_dialogs); }
 
     void init() { m_dialogs = FakeDialogs(); }
 
