@@ -34,6 +34,28 @@ bool EditorSession::writeParagraph(const WorkFolder &work, int slot, int paragra
     return Files::writeAtomic(work.filePath(SectionFiles::paragraphFile(slot, paragraph)), text, error);
 }
 
+QByteArray EditorSession::readParagraph(const Page &page, const ProgramState &state, int slot, int paragraph)
+{
+    const auto unwritten = state.unwrittenParagraphs.constFind(SectionFiles::paragraphFile(slot, paragraph));
+    if (!state.filesInMemory && unwritten != state.unwrittenParagraphs.constEnd() && unwritten->slot == slot
+        && unwritten->paragraph == paragraph && Page::isSlot(slot)
+        && page.slot(slot).paragraph(paragraph).caption == unwritten->caption)
+        return unwritten->fileText;
+    return readParagraph(state.work, slot, paragraph);
+}
+
+bool EditorSession::fileParagraph(ProgramState &state, int slot, int paragraph, const QByteArray &text,
+                                  const QByteArray &caption, QString *error)
+{
+    const QString file = SectionFiles::paragraphFile(slot, paragraph);
+    if (writeParagraph(state.work, slot, paragraph, text, error)) {
+        state.unwrittenParagraphs.remove(file);
+        return true;
+    }
+    state.unwrittenParagraphs.insert(file, UnwrittenParagraph{slot, paragraph, text, caption});
+    return false;
+}
+
 void EditorSession::fitOverLabel(const Page &page, EditorKind editor, int slot, int paragraph)
 {
     if (!Page::isSlot(slot) || paragraph < 1 || paragraph > 3)
@@ -62,7 +84,7 @@ bool EditorSession::changePass(Page &page, ProgramState &state, const TextMeasur
         fileText = EditRules::priceFileText(fileText);
 
     if (!belongsToLoading && editParagraph != 0 && Page::isSlot(slot))
-        written = writeParagraph(state.work, slot, editParagraph, fileText, error);
+        written = fileParagraph(state, slot, editParagraph, fileText, EditRules::toParagraphText(text), error);
     loadingEditor = 0;
 
     if (paragraph < 1 || paragraph > 3 || !Page::isSlot(slot))
@@ -97,7 +119,7 @@ bool EditorSession::listChoice(Page &page, ProgramState &state, const TextMeasur
     const int slot = state.currentSection;
     const QByteArray bytes = EditRules::toParagraphText(text);
     if (!loadingEditor && editParagraph > 0 && Page::isSlot(slot))
-        written = writeParagraph(state.work, slot, editParagraph, bytes, error);
+        written = fileParagraph(state, slot, editParagraph, bytes, bytes, error);
     loadingEditor = 0;
 
     const int own = list == EditorKind::Intypes ? 1 : 3;

@@ -65,9 +65,18 @@ public:
 
     // The paragraph text of a slot from its file ("" when there is none).
     static QByteArray readParagraph(const WorkFolder &work, int slot, int paragraph);
+    // The same as the screen shows it: a text typed into the paragraph that
+    // its file could not take, while the label still shows it.
+    static QByteArray readParagraph(const Page &page, const ProgramState &state, int slot, int paragraph);
     // Rewrites a paragraph file whole (atomically: a failure keeps the old text).
     static bool writeParagraph(const WorkFolder &work, int slot, int paragraph, const QByteArray &text,
                                QString *error = nullptr);
+    // The same for text typed into the paragraph, whose label shows `caption`:
+    // when the file cannot take it, the text is kept in
+    // state.unwrittenParagraphs for the next save; once written it is
+    // dropped from there.
+    static bool fileParagraph(ProgramState &state, int slot, int paragraph, const QByteArray &text,
+                              const QByteArray &caption, QString *error = nullptr);
 
 private:
     std::array<EditorBox, EditorKinds::Count> m_boxes{};

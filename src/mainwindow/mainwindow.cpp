@@ -397,10 +397,9 @@ bool MainWindow::askToSaveChanges()
         return false;
     if (answer == UserDialogs::No)
         return true;
-    // Yes: the page shown, then the project. When either is cancelled or
-    // fails, the caller stops and nothing is thrown away.
-    if (!saveShownPage())
-        return false;
+    // Yes: the Save command, which saves the page shown as the screen shows
+    // it (from memory when the working folder cannot take its store). When
+    // it is cancelled or fails, the caller stops and nothing is thrown away.
     return savemenu_Click();
 }
 
@@ -702,6 +701,7 @@ void MainWindow::pagename_Click()
         }
         // The load replaces the section files and pictures of the page left.
         m_shownPageSaveFailed = false;
+        m_state.unwrittenParagraphs.clear();
         warnings = loadShownPage(&m_loadFailure);
         if (!m_loadFailure.isEmpty()) {
             // Its working files are not whole: the page is not shown, so
@@ -750,6 +750,9 @@ bool MainWindow::savePageStore()
     if (m_state.pageToSave.isEmpty())
         return true;
     const bool shownPage = m_state.pageToSave == m_state.loadedPageName;
+    // Paragraph files whose writes failed are written again first; where they
+    // still lag behind, the store takes the texts typed.
+    WriteUnwrittenParagraphs(m_page, m_state);
     QString error;
     if (!SavePageStore(m_page, m_state, &error)) {
         if (shownPage)
@@ -830,6 +833,7 @@ void MainWindow::dropPageNotLoaded()
     }
     m_state.loadedPageName.clear();
     m_shownPageSaveFailed = false;
+    m_state.unwrittenParagraphs.clear();
     recreateDesignWindow();
     coverDesignWindow();
 }
@@ -981,6 +985,9 @@ bool MainWindow::savemenu_Click()
         UserDialogs::instance().message(this, error, UserDialogs::WarningIcon);
         return false;
     }
+    // The project holds the page shown as the screen shows it, even where
+    // its store in the working folder could not be written.
+    m_shownPageSaveFailed = false;
     m_designWindow->setWorkFolder(m_state.work);
     setSiteCaption(siteName());
     refreshMenus();
@@ -1026,6 +1033,7 @@ void MainWindow::newmenu_Click()
     }
     m_state.loadedPageName.clear();
     m_shownPageSaveFailed = false;
+    m_state.unwrittenParagraphs.clear();
     if (!CreateFreshWorkFolder(m_state, workRoot()))
         m_state.work.setWorkName(QString());
     setSiteCaption(QStringLiteral("Untitled"));
@@ -1191,6 +1199,7 @@ bool MainWindow::deleteShownPage()
     coverDesignWindow();
     m_state.work.clearSectionFiles();
     m_shownPageSaveFailed = false;
+    m_state.unwrittenParagraphs.clear();
     QFile::remove(m_state.work.pageStorePath(FileNames::toBytes(name)));
     removePageEntry(name);
     // The deletion is a change of the site: it is marked at once (and again

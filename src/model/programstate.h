@@ -4,7 +4,20 @@
 #include "model/workfolder.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
+
+// A paragraph text an editor could not write to its file in the working
+// folder: what the file is to hold, and the label caption it was typed as.
+// It stands in for the file only while the label still shows that caption
+// (a later change of the paragraph by other means makes it void).
+struct UnwrittenParagraph
+{
+    int slot = 0;
+    int paragraph = 0;
+    QByteArray fileText;
+    QByteArray caption;
+};
 
 // The program-wide state every part of the designer shares.
 struct ProgramState
@@ -39,4 +52,9 @@ struct ProgramState
     // The page loads, the layout, the page store and the page writer use
     // them when set.
     WorkFiles *filesInMemory = nullptr;
+    // The paragraph files of the page shown whose last write failed, by file
+    // name: a save writes them again first and composes the page store from
+    // these texts where the files still lag behind. Emptied whenever the
+    // working folder's section files are replaced (a page load, Open, New).
+    QHash<QString, UnwrittenParagraph> unwrittenParagraphs;
 };

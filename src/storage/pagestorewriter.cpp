@@ -171,9 +171,24 @@ qint64 hiddenFileSize(const WorkFolder &files, const QString &file, const WorkFi
     return files.isValid() ? Files::sizeOf(files.filePath(file)) : -1;
 }
 
+// The text typed into a paragraph whose file could not be written, while
+// its label still shows it.
+const UnwrittenParagraph *unwrittenText(const Page &page, int slot, int paragraph, const QString &file,
+                                        const QHash<QString, UnwrittenParagraph> *unwritten)
+{
+    if (!unwritten)
+        return nullptr;
+    const auto found = unwritten->constFind(file);
+    if (found == unwritten->constEnd() || found->slot != slot || found->paragraph != paragraph
+        || page.slot(slot).paragraph(paragraph).caption != found->caption)
+        return nullptr;
+    return &*found;
+}
+
 template <typename Out>
 void appendSectionRecord(Out &out, const Page &page, int i, const WorkFolder &files,
-                         const std::optional<QByteArray> &imageField, const WorkFiles *inMemory)
+                         const std::optional<QByteArray> &imageField, const WorkFiles *inMemory,
+                         const QHash<QString, UnwrittenParagraph> *unwritten = nullptr)
 {
     const SectionSlot &slot = page.slot(i);
     const bool clipboard = imageField.has_value();
@@ -198,7 +213,12 @@ void appendSectionRecord(Out &out, const Page &page, int i, const WorkFolder &fi
         const QString file = SectionFiles::paragraphFile(i, n);
         QByteArray block;
         std::optional<qint64> length;
-        if (p.visible) {
+        if (const UnwrittenParagraph *typed = unwrittenText(page, i, n, file, unwritten)) {
+            // The file lags behind the screen: the store takes what was typed.
+            if (p.visible)
+                block = blockBytes(typed->fileText);
+            length = p.visible ? block.size() : typed->fileText.size();
+        } else if (p.visible) {
             if (const auto text = readWorkFile(files, file, inMemory)) {
                 block = blockBytes(*text);
                 length = block.size();
@@ -230,7 +250,7 @@ void appendSectionRecord(Out &out, const Page &page, int i, const WorkFolder &fi
 
 template <typename Out>
 void composePageStore(Out &out, const Page &page, const QByteArray &pageName, const WorkFolder &files,
-                      const WorkFiles *inMemory)
+                      const WorkFiles *inMemory, const QHash<QString, UnwrittenParagraph> *unwritten = nullptr)
 {
     const PageSettings &s = page.settings;
     putField(out, pageName);
@@ -250,7 +270,7 @@ void composePageStore(Out &out, const Page &page, const QByteArray &pageName, co
 
     const int count = page.storedSectionCount();
     for (int i = 0; i < count; ++i)
-        appendSectionRecord(out, page, i, files, std::nullopt, inMemory);
+        appendSectionRecord(out, page, i, files, std::nullopt, inMemory, unwritten);
 }
 
 } // namespace
@@ -269,7 +289,23 @@ QByteArray ComposePageStore(const Page &page, const QByteArray &pageName, const 
     return out;
 }
 
-bool SavePageStore(const Page &page, const ProgramState &state, QString *error)
+bool WriteUnwrittenParagraphs(const Page &page, ProgramState &state)
+{
+    if (state.filesInMemory || !state.work.isValid())
+        return state.unwrittenParagraphs.isEmpty();
+    for (auto it = state.unwrittenParagraphs.begin(); it != state.unwrittenParagraphs.end();) {
+        // A paragraph changed since by other means is not the editor's to
+        // write any more; one written is in step.
+        if (!unwrittenText(page, it->slot, it->paragraph, it.key(), &state.unwrittenParagraphs)
+            || Files::writeAtomic(state.work.filePath(it.key()), it->fileText))
+            it = state.unwrittenParagraphs.erase(it);
+        else
+            ++it;
+    }
+    return state.unwrittenParagraphs.isEmpty();
+}
+
+bool SavePageStore(const Page &page, const ProgramState &state, QString *error, QByteArray *composed)
 {
     const QByteArray &name = state.pageToSave;
     if (name.isEmpty())
@@ -286,12 +322,19 @@ bool SavePageStore(const Page &page, const ProgramState &state, QString *error)
     QString why;
     const QString path = state.work.pageStorePath(name);
     StorePieces pieces;
-    composePageStore(pieces, page, state.loadedPageName, state.work, state.filesInMemory);
+    // Texts whose files could not be written belong to the page shown, whose
+    // section files are on disk (never to a page held in memory).
+    composePageStore(pieces, page, state.loadedPageName, state.work, state.filesInMemory,
+                     state.filesInMemory ? nullptr : &state.unwrittenParagraphs);
     // A store that already holds these bytes is left as it is: a page saved
     // right after it was loaded (each page of an output run) changes nothing.
     if (Files::holds(path, pieces.views()))
         return true;
-    if (!Files::writeAtomic(path, pieces.joined(), &why))
+    QByteArray bytes = pieces.joined();
+    if (!Files::writeAtomic(path, bytes, &why)) {
+        if (composed)
+            *composed = std::move(bytes);
         return failed(why);
+    }
     return true;
 }

@@ -64,7 +64,8 @@ QStringList PageStoreFiles(const QString &folder)
     return out;
 }
 
-bool WriteProjectFile(const QString &folder, const QString &path, QString *error)
+bool WriteProjectFile(const QString &folder, const QString &path, QString *error,
+                      const QMap<QString, QByteArray> &storesInMemory)
 {
     auto failed = [&](const QString &why) {
         if (error)
@@ -73,7 +74,10 @@ bool WriteProjectFile(const QString &folder, const QString &path, QString *error
     };
     if (!QFileInfo(folder).isDir())
         return failed(QStringLiteral("the working folder is missing."));
-    const QStringList stores = PageStoreFiles(folder);
+    QStringList stores = PageStoreFiles(folder);
+    for (auto it = storesInMemory.constBegin(); it != storesInMemory.constEnd(); ++it)
+        if (!stores.contains(it.key()))
+            stores << it.key(); // no file of its own on disk
     Files::Replacement out(path, Files::KeptFile);
     QByteArray head = Signatures::Project;
     head.append(FieldTerminator);
@@ -81,7 +85,9 @@ bool WriteProjectFile(const QString &folder, const QString &path, QString *error
     for (const QString &name : stores) {
         QByteArray bytes;
         QString why;
-        if (!Files::readAll(folder + QLatin1Char('/') + name, &bytes, &why))
+        if (const auto kept = storesInMemory.constFind(name); kept != storesInMemory.constEnd())
+            bytes = *kept;
+        else if (!Files::readAll(folder + QLatin1Char('/') + name, &bytes, &why))
             return failed(QStringLiteral("%1: %2").arg(name, why));
         QByteArray length = Numbers::integerText(bytes.size());
         length.append(FieldTerminator);
@@ -320,27 +326,40 @@ bool SaveSite(const Page &page, ProgramState &state, const QByteArray &pageShown
     if (!state.work.isValid())
         return failed(QStringLiteral("The site has no working folder."));
 
+    // The page shown goes into its store as the screen shows it: paragraph
+    // files whose writes failed are written again first, and the store is
+    // composed from what was typed where they still lag behind. When the
+    // working folder cannot take the store, the project is packed with the
+    // store composed in memory: the file chosen may lie on a disk with room.
+    QMap<QString, QByteArray> storesInMemory;
     if (!pageShown.isEmpty()) {
+        WriteUnwrittenParagraphs(page, state);
         state.pageToSave = pageShown;
         QString why;
-        const bool saved = SavePageStore(page, state, &why);
+        QByteArray composed;
+        const bool saved = SavePageStore(page, state, &why, &composed);
         state.pageToSave.clear();
-        if (!saved)
-            return failed(why);
+        if (!saved) {
+            if (composed.isEmpty())
+                return failed(why);
+            storesInMemory.insert(QFileInfo(state.work.pageStorePath(pageShown)).fileName(), composed);
+        }
     }
 
+    // The working folder is named after the project; one that cannot be
+    // renamed keeps its name (the captions follow the folder).
     const QString root = state.work.workRoot();
     const QString oldName = state.work.workName();
     const QString newName = FreeWorkName(root, ProjectBaseName(state.savePath));
-    if (newName.isEmpty() || !QDir(root).rename(oldName, newName))
-        return failed(QStringLiteral("The working folder %1 could not be renamed.").arg(QDir::toNativeSeparators(state.work.path())));
-    state.work.setWorkName(newName);
+    const bool renamed = !newName.isEmpty() && QDir(root).rename(oldName, newName);
+    if (renamed)
+        state.work.setWorkName(newName);
 
     QString why;
-    if (!WriteProjectFile(state.work, state.savePath, &why)) {
+    if (!WriteProjectFile(state.work.path(), state.savePath, &why, storesInMemory)) {
         // Nothing was saved: the working folder takes its old name back, so
         // that it still goes with the captions and the project kept.
-        if (QDir(root).rename(newName, oldName))
+        if (renamed && QDir(root).rename(newName, oldName))
             state.work.setWorkName(oldName);
         return failed(why);
     }
@@ -383,6 +402,7 @@ bool OpenSite(ProgramState &state, const QString &path, QStringList *warnings, Q
     state.modified = JustOpened;
     state.loadedPageName.clear();
     state.pageToSave.clear();
+    state.unwrittenParagraphs.clear();
     if (warnings)
         *warnings += found;
     return true;

@@ -28,7 +28,10 @@ QStringList PageStoreFiles(const QString &folder);
 
 // Packs every page store of `folder` into the project file at `path`, written
 // atomically: a failure leaves an existing file whole and returns false.
-bool WriteProjectFile(const QString &folder, const QString &path, QString *error = nullptr);
+// `storesInMemory` holds page stores by file name ("<name>.qmt") that are
+// packed in place of the folder's files of that name (or beside them).
+bool WriteProjectFile(const QString &folder, const QString &path, QString *error = nullptr,
+                      const QMap<QString, QByteArray> &storesInMemory = {});
 inline bool WriteProjectFile(const WorkFolder &work, const QString &path, QString *error = nullptr)
 {
     return WriteProjectFile(work.path(), path, error);
@@ -59,8 +62,12 @@ QString ProjectBaseName(const QString &projectPath);
 
 // The Save command's work once the caller has chosen state.savePath: saves the
 // page shown (`pageShown`, the page list's text; empty when no page is shown)
-// to its page store, renames the working folder to the project's base name and
-// a fresh number 1000..9999, and packs the site into state.savePath. On success
+// to its page store as the screen shows it (the paragraphs of
+// state.unwrittenParagraphs written again first, or taken from there), renames
+// the working folder to the project's base name and a fresh number
+// 1000..9999, and packs the site into state.savePath. A store the working
+// folder cannot take is packed from memory, and a folder that cannot be
+// renamed keeps its name: the project is still written. On success
 // state.modified becomes NotModified. On failure returns false with a message
 // and leaves state.modified as it was; a working folder renamed before the
 // packing failed gets its old name back (state.work names the folder on disk

@@ -290,8 +290,8 @@ private Q_SLOTS:
     // A page store that cannot be saved (a read-only working folder; as root,
     // where that stops nothing, a folder standing where the store goes) is
     // told once for each thing the user does: the focus coming back to the
-    // page list from the program's own message box asks for no save again,
-    // and Save As and Exit can still be used.
+    // page list from the program's own message box asks for no save again.
+    // Save As to another folder still saves the site, and Exit then ends it.
     void failedSaveIsToldOncePerAttempt()
     {
         const QString file = path(QStringLiteral("locked.qmp"));
@@ -335,18 +335,21 @@ private Q_SLOTS:
         // once more. (The key comes from the event loop, as typed keys do.)
         QTimer::singleShot(0, list, [list] { QTest::keyClick(list, Qt::Key_Down); });
         settled(2);
-        // 3. Save As: the page shown cannot be saved first; the command ends.
+        // 3. Save As to another folder: the page shown, composed in memory,
+        // goes into the project with the other pages; nothing more is told.
         boxes.saveAnswers = {path(QStringLiteral("elsewhere.qmp"))};
         QTimer::singleShot(0, &w(), [this] { trigger("menusaveas"); });
-        settled(3);
-        QVERIFY(!QFile::exists(path(QStringLiteral("elsewhere.qmp"))));
-        // 4. Exit asks about the unsaved page; No ends the program.
+        QTest::qWait(600);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(boxes.messages.size(), 2);
+        QVERIFY(readFile(path(QStringLiteral("elsewhere.qmp"))).contains("Home, edited"));
+        QCOMPARE(w().state().modified, qint16(NotModified));
+        // 4. Exit has nothing left to ask about and ends the program.
         QVERIFY(w().menuAction(QStringLiteral("exitmenu"))->isEnabled());
-        boxes.answers = {UserDialogs::No};
         trigger("exitmenu");
         settle();
-        QCOMPARE(boxes.questions, QStringList{QStringLiteral("Save changes to locked?")});
-        QCOMPARE(boxes.messages.size(), 3);
+        QCOMPARE(boxes.questions, QStringList());
+        QCOMPARE(boxes.messages.size(), 2);
         QVERIFY(!w().isVisible());
     }
 

@@ -1,0 +1,442 @@
+// A save writes what the screen shows. A paragraph typed while its file
+// cannot be written (a full disk, a file-size limit, a read-only working
+// folder) still reaches the project saved elsewhere, or the save says it
+// failed; it is never counted as saved without it. The program put together
+// as its main() does, typed into with key events, failing for real: as root
+// the application folder lies on a small tmpfs of its own that is filled up,
+// or the working folder is mounted read-only (in a private mount namespace).
+#include "programfixture.h"
+
+#include "design/designwindow.h"
+#include "storage/projectfile.h"
+#include "support/filesizelimit.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+using namespace MainWindowTest;
+using namespace UiDriver;
+
+namespace {
+
+// Set by main(): this process has mount points of its own.
+bool g_privateMounts = false;
+const char *const NoSmallDisk = "a small file system of its own needs root and a private mount namespace";
+
+const QByteArray IndexStore = pageStore("index.html", {"Welcome to the Quill Shop", "Open every day."}, "Home");
+const QByteArray ShopStore = pageStore("shop.html", {"Our range"}, "Shop");
+// The first paragraph of index.html once the typing is done.
+const QByteArray Typed = "Welcome to the Quill Shop, fresh ink every day";
+
+// The text of paragraph `n` of section `slot` in a page store (the fixture's
+// stores hold no pictures and no BEL inside a field), checked against its
+// length field.
+QByteArray storedParagraph(const QByteArray &store, int slot, int n)
+{
+    const QList<QByteArray> fields = store.split(char(FieldTerminator));
+    const int record = 16 + slot * 59;
+    const int length = record + 18 + 14 * (n - 1) - 1;
+    const int text = record + 27 + 14 * (n - 1) - 1;
+    if (fields.size() <= text)
+        return "<no such field>";
+    if (fields[length] != QByteArray::number(fields[text].size()))
+        return "<length " + fields[length] + " for " + fields[text] + ">";
+    return fields[text];
+}
+
+// The page stores of a project file, by file name.
+QMap<QString, QByteArray> projectStores(const QString &project)
+{
+    QMap<QString, QByteArray> pages;
+    QFile in(project);
+    if (!in.open(QIODevice::ReadOnly))
+        return pages;
+    QString error;
+    if (!UnpackProjectPages(in, &pages, nullptr, &error))
+        pages.insert(QStringLiteral("<error>"), error.toUtf8());
+    return pages;
+}
+
+// Fills the file system of `folder` to the last byte.
+bool fillUp(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/filler"));
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        return false;
+    const QByteArray block(64 * 1024, 'x');
+    qsizetype size = block.size();
+    for (;;) {
+        const ssize_t n = ::write(fd, block.constData(), size_t(size));
+        if (n > 0)
+            continue;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == ENOSPC && size > 1) {
+            size = 1; // the last bytes one by one
+            continue;
+        }
+        break;
+    }
+    const bool full = errno == ENOSPC;
+    ::close(fd);
+    return full;
+}
+
+} // namespace
+
+class TestSaveFromScreen : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    FakeDialogs m_dialogs;
+    std::unique_ptr<MainWindow> m_window;
+    QStringList m_mounts; // to undo, last first
+
+    MainWindow &w() { return *m_window; }
+    DesignWindow *design() { return w().designWindow(); }
+    QString path(const QString &name) const { return m_home.filePath(name); }
+
+    // The program as main() builds it, its application folder in `dataHome`.
+    void startProgram(const QString &dataHome)
+    {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+        ProgramTest::startProgram(m_window);
+    }
+
+    void openProject(const QString &project)
+    {
+        m_dialogs.openAnswers = {project};
+        trigger(w(), "openmenu");
+        settle();
+        w().pageList()->hidePopup();
+        activate(&w());
+    }
+
+    void choosePage(const QString &page)
+    {
+        chooseByKeys(w().pageList(), page);
+        w().pageList()->hidePopup();
+        activate(&w());
+        QCOMPARE(w().state().loadedPageName, page.toUtf8());
+    }
+
+    // Clicks a paragraph label and types at the end of its text, key by key.
+    void typeAtEnd(int slot, int paragraph, const QString &text)
+    {
+        const QRect r = design()->paragraphRect(slot, paragraph);
+        QVERIFY(!r.isEmpty());
+        QTest::mouseClick(design(), Qt::LeftButton, {}, r.center());
+        auto *editor = qobject_cast<QPlainTextEdit *>(QApplication::focusWidget());
+        QVERIFY2(editor && editor->isVisible(), "no text editor opened");
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(editor, text);
+        settle();
+    }
+
+    // Save As to `project`, as the menu entry does.
+    void saveAs(const QString &project)
+    {
+        m_dialogs.saveAnswers = {project};
+        trigger(w(), "menusaveas");
+        settle();
+        QVERIFY(m_dialogs.saveAnswers.isEmpty());
+    }
+
+    bool mountHere(const char *source, const QString &target, const char *type, unsigned long flags, const char *data)
+    {
+        if (::mount(source, QFile::encodeName(target).constData(), type, flags, data) != 0)
+            return false;
+        m_mounts.prepend(target);
+        return true;
+    }
+
+    void unmountAll()
+    {
+        for (const QString &target : std::as_const(m_mounts))
+            ::umount2(QFile::encodeName(target).constData(), MNT_DETACH);
+        m_mounts.clear();
+    }
+
+    // The site `project` opened with its application folder in `dataHome`
+    // (on a small tmpfs of its own when `diskFull`), index.html shown, and
+    // text typed at the end of its first paragraph while the paragraph's
+    // file cannot take it: the disk full, or else a file-size limit that
+    // is lifted afterwards.
+    void typeWhileWritesFail(const QString &dataHome, const QString &project, bool diskFull)
+    {
+        QVERIFY(QDir().mkpath(dataHome));
+        if (diskFull)
+            QVERIFY(mountHere("none", dataHome, "tmpfs", 0, "size=4m"));
+        writeFile(project, projectBytes({IndexStore, ShopStore}));
+        startProgram(dataHome);
+        openProject(project);
+        choosePage(QStringLiteral("index.html"));
+        QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.join('\n')));
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (diskFull)
+                QVERIFY(fillUp(dataHome));
+            else
+                limit = std::make_unique<FileSizeLimit>(30); // the old text fits, the new does not
+            typeAtEnd(0, 1, QStringLiteral(", fresh ink every day"));
+        }
+        QCOMPARE(w().page().slot(0).paragraph(1).caption, Typed);
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY2(m_dialogs.messages.first().startsWith(
+                     QLatin1String("The paragraph could not be saved in the working folder")),
+                 qPrintable(m_dialogs.messages.first()));
+        QVERIFY(readFile(w().state().work.filePath(QStringLiteral("01.tmp"))) != Typed);
+        QCOMPARE(w().state().modified, qint16(UnsavedChanges));
+    }
+
+    // What the screen shows, saved and opened again: the project written,
+    // counted as saved, holding the paragraph typed and the other page as
+    // it was; after Exit nothing more is asked.
+    void verifySavedWithText(const QString &project, const QByteArray &shown)
+    {
+        QCOMPARE(w().state().savePath, project);
+        QCOMPARE(w().state().modified, qint16(NotModified));
+        QCOMPARE(w().page().slot(0).paragraph(1).caption, shown);
+        const QMap<QString, QByteArray> stores = projectStores(project);
+        QCOMPARE(stores.keys(), (QStringList{"index.html.qmt", "shop.html.qmt"}));
+        QCOMPARE(storedParagraph(stores.value("index.html.qmt"), 0, 1), shown);
+        QCOMPARE(storedParagraph(stores.value("index.html.qmt"), 1, 1), QByteArray("Open every day."));
+        QCOMPARE(stores.value("shop.html.qmt"), ShopStore);
+    }
+
+    void verifyOpensWithText(const QString &project, const QByteArray &shown)
+    {
+        openProject(project);
+        choosePage(QStringLiteral("index.html"));
+        QCOMPARE(w().page().slot(0).paragraph(1).caption, shown);
+        QCOMPARE(readFile(w().state().work.filePath(QStringLiteral("01.tmp"))), shown);
+        const int questions = m_dialogs.questions.size();
+        trigger(w(), "exitmenu");
+        settle();
+        QCOMPARE(m_dialogs.questions.size(), questions);
+        QVERIFY(!w().isVisible());
+    }
+
+private Q_SLOTS:
+    void initTestCase() { ProgramTest::useHome(m_home, &m_dialogs); }
+
+    void init() { m_dialogs = FakeDialogs(); }
+
+    void cleanup()
+    {
+        if (m_window) {
+            m_window->state().modified = NotModified;
+            m_window.reset();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        unmountAll();
+    }
+
+    void cleanupTestCase() { UserDialogs::setInstance(nullptr); }
+
+    // A paragraph typed while its file cannot be written: told once. Save As
+    // then writes the text: into the working file once there is room again,
+    // or, with the application folder's disk still full, from memory into
+    // the project on a disk with room. A Save As that cannot be written
+    // anywhere says so once and leaves the site modified.
+    void typedTextIsSavedAfterAFailedWrite_data()
+    {
+        QTest::addColumn<bool>("diskFull"); // else a file-size limit while typing
+        QTest::newRow("file-size limit, room again") << false;
+        QTest::newRow("application folder full") << true;
+    }
+    void typedTextIsSavedAfterAFailedWrite()
+    {
+        QFETCH(bool, diskFull);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).left(4);
+        const QString dataHome = path(QStringLiteral("home-") + tag);
+        const QString project = path(QStringLiteral("shop-") + tag + QStringLiteral(".qmp"));
+        if (diskFull && !g_privateMounts)
+            QSKIP(NoSmallDisk);
+        typeWhileWritesFail(dataHome, project, diskFull);
+        if (QTest::currentTestFailed())
+            return;
+
+        if (diskFull) {
+            // To the same full disk: one message, nothing written, still modified.
+            const QString nowhere = dataHome + QStringLiteral("/nowhere.qmp");
+            saveAs(nowhere);
+            QCOMPARE(m_dialogs.messages.size(), 2);
+            QVERIFY2(m_dialogs.messages.last().startsWith(QLatin1String("The site could not be saved")),
+                     qPrintable(m_dialogs.messages.last()));
+            QVERIFY(!QFile::exists(nowhere));
+            QCOMPARE(w().state().savePath, project);
+            QCOMPARE(w().state().modified, qint16(UnsavedChanges));
+        }
+
+        const QByteArray shown = Typed;
+        const QString saved = path(QStringLiteral("saved-") + tag + QStringLiteral(".qmp"));
+        const int messages = m_dialogs.messages.size();
+        saveAs(saved);
+        QCOMPARE(m_dialogs.messages.size(), messages);
+        verifySavedWithText(saved, shown);
+        if (!diskFull) // written again at the save
+            QCOMPARE(readFile(w().state().work.filePath(QStringLiteral("01.tmp"))), shown);
+
+        if (diskFull)
+            QVERIFY(QFile::remove(dataHome + QStringLiteral("/filler")));
+        verifyOpensWithText(saved, shown);
+    }
+
+    // The other saves take the text typed too: the save at a page switch,
+    // and Exit's "Yes" (the project on a disk with room, the application
+    // folder's disk full or room again).
+    void otherSavesTakeTheTypedText_data()
+    {
+        QTest::addColumn<bool>("diskFull");
+        QTest::addColumn<bool>("exit"); // else a page switch
+        QTest::newRow("page switch") << false << false;
+        QTest::newRow("exit") << false << true;
+        QTest::newRow("exit, application folder full") << true << true;
+    }
+    void otherSavesTakeTheTypedText()
+    {
+        QFETCH(bool, diskFull);
+        QFETCH(bool, exit);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))
+                                .remove(QLatin1Char(','));
+        const QString dataHome = path(QStringLiteral("home-") + tag);
+        const QString project = path(QStringLiteral("site-") + tag + QStringLiteral(".qmp"));
+        if (diskFull && !g_privateMounts)
+            QSKIP(NoSmallDisk);
+        typeWhileWritesFail(dataHome, project, diskFull);
+        if (QTest::currentTestFailed())
+            return;
+
+        if (exit) {
+            m_dialogs.answers = {UserDialogs::Yes};
+            trigger(w(), "exitmenu");
+            settle();
+            QCOMPARE(m_dialogs.questions.size(), 1);
+            QCOMPARE(m_dialogs.messages.size(), 1);
+            QVERIFY(!w().isVisible());
+            const QMap<QString, QByteArray> stores = projectStores(project);
+            QCOMPARE(storedParagraph(stores.value("index.html.qmt"), 0, 1), Typed);
+            QCOMPARE(stores.value("shop.html.qmt"), ShopStore);
+            return;
+        }
+        choosePage(QStringLiteral("shop.html"));
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QCOMPARE(storedParagraph(readFile(w().state().work.pageStorePath("index.html")), 0, 1), Typed);
+        choosePage(QStringLiteral("index.html"));
+        QCOMPARE(w().page().slot(0).paragraph(1).caption, Typed);
+        QCOMPARE(readFile(w().state().work.filePath(QStringLiteral("01.tmp"))), Typed);
+    }
+
+    // A text kept for a paragraph whose file could not be written stands in
+    // for the file only while the label still shows it: once the paragraph
+    // was changed by other means (Section Options making it a field, a
+    // section moved into its slot), the file is stored and is not written
+    // over with the old text.
+    void unwrittenTextStandsOnlyWhileItsLabelShowsIt()
+    {
+        QTemporaryDir scratch;
+        ProgramState state;
+        state.work = WorkFolder(scratch.path(), QStringLiteral("w.1000"));
+        QVERIFY(state.work.create());
+        state.pageToSave = state.loadedPageName = "index.html";
+        Page page = BlankPageStore::page();
+        SectionSlot &slot = page.slot(0);
+        slot.boxVisible = true;
+        slot.paragraph(1).visible = true;
+        slot.paragraph(1).caption = "Typed";
+        const QString file = state.work.filePath(QStringLiteral("01.tmp"));
+        writeFile(file, "Old");
+        state.unwrittenParagraphs.insert(QStringLiteral("01.tmp"), UnwrittenParagraph{0, 1, "Typed", "Typed"});
+        const QString storePath = state.work.pageStorePath("index.html");
+        QVERIFY(SavePageStore(page, state));
+        QCOMPARE(storedParagraph(readFile(storePath), 0, 1), QByteArray("Typed"));
+
+        slot.paragraph(1).caption = "TEXTBOX";
+        writeFile(file, "TEXTBOX");
+        QVERIFY(SavePageStore(page, state));
+        QCOMPARE(storedParagraph(readFile(storePath), 0, 1), QByteArray("TEXTBOX"));
+        QVERIFY(WriteUnwrittenParagraphs(page, state));
+        QVERIFY(state.unwrittenParagraphs.isEmpty());
+        QCOMPARE(readFile(file), QByteArray("TEXTBOX"));
+    }
+
+    // A working folder that takes no file (read-only): the paragraph typed
+    // is told once, and Save As to another folder writes the whole site from
+    // the stores there and the page shown composed in memory. (As root the
+    // folder is a read-only mount point, which cannot be renamed either: it
+    // keeps its name.)
+    void readOnlyWorkingFolderCanBeSavedElsewhere()
+    {
+        const bool root = ::geteuid() == 0;
+        if (root && !g_privateMounts)
+            QSKIP("a read-only folder stops root only on a read-only mount, which needs a private mount namespace");
+        const QString dataHome = path(QStringLiteral("home-ro"));
+        QVERIFY(QDir().mkpath(dataHome));
+        const QString project = path(QStringLiteral("locked.qmp"));
+        writeFile(project, projectBytes({IndexStore, ShopStore}));
+        startProgram(dataHome);
+        openProject(project);
+        choosePage(QStringLiteral("index.html"));
+        typeAtEnd(0, 1, QStringLiteral(", fresh"));
+        QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.join('\n')));
+
+        const QString work = w().state().work.path();
+        const QString workName = w().state().work.workName();
+        if (root) {
+            QVERIFY(mountHere(QFile::encodeName(work).constData(), work, nullptr, MS_BIND, nullptr));
+            QVERIFY(::mount(nullptr, QFile::encodeName(work).constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY,
+                            nullptr)
+                    == 0);
+        } else {
+            QVERIFY(QFile::setPermissions(work, QFile::ReadOwner | QFile::ExeOwner));
+        }
+        auto unlock = [&] {
+            unmountAll();
+            QFile::setPermissions(w().state().work.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        };
+        const auto unlockAtEnd = qScopeGuard(unlock);
+        w().page().settings.pageTitle = "Home, edited";
+        typeAtEnd(0, 1, QStringLiteral(" ink every day"));
+        const QByteArray shown = Typed;
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QCOMPARE(readFile(w().state().work.filePath(QStringLiteral("01.tmp"))),
+                 QByteArray("Welcome to the Quill Shop, fresh"));
+
+        const QString saved = path(QStringLiteral("elsewhere.qmp"));
+        saveAs(saved);
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        verifySavedWithText(saved, shown);
+        QVERIFY(projectStores(saved).value("index.html.qmt").contains("Home, edited"));
+        QVERIFY(QFileInfo(w().state().work.path()).isDir());
+        if (root)
+            QCOMPARE(w().state().work.workName(), workName);
+        QCOMPARE(w().windowTitle(), QStringLiteral("Quillmarket - ") + w().siteName());
+
+        unlock();
+        verifyOpensWithText(saved, shown);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // Before any thread starts: mount points of this process's own, so that
+    // the small file systems and read-only mounts the tests make are seen by
+    // no one else and go with the process.
+    g_privateMounts = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0
+                      && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    QApplication app(argc, argv);
+    TestSaveFromScreen test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_savefromscreen.moc"
