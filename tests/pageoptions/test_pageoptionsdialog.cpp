@@ -705,6 +705,14 @@ private Q_SLOTS:
     // (Windows-1252 A0), both those they opened with and those typed.
     void textBoxesKeepNonBreakingSpaces()
     {
+        // The main window as the program puts it together.
+        PageOptionsDialog::unloadIfOpen(m_main.get());
+        m_main.reset();
+        flushDeletes();
+        m_main = std::make_unique<MainWindow>();
+        ProgramParts::install(m_main.get());
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
         createPage(QStringLiteral("Shop"));
         PageOptionsDialog::unloadIfOpen(m_main.get());
         flushDeletes();
@@ -713,12 +721,14 @@ private Q_SLOTS:
         s.pageDescription = "Pens\xA0for\r\nevery\xA0hand";
         s.metaNames = "";
         PageOptionsDialog::showOptions(m_main.get());
+        QVERIFY(QTest::qWaitForWindowExposed(dialog()));
+        QCOMPARE(control<QPlainTextEdit>("pagetit")->document()->toRawText(), QStringLiteral("Ink\u00A0&\u00A0Quills"));
         QPlainTextEdit *keywords = control<QPlainTextEdit>("mnames");
-        keywords->setFocus();
+        UiDriver::click(keywords);
         QTest::keyClicks(keywords, QStringLiteral("dip\u00A0pen"));
         QTest::keyClick(keywords, Qt::Key_Return);
         QTest::keyClicks(keywords, QStringLiteral("nib"));
-        control<QPushButton>("Command5")->click();
+        UiDriver::click(control<QPushButton>("closeButton"));
         flushDeletes();
         QVERIFY(!dialog());
         QCOMPARE(s.pageTitle, QByteArray("Ink\xA0&\xA0Quills"));

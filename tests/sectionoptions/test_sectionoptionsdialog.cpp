@@ -603,6 +603,8 @@ void TestSectionOptionsDialog::previewBesideTheList()
 void TestSectionOptionsDialog::keysInTheFileListChooseThePicture()
 {
     startProgram();
+    m_main->pageList()->hidePopup(); // dropped down by the open
+    QTRY_VERIFY(!m_main->pageList()->view()->isVisible());
     const QMap<QString, QSize> sizes{{"a.jpg", {20, 20}}, {"b.jpg", {30, 10}}, {"c.jpg", {12, 40}}};
     for (auto it = sizes.cbegin(); it != sizes.cend(); ++it)
         SectionOptionsFixture::makePicture(imagesPath(), it.key(), it.value().width() * 15, it.value().height() * 15);
@@ -610,12 +612,12 @@ void TestSectionOptionsDialog::keysInTheFileListChooseThePicture()
     m_drivers << [&](QDialog *dialog) {
         auto *d = static_cast<SectionOptionsDialog *>(dialog);
         d->show();
-        d->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(d));
-        QListWidget *list = child<QListWidget>(d, "File1");
-        QLabel *name = child<QLabel>(d, "Text1");
-        QLabel *preview = child<QLabel>(d, "Image1");
-        QWidget *previewPanel = child<QWidget>(d, "Picture3");
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        UiDriver::activate(d);
+        QListWidget *list = child<QListWidget>(d, "pictureList");
+        QLabel *name = child<QLabel>(d, "imageNameLabel");
+        QLabel *preview = child<QLabel>(d, "previewImage");
+        QWidget *previewPanel = child<QWidget>(d, "previewBox");
         QCOMPARE(d->files(), (QStringList{"a.jpg", "b.jpg", "c.jpg", "d:e.jpg"}));
         auto clickOn = [&](int row) {
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
@@ -643,7 +645,7 @@ void TestSectionOptionsDialog::keysInTheFileListChooseThePicture()
 
         // A click on the bare dialog hides the preview; a click on the file
         // highlighted shows it again.
-        QTest::mouseClick(child<QLabel>(d, "Label13"), Qt::LeftButton);
+        QTest::mouseClick(child<QLabel>(d, "currentImagesLabel"), Qt::LeftButton);
         QVERIFY(!previewPanel->isVisible());
         clickOn(1);
         shows("b.jpg");
