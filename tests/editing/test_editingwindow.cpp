@@ -1251,7 +1251,8 @@ private Q_SLOTS:
         QCOMPARE(e.w->state().modified, qint16(NotModified));
 
         // The window system hands the next key to the main window, the list
-        // closed: it goes to no hidden editor.
+        // closed (on an X server the very Return that chose the page comes
+        // there that way): it goes to no hidden editor.
         typeOnKeyboard(e.w.get(), QStringLiteral("q"));
         e.w->runDeferredNow();
         QCOMPARE(e.w->state().modified, qint16(NotModified));
