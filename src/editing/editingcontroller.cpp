@@ -222,7 +222,7 @@ LayoutHooks EditingController::layoutHooks()
 QString EditingController::editorText(EditorKind kind) const
 {
     if (InPlaceTextEditor *e = textEditor(kind))
-        return e->toPlainText();
+        return e->typedText();
     if (InPlaceList *l = list(kind))
         return l->currentText();
     return QString();
@@ -232,7 +232,7 @@ void EditingController::setEditorText(EditorKind kind, const QString &text)
 {
     // Setting the text an editor already holds runs nothing.
     if (InPlaceTextEditor *e = textEditor(kind)) {
-        if (e->toPlainText() != text)
+        if (e->typedText() != text)
             e->setPlainText(text);
     } else if (InPlaceList *l = list(kind)) {
         l->selectText(text);
@@ -247,8 +247,12 @@ void EditingController::hideWidget(EditorKind kind)
     if (InPlaceList *l = list(kind))
         l->hidePopup();
     // The focus leaves the editor first (a list runs its focus-loss handling),
-    // so it does not wander to another control of the window.
-    if (w->hasFocus())
+    // so it does not wander to another control of the window. An editor
+    // given the focus while its window was not the active one (a page chosen
+    // from the page list's own drop-down) only holds the window's focus for
+    // later: it lets go of that too, or the window's next key would go to it
+    // hidden.
+    if (w->hasFocus() || w->window()->focusWidget() == w)
         w->clearFocus();
     w->hide();
 }
@@ -503,7 +507,7 @@ void EditingController::textChanged(EditorKind kind)
 
 void EditingController::showAsFiled(InPlaceTextEditor *e)
 {
-    const QList<std::pair<qsizetype, qsizetype>> unstorable = EditRules::unstorableCharacters(e->toPlainText());
+    const QList<std::pair<qsizetype, qsizetype>> unstorable = EditRules::unstorableCharacters(e->typedText());
     if (unstorable.isEmpty())
         return;
     // Each such character becomes "?" in place: the caret and the selection

@@ -6,6 +6,8 @@
 #include "model/sectionkind.h"
 #include "model/win1252.h"
 
+#include <QTextDocument>
+
 QString EditorKinds::objectName(EditorKind kind)
 {
     switch (kind) {
@@ -113,6 +115,18 @@ QByteArray toParagraphText(const QString &editorText)
     return Win1252::fromUnicode(text);
 }
 
+QString documentText(const QTextDocument &document)
+{
+    // The raw text keeps what was typed; only the document's own block and
+    // line separators stand for line breaks.
+    QString text = document.toRawText();
+    for (QChar &c : text) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = QLatin1Char('\n');
+    }
+    return text;
+}
+
 QString fromParagraphText(const QByteArray &bytes)
 {
     QString text = Win1252::toUnicode(bytes);
@@ -181,6 +195,17 @@ QList<std::pair<qsizetype, qsizetype>> unstorableCharacters(const QString &text)
         i += units;
     }
     return found;
+}
+
+QString asFiled(const QString &text)
+{
+    const QList<std::pair<qsizetype, qsizetype>> unstorable = unstorableCharacters(text);
+    if (unstorable.isEmpty())
+        return text;
+    QString out = text;
+    for (auto it = unstorable.crbegin(); it != unstorable.crend(); ++it)
+        out.replace(it->first, it->second, QLatin1Char('?'));
+    return out;
 }
 
 int countEmailFields(const Page &page)

@@ -11,6 +11,7 @@
 #include <utility>
 
 class Page;
+class QTextDocument;
 struct SectionSlot;
 
 // The fixed rules of the in-place editing: which editor opens a paragraph, the
@@ -48,6 +49,13 @@ QByteArray priceFileText(const QByteArray &typed);
 // characters Windows-1252 cannot hold become "?".
 QByteArray toParagraphText(const QString &editorText);
 QString fromParagraphText(const QByteArray &text);
+// The text of an editor's document as typed: a non-breaking space stays one
+// (a plain-text export would make it a blank), the document's paragraph and
+// line separators are line breaks ("\n").
+QString documentText(const QTextDocument &document);
+// The text as its file will hold it: each character Windows-1252 cannot hold
+// (a surrogate pair is one) replaced by "?".
+QString asFiled(const QString &text);
 
 // The length of a text in its paragraph file, by which the editors' typing
 // limit counts: one per character (one "?" for a character Windows-1252

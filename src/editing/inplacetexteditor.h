@@ -16,6 +16,9 @@ public:
 
     InPlaceTextEditor(const QString &objectName, Qt::Alignment alignment, QWidget *parent = nullptr);
     Qt::Alignment textAlignment() const { return m_alignment; }
+    // The text as typed, line breaks as "\n" (toPlainText() would turn each
+    // non-breaking space into a blank).
+    QString typedText() const;
 
 Q_SIGNALS:
     void keyPressed();
@@ -24,6 +27,7 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
 
 private:

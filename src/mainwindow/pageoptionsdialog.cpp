@@ -1,6 +1,7 @@
 #include "mainwindow/pageoptionsdialog.h"
 
 #include "design/designwindow.h"
+#include "editing/editrules.h"
 #include "mainwindow/cartlibrarycheck.h"
 #include "mainwindow/currencies.h"
 #include "mainwindow/mainwindow.h"
@@ -763,9 +764,9 @@ bool PageOptionsDialog::nameRefused(const PageCreation::NameCheck &check)
 void PageOptionsDialog::writeHolders()
 {
     PageSettings &s = m_main->page().settings;
-    s.pageTitle = fromMultiLineBox(m_title->toPlainText());
-    s.pageDescription = fromMultiLineBox(m_description->toPlainText());
-    s.metaNames = fromMultiLineBox(m_metaNames->toPlainText());
+    s.pageTitle = fromMultiLineBox(EditRules::documentText(*m_title->document()));
+    s.pageDescription = fromMultiLineBox(EditRules::documentText(*m_description->document()));
+    s.metaNames = fromMultiLineBox(EditRules::documentText(*m_metaNames->document()));
     s.responseEmail = Win1252::fromUnicode(m_email->text());
     s.scriptPath = Win1252::fromUnicode(m_script->currentText());
     s.currency = Win1252::fromUnicode(m_currency->currentText());

@@ -485,7 +485,22 @@ void SectionOptionsDialog::buildControls()
     connect(m_addbut, &QPushButton::clicked, this, [this] { addbut_Click(); });
     connect(m_delbut, &QPushButton::clicked, this, [this] { delbut_Click(); });
     connect(m_linkbut, &QPushButton::clicked, this, [this] { linkbut_Click(); });
-    connect(m_pictureList, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { clickFile(item->text()); });
+    // The click step runs whenever the highlight moves to a file, by the
+    // mouse or by the keys; a click on the file already highlighted runs it
+    // as well.
+    connect(m_pictureList, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem *> chosen = m_pictureList->selectedItems();
+        if (chosen.size() != 1)
+            return;
+        m_fileChosenSincePress = true;
+        clickFile(chosen.front()->text());
+    });
+    connect(m_pictureList, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        if (!m_fileChosenSincePress)
+            clickFile(item->text());
+        m_fileChosenSincePress = false;
+    });
+    m_pictureList->viewport()->installEventFilter(this);
     connect(m_pictureList, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *item) { doubleClickFile(item->text()); });
     m_pictureList->installEventFilter(this);
@@ -817,6 +832,10 @@ bool SectionOptionsDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_pictureList && event->type() == QEvent::FocusOut)
         fileListLostFocus();
+    else if (watched == m_pictureList->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_fileChosenSincePress = false; // the press that follows may move the highlight
+    }
     else if (event->type() == QEvent::MouseButtonPress && qobject_cast<QWidget *>(watched)
              && watched != m_pictureList && !qobject_cast<QComboBox *>(watched))
         fileListLostFocus();

@@ -92,6 +92,9 @@ private:
     bool m_pasteFromClipboard = false;
     int m_lastDrive = 0;
     bool m_syncing = false;
+    // The highlight of the file list moved to a file since the last press on
+    // the list: the click that ends that press has run its step already.
+    bool m_fileChosenSincePress = false;
 
     QWidget *m_tap = nullptr;
     QWidget *m_addsec = nullptr;

@@ -71,10 +71,11 @@ struct EditingWindow
     enum Build { EditingOnly, AsTheProgram };
 
     // AsTheProgram: every area installed as the program's main() does.
-    explicit EditingWindow(Build build = EditingOnly)
+    // otherPages: page stores the site holds beside "index.html".
+    explicit EditingWindow(Build build = EditingOnly, const QList<QByteArray> &otherPages = {})
     {
         const QString project = f.path(QStringLiteral("shop.qmp"));
-        MainWindowTest::writeFile(project, MainWindowTest::projectBytes({indexPage()}));
+        MainWindowTest::writeFile(project, MainWindowTest::projectBytes(QList<QByteArray>{indexPage()} + otherPages));
         w = std::make_unique<MainWindow>(project);
         if (build == AsTheProgram) {
             editing = ProgramParts::install(w.get()).editing;

@@ -54,6 +54,16 @@ void typeOnKeyboard(QWidget *window, const QString &text)
     }
 }
 
+// One key pressed and released on the keyboard, handed in by the window system
+// to the window that has the keyboard (a dropped-down list's own window, say).
+void pressOnKeyboard(QWindow *window, Qt::Key key, const QString &text = QString())
+{
+    QVERIFY(window);
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(window, type, key,
+                                                                                              Qt::NoModifier, text);
+}
+
 // The font or the size list of the toolbar, the font list filled and
 // paragraph 1 of slot 0 open.
 QComboBox *toolbarListOverParagraph(EditingWindow &e, bool fontList)
@@ -1034,6 +1044,81 @@ private Q_SLOTS:
         QCOMPARE(e.file(5, 1), QByteArray("Caf\xE9 \x97 ?\xF3" "d?"));
     }
 
+    // Typing or pasting a character Windows-1252 lacks is one edit with the
+    // typing around it, as plain typing is: one Undo takes it all back, and
+    // the file follows.
+    void undoTakesBackTypingWithAFiledCharacter_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("shown"); // the text added, as the editor shows it
+        QTest::newRow("plain typing") << " kz" << "" << " kz";
+        QTest::newRow("typed omega") << " k\u03A9z" << "" << " k?z";
+        QTest::newRow("typed arrow first") << "\u2192ab" << "" << "?ab";
+        QTest::newRow("typed beyond the basic plane") << "x\U0001F35E" << "" << "x?";
+        QTest::newRow("pasted") << "" << "x\u2014\u0141y" << "x\u2014?y";
+    }
+    void undoTakesBackTypingWithAFiledCharacter()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
+        QFETCH(QString, shown);
+        EditingWindow e(EditingWindow::AsTheProgram);
+        e.w->pageList()->hidePopup(); // dropped down by the open
+        e.click(5, 1);
+        auto *t = qobject_cast<QPlainTextEdit *>(e.current());
+        QVERIFY(t && t->hasFocus());
+        t->moveCursor(QTextCursor::End);
+        if (!typed.isEmpty())
+            typeOnKeyboard(e.w.get(), typed);
+        if (!pasted.isEmpty()) {
+            QApplication::clipboard()->setText(pasted);
+            QTest::keyClick(t, Qt::Key_V, Qt::ControlModifier);
+        }
+        QCOMPARE(t->toPlainText(), QStringLiteral("The last section") + shown);
+        QCOMPARE(e.file(5, 1), EditRules::toParagraphText(t->toPlainText()));
+
+        QTest::keyClick(t, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(t->toPlainText(), QStringLiteral("The last section"));
+        QCOMPARE(e.file(5, 1), QByteArray("The last section"));
+        QCOMPARE(e.page().slot(5).paragraph(1).caption, QByteArray("The last section"));
+        // Redo brings the typing back whole, as the file holds it.
+        t->redo();
+        QCOMPARE(t->toPlainText(), QStringLiteral("The last section") + shown);
+        QCOMPARE(e.file(5, 1), EditRules::toParagraphText(t->toPlainText()));
+    }
+
+    // A non-breaking space is a Windows-1252 character (A0): a paragraph file
+    // that holds it opens with it and keeps it through the typing after; one
+    // typed is filed as A0; and the saved project holds them.
+    void nonBreakingSpacesStayAsTyped()
+    {
+        EditingWindow e(EditingWindow::AsTheProgram);
+        e.w->pageList()->hidePopup(); // dropped down by the open
+        QVERIFY(Files::writeAtomic(e.w->state().work.filePath(SectionFiles::paragraphFile(5, 1)),
+                                   "Price:\xA0" "10\xA0kg"));
+        e.click(5, 1);
+        auto *t = qobject_cast<QPlainTextEdit *>(e.current());
+        QVERIFY(t && t->hasFocus());
+        QCOMPARE(e.file(5, 1), QByteArray("Price:\xA0" "10\xA0kg"));
+        QCOMPARE(e.page().slot(5).paragraph(1).caption, QByteArray("Price:\xA0" "10\xA0kg"));
+
+        t->moveCursor(QTextCursor::End);
+        typeOnKeyboard(e.w.get(), QStringLiteral(" each"));
+        QTest::keyClick(t, Qt::Key_Return);
+        typeOnKeyboard(e.w.get(), QStringLiteral("2\u00A0for\u00A0" "15"));
+        const QByteArray filed("Price:\xA0" "10\xA0kg each\r\n2\xA0" "for\xA0" "15");
+        QCOMPARE(e.file(5, 1), filed);
+        QCOMPARE(e.page().slot(5).paragraph(1).caption, filed);
+
+        // Saved, the project holds the A0 bytes.
+        e.f.dialogs.saveAnswers << e.f.path(QStringLiteral("saved.qmp"));
+        e.w->menuAction(QStringLiteral("savemenu"))->trigger();
+        QVERIFY(e.f.dialogs.messages.isEmpty());
+        QCOMPARE(e.w->state().modified, qint16(NotModified));
+        QVERIFY(MainWindowTest::readFile(e.f.path(QStringLiteral("saved.qmp"))).contains(filed));
+    }
+
     void bareStripClickClosesTheEditor()
     {
         EditingWindow e;
@@ -1117,6 +1202,65 @@ private Q_SLOTS:
         QCOMPARE(e.file(0, 1), before0);
         QCOMPARE(e.file(5, 1), QByteArray("The last section"));
         QVERIFY(!QFile::exists(e.w->state().work.filePath(SectionFiles::paragraphFile(Slots::ParkingSlot, 1))));
+    }
+
+    // Choosing a page from the dropped-down page list is no edit, by the
+    // keys as by the mouse: the site stays unmodified, Exit asks nothing, and
+    // the keys typed after it reach no hidden editor.
+    void choosingAPageIsNoEdit_data()
+    {
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("Down and Return") << true;
+        QTest::newRow("a click") << false;
+    }
+    void choosingAPageIsNoEdit()
+    {
+        QFETCH(bool, byKeys);
+        EditingWindow e(EditingWindow::AsTheProgram, {MainWindowTest::pageStore("shop.html", {"Our range"})});
+        QComboBox *pages = e.w->pageList();
+        pages->hidePopup(); // dropped down by the open
+        QTRY_VERIFY(!pages->view()->isVisible());
+        // The user opens a paragraph, then goes to the page list without typing.
+        e.click(0, 1);
+        QVERIFY(e.current()->hasFocus());
+        QTest::mouseClick(pages, Qt::LeftButton, {}, pages->rect().center());
+        QTRY_VERIFY(pages->view()->isVisible());
+        e.w->runDeferredNow();
+        QCOMPARE(e.w->state().modified, qint16(NotModified));
+
+        QWindow *popup = pages->view()->window()->windowHandle();
+        QCOMPARE(QGuiApplication::focusWindow(), popup);
+        // As on an X server: while its dropped-down list has the keyboard,
+        // the main window is not the active one, so the switch that the
+        // choice runs cannot give the focus to any control of it for real.
+        QApplication::setActiveWindow(nullptr);
+        if (byKeys) {
+            pressOnKeyboard(popup, Qt::Key_Down);
+            pressOnKeyboard(popup, Qt::Key_Return, QStringLiteral("\r"));
+        } else {
+            QAbstractItemView *view = pages->view();
+            const QPoint at = view->visualRect(view->model()->index(1, 0)).center();
+            QTest::mouseMove(view->viewport(), at);
+            QTest::qWait(QApplication::doubleClickInterval()); // a release this soon would be the opening click's
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        }
+        QTRY_VERIFY(!pages->view()->isVisible());
+        QCOMPARE(pages->currentText(), QStringLiteral("shop.html"));
+        QCOMPARE(e.page().slot(0).paragraph(1).caption, QByteArray("Our range"));
+        e.w->runDeferredNow();
+        QCOMPARE(e.w->state().modified, qint16(NotModified));
+
+        // The window system hands the next key to the main window, the list
+        // closed (on an X server the very Return that chose the page comes
+        // there that way): it goes to no hidden editor.
+        typeOnKeyboard(e.w.get(), QStringLiteral("q"));
+        e.w->runDeferredNow();
+        QCOMPARE(e.w->state().modified, qint16(NotModified));
+        for (EditorKind kind : {EditorKind::St, EditorKind::Strit, EditorKind::Stcen})
+            QVERIFY(e.text(kind)->toPlainText().isEmpty());
+
+        e.w->menuAction(QStringLiteral("exitmenu"))->trigger();
+        QCOMPARE(e.f.dialogs.questions, QStringList());
     }
 
     // Adding a section empties the in-place editors. An editor that held

@@ -701,6 +701,41 @@ private Q_SLOTS:
         QCOMPARE(st.currentSection, qint16(Slots::NoSection));
     }
 
+    // The title, description and keywords keep their non-breaking spaces
+    // (Windows-1252 A0), both those they opened with and those typed.
+    void textBoxesKeepNonBreakingSpaces()
+    {
+        // The main window as the program puts it together.
+        PageOptionsDialog::unloadIfOpen(m_main.get());
+        m_main.reset();
+        flushDeletes();
+        m_main = std::make_unique<MainWindow>();
+        ProgramParts::install(m_main.get());
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        createPage(QStringLiteral("Shop"));
+        PageOptionsDialog::unloadIfOpen(m_main.get());
+        flushDeletes();
+        PageSettings &s = m_main->page().settings;
+        s.pageTitle = "Ink\xA0&\xA0Quills";
+        s.pageDescription = "Pens\xA0for\r\nevery\xA0hand";
+        s.metaNames = "";
+        PageOptionsDialog::showOptions(m_main.get());
+        QVERIFY(QTest::qWaitForWindowExposed(dialog()));
+        QCOMPARE(control<QPlainTextEdit>("pagetit")->document()->toRawText(), QStringLiteral("Ink\u00A0&\u00A0Quills"));
+        QPlainTextEdit *keywords = control<QPlainTextEdit>("mnames");
+        UiDriver::click(keywords);
+        QTest::keyClicks(keywords, QStringLiteral("dip\u00A0pen"));
+        QTest::keyClick(keywords, Qt::Key_Return);
+        QTest::keyClicks(keywords, QStringLiteral("nib"));
+        UiDriver::click(control<QPushButton>("closeButton"));
+        flushDeletes();
+        QVERIFY(!dialog());
+        QCOMPARE(s.pageTitle, QByteArray("Ink\xA0&\xA0Quills"));
+        QCOMPARE(s.pageDescription, QByteArray("Pens\xA0for\r\nevery\xA0hand"));
+        QCOMPARE(s.metaNames, QByteArray("dip\xA0pen\r\nnib"));
+    }
+
     void merchantPageOpensWithMerchantAccount()
     {
         createPage(QStringLiteral("Shop"));

@@ -126,6 +126,7 @@ private Q_SLOTS:
     void browserRefusesUnsafeNames();
     void unreadablePlaceFallsBack();
     void previewBesideTheList();
+    void keysInTheFileListChooseThePicture();
     void backgroundClicksHideThePreview_data();
     void backgroundClicksHideThePreview();
     void choosingTheShownPlaceChangesNothing();
@@ -593,6 +594,75 @@ void TestSectionOptionsDialog::previewBesideTheList()
     QVERIFY(!child<QWidget>(d, "previewBox")->isVisible());
     QCOMPARE(list->width(), 5925 / 15);
     QCOMPARE(child<QLabel>(d, "imageNameLabel")->text(), QString("pic.jpg")); // the choice stays
+}
+
+// Moving the highlight in the file list with the keys chooses the file as a
+// click does: the name box, the preview and OK follow it. A click on the file
+// already highlighted shows it again; a click that moves the highlight runs
+// the step once (a refused name is told once).
+void TestSectionOptionsDialog::keysInTheFileListChooseThePicture()
+{
+    startProgram();
+    m_main->pageList()->hidePopup(); // dropped down by the open
+    QTRY_VERIFY(!m_main->pageList()->view()->isVisible());
+    const QMap<QString, QSize> sizes{{"a.jpg", {20, 20}}, {"b.jpg", {30, 10}}, {"c.jpg", {12, 40}}};
+    for (auto it = sizes.cbegin(); it != sizes.cend(); ++it)
+        SectionOptionsFixture::makePicture(imagesPath(), it.key(), it.value().width() * 15, it.value().height() * 15);
+    SectionOptionsFixture::makePicture(imagesPath(), "d:e.jpg", 150, 150);
+    m_drivers << [&](QDialog *dialog) {
+        auto *d = static_cast<SectionOptionsDialog *>(dialog);
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        UiDriver::activate(d);
+        QListWidget *list = child<QListWidget>(d, "pictureList");
+        QLabel *name = child<QLabel>(d, "imageNameLabel");
+        QLabel *preview = child<QLabel>(d, "previewImage");
+        QWidget *previewPanel = child<QWidget>(d, "previewBox");
+        QCOMPARE(d->files(), (QStringList{"a.jpg", "b.jpg", "c.jpg", "d:e.jpg"}));
+        auto clickOn = [&](int row) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        };
+        auto shows = [&](const QString &file) {
+            QCOMPARE(name->text(), file);
+            QCOMPARE(d->options().imageName, file.toLatin1());
+            QVERIFY(previewPanel->isVisible());
+            QCOMPARE(preview->pixmap().size(), sizes.value(file));
+        };
+        clickOn(0);
+        shows("a.jpg");
+        QVERIFY(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_Down);
+        shows("b.jpg");
+        QTest::keyClick(list, Qt::Key_End);
+        QCOMPARE(m_dialogs.messages.size(), 1); // "d:e.jpg" refused, once
+        QCOMPARE(name->text(), QString("b.jpg"));
+        QTest::keyClick(list, Qt::Key_Up);
+        shows("c.jpg");
+        QTest::keyClick(list, Qt::Key_Home);
+        shows("a.jpg");
+        QTest::keyClick(list, Qt::Key_Down);
+        shows("b.jpg");
+
+        // A click on the bare dialog hides the preview; a click on the file
+        // highlighted shows it again.
+        QTest::mouseClick(child<QLabel>(d, "currentImagesLabel"), Qt::LeftButton);
+        QVERIFY(!previewPanel->isVisible());
+        clickOn(1);
+        shows("b.jpg");
+        m_dialogs.messages.clear();
+        clickOn(3);
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        clickOn(1);
+        shows("b.jpg");
+
+        QPushButton *ok = child<QPushButton>(d, "okbut");
+        QVERIFY(ok->isEnabled());
+        QTest::mouseClick(ok, Qt::LeftButton);
+    };
+    clickOptionsButton(1);
+    QVERIFY(m_drivers.isEmpty());
+    QVERIFY(!m_so->isLoaded());
+    QCOMPARE(m_main->page().slot(1).imageFile(), QByteArray("b.jpg"));
 }
 
 // A click on any bare part of the dialog hides the preview, as the file list
