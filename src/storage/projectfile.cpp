@@ -1,6 +1,7 @@
 #include "storage/projectfile.h"
 
 #include "model/constants.h"
+#include "model/files.h"
 #include "model/numbers.h"
 #include "model/sectionfiles.h"
 #include "model/win1252.h"
