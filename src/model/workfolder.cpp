@@ -64,21 +64,15 @@ int openSubfolder(int folder, const char *name)
 }
 
 // The working folder itself; -1 with errno when it is missing, a link or
-// no folder.
+// no folder. The work root above it is the user's and may be reached
+// through links of theirs.
 int openWorkFolder(const WorkFolder &work)
 {
     if (!work.isValid() || work.workName().contains(QLatin1Char('/'))) {
         errno = EINVAL;
         return -1;
     }
-    const int root = ::open(QFile::encodeName(work.workRoot()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (root < 0)
-        return -1;
-    const int folder = openSubfolder(root, QFile::encodeName(work.workName()).constData());
-    const int code = errno;
-    ::close(root);
-    errno = code;
-    return folder;
+    return ::open(QFile::encodeName(work.path()).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 // The images folder of the open working folder `work`. Something else of

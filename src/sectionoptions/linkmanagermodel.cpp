@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 LinkManagerModel::LinkManagerModel(const WorkFolder &work, int slot) : m_work(work), m_slot(slot) {}
 
@@ -43,8 +44,8 @@ QStringList LinkManagerModel::add()
     QByteArray file;
     // A link in place of the file holds none of the section's links: the new
     // file replaces it.
-    const QString linkFile = SectionFiles::linkFile(m_slot);
-    if (m_work.fileSize(linkFile) >= 0 && !m_work.read(linkFile, &file, &error)) {
+    const QFileInfo present(linkFilePath());
+    if (!present.isSymLink() && present.exists() && !m_work.read(SectionFiles::linkFile(m_slot), &file, &error)) {
         errors << error; // the file is left as it is rather than lose its links
     } else if (!Files::writeAtomic(linkFilePath(), file + record, &error)) {
         errors << error;

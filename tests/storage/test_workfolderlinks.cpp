@@ -5,9 +5,11 @@
 
 #include "../mainwindow/mainwindowfixture.h"
 #include "storagetestutil.h"
+#include "../output/outputfixture.h"
 
 #include "app/programparts.h"
 #include "model/files.h"
+#include "sectionoptions/linkmanagermodel.h"
 #include "storage/pagestoreloader.h"
 #include "storage/pagestorewriter.h"
 #include "support/uidriver.h"
@@ -210,6 +212,58 @@ private Q_SLOTS:
         QVERIFY(bytes.isEmpty());
         QVERIFY2(error.contains("symbolic link"), qPrintable(error));
         QCOMPARE(size, qint64(-1));
+    }
+
+    // The link manager over link files that are links: it lists none of
+    // what they point to, and a link added replaces the linked file by one of
+    // the working folder's own.
+    void linkManagerTakesNothingThroughLinks()
+    {
+        StorageTest::Site site;
+        QTemporaryDir outside;
+        const QByteArray outsideLinks = "Outside\x01secret.html\x02";
+        for (const QString &name : {SectionFiles::linkFile(0), SectionFiles::imageLinkFile(0),
+                                    SectionFiles::altTextFile(0), SectionFiles::anchorFile(0)}) {
+            StorageTest::writeFile(outside.filePath(name), outsideLinks);
+            QVERIFY(QFile::link(outside.filePath(name), site.file(name)));
+        }
+        const QMap<QString, QByteArray> before = snapshot(outside.path());
+        LinkManagerModel links(site.state.work, 0);
+        links.load();
+        QVERIFY(links.entries().isEmpty());
+        QVERIFY(links.sectionName.isEmpty() && links.altText.isEmpty() && links.imageAddress.isEmpty());
+        links.sectionName = "pens";
+        links.linkText = "Shop";
+        links.linkAddress = "shop.html";
+        QCOMPARE(links.add(), QStringList());
+        QVERIFY(!QFileInfo(site.file(SectionFiles::linkFile(0))).isSymLink());
+        QCOMPARE(site.state.work.readFile(SectionFiles::linkFile(0)), QByteArray("Shop\x01shop.html\x02"));
+        QCOMPARE(site.state.work.readFile(SectionFiles::anchorFile(0)), QByteArray("pens"));
+        QCOMPARE(snapshot(outside.path()), before);
+    }
+
+    // A page written out while its paragraph, alternate text and picture are
+    // links: the HTML holds none of what they point to.
+    void outputTakesNothingThroughLinks()
+    {
+        SiteFixture site;
+        QTemporaryDir outside;
+        QTemporaryDir output;
+        site.state.outputFolder = output.path();
+        site.full(0);
+        site.designSection(0, "Hello");
+        site.page.slot(0).bar.caption = "logo.gif";
+        StorageTest::writeFile(outside.filePath("secret.txt"), Secret);
+        StorageTest::writeFile(outside.filePath("logo.gif"), "GIF89a\x78\x00\x3c\x00" + Secret);
+        for (const QString &name : {SectionFiles::paragraphFile(0, 1), SectionFiles::altTextFile(0)})
+            replaceByLink(site.state.work, name, outside.filePath("secret.txt"));
+        replaceByLink(site.state.work, "images/logo.gif", outside.filePath("logo.gif"));
+        const QMap<QString, QByteArray> before = snapshot(outside.path());
+        const QByteArray html = site.html();
+        QVERIFY(html.contains("<html>") || html.contains("<HTML>"));
+        QVERIFY(!html.contains("OUTSIDE"));
+        QVERIFY2(!html.contains("width=120"), html.constData()); // the outside picture's size
+        QCOMPARE(snapshot(outside.path()), before);
     }
 
     // The images folder and working files replaced by links while the
