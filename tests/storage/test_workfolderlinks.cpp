@@ -15,9 +15,7 @@
 #include "support/uidriver.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDirIterator>
-#include <QImage>
 
 #include <memory>
 
@@ -27,18 +25,7 @@ namespace {
 
 const QByteArray Secret = "OUTSIDE SECRET, never to be read\r\n";
 
-QByteArray png(QRgb color)
-{
-    QImage image(12, 8, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-const QByteArray OwnPicture = png(0xff2080c0);
+const QByteArray OwnPicture = StorageTest::pictureBytes(12, 8, 0xff2080c0);
 
 // The store of a page of one section: a paragraph, an alternate text and the
 // picture "pic.png".
