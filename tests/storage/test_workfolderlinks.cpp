@@ -12,6 +12,7 @@
 #include "sectionoptions/linkmanagermodel.h"
 #include "storage/pagestoreloader.h"
 #include "storage/pagestorewriter.h"
+#include "storage/projectfile.h"
 #include "support/uidriver.h"
 
 #include <QApplication>
@@ -129,6 +130,7 @@ private Q_SLOTS:
         QTest::newRow("paragraph, save") << "01.tmp" << false << "save";
         QTest::newRow("picture, save") << "images/pic.png" << false << "save";
         QTest::newRow("page store, load") << "index.html.qmt" << false << "load";
+        QTest::newRow("page store, pack") << "index.html.qmt" << false << "pack";
     }
     void linksAreNeverFollowed()
     {
@@ -184,6 +186,12 @@ private Q_SLOTS:
                 QCOMPARE(QDir(work.imagesPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                          QStringList());
             }
+        } else if (step == "pack") {
+            const QString project = site.root.filePath("site.qmp");
+            QString why;
+            QVERIFY2(WriteProjectFile(work.path(), project, &why), qPrintable(why));
+            QVERIFY(!readFile(project).contains("OUTSIDE"));
+            QCOMPARE(PageStoreFiles(work.path()), QStringList());
         } else {
             site.state.pageToSave = site.state.loadedPageName = "index.html";
             QString why;
