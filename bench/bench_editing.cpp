@@ -9,6 +9,7 @@
 #include "design/layoutengine.h"
 #include "design/qttextmeasurer.h"
 #include "editing/editorsession.h"
+#include "model/files.h"
 #include "model/page.h"
 #include "model/programstate.h"
 #include "model/sectionfiles.h"

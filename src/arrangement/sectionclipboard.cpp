@@ -2,6 +2,7 @@
 
 #include "arrangement/errortext.h"
 #include "design/layoutengine.h"
+#include "model/files.h"
 #include "model/numbers.h"
 #include "model/page.h"
 #include "model/programstate.h"

@@ -2,6 +2,7 @@
 
 #include "design/stockpictures.h"
 #include "model/constants.h"
+#include "model/files.h"
 #include "model/page.h"
 #include "model/programstate.h"
 #include "model/sectionfiles.h"

@@ -2,6 +2,7 @@
 
 #include "design/layoutengine.h"
 #include "editing/editrules.h"
+#include "model/files.h"
 #include "model/page.h"
 #include "model/programstate.h"
 #include "model/sectionfiles.h"

@@ -1,6 +1,6 @@
 #include "mainwindow/cartlibrarycheck.h"
 
-#include "model/workfolder.h"
+#include "model/files.h"
 #include "output/cartlibrary.h"
 
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "mainwindow/twiprect.h"
 #include "mainwindow/updatepage.h"
 #include "mainwindow/userdialogs.h"
-#include "model/workfolder.h"
+#include "model/files.h"
 #include "output/previewcontroller.h"
 #include "platform/systeminfo.h"
 

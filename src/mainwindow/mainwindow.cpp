@@ -19,6 +19,7 @@
 #include "mainwindow/userdialogs.h"
 #include "mainwindow/waitcursor.h"
 #include "mainwindow/workrootsetup.h"
+#include "model/files.h"
 #include "model/sectionfiles.h"
 #include "model/win1252.h"
 #include "storage/pagestoreloader.h"

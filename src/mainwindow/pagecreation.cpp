@@ -2,6 +2,7 @@
 
 #include "mainwindow/pagenaming.h"
 #include "mainwindow/pagesite.h"
+#include "model/files.h"
 #include "model/sectionfiles.h"
 #include "model/workfolder.h"
 #include "storage/pagetemplate.h"

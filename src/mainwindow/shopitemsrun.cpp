@@ -1,6 +1,7 @@
 #include "mainwindow/shopitemsrun.h"
 
 #include "mainwindow/shopitemsfile.h"
+#include "model/files.h"
 #include "model/page.h"
 #include "model/sectionfiles.h"
 #include "model/sectionkind.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/workfolder.h"
+#include "model/files.h"
 
 #include <QByteArray>
 #include <QHash>

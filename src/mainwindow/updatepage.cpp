@@ -1,6 +1,6 @@
 #include "mainwindow/updatepage.h"
 
-#include "model/workfolder.h"
+#include "model/files.h"
 
 #include <QDir>
 #include <QUrl>

@@ -1,7 +1,7 @@
 #include "mainwindow/workrootsetup.h"
 
 #include "model/constants.h"
-#include "model/workfolder.h"
+#include "model/files.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -33,11 +33,17 @@ public:
     QString siteName() const;
 
     bool create(QString *error = nullptr) const;
+    // Makes the images folder when it is missing; something else of its name
+    // (a link to a folder elsewhere, a file) is removed and a folder of the
+    // working folder's own made in its place. False when there is none after.
     bool createImagesFolder() const;
     // Removes the working folder and everything in it; refuses unless the
     // folder lies inside the work root and the work name is not empty.
     bool removeAll() const;
-    // Deletes the section files ("*.tmp") and the pictures of the images folder.
+    // Deletes the section files ("*.tmp") and the pictures of the images folder,
+    // and links of those names (never what they point to). A working folder
+    // that is a link is left alone; an images folder that is a link is
+    // replaced by an empty folder of its own.
     void clearSectionFiles() const;
     void clearImages() const;
     // The same, sparing the files named in `keep` (a load about to write them
@@ -46,8 +52,16 @@ public:
     void clearSectionFiles(const QSet<QString> &keep) const;
     void clearImages(const QSet<QString> &keep) const;
 
-    // The whole content of a working file; empty when it does not exist.
+    // The whole content of a working file ("alt0.tmp", "images/pic.png").
+    // Nothing is read through a link: a file or a folder on the way that is
+    // a symbolic link fails the read with a message saying so, as does
+    // anything but a regular file.
+    bool read(const QString &fileName, QByteArray *bytes, QString *error = nullptr) const;
+    // The same, empty when it cannot be read.
     QByteArray readFile(const QString &fileName) const;
+    // The size of a working file, or -1 when it is missing or no regular
+    // file of its own (a link is not followed).
+    qint64 fileSize(const QString &fileName) const;
 
     // "base." + a number 1000..9999 whose folder does not exist in the work root.
     static QString freshWorkName(const QString &workRoot, const QString &baseName);
@@ -77,106 +91,3 @@ struct WorkFiles
         source.clear();
     }
 };
-
-namespace Files {
-// The whole content of a file, read with as few system calls as it takes (the
-// page writer reads thousands of small section files). Empty and false, with
-// the system's reason, when the file cannot be opened or read. A path that
-// starts with ":" names the program's compiled-in data.
-bool readAll(const QString &path, QByteArray *bytes, QString *error = nullptr);
-// The same for a path already in the file system's encoding (QFile::encodeName).
-bool readAll(const QByteArray &localPath, QByteArray *bytes, QString *error = nullptr);
-// What tells one version of a file on disk from another: a file replaced or
-// written to has another (its identity, size and change times).
-struct Version
-{
-    quint64 device = 0, inode = 0;
-    qint64 size = -1;
-    qint64 modified = 0, changed = 0; // nanoseconds
-    bool operator==(const Version &) const = default;
-};
-// readAll for a file on disk, with the version of the file the bytes were read from.
-bool readAll(const QString &path, QByteArray *bytes, Version *version);
-// The version of a file on disk now; size -1 when it cannot be looked at.
-Version versionOf(const QString &path);
-// How a file is written whole (see Replacement).
-enum WriteOption {
-    // Waits until the disk holds the new bytes before the file is renamed
-    // and the write counts as done (a full disk or a failing device can
-    // show only then).
-    SyncToDisk = 0x1,
-    // A file that does not exist yet is written under its own name (and
-    // removed again when the write fails) instead of beside it and renamed.
-    NewFileInPlace = 0x2,
-    // A symbolic link at the path is written through: the file it points to
-    // is the one replaced. Without it the link itself is replaced by the
-    // file, and nothing outside the path's folder is touched.
-    FollowLink = 0x4,
-    // With SyncToDisk: waits until the folder holds the new name too, so the
-    // new file outlives a crash. The working folder does without (every
-    // keystroke rewrites a file there, and a working folder is never taken up
-    // again after a crash).
-    SyncFolder = 0x8,
-    // A file of the user's (a project, a template, an export) or a choice
-    // kept in the work root: it must outlive a crash, and a link of the
-    // user's to it is written through.
-    KeptFile = SyncToDisk | SyncFolder | FollowLink,
-};
-Q_DECLARE_FLAGS(WriteOptions, WriteOption)
-
-// A file written anew beside the one it replaces: the bytes go into a new
-// file in the same folder ("<name>.qm<random>.part", made with O_EXCL and
-// O_NOFOLLOW), which is renamed over the old one only when every
-// byte reached it, so a failure at any point leaves the old file as it was
-// and no new one behind. The new file keeps the permissions of the file it
-// replaces (a new one gets 0666 less the umask). Every failure is kept: write()
-// after one does nothing, and commit() returns false with the system's
-// reason in errorString(). Dropped without commit(), nothing changes.
-class Replacement
-{
-public:
-    explicit Replacement(const QString &path, WriteOptions options = SyncToDisk);
-    ~Replacement();
-    Replacement(const Replacement &) = delete;
-    Replacement &operator=(const Replacement &) = delete;
-
-    bool write(QByteArrayView bytes);
-    // Syncs (with SyncToDisk), closes and renames the new file over the old.
-    bool commit();
-    QString errorString() const;
-
-private:
-    bool fail(int code);
-    void discard();
-
-    QByteArray m_target;    // in the file system's encoding
-    QByteArray m_temporary; // the new file's name; m_target when written in place
-    int m_fd = -1;
-    int m_error = 0;
-    WriteOptions m_options;
-};
-
-// Writes a file whole and atomically through a Replacement: true only when
-// every byte reached the file (and, with SyncToDisk, the disk); a failure
-// leaves the old file as it was and gives the system's reason.
-bool writeAtomic(const QString &path, QByteArrayView bytes, QString *error = nullptr,
-                 WriteOptions options = SyncToDisk);
-// Size of a file, or -1 when it does not exist or cannot be read.
-qint64 sizeOf(const QString &path);
-// Whether a file holds exactly these bytes (read in large pieces and compared).
-bool holds(const QString &path, QByteArrayView bytes);
-// The same for bytes given in pieces, as if they were joined in order.
-bool holds(const QString &path, const QList<QByteArrayView> &pieces);
-// Writes the whole of `bytes` to the open file `fd`, going on after a short
-// or interrupted write. Returns 0, or the error number of the write that failed.
-int writeAll(int fd, QByteArrayView bytes);
-// Writes a working file whole, over the file of that name when there is one
-// (not atomically: for files whose old content is being thrown away). Only a
-// regular file of its own is written over: a symbolic link, a file with other
-// names (hard links), a pipe or a device of that name is replaced by a new
-// file, never written through. True only when every write and the close
-// worked (no sync to disk: a page load writes hundreds of these); a failure
-// leaves no file of that name.
-bool overwrite(const QString &path, QByteArrayView bytes, QString *error = nullptr);
-} // namespace Files
-Q_DECLARE_OPERATORS_FOR_FLAGS(Files::WriteOptions)

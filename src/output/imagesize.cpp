@@ -1,6 +1,6 @@
 #include "output/imagesize.h"
 
-#include "model/workfolder.h"
+#include "model/files.h"
 
 #include <QDir>
 #include <QFile>

@@ -50,7 +50,7 @@ bool OutputContext::readWorkFile(const QString &fileName, QByteArray *bytes)
     if (!m_workFiles.contains(fileName))
         return true; // a missing file reads as empty
     QString error;
-    if (!Files::readAll(m_workPath + QFile::encodeName(fileName), bytes, &error)) {
+    if (!work.read(fileName, bytes, &error)) {
         report(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(work.filePath(fileName)), error));
         return false;
     }
@@ -67,8 +67,15 @@ QByteArray OutputContext::workFile(const QString &fileName)
 ImageSize OutputContext::workImageSize(const QByteArray &imageName, QByteArray *bytes) const
 {
     const QString path = work.imagePath(imageName);
-    if (!inMemory)
-        return ReadImageSize(path, bytes);
+    if (!inMemory) {
+        QString error;
+        if (!work.read(WorkFolder::imageInFolder(imageName), bytes, &error)) {
+            ImageSize none;
+            none.error = QStringLiteral("Cannot read the picture %1: %2").arg(QDir::toNativeSeparators(path), error);
+            return none;
+        }
+        return ImageSizeOfBytes(*bytes, path);
+    }
     const auto found = inMemory->images.constFind(FileNames::fromBytes(imageName));
     if (found == inMemory->images.constEnd()) {
         bytes->clear();

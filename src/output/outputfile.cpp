@@ -1,6 +1,6 @@
 #include "output/outputfile.h"
 
-#include "model/workfolder.h"
+#include "model/files.h"
 
 bool WriteOutputFile(const QString &path, const QByteArray &bytes, QString *error)
 {

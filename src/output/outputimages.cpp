@@ -1,5 +1,6 @@
 #include "output/outputimages.h"
 
+#include "model/files.h"
 #include "model/page.h"
 #include "model/sectionfiles.h"
 #include "model/sectionkind.h"
@@ -98,8 +99,19 @@ bool copyImage(const WorkFolder &work, const QByteArray &imageName, const QStrin
     QDir().mkpath(folder);
     const QString source = work.imagePath(imageName);
     const QString target = folder + QLatin1Char('/') + FileNames::fromBytes(imageName);
-    if (!inMemory)
-        return copyFile(source, target, error);
+    if (!inMemory) {
+        if (sameFile(source, target))
+            return true;
+        // A picture of the working folder, read without following a link.
+        QByteArray bytes;
+        QString why;
+        if (!work.read(WorkFolder::imageInFolder(imageName), &bytes, &why)) {
+            if (error)
+                *error = QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(source), why);
+            return false;
+        }
+        return writeCopy(source, bytes, target, error);
+    }
     const auto found = inMemory->images.constFind(FileNames::fromBytes(imageName));
     if (found == inMemory->images.constEnd()) {
         if (error)

@@ -1,6 +1,7 @@
 #include "output/pagewriter.h"
 
 #include "model/constants.h"
+#include "model/files.h"
 #include "model/htmlcolor.h"
 #include "model/page.h"
 #include "model/programstate.h"

@@ -1,10 +1,12 @@
 #include "sectionoptions/linkmanagermodel.h"
 
+#include "model/files.h"
 #include "model/sectionfiles.h"
 #include "sectionoptions/linkfiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 LinkManagerModel::LinkManagerModel(const WorkFolder &work, int slot) : m_work(work), m_slot(slot) {}
 
@@ -13,24 +15,17 @@ QString LinkManagerModel::imageLinkFilePath() const { return m_work.filePath(Sec
 QString LinkManagerModel::altTextFilePath() const { return m_work.filePath(SectionFiles::altTextFile(m_slot)); }
 QString LinkManagerModel::anchorFilePath() const { return m_work.filePath(SectionFiles::anchorFile(m_slot)); }
 
-namespace {
-QByteArray readOrEmpty(const QString &path)
-{
-    QByteArray bytes;
-    Files::readAll(path, &bytes); // a missing file reads as empty
-    return bytes;
-}
-} // namespace
-
 void LinkManagerModel::load()
 {
-    sectionName = readOrEmpty(anchorFilePath());
-    m_entries = LinkFiles::listEntries(readOrEmpty(linkFilePath()));
-    const LinkFiles::Target image = LinkFiles::splitTarget(readOrEmpty(imageLinkFilePath()), '"');
+    // A missing file reads as empty, and so does a link left in the working
+    // folder (it is not followed).
+    sectionName = m_work.readFile(SectionFiles::anchorFile(m_slot));
+    m_entries = LinkFiles::listEntries(m_work.readFile(SectionFiles::linkFile(m_slot)));
+    const LinkFiles::Target image = LinkFiles::splitTarget(m_work.readFile(SectionFiles::imageLinkFile(m_slot)), '"');
     imageAddress = image.address;
     if (!image.target.isEmpty())
         imageTarget = image.target;
-    altText = readOrEmpty(altTextFilePath());
+    altText = m_work.readFile(SectionFiles::altTextFile(m_slot));
     // What was just read is written back in the file's own form; where that
     // fails the file keeps its bytes and nothing of the user's is lost.
     writeImageLink();
@@ -47,7 +42,10 @@ QStringList LinkManagerModel::add()
     QByteArray address = linkAddress;
     const QByteArray record = LinkFiles::makeRecord(linkText, &address, linkTarget);
     QByteArray file;
-    if (QFile::exists(linkFilePath()) && !Files::readAll(linkFilePath(), &file, &error)) {
+    // A link in place of the file holds none of the section's links: the new
+    // file replaces it.
+    const QFileInfo present(linkFilePath());
+    if (!present.isSymLink() && present.exists() && !m_work.read(SectionFiles::linkFile(m_slot), &file, &error)) {
         errors << error; // the file is left as it is rather than lose its links
     } else if (!Files::writeAtomic(linkFilePath(), file + record, &error)) {
         errors << error;
@@ -66,7 +64,7 @@ QStringList LinkManagerModel::remove(const QByteArray &entry)
     if (const auto split = LinkFiles::splitEntry(entry))
         record = split->text + LinkFiles::TextEnd + split->address + LinkFiles::RecordEnd;
     QByteArray file;
-    if (Files::readAll(linkFilePath(), &file) && !record.isEmpty()) {
+    if (m_work.read(SectionFiles::linkFile(m_slot), &file) && !record.isEmpty()) {
         const QByteArray rest = LinkFiles::withoutRecord(file, record);
         QString error;
         if (rest != file && !Files::writeAtomic(linkFilePath(), rest, &error))

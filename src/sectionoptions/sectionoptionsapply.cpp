@@ -1,6 +1,7 @@
 #include "sectionoptions/sectionoptionsapply.h"
 
 #include "design/layoutengine.h"
+#include "model/files.h"
 #include "model/page.h"
 #include "model/programstate.h"
 #include "model/sectionfiles.h"

@@ -1,6 +1,7 @@
 #include "sectionoptions/sectionoptionscommit.h"
 
 #include "design/layoutengine.h"
+#include "model/files.h"
 #include "model/page.h"
 #include "model/programstate.h"
 #include "model/sectionfiles.h"
@@ -63,7 +64,7 @@ void markPlainHtml(Page &page, ProgramState &state, SectionOptionsState &o, int 
             SetParagraphCaption(page, state, measurer, i, 1, Marks::HtmlMarker + CrLf + caption, hooks);
             if (state.work.isValid()) {
                 QByteArray bytes;
-                Files::readAll(path, &bytes); // a missing file is empty
+                state.work.read(SectionFiles::paragraphFile(i, 1), &bytes); // a missing file (or a link) is empty
                 writeParagraphOne(path, Marks::HtmlMarker + CrLf + bytes, writeError);
             }
         }
@@ -81,7 +82,7 @@ void markPlainHtml(Page &page, ProgramState &state, SectionOptionsState &o, int 
     SetParagraphCaption(page, state, measurer, i, 1, rest, hooks);
     if (state.work.isValid()) {
         QByteArray bytes;
-        if (Files::readAll(path, &bytes))
+        if (state.work.read(SectionFiles::paragraphFile(i, 1), &bytes))
             writeParagraphOne(path, bytes.mid(cut), writeError);
     }
 }

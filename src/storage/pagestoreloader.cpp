@@ -1,5 +1,6 @@
 #include "storage/pagestoreloader.h"
 
+#include "model/files.h"
 #include "model/numbers.h"
 #include "model/sectionfiles.h"
 #include "model/win1252.h"
@@ -523,7 +524,7 @@ QStringList LoadPage(Page &page, ProgramState &state, const QByteArray &pageName
         unwritten->clear();
     QByteArray store;
     if (!FileNames::isSafeName(pageName) || !state.work.isValid()
-        || !Files::readAll(state.work.pageStorePath(pageName), &store)) {
+        || !state.work.read(FileNames::pageStoreFile(pageName), &store)) {
         page = Page();
         if (hooks.inMemory) {
             hooks.inMemory->clear();

@@ -1,5 +1,6 @@
 #include "storage/pagestorewriter.h"
 
+#include "model/files.h"
 #include "model/numbers.h"
 #include "model/sectionfiles.h"
 #include "model/win1252.h"
@@ -107,23 +108,18 @@ void putInteger(Out &out, qint64 value) { putField(out, Numbers::integerText(val
 template <typename Out>
 void putFlag(Out &out, bool value) { putField(out, Numbers::flagText(value)); }
 
-std::optional<QByteArray> readWhole(const QString &path)
-{
-    QByteArray bytes;
-    if (!Files::readAll(path, &bytes))
-        return std::nullopt;
-    return bytes;
-}
-
 std::optional<QByteArray> readWorkFile(const WorkFolder &files, const QString &name, const WorkFiles *inMemory)
 {
     if (inMemory) {
         const auto found = inMemory->files.constFind(name);
         return found == inMemory->files.constEnd() ? std::nullopt : std::optional<QByteArray>(*found);
     }
-    if (!files.isValid())
+    // A working file is read without following a link: one left in the
+    // working folder has no text of the page.
+    QByteArray bytes;
+    if (!files.isValid() || !files.read(name, &bytes))
         return std::nullopt;
-    return readWhole(files.filePath(name));
+    return bytes;
 }
 
 // A picture of the images folder; none for an empty or unsafe name.
@@ -133,9 +129,10 @@ std::optional<QByteArray> readPicture(const WorkFolder &files, const QByteArray 
         const auto found = inMemory->images.constFind(FileNames::fromBytes(name));
         return found == inMemory->images.constEnd() ? std::nullopt : std::optional<QByteArray>(*found);
     }
-    if (!files.isValid() || !FileNames::isSafeName(name))
+    QByteArray bytes;
+    if (!files.isValid() || !FileNames::isSafeName(name) || !files.read(WorkFolder::imageInFolder(name), &bytes))
         return std::nullopt;
-    return readWhole(files.imagePath(name));
+    return bytes;
 }
 
 // A length field: the byte count, or for a size that cannot be taken "0" in a
@@ -168,7 +165,7 @@ qint64 hiddenFileSize(const WorkFolder &files, const QString &file, const WorkFi
         const auto found = inMemory->files.constFind(file);
         return found == inMemory->files.constEnd() ? -1 : found->size();
     }
-    return files.isValid() ? Files::sizeOf(files.filePath(file)) : -1;
+    return files.isValid() ? files.fileSize(file) : -1;
 }
 
 // The text typed into a paragraph whose file could not be written, while

@@ -1,6 +1,7 @@
 #include "storage/pagetemplate.h"
 
 #include "model/constants.h"
+#include "model/files.h"
 #include "model/win1252.h"
 #include "storage/pagestorewriter.h"
 

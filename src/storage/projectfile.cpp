@@ -1,6 +1,7 @@
 #include "storage/projectfile.h"
 
 #include "model/constants.h"
+#include "model/files.h"
 #include "model/numbers.h"
 #include "model/sectionfiles.h"
 #include "model/win1252.h"
@@ -56,8 +57,10 @@ bool IsProjectSignature(const QByteArray &head)
 QStringList PageStoreFiles(const QString &folder)
 {
     QStringList out;
-    // A page named ".x.html" lives in a hidden file: hidden files are listed too.
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    // A page named ".x.html" lives in a hidden file: hidden files are listed
+    // too. A link is no page store of the folder's own and is passed over.
+    const QStringList names = QDir(folder).entryList(
+        QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
     for (const QString &name : names)
         if (name.size() > 4 && name.right(4).compare(QLatin1String(".qmt"), Qt::CaseInsensitive) == 0)
             out << name;

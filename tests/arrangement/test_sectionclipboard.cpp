@@ -6,6 +6,7 @@
 
 #include "arrangement/sectionclipboard.h"
 #include "arrangement/sectionoptionscarrier.h"
+#include "model/files.h"
 #include "model/numbers.h"
 #include "storage/pagestorereader.h"
 #include "storage/pagestorewriter.h"

@@ -5,6 +5,7 @@
 
 #include "design/layoutengine.h"
 #include "design/qttextmeasurer.h"
+#include "model/files.h"
 
 #include <QTest>
 

@@ -2,6 +2,7 @@
 
 #include "design/parame.h"
 #include "editing/editrules.h"
+#include "model/files.h"
 #include "support/artefacts.h"
 #include "design/layoutengine.h"
 #include "sectionoptions/sectionoptions.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/shopitemsrun.h"
+#include "model/files.h"
 #include "model/page.h"
 #include "model/sectionfiles.h"
 #include "model/workfolder.h"

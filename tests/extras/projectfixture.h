@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fakesite.h"
+#include "model/files.h"
 #include "storage/pagestorewriter.h"
 #include "storage/projectfile.h"
 

@@ -4,6 +4,7 @@
 #include "mainwindow/progressdisplay.h"
 #include "mainwindow/shopitemscommands.h"
 #include "mainwindow/shopitemsfile.h"
+#include "model/files.h"
 #include "model/sectionfiles.h"
 #include "projectfixture.h"
 

@@ -3,8 +3,8 @@
 #include "mainwindow/programsettings.h"
 #include "mainwindow/updatepage.h"
 #include "platform/systeminfo.h"
+#include "model/files.h"
 #include "model/htmlcolor.h"
-#include "model/workfolder.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -3,7 +3,7 @@
 #include "mainwindow/helpcommands.h"
 #include "mainwindow/helpwindow.h"
 #include "mainwindow/programsettings.h"
-#include "model/workfolder.h"
+#include "model/files.h"
 #include "platform/systeminfo.h"
 
 #include <QApplication>

@@ -1,4 +1,5 @@
 #include "projectfixture.h"
+#include "model/files.h"
 #include "model/win1252.h"
 #include "storage/pagestoreloader.h"
 #include "storage/projectfile.h"

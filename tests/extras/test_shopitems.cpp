@@ -2,6 +2,7 @@
 #include "mainwindow/shopitemfilters.h"
 #include "mainwindow/shopitemsfile.h"
 #include "mainwindow/shopitemsrun.h"
+#include "model/files.h"
 
 #include <QLocale>
 #include <QTemporaryDir>

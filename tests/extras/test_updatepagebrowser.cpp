@@ -4,6 +4,7 @@
 #include "dialogsdouble.h"
 #include "mainwindow/helpcommands.h"
 #include "mainwindow/mainwindow.h"
+#include "model/files.h"
 #include "output/previewcontroller.h"
 
 #include <QPushButton>

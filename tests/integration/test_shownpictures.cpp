@@ -5,6 +5,7 @@
 #include "programfixture.h"
 
 #include "design/designwindow.h"
+#include "model/files.h"
 #include "support/artefacts.h"
 #include "support/uidriver.h"
 

@@ -2,6 +2,8 @@
 // while the file on disk holds exactly their bytes.
 #include "mainwindow/storesreadahead.h"
 
+#include "model/files.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>

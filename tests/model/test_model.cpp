@@ -1,3 +1,4 @@
+#include "model/files.h"
 #include "model/htmlcolor.h"
 #include "model/numbers.h"
 #include "model/page.h"

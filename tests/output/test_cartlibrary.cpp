@@ -2,7 +2,7 @@
 // the page options look for, and pictures that are reproducible GIFs.
 #include "cartpictures.h"
 
-#include "model/workfolder.h"
+#include "model/files.h"
 #include "output/cartlibrary.h"
 #include "output/imagesize.h"
 

@@ -2,6 +2,7 @@
 #include "outputfixture.h"
 
 #include "mainwindow/workrootsetup.h"
+#include "model/files.h"
 #include "storage/pagestorewriter.h"
 #include "storage/projectfile.h"
 

@@ -6,6 +6,7 @@
 #include "output/imagesize.h"
 #include "output/outputfile.h"
 
+#include "model/files.h"
 #include "model/numbers.h"
 
 #include <QtTest>

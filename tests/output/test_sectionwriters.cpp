@@ -1,6 +1,7 @@
 // The section writers: every kind in full width and both halves, byte for byte.
 #include "outputfixture.h"
 
+#include "model/files.h"
 #include "output/designcontent.h"
 #include "output/outputcontext.h"
 #include "output/outputimages.h"

@@ -6,6 +6,7 @@
 #include "mainwindow/pageoptionsdialog.h"
 #include "mainwindow/progressdisplay.h"
 #include "mainwindow/programsettings.h"
+#include "model/files.h"
 #include "model/win1252.h"
 #include "output/outputrun.h"
 #include "output/pagewriter.h"

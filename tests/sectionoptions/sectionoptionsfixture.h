@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/faketextmeasurer.h"
+#include "model/files.h"
 #include "model/page.h"
 #include "model/programstate.h"
 #include "model/sectionfiles.h"

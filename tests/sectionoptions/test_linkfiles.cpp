@@ -1,3 +1,4 @@
+#include "model/files.h"
 #include "model/sectionfiles.h"
 #include "model/workfolder.h"
 #include "sectionoptions/linkfiles.h"

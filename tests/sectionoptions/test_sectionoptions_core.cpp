@@ -1,5 +1,6 @@
 #include "sectionoptionsfixture.h"
 
+#include "model/files.h"
 #include "model/sectionkind.h"
 #include "sectionoptions/sectionoptionsapply.h"
 #include "sectionoptions/sectionoptionscommit.h"

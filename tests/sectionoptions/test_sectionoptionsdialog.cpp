@@ -1,6 +1,7 @@
 #include "sectionoptionsfixture.h"
 
 #include "../mainwindow/mainwindowfixture.h"
+#include "model/files.h"
 
 #include "app/programparts.h"
 #include "arrangement/arrangement.h"

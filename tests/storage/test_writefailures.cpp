@@ -8,6 +8,8 @@
 
 #include "storagetestutil.h"
 
+#include "model/files.h"
+#include "model/filestesting.h"
 #include "storage/pagestoreloader.h"
 #include "storage/pagestorewriter.h"
 #include "storage/pagetemplate.h"
@@ -321,6 +323,68 @@ private Q_SLOTS:
                 others = QStringList{QFileInfo(f.target).fileName()};
             QCOMPARE(entries(folder), others); // nothing left behind
         }
+    }
+
+    // What a file-size limit cannot show, as write() fails first there: the
+    // sync or the close of a file whose bytes were all written reports that
+    // they were lost (EIO, as a failing disk or a network file system does).
+    // The write fails with the reason and the old file stays byte for byte;
+    // Files::overwrite, which does not sync, fails at its close and leaves
+    // no file of the name.
+    void lostAtSyncOrClose_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<bool>("atClose");
+        for (int i = 0; i < cases().size(); ++i) {
+            const Case &c = cases()[i];
+            if (!c.call)
+                continue; // a qmtool command runs in a process of its own
+            if (!c.inPlace)
+                QTest::addRow("%s, sync", c.name) << i << false;
+            QTest::addRow("%s, close", c.name) << i << true;
+        }
+    }
+    void lostAtSyncOrClose()
+    {
+        QFETCH(int, which);
+        QFETCH(bool, atClose);
+        const Case &c = cases()[which];
+        QTemporaryDir dir;
+        Fixture f;
+        setUp(c, f, dir.path());
+        QVERIFY(!QTest::currentTestFailed());
+        const QString folder = QFileInfo(f.target).path();
+        QStringList others = entries(folder);
+        if (c.inPlace)
+            others.removeOne(QFileInfo(f.target).fileName());
+
+        static int calls;
+        calls = 0;
+        const Files::Testing::SystemCall real = atClose ? Files::Testing::closeFile : Files::Testing::syncData;
+        Files::Testing::SystemCall &seam = atClose ? Files::Testing::closeFile : Files::Testing::syncData;
+        seam = atClose ? +[](int fd) {
+            ++calls;
+            ::close(fd);
+            errno = EIO;
+            return -1;
+        }
+                       : +[](int) {
+                             ++calls;
+                             errno = EIO;
+                             return -1;
+                         };
+        QString why;
+        const bool ok = c.call(f, &why);
+        seam = real;
+
+        QVERIFY(calls > 0);
+        QVERIFY(!ok);
+        QVERIFY2(why.contains(qt_error_string(EIO)), qPrintable(why));
+        if (c.inPlace)
+            QVERIFY(!QFileInfo::exists(f.target));
+        else
+            QCOMPARE(readFile(f.target), OldBytes);
+        QCOMPARE(entries(folder), others); // no part left behind
     }
 
     void readOnlyFolder_data() { addCaseRows(); }

@@ -2,6 +2,7 @@
 
 #include "design/pageswitch.h"
 #include "design/qttextmeasurer.h"
+#include "model/files.h"
 #include "storage/pagestorereader.h"
 #include "storage/pagestorewriter.h"
 

@@ -1,6 +1,6 @@
 #include "command.h"
 
-#include "model/workfolder.h"
+#include "model/files.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,0 +1,377 @@
+#include "model/files.h"
+
+#include "model/filestesting.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Files {
+
+namespace Testing {
+SystemCall syncData = ::fdatasync;
+SystemCall closeFile = ::close;
+} // namespace Testing
+
+bool readAll(const QString &path, QByteArray *bytes, QString *error)
+{
+    if (!path.startsWith(QLatin1Char(':')))
+        return readAll(QFile::encodeName(path), bytes, error);
+    // The program's own data (":/data/...") is compiled in, not on disk.
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        bytes->clear();
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    *bytes = f.readAll();
+    return true;
+}
+
+namespace {
+
+Version versionFrom(const struct stat &info)
+{
+    Version v;
+    v.device = quint64(info.st_dev);
+    v.inode = quint64(info.st_ino);
+    v.size = qint64(info.st_size);
+    v.modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    v.changed = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    return v;
+}
+
+// Reads the open file `fd` whole and closes it.
+bool readOpen(int fd, QByteArray *bytes, QString *error, Version *version)
+{
+    const auto failed = [error](int code) {
+        if (error)
+            *error = qt_error_string(code);
+        return false;
+    };
+    // A regular file is read in one call into a buffer of its size and one
+    // byte more, which shows that it has not grown; anything else grows the
+    // buffer as it reads.
+    struct stat info;
+    const bool known = ::fstat(fd, &info) == 0;
+    const qint64 expected = known && S_ISREG(info.st_mode) ? qint64(info.st_size) : 0;
+    if (version && known)
+        *version = versionFrom(info);
+    QByteArray data;
+    data.resize(qsizetype(qBound<qint64>(0, expected, qint64(1) << 30)) + 1);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == data.size())
+            data.resize(data.size() * 2 + 4096);
+        const ssize_t n = ::read(fd, data.data() + filled, size_t(data.size() - filled));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int code = errno;
+            ::close(fd);
+            return failed(code);
+        }
+        if (n == 0)
+            break;
+        filled += n;
+    }
+    ::close(fd);
+    data.truncate(filled);
+    *bytes = std::move(data);
+    return true;
+}
+
+bool readFile(const QByteArray &localPath, QByteArray *bytes, QString *error, Version *version)
+{
+    bytes->clear();
+    const int fd = ::open(localPath.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error)
+            *error = qt_error_string(errno);
+        return false;
+    }
+    return readOpen(fd, bytes, error, version);
+}
+
+} // namespace
+
+bool readAll(const QByteArray &localPath, QByteArray *bytes, QString *error)
+{
+    return readFile(localPath, bytes, error, nullptr);
+}
+
+bool readAt(int folder, const QByteArray &name, QByteArray *bytes, QString *error)
+{
+    bytes->clear();
+    // O_NONBLOCK: a pipe of that name does not hold the open up.
+    const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info;
+    const int code = fd < 0 ? errno : ::fstat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EINVAL;
+    if (code) {
+        if (fd >= 0)
+            ::close(fd);
+        if (error)
+            *error = qt_error_string(code);
+        return false;
+    }
+    return readOpen(fd, bytes, error, nullptr);
+}
+
+bool readAll(const QString &path, QByteArray *bytes, Version *version)
+{
+    *version = Version();
+    return readFile(QFile::encodeName(path), bytes, nullptr, version);
+}
+
+Version versionOf(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return Version();
+    return versionFrom(info);
+}
+
+namespace {
+
+QString systemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// The file a chain of symbolic links at `path` ends in (the path itself when
+// it is no link); a chain that does not end names the path itself.
+QString linkTarget(const QString &path)
+{
+    QFileInfo info(path);
+    for (int hops = 0; hops < 40 && info.isSymLink(); ++hops)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.filePath();
+}
+
+} // namespace
+
+Replacement::Replacement(const QString &path, WriteOptions options)
+    : m_target(QFile::encodeName(options & FollowLink ? linkTarget(path) : path)), m_options(options)
+{
+    struct stat old;
+    const bool exists = ::lstat(m_target.constData(), &old) == 0;
+    if (!exists && errno == ENOENT && (options & NewFileInPlace)) {
+        m_fd = ::open(m_target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (m_fd >= 0) {
+            m_temporary = m_target;
+            return;
+        }
+        if (errno != EEXIST) {
+            m_error = errno;
+            return;
+        }
+        // Made meanwhile: replaced as below.
+    }
+    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+        m_temporary = m_target + ".qm" + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".part";
+        m_fd = ::open(m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (m_fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (m_fd < 0) {
+        m_error = errno;
+        m_temporary.clear();
+        return;
+    }
+    if (exists && S_ISREG(old.st_mode) && ::fchmod(m_fd, old.st_mode & 07777) != 0)
+        fail(errno);
+}
+
+Replacement::~Replacement()
+{
+    discard();
+}
+
+void Replacement::discard()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_temporary.isEmpty())
+        ::unlink(m_temporary.constData());
+    m_temporary.clear();
+}
+
+bool Replacement::fail(int code)
+{
+    if (!m_error)
+        m_error = code;
+    discard();
+    return false;
+}
+
+bool Replacement::write(QByteArrayView bytes)
+{
+    if (m_error || m_fd < 0)
+        return false;
+    if (const int code = writeAll(m_fd, bytes))
+        return fail(code);
+    return true;
+}
+
+bool Replacement::commit()
+{
+    if (m_error || m_fd < 0)
+        return fail(m_error ? m_error : EBADF);
+    // A file system that cannot sync (EINVAL and the like) has nothing to wait for.
+    if ((m_options & SyncToDisk) && Testing::syncData(m_fd) != 0 && errno != EINVAL && errno != ENOTSUP
+        && errno != ENOSYS)
+        return fail(errno);
+    // A close can report a write the file system took on trust and could not
+    // carry out (a quota, a network file system): the file is not whole.
+    const int fd = std::exchange(m_fd, -1);
+    if (Testing::closeFile(fd) != 0)
+        return fail(errno);
+    if (m_temporary != m_target && ::rename(m_temporary.constData(), m_target.constData()) != 0)
+        return fail(errno);
+    m_temporary.clear();
+    if ((m_options & SyncToDisk) && (m_options & SyncFolder)) {
+        // The new name on disk too. The file is in place by now whatever
+        // this gives: a failure here is not one of the write.
+        const qsizetype slash = m_target.lastIndexOf('/');
+        const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : m_target.left(slash);
+        const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+    return true;
+}
+
+QString Replacement::errorString() const
+{
+    return m_error ? systemError(m_error) : QString();
+}
+
+bool writeAtomic(const QString &path, QByteArrayView bytes, QString *error, WriteOptions options)
+{
+    Replacement file(path, options);
+    if (file.write(bytes) && file.commit())
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
+}
+
+int writeAll(int fd, QByteArrayView bytes)
+{
+    const char *data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        data += n;
+        left -= n;
+    }
+    return 0;
+}
+
+bool overwrite(const QString &path, QByteArrayView bytes, QString *error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    auto failed = [&](int code) {
+        ::unlink(name.constData()); // a link is removed, never what it points to
+        if (error)
+            *error = systemError(code);
+        return false;
+    };
+    // No O_TRUNC: an existing file is written over and cut to its new length
+    // only when it was longer, so its blocks are reused rather than freed.
+    // Only a regular file of this name alone is written over: a symbolic link
+    // (O_NOFOLLOW), a file with other names (links made from outside the
+    // folder), a pipe or a device is not written into but replaced by a new
+    // file (O_NONBLOCK keeps a pipe from blocking the open).
+    int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    struct stat info;
+    bool own = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1;
+    if (!own && (fd >= 0 || errno == ELOOP || errno == ENXIO)) {
+        if (fd >= 0)
+            ::close(fd);
+        if (::unlink(name.constData()) != 0 && errno != ENOENT)
+            return failed(errno);
+        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        own = fd >= 0 && ::fstat(fd, &info) == 0;
+    }
+    if (fd < 0)
+        return failed(errno);
+    const qint64 oldSize = own ? qint64(info.st_size) : -1;
+    if (const int code = writeAll(fd, bytes)) {
+        ::close(fd);
+        return failed(code);
+    }
+    if ((oldSize < 0 || oldSize > bytes.size()) && ::ftruncate(fd, bytes.size()) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return failed(code);
+    }
+    if (Testing::closeFile(fd) != 0)
+        return failed(errno);
+    return true;
+}
+
+bool holds(const QString &path, const QList<QByteArrayView> &pieces)
+{
+    qint64 total = 0;
+    for (const QByteArrayView piece : pieces)
+        total += piece.size();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && qint64(info.st_size) == total;
+    // Read in large pieces and compared, stopping at the first difference:
+    // for a file read once, this costs less than mapping it.
+    constexpr qsizetype Piece = 256 * 1024;
+    QByteArray buffer(qsizetype(std::min<qint64>(Piece, total)), Qt::Uninitialized);
+    qsizetype piece = 0; // the piece compared next
+    qsizetype within = 0; // and how much of it was
+    qint64 left = same ? total : 0;
+    while (left > 0) {
+        const ssize_t n = ::read(fd, buffer.data(), size_t(std::min<qint64>(Piece, left)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            same = false;
+            break;
+        }
+        left -= n;
+        for (qsizetype at = 0; same && at < n;) {
+            const QByteArrayView expected = pieces[piece];
+            const qsizetype take = std::min(expected.size() - within, qsizetype(n) - at);
+            same = take == 0 || std::memcmp(buffer.constData() + at, expected.data() + within, size_t(take)) == 0;
+            at += take;
+            within += take;
+            if (within == expected.size()) {
+                ++piece;
+                within = 0;
+            }
+        }
+        if (!same)
+            break;
+    }
+    // Nothing more than those bytes.
+    char extra;
+    same = same && ::read(fd, &extra, 1) == 0;
+    ::close(fd);
+    return same;
+}
+
+} // namespace Files

@@ -1,0 +1,11 @@
+#pragma once
+
+// Stand-ins for system calls of the file layer whose failures a test cannot
+// bring about on a local disk (a sync or a close that reports a lost write).
+// The program never sets them; a test replaces one, runs a write and puts the
+// real call back.
+namespace Files::Testing {
+using SystemCall = int (*)(int fd);
+extern SystemCall syncData;  // ::fdatasync
+extern SystemCall closeFile; // ::close of a written file
+} // namespace Files::Testing

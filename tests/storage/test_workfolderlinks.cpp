@@ -1,0 +1,319 @@
+// Symbolic links left in the working folder, in place of a working file, the
+// images folder, a page store or the working folder itself: no load, save,
+// page switch or clearing follows them. What they point to stays byte for
+// byte as it was, and none of its text reaches a page or a page store.
+
+#include "../mainwindow/mainwindowfixture.h"
+#include "storagetestutil.h"
+#include "../output/outputfixture.h"
+
+#include "app/programparts.h"
+#include "model/files.h"
+#include "sectionoptions/linkmanagermodel.h"
+#include "storage/pagestoreloader.h"
+#include "storage/pagestorewriter.h"
+#include "storage/projectfile.h"
+#include "support/uidriver.h"
+
+#include <QApplication>
+#include <QDirIterator>
+
+#include <memory>
+
+using namespace MainWindowTest;
+
+namespace {
+
+const QByteArray Secret = "OUTSIDE SECRET, never to be read\r\n";
+
+const QByteArray OwnPicture = StorageTest::pictureBytes(12, 8, 0xff2080c0);
+
+// The store of a page of one section: a paragraph, an alternate text and the
+// picture "pic.png".
+QByteArray storeWithPicture(const QByteArray &name, const QByteArray &text)
+{
+    QTemporaryDir scratch;
+    const WorkFolder files(scratch.path(), QStringLiteral("w.1000"));
+    files.create();
+    files.createImagesFolder();
+    Page page = BlankPageStore::page();
+    SectionSlot &slot = page.slot(0);
+    slot.boxVisible = true;
+    slot.paragraph(1).visible = true;
+    slot.paragraph(1).caption = text;
+    slot.paragraph(1).fontName = "Arial";
+    slot.bar.caption = "pic.png";
+    writeFile(files.filePath(SectionFiles::paragraphFile(0, 1)), text);
+    writeFile(files.filePath(SectionFiles::altTextFile(0)), "Own alternate text");
+    writeFile(files.imagePath("pic.png"), OwnPicture);
+    return ComposePageStore(page, name, files);
+}
+
+// Every file under a folder with its bytes, and every link with its target.
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        const QString name = info.filePath().mid(folder.size());
+        if (info.isSymLink())
+            files.insert(name, "link to " + info.symLinkTarget().toUtf8());
+        else if (info.isFile())
+            files.insert(name, readFile(info.filePath()));
+        else
+            files.insert(name, "folder");
+    }
+    return files;
+}
+
+// A folder outside the working folder: a secret file and a picture of the
+// name the page uses, holding the secret too.
+void fillOutside(const QString &folder)
+{
+    StorageTest::writeFile(folder + "/secret.txt", Secret);
+    StorageTest::writeFile(folder + "/pic.png", Secret);
+    StorageTest::writeFile(folder + "/.hidden", Secret);
+}
+
+// Replaces the working folder's entry `name` ("" for the working folder
+// itself) by a link to what `target` names.
+void replaceByLink(const WorkFolder &work, const QString &name, const QString &target)
+{
+    const QString path = name.isEmpty() ? work.path() : work.filePath(name);
+    const QFileInfo info(path);
+    if (info.isDir())
+        QVERIFY(QDir(path).removeRecursively());
+    else if (info.exists())
+        QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::link(target, path));
+}
+
+// All that the working folder holds of its own (links not followed), joined.
+QByteArray ownBytes(const QString &folder)
+{
+    QByteArray all;
+    for (const QByteArray &bytes : snapshot(folder))
+        all += bytes;
+    return all;
+}
+
+} // namespace
+
+class TestWorkFolderLinks : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QApplication::setOrganizationName(QStringLiteral("Quillmarket"));
+        QApplication::setApplicationName(QStringLiteral("Quillmarket"));
+    }
+
+    // A page loaded into the working folder; then one entry is replaced by a
+    // link to something outside, and the page is loaded again, saved or its
+    // files cleared (what a page switch does).
+    void linksAreNeverFollowed_data()
+    {
+        QTest::addColumn<QString>("linked"); // "" is the working folder itself
+        QTest::addColumn<bool>("toFolder");
+        QTest::addColumn<QString>("step");
+        QTest::newRow("images folder, load") << "images" << true << "load";
+        QTest::newRow("images folder, clear") << "images" << true << "clear";
+        QTest::newRow("images folder, save") << "images" << true << "save";
+        QTest::newRow("working folder, load") << "" << true << "load";
+        QTest::newRow("working folder, clear") << "" << true << "clear";
+        QTest::newRow("alternate text, load") << "alt0.tmp" << false << "load";
+        QTest::newRow("alternate text, save") << "alt0.tmp" << false << "save";
+        QTest::newRow("paragraph, save") << "01.tmp" << false << "save";
+        QTest::newRow("picture, save") << "images/pic.png" << false << "save";
+        QTest::newRow("page store, load") << "index.html.qmt" << false << "load";
+        QTest::newRow("page store, pack") << "index.html.qmt" << false << "pack";
+    }
+    void linksAreNeverFollowed()
+    {
+        QFETCH(QString, linked);
+        QFETCH(bool, toFolder);
+        QFETCH(QString, step);
+        StorageTest::Site site;
+        QTemporaryDir outside;
+        const WorkFolder &work = site.state.work;
+        const QByteArray store = storeWithPicture("index.html", "Own paragraph");
+        writeFile(work.pageStorePath("index.html"), store);
+        Page page;
+        QCOMPARE(LoadPage(page, site.state, "index.html"), QStringList());
+        QCOMPARE(work.readFile("images/pic.png"), OwnPicture);
+
+        QString target = outside.filePath("secret.txt");
+        if (toFolder) {
+            target = outside.filePath("folder");
+            if (linked.isEmpty()) // a working folder of its own, with its files
+                QVERIFY(QDir().rename(work.path(), target));
+            fillOutside(target);
+        } else {
+            writeFile(target, Secret);
+        }
+        replaceByLink(work, linked, target);
+        const QMap<QString, QByteArray> before = snapshot(outside.path());
+
+        // Nothing is read through the link, and the reader says why.
+        const QString through = linked.isEmpty() ? QStringLiteral("alt0.tmp")
+            : toFolder                           ? linked + "/secret.txt"
+                                                 : linked;
+        QByteArray bytes = "unread";
+        QString error;
+        const bool read = work.read(through, &bytes, &error);
+        const qint64 size = work.fileSize(through);
+
+        if (step == "load") {
+            page = Page();
+            LoadPage(page, site.state, "index.html");
+            for (int p = 1; p <= 3; ++p)
+                QVERIFY(!page.slot(0).paragraph(p).caption.contains("OUTSIDE"));
+            if (!linked.isEmpty()) {
+                QVERIFY(!ownBytes(work.path()).contains("OUTSIDE"));
+                // What the load writes is the folder's own.
+                QVERIFY(!QFileInfo(work.filePath(linked)).isSymLink() || linked.endsWith(".qmt"));
+            }
+        } else if (step == "clear") {
+            work.clearSectionFiles();
+            work.clearImages();
+            if (linked == "images") {
+                QVERIFY(QFileInfo(work.imagesPath()).isDir());
+                QVERIFY(!QFileInfo(work.imagesPath()).isSymLink());
+                QCOMPARE(QDir(work.imagesPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                         QStringList());
+            }
+        } else if (step == "pack") {
+            const QString project = site.root.filePath("site.qmp");
+            QString why;
+            QVERIFY2(WriteProjectFile(work.path(), project, &why), qPrintable(why));
+            QVERIFY(!readFile(project).contains("OUTSIDE"));
+            QCOMPARE(PageStoreFiles(work.path()), QStringList());
+        } else {
+            site.state.pageToSave = site.state.loadedPageName = "index.html";
+            QString why;
+            QVERIFY2(SavePageStore(page, site.state, &why), qPrintable(why));
+            const QByteArray saved = readFile(work.pageStorePath("index.html"));
+            QVERIFY(saved.startsWith("index.html"));
+            QVERIFY(!saved.contains("OUTSIDE"));
+            QCOMPARE(saved.contains("Own paragraph"), linked != "01.tmp");
+            QCOMPARE(saved.contains(OwnPicture), !linked.contains("images"));
+        }
+        QCOMPARE(snapshot(outside.path()), before);
+        QVERIFY(!read);
+        QVERIFY(bytes.isEmpty());
+        QVERIFY2(error.contains("symbolic link"), qPrintable(error));
+        QCOMPARE(size, qint64(-1));
+    }
+
+    // The link manager over link files that are links: it lists none of
+    // what they point to, and a link added replaces the linked file by one of
+    // the working folder's own.
+    void linkManagerTakesNothingThroughLinks()
+    {
+        StorageTest::Site site;
+        QTemporaryDir outside;
+        const QByteArray outsideLinks = "Outside\x01secret.html\x02";
+        for (const QString &name : {SectionFiles::linkFile(0), SectionFiles::imageLinkFile(0),
+                                    SectionFiles::altTextFile(0), SectionFiles::anchorFile(0)}) {
+            StorageTest::writeFile(outside.filePath(name), outsideLinks);
+            QVERIFY(QFile::link(outside.filePath(name), site.file(name)));
+        }
+        const QMap<QString, QByteArray> before = snapshot(outside.path());
+        LinkManagerModel links(site.state.work, 0);
+        links.load();
+        QVERIFY(links.entries().isEmpty());
+        QVERIFY(links.sectionName.isEmpty() && links.altText.isEmpty() && links.imageAddress.isEmpty());
+        links.sectionName = "pens";
+        links.linkText = "Shop";
+        links.linkAddress = "shop.html";
+        QCOMPARE(links.add(), QStringList());
+        QVERIFY(!QFileInfo(site.file(SectionFiles::linkFile(0))).isSymLink());
+        QCOMPARE(site.state.work.readFile(SectionFiles::linkFile(0)), QByteArray("Shop\x01shop.html\x02"));
+        QCOMPARE(site.state.work.readFile(SectionFiles::anchorFile(0)), QByteArray("pens"));
+        QCOMPARE(snapshot(outside.path()), before);
+    }
+
+    // A page written out while its paragraph, alternate text and picture are
+    // links: the HTML holds none of what they point to.
+    void outputTakesNothingThroughLinks()
+    {
+        SiteFixture site;
+        QTemporaryDir outside;
+        QTemporaryDir output;
+        site.state.outputFolder = output.path();
+        site.full(0);
+        site.designSection(0, "Hello");
+        site.page.slot(0).bar.caption = "logo.gif";
+        StorageTest::writeFile(outside.filePath("secret.txt"), Secret);
+        StorageTest::writeFile(outside.filePath("logo.gif"), "GIF89a\x78\x00\x3c\x00" + Secret);
+        for (const QString &name : {SectionFiles::paragraphFile(0, 1), SectionFiles::altTextFile(0)})
+            replaceByLink(site.state.work, name, outside.filePath("secret.txt"));
+        replaceByLink(site.state.work, "images/logo.gif", outside.filePath("logo.gif"));
+        const QMap<QString, QByteArray> before = snapshot(outside.path());
+        const QByteArray html = site.html();
+        QVERIFY(html.contains("<html>") || html.contains("<HTML>"));
+        QVERIFY(!html.contains("OUTSIDE"));
+        QVERIFY2(!html.contains("width=120"), html.constData()); // the outside picture's size
+        QCOMPARE(snapshot(outside.path()), before);
+    }
+
+    // The images folder and working files replaced by links while the
+    // program runs: a page switch in the window as main() builds it leaves
+    // the folder they point to as it was and puts the new page's picture
+    // into a folder of the working folder's own; Save keeps the outside
+    // text out of the project.
+    void pageSwitchAndSaveKeepOutsideFilesAsTheyWere()
+    {
+        Fixture fixture;
+        const QString project = fixture.path(QStringLiteral("shop.qmp"));
+        writeFile(project, projectBytes({storeWithPicture("index.html", "Welcome"),
+                                         storeWithPicture("shop.html", "Our range")}));
+        MainWindow window{QString()};
+        const ProgramParts parts = ProgramParts::install(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        UiDriver::activate(&window);
+        fixture.dialogs.openAnswers = {project};
+        UiDriver::trigger(window, "openmenu");
+        UiDriver::settle();
+        window.pageList()->hidePopup();
+        UiDriver::activate(&window);
+        UiDriver::chooseByKeys(window.pageList(), QStringLiteral("index.html"));
+        window.pageList()->hidePopup();
+        UiDriver::activate(&window);
+        const WorkFolder &work = window.state().work;
+        QCOMPARE(work.readFile("images/pic.png"), OwnPicture);
+
+        QTemporaryDir outside;
+        fillOutside(outside.filePath("pictures"));
+        writeFile(outside.filePath("alt.txt"), Secret);
+        replaceByLink(work, "images", outside.filePath("pictures"));
+        const QMap<QString, QByteArray> before = snapshot(outside.path());
+
+        UiDriver::chooseByKeys(window.pageList(), QStringLiteral("shop.html"));
+        window.pageList()->hidePopup();
+        UiDriver::activate(&window);
+        QCOMPARE(window.pageList()->currentText(), QStringLiteral("shop.html"));
+        QCOMPARE(snapshot(outside.path()), before);
+        QVERIFY(!QFileInfo(work.imagesPath()).isSymLink());
+        QCOMPARE(work.readFile("images/pic.png"), OwnPicture);
+
+        replaceByLink(work, SectionFiles::altTextFile(0), outside.filePath("alt.txt"));
+        UiDriver::trigger(window, "savemenu");
+        UiDriver::settle();
+        QCOMPARE(snapshot(outside.path()), before);
+        const QByteArray saved = readFile(project);
+        QVERIFY(saved.contains("Our range"));
+        QVERIFY(saved.contains("Welcome"));
+        QVERIFY(!saved.contains("OUTSIDE"));
+        QVERIFY2(fixture.dialogs.messages.isEmpty(), qPrintable(fixture.dialogs.messages.join('\n')));
+        window.state().modified = NotModified;
+    }
+};
+
+QTEST_MAIN(TestWorkFolderLinks)
+#include "test_workfolderlinks.moc"
