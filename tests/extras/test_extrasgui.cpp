@@ -132,6 +132,14 @@ private Q_SLOTS:
         QVERIFY(toolbar->isVisible() && counts->isVisible());
         QVERIFY(!display->isVisible() && !display->barBox()->isVisible() && !display->statusLine()->isVisible());
 
+        // The display draws itself without letting the rest of the program
+        // run: a timer due all along (the deferred work's) waits for the run.
+        int timerRan = 0;
+        QTimer due;
+        due.setInterval(0);
+        connect(&due, &QTimer::timeout, this, [&] { ++timerRan; });
+        due.start();
+
         display->begin();
         QVERIFY(!toolbar->isVisible() && !counts->isVisible());
         QVERIFY(display->isVisible() && display->barBox()->isVisible() && display->statusLine()->isVisible());
@@ -153,8 +161,12 @@ private Q_SLOTS:
         QCOMPARE(display->barBox()->image().pixel(bar.width() / 4, 0), inverted);
         QCOMPARE(display->barBox()->image().pixel(bar.width() * 3 / 4, 0), back.rgb());
 
+        QCOMPARE(timerRan, 0);
+
         counts->show();
         display->end();
+        QCOMPARE(timerRan, 0);
+        QTRY_VERIFY(timerRan > 0);
         QCOMPARE(strip->height(), 57);
         QVERIFY(!display->sheet()->isVisible());
         QVERIFY(!display->isVisible() && !display->barBox()->isVisible() && !display->statusLine()->isVisible());

@@ -2,6 +2,8 @@
 // (offscreen, with the embedded browser), over the three-page fixture project.
 #include "previewtestsession.h"
 
+#include "support/artefacts.h"
+
 #include "design/designwindow.h"
 #include "mainwindow/pageoptionsdialog.h"
 #include "mainwindow/progressdisplay.h"
@@ -40,6 +42,22 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+const QColor StripGrey(0xC0, 0xC0, 0xC0);
+
+// What the window shows on the screen: the backing store the window system
+// was given, not a drawing made for the asking.
+QImage onScreen(QWidget &window)
+{
+    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// A point inside the design area, in the main window.
+QPoint designPoint(MainWindow &w)
+{
+    QWidget *area = w.designScrollArea();
+    return area->mapTo(&w, QPoint(area->width() / 2, area->height() / 2));
 }
 
 const QString DuplicateWarningTail = QStringLiteral(
@@ -432,6 +450,66 @@ private Q_SLOTS:
         QCOMPARE(design->x(), (viewport->width() - 616) / 2);
         QCOMPARE(viewport->palette().color(QPalette::Window), pageColour);
         QVERIFY(pageColour != QColor(192, 192, 192));
+    }
+
+    // What a long run leaves on the screen while it works (the window's
+    // backing store, which the offscreen platform hands out as the screen
+    // shows it, not a fresh drawing): the strip's grey from the strip down to
+    // the window's bottom over the design window, the status line on that
+    // grey and the bar drawn. Looked at at each page the run visits.
+    void runsCoverTheWindowOnScreen_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Output Website") << QStringLiteral("outputmenu");
+        QTest::newRow("Import Shop Items") << QStringLiteral("importmenu");
+    }
+
+    void runsCoverTheWindowOnScreen()
+    {
+        QFETCH(QString, command);
+        Session s(m_project);
+        s.window->resize(1000, 700);
+        s.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+        s.show(QStringLiteral("home.html"));
+        const QString folder = m_out.path() + QStringLiteral("/covered");
+        s.preview->setFolderChooser([folder] { return std::optional<QString>(folder); });
+        QDir(folder).removeRecursively();
+        s.boxes.answers = {UserDialogs::No}; // no preview after the output
+        s.boxes.fileToOpen = m_out.path() + QStringLiteral("/items.txt");
+        QVERIFY(Files::writeAtomic(s.boxes.fileToOpen, "\"T1\",\"Green tea\",2.60\r\n"));
+        // The page shown is on the screen before the run.
+        QTRY_VERIFY(onScreen(*s.window).pixelColor(designPoint(*s.window)) != StripGrey);
+
+        MainWindow &w = *s.window;
+        ProgressDisplay *progress = w.progressDisplay();
+        QList<QImage> shots;
+        QObject::connect(&w, &MainWindow::pageSwitched, &w, [&] {
+            if (progress->isRunning())
+                shots << onScreen(w);
+        });
+        s.trigger(command);
+        QVERIFY(shots.size() >= FixtureProject::PageNames.size()); // each page, and back to the one shown
+
+        const auto at = [&](QWidget *widget, QPoint point) { return widget->mapTo(&w, point); };
+        ProgressBarBox *bar = progress->barBox();
+        const QColor back = bar->palette().color(QPalette::Window);
+        const QColor barColour(255 - back.red(), 255 - back.green(), back.blue()); // NOT (back XOR blue)
+        QVERIFY(shots.last().save(artefactPath(QStringLiteral("run-on-screen-%1.png").arg(command))));
+        for (const QImage &shot : std::as_const(shots)) {
+            // The design window lies under the grey.
+            QCOMPARE(shot.pixelColor(designPoint(w)), StripGrey);
+            QCOMPARE(shot.pixelColor(at(w.designScrollArea(), QPoint(5, w.designScrollArea()->height() - 5))),
+                     StripGrey);
+            // The strip is grey behind its controls, and so is the status line.
+            QCOMPARE(shot.pixelColor(at(w.strip(), QPoint(w.strip()->width() - 5, 5))), StripGrey);
+            QWidget *status = progress->statusLine();
+            QCOMPARE(shot.pixelColor(at(status, QPoint(status->width() - 2, status->height() / 2))), StripGrey);
+            // The bar is drawn from its left edge.
+            const QRect inner = bar->contentsRect();
+            QCOMPARE(shot.pixelColor(at(bar, QPoint(inner.left(), inner.center().y()))), barColour);
+        }
+        QVERIFY(!progress->isRunning());
     }
 
     // The design view comes back at once, even while the page is still
