@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 
 static void initDesignResources()
@@ -198,7 +199,10 @@ PagePlacement DesignWindow::positionPageForm(const QSizeF &mainWindowTwips)
                          m_page ? m_page->windowWidth : width() * Geometry::TwipsPerPixel,
                          m_page ? m_page->windowHeight : height() * Geometry::TwipsPerPixel);
     const PagePlacement placement = PositionPageForm(browserShown, mainWindowTwips, current);
-    move(toPixels(float(placement.window.left())), y());
+    // A left below 0 (a main window narrower than the page) is kept at 0:
+    // the view around the window scrolls from its own left edge and could
+    // not show the part left of it.
+    move(std::max(0, toPixels(float(placement.window.left()))), y());
     if (placement.preview) {
         if (m_page) {
             m_page->windowWidth = float(placement.window.width());

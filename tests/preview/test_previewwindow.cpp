@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
@@ -447,7 +448,7 @@ private Q_SLOTS:
         s.clickView();
         QVERIFY(!s.preview->browserShown());
         QCOMPARE(design->width(), 616);
-        QCOMPARE(design->x(), (viewport->width() - 616) / 2);
+        QCOMPARE(design->mapTo(viewport, QPoint()).x(), std::max(0, px(s.window->width() * 15 / 2 - 4830)));
         QCOMPARE(viewport->palette().color(QPalette::Window), pageColour);
         QVERIFY(pageColour != QColor(192, 192, 192));
     }
@@ -510,6 +511,43 @@ private Q_SLOTS:
             QCOMPARE(shot.pixelColor(at(bar, QPoint(inner.left(), inner.center().y()))), barColour);
         }
         QVERIFY(!progress->isRunning());
+    }
+
+    // The design view puts the design window's left at half the main
+    // window's width less 4830 twips from the left of the view, and at 0
+    // where that would be below 0; the window is painted there.
+    void designWindowPlacement_data()
+    {
+        QTest::addColumn<int>("width"); // of the main window, pixels
+        QTest::addColumn<int>("left");  // of the design window in the view
+        QTest::newRow("1900 pixels") << 1900 << 628; // (28500 / 2 - 4830) / 15
+        QTest::newRow("1000 pixels") << 1000 << 178;
+        QTest::newRow("narrower than the formula") << 640 << 0; // 4800 - 4830 < 0
+    }
+
+    void designWindowPlacement()
+    {
+        QFETCH(int, width);
+        QFETCH(int, left);
+        Session s(m_project);
+        s.window->resize(width, 700);
+        s.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+        QTRY_COMPARE(s.window->width(), width);
+        s.show(QStringLiteral("home.html"));
+        DesignWindow *design = s.window->designWindow();
+        QWidget *viewport = s.window->designScrollArea()->viewport();
+        QCOMPARE(design->mapTo(viewport, QPoint()), QPoint(left, 0));
+        QCOMPARE(design->width(), 616);
+
+        // The first paragraph's frame is drawn that far from the view's left.
+        QTRY_VERIFY(s.window->designScrollArea()->horizontalScrollBar()->value() == 0);
+        const QImage shot = s.window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect paragraph = design->paragraphRect(0, 1);
+        QVERIFY(!paragraph.isEmpty());
+        const QPoint edge = viewport->mapTo(s.window.get(), QPoint(left + paragraph.left(), paragraph.center().y()));
+        QCOMPARE(shot.pixelColor(edge), QColor(96, 96, 96));
+        QVERIFY(shot.pixelColor(edge - QPoint(1, 0)) != QColor(96, 96, 96));
     }
 
     // The design view comes back at once, even while the page is still
