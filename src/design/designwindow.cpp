@@ -391,10 +391,18 @@ void DesignWindow::paintSlot(QPainter &painter, int i)
     painter.fillRect(box, Colors::toQColor(s.boxColor));
 
     // Read from the working folder as it is named now.
+    // The picture at its own size, shown as far as the image's box reaches:
+    // a box made 0 x 0 (a section turned into another kind) shows nothing
+    // of the picture it still holds.
     if (s.image.visible && !s.image.picturePath.isEmpty()) {
+        const QRect place = imageRect(i);
         const QImage &img = picture(s.image.pictureFile(m_work));
-        if (!img.isNull())
-            painter.drawImage(imageRect(i).topLeft(), img);
+        if (!img.isNull() && !place.isEmpty()) {
+            painter.save();
+            painter.setClipRect(place.intersected(box));
+            painter.drawImage(place.topLeft(), img);
+            painter.restore();
+        }
     }
     if (s.bar.visible)
         painter.fillRect(underlineRect(i), Colors::toQColor(UnderlineGrey));
