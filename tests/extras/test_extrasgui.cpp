@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -109,6 +110,36 @@ private Q_SLOTS:
         });
         const qint32 page = Colors::fromRgb(0xCC, 0xDD, 0xEE);
         QCOMPARE(ColorSelector::pick(nullptr, QStringLiteral("Paragraph Background Color"), 0, page).value(), page);
+    }
+
+    // The selector opens 600 twips right of the window that opened it and
+    // centred over it, its title bar always inside the screen's free area
+    // (never above the screen, as a top of 0 once put it).
+    void colourSelectorOpensOverItsOpener_data()
+    {
+        QTest::addColumn<QRect>("opener");
+        QTest::newRow("opener lower down") << QRect(120, 260, 420, 300);
+        QTest::newRow("opener at the top") << QRect(60, 0, 420, 40);
+    }
+
+    void colourSelectorOpensOverItsOpener()
+    {
+        QFETCH(QRect, opener);
+        QWidget window;
+        window.setGeometry(opener);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QRect shown;
+        whenModal([&](ColorSelector *d) {
+            shown = d->frameGeometry();
+            press(d, "cancelit");
+        });
+        ColorSelector::pick(&window, QStringLiteral("Link Text Color"), 0);
+        const QRect free = window.screen()->availableGeometry();
+        QCOMPARE(shown.left(), window.frameGeometry().left() + 40);
+        QVERIFY2(shown.top() >= free.top() && shown.bottom() <= free.bottom(), qPrintable(QString::number(shown.top())));
+        const int centred = window.frameGeometry().center().y() - shown.height() / 2;
+        QCOMPARE(shown.top(), std::max(free.top(), centred));
     }
 
     void progressDisplayCoversTheStripWhileItRuns()
