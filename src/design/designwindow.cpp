@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 
 static void initDesignResources()
@@ -198,7 +199,10 @@ PagePlacement DesignWindow::positionPageForm(const QSizeF &mainWindowTwips)
                          m_page ? m_page->windowWidth : width() * Geometry::TwipsPerPixel,
                          m_page ? m_page->windowHeight : height() * Geometry::TwipsPerPixel);
     const PagePlacement placement = PositionPageForm(browserShown, mainWindowTwips, current);
-    move(toPixels(float(placement.window.left())), y());
+    // A left below 0 (a main window narrower than the page) is kept at 0:
+    // the view around the window scrolls from its own left edge and could
+    // not show the part left of it.
+    move(std::max(0, toPixels(float(placement.window.left()))), y());
     if (placement.preview) {
         if (m_page) {
             m_page->windowWidth = float(placement.window.width());
@@ -387,10 +391,18 @@ void DesignWindow::paintSlot(QPainter &painter, int i)
     painter.fillRect(box, Colors::toQColor(s.boxColor));
 
     // Read from the working folder as it is named now.
+    // The picture at its own size, shown as far as the image's box reaches:
+    // a box made 0 x 0 (a section turned into another kind) shows nothing
+    // of the picture it still holds.
     if (s.image.visible && !s.image.picturePath.isEmpty()) {
+        const QRect place = imageRect(i);
         const QImage &img = picture(s.image.pictureFile(m_work));
-        if (!img.isNull())
-            painter.drawImage(imageRect(i).topLeft(), img);
+        if (!img.isNull() && !place.isEmpty()) {
+            painter.save();
+            painter.setClipRect(place.intersected(box));
+            painter.drawImage(place.topLeft(), img);
+            painter.restore();
+        }
     }
     if (s.bar.visible)
         painter.fillRect(underlineRect(i), Colors::toQColor(UnderlineGrey));

@@ -66,8 +66,9 @@ public:
     void setBrowser(QWidget *browser);
     QWidget *browser() const { return m_browser; }
     // Places this window in its parent (and the browser inside it) for the
-    // view shown, from the main window's size in twips. Returns the placement
-    // so the caller can grey its background for the preview.
+    // view shown, from the main window's size in twips; a left below 0 is
+    // kept at 0. Returns the placement so the caller can grey its background
+    // for the preview.
     PagePlacement positionPageForm(const QSizeF &mainWindowTwips);
 
     // Opens the section image of a slot with the desktop's viewer: only an

@@ -8,7 +8,9 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
+#include <algorithm>
 
 namespace {
 
@@ -132,8 +134,24 @@ void ColorSelector::showEvent(QShowEvent *event)
         if (qobject_cast<MainWindow *>(w))
             main = w;
     if (main)
-        move(main->x() + px(BesideMainLeft), y());
+        move(main->x() + px(BesideMainLeft), sensibleTop());
     QDialog::showEvent(event);
+}
+
+int ColorSelector::sensibleTop() const
+{
+    // Only the left is given; the top centres the selector over the window
+    // that opened it, title bar included, and keeps it inside the screen's
+    // free area, so that the title bar can always be taken with the mouse.
+    const QWidget *opener = parentWidget() ? parentWidget()->window() : nullptr;
+    const int decoration = opener ? opener->frameGeometry().height() - opener->height() : 0;
+    const int outerHeight = height() + std::max(0, decoration);
+    int top = opener ? opener->frameGeometry().center().y() - outerHeight / 2 : y();
+    if (const QScreen *screen = opener ? opener->screen() : this->screen()) {
+        const QRect free = screen->availableGeometry();
+        top = std::max(free.top(), std::min(top, free.bottom() + 1 - outerHeight));
+    }
+    return top;
 }
 
 std::optional<qint32> ColorSelector::choose()

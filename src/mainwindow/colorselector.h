@@ -40,6 +40,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The selector's top: centred over the window that opened it, inside the
+    // screen's free area.
+    int sensibleTop() const;
+
     qint32 m_color = 0;
     qint32 m_transparentColor = 0;
     QLabel *m_heading = nullptr;

@@ -143,6 +143,38 @@ protected:
     }
 };
 
+// What the scroll area scrolls over: the design window at the left its
+// placement gives it, and room up to its right and bottom edges. The area
+// itself is see-through, so the space left of the window shows the colour
+// around it.
+class DesignArea : public QWidget
+{
+public:
+    DesignArea() { setObjectName(QStringLiteral("designArea")); }
+
+    void hold(QWidget *window)
+    {
+        window->setParent(this);
+        window->installEventFilter(this);
+        fit(window);
+    }
+    void fit(const QWidget *window)
+    {
+        const QRect g = window->geometry();
+        const QSize size(std::max(0, g.x() + g.width()), std::max(0, g.y() + g.height()));
+        if (size != this->size())
+            resize(size);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            fit(static_cast<QWidget *>(watched));
+        return QWidget::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -178,7 +210,7 @@ MainWindow::MainWindow(const QString &commandLine, QWidget *parent)
     m_scrollArea = new QScrollArea(this);
     m_scrollArea->setObjectName(QStringLiteral("designScrollArea"));
     m_scrollArea->setFrameShape(QFrame::NoFrame);
-    m_scrollArea->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_scrollArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_scrollArea->setWidgetResizable(false);
     m_scrollArea->setBackgroundRole(QPalette::Base);
     // A click in the design window moves the focus only once it is done (the
@@ -881,9 +913,12 @@ void MainWindow::coverDesignWindow()
 void MainWindow::recreateDesignWindow()
 {
     if (!m_designWindow) {
+        auto *area = new DesignArea;
+        m_scrollArea->setWidget(area);
+        area->setAutoFillBackground(false);
         m_designWindow = new DesignWindow;
         m_designWindow->setPage(&m_page);
-        m_scrollArea->setWidget(m_designWindow);
+        area->hold(m_designWindow);
         connect(m_designWindow, &DesignWindow::coverLinkClicked, this,
                 [] { QDesktopServices::openUrl(QUrl(ProgramSettings::productPageAddress())); });
     }
@@ -920,9 +955,9 @@ void MainWindow::positionPageForm()
     m_scrollArea->viewport()->setPalette(pal);
     m_scrollArea->viewport()->setBackgroundRole(QPalette::Window);
     m_scrollArea->viewport()->setAutoFillBackground(true);
-    // The scroll area keeps the window's place: centred in the design view, at
-    // the left edge under the preview.
-    m_scrollArea->setAlignment(placement.preview ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignHCenter | Qt::AlignTop);
+    // The window stands where the placement put it, from the scroll area's left.
+    if (auto *area = dynamic_cast<DesignArea *>(m_scrollArea->widget()))
+        area->fit(m_designWindow);
 }
 
 // ---------------------------------------------------------------------------

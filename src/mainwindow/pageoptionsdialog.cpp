@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QMoveEvent>
 #include <QWindow>
 #include <QSignalBlocker>
 
@@ -481,9 +482,31 @@ void PageOptionsDialog::applyTopmost()
     // takes its new state as it maps it (not every one follows a change to
     // the state of a window already shown).
     const bool shown = isVisible();
+    const QPoint place = geometry().topLeft();
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     setWindowFlag(Qt::WindowStaysOnTopHint, m_topmost);
-    if (shown)
+    if (shown) {
         show();
+        m_placeToKeep = place;
+        m_titleBarHeight = frame.top() - frame.bottom();
+    }
+}
+
+void PageOptionsDialog::moveEvent(QMoveEvent *event)
+{
+    QDialog::moveEvent(event);
+    if (!m_placeToKeep || !isVisible())
+        return;
+    // Shown again as a new window, the dialog must stay where it stood. Some
+    // window managers (icewm) frame the new window one title bar lower than
+    // asked; that first move is taken back. Any other move (the user's) is
+    // left as it is and ends the watch.
+    const QPoint shift = geometry().topLeft() - *m_placeToKeep;
+    if (shift.isNull())
+        return;
+    m_placeToKeep.reset();
+    if (m_titleBarHeight > 0 && shift == QPoint(0, m_titleBarHeight))
+        move(pos() - shift);
 }
 
 WindowDecorations::Hints PageOptionsDialog::titleBarHints() const

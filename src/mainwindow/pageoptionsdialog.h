@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QDialog>
 #include <QPointer>
+#include <QPoint>
 #include <optional>
 
 class MainWindow;
@@ -101,6 +102,7 @@ protected:
     void reject() override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     explicit PageOptionsDialog(MainWindow *main);
@@ -138,6 +140,11 @@ private:
     PageCreation m_pages;
     Mode m_mode = Mode::Options;
     bool m_topmost = false;
+    // Set while the dialog, shown again for a change of its stay-on-top
+    // state, waits for the window manager to place it: where it stood (its
+    // client area) and the height of its title bar then.
+    std::optional<QPoint> m_placeToKeep;
+    int m_titleBarHeight = 0;
     bool m_unloaded = false;
     bool m_templateHidden = false; // "Create From Template" hidden once a new page is made
     QString m_originalScript;

@@ -3,6 +3,7 @@
 #include "mainwindow/drawprogress.h"
 #include "mainwindow/twiprect.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <algorithm>
 
@@ -70,6 +71,8 @@ ProgressStatusLine::ProgressStatusLine(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("statusLine"));
+    // Its own grey: inside the tool bar a widget would take the button colour.
+    setBackgroundRole(QPalette::Window);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, StripGrey);
@@ -97,6 +100,7 @@ ProgressDisplay::ProgressDisplay(QWidget *strip)
     , m_strip(strip)
 {
     setObjectName(QStringLiteral("progress"));
+    setBackgroundRole(QPalette::Window);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, StripGrey);
@@ -113,10 +117,24 @@ ProgressDisplay::ProgressDisplay(QWidget *strip)
     m_bar->hide();
 }
 
-void ProgressDisplay::repaintNow()
+void ProgressDisplay::repaintNow(bool wholeWindow)
 {
-    if (QWidget *w = m_strip ? m_strip->window() : nullptr)
-        w->repaint();
+    QWidget *window = m_strip ? m_strip->window() : nullptr;
+    if (!window)
+        return;
+    // The run keeps the event loop waiting, and what it changes would reach
+    // the screen only once the loop runs again: a widget shown or hidden only
+    // posts its repaint, and an area the window system uncovers (a dialog
+    // just closed over the window) only asks to be drawn again. Take those
+    // now, and nothing else: no user input, no timer (the deferred work
+    // waits for the run), no socket.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers
+                                    | QEventLoop::X11ExcludeTimers);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    if (wholeWindow)
+        window->repaint();
+    else
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
 
 void ProgressDisplay::begin()
@@ -142,6 +160,7 @@ void ProgressDisplay::begin()
             if (!m_sheet) {
                 m_sheet = new QWidget(window);
                 m_sheet->setObjectName(QStringLiteral("progressSheet"));
+                m_sheet->setBackgroundRole(QPalette::Window);
                 m_sheet->setAutoFillBackground(true);
                 m_sheet->setPalette(palette());
             }
@@ -151,17 +170,21 @@ void ProgressDisplay::begin()
             m_sheet->raise();
         }
     }
-    repaintNow();
+    repaintNow(true);
 }
 
 void ProgressDisplay::setStatus(const QString &text)
 {
     m_status->print(text);
+    if (m_running)
+        repaintNow(false);
 }
 
 void ProgressDisplay::setPercent(double percent)
 {
     m_bar->draw(percent);
+    if (m_running)
+        repaintNow(false);
 }
 
 void ProgressDisplay::end()
@@ -182,5 +205,5 @@ void ProgressDisplay::end()
     m_status->hide();
     m_bar->clear();
     m_bar->hide();
-    repaintNow();
+    repaintNow(true);
 }

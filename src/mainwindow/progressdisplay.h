@@ -52,7 +52,8 @@ private:
 // "progress") over the strip's other controls. While it is shown a grey sheet
 // ("progressSheet") continues the strip down to the bottom of the main window
 // and hides the design window; the window's layout and size are left alone.
-// The runs do not return to the event loop, so every step repaints at once.
+// The runs do not return to the event loop, so every step repaints at once
+// and takes what the window system asks to be drawn again meanwhile.
 class ProgressDisplay : public QWidget
 {
     Q_OBJECT
@@ -79,7 +80,9 @@ public:
     QWidget *sheet() const { return m_sheet; }
 
 private:
-    void repaintNow();
+    // Paints what is pending and flushes it to the screen; with wholeWindow
+    // the whole main window is painted again.
+    void repaintNow(bool wholeWindow);
 
     QWidget *m_strip;
     ProgressBarBox *m_bar;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -111,6 +112,36 @@ private Q_SLOTS:
         QCOMPARE(ColorSelector::pick(nullptr, QStringLiteral("Paragraph Background Color"), 0, page).value(), page);
     }
 
+    // The selector opens 600 twips right of the window that opened it and
+    // centred over it, its title bar always inside the screen's free area
+    // (never above the screen, as a top of 0 once put it).
+    void colourSelectorOpensOverItsOpener_data()
+    {
+        QTest::addColumn<QRect>("opener");
+        QTest::newRow("opener lower down") << QRect(120, 260, 420, 300);
+        QTest::newRow("opener at the top") << QRect(60, 0, 420, 40);
+    }
+
+    void colourSelectorOpensOverItsOpener()
+    {
+        QFETCH(QRect, opener);
+        QWidget window;
+        window.setGeometry(opener);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QRect shown;
+        whenModal([&](ColorSelector *d) {
+            shown = d->frameGeometry();
+            press(d, "cancelit");
+        });
+        ColorSelector::pick(&window, QStringLiteral("Link Text Color"), 0);
+        const QRect free = window.screen()->availableGeometry();
+        QCOMPARE(shown.left(), window.frameGeometry().left() + 40);
+        QVERIFY2(shown.top() >= free.top() && shown.bottom() <= free.bottom(), qPrintable(QString::number(shown.top())));
+        const int centred = window.frameGeometry().center().y() - shown.height() / 2;
+        QCOMPARE(shown.top(), std::max(free.top(), centred));
+    }
+
     void progressDisplayCoversTheStripWhileItRuns()
     {
         QWidget window;
@@ -131,6 +162,14 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(toolbar->isVisible() && counts->isVisible());
         QVERIFY(!display->isVisible() && !display->barBox()->isVisible() && !display->statusLine()->isVisible());
+
+        // The display draws itself without letting the rest of the program
+        // run: a timer due all along (the deferred work's) waits for the run.
+        int timerRan = 0;
+        QTimer due;
+        due.setInterval(0);
+        connect(&due, &QTimer::timeout, this, [&] { ++timerRan; });
+        due.start();
 
         display->begin();
         QVERIFY(!toolbar->isVisible() && !counts->isVisible());
@@ -153,8 +192,12 @@ private Q_SLOTS:
         QCOMPARE(display->barBox()->image().pixel(bar.width() / 4, 0), inverted);
         QCOMPARE(display->barBox()->image().pixel(bar.width() * 3 / 4, 0), back.rgb());
 
+        QCOMPARE(timerRan, 0);
+
         counts->show();
         display->end();
+        QCOMPARE(timerRan, 0);
+        QTRY_VERIFY(timerRan > 0);
         QCOMPARE(strip->height(), 57);
         QVERIFY(!display->sheet()->isVisible());
         QVERIFY(!display->isVisible() && !display->barBox()->isVisible() && !display->statusLine()->isVisible());

@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -413,6 +414,98 @@ private Q_SLOTS:
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
         QVERIFY(output.contains("PASS   : TestPageOptionsDialog::titleBarAndStayingOnTopAroundTheBackgroundPicker"));
+    }
+
+    // Run as a child on an X server with icewm (below): Page Options stays
+    // where it stood while it is released and taken back around the colour
+    // picker, each time (icewm framed the new window one title bar lower).
+    void placeKeptAroundTheColourPicker()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("runs only on an X server with a window manager");
+        PageOptionsDialog::unloadIfOpen(m_main.get());
+        m_main.reset();
+        flushDeletes();
+        m_main = std::make_unique<MainWindow>();
+        ProgramParts::install(m_main.get());
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        createPage(QStringLiteral("Shop"));
+        QVERIFY(dialog() && dialog()->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(dialog()));
+        // Framed by the manager: the title bar is known.
+        QTRY_VERIFY(dialog()->frameGeometry().height() > dialog()->height());
+        QTest::qWait(300); // the manager's own moves as it takes the window on
+        const QPoint place = dialog()->geometry().topLeft();
+        m_dialogs.colorResult.reset();
+        for (int pick = 1; pick <= 12; ++pick) {
+            control<QPushButton>("backgroundColorButton")->click();
+            QVERIFY(dialog()->isTopmost());
+            QTRY_VERIFY(dialog()->windowHandle() && dialog()->windowHandle()->isExposed());
+            QTest::qWait(300); // what the manager makes of the window shown anew
+            QCOMPARE(dialog()->geometry().topLeft(), place);
+        }
+    }
+
+    // The test above in a child of this program on Xvfb with icewm running.
+    void placeKeptUnderIcewm()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            QSKIP("runs only as the parent of the X server run");
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        const QString icewm = QStandardPaths::findExecutable(QStringLiteral("icewm"));
+        if (xvfb.isEmpty() || icewm.isEmpty())
+            QSKIP("Xvfb or icewm is not installed");
+        QProcess server;
+        server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                            QStringLiteral("1280x1000x24")});
+        if (!server.waitForStarted(10000))
+            QSKIP("Xvfb does not start");
+        QByteArray number;
+        QElapsedTimer waited;
+        waited.start();
+        while (!number.contains('\n') && waited.elapsed() < 20000 && server.state() == QProcess::Running) {
+            server.waitForReadyRead(500);
+            number += server.readAllStandardOutput();
+        }
+        if (!number.contains('\n')) {
+            server.kill();
+            server.waitForFinished();
+            QSKIP("Xvfb gave no display number");
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(number.trimmed()));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("XAUTHORITY"));
+        QProcess manager;
+        manager.setProcessEnvironment(env);
+        manager.start(icewm, {});
+        const auto stop = qScopeGuard([&] {
+            manager.terminate();
+            if (!manager.waitForFinished(5000))
+                manager.kill();
+            server.terminate();
+            if (!server.waitForFinished(5000))
+                server.kill();
+        });
+        QVERIFY(manager.waitForStarted(10000));
+        QTest::qWait(1500); // icewm takes the screen
+
+        QProcess child;
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("placeKeptAroundTheColourPicker")});
+        const bool finished = child.waitForFinished(90000);
+        if (!finished)
+            child.kill();
+        const QByteArray output = child.readAll();
+        if (!finished || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+            qWarning().noquote() << output;
+        QVERIFY(finished);
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY(output.contains("PASS   : TestPageOptionsDialog::placeKeptAroundTheColourPicker"));
     }
 
     void newPageRefusals()

@@ -2,6 +2,8 @@
 // (offscreen, with the embedded browser), over the three-page fixture project.
 #include "previewtestsession.h"
 
+#include "support/artefacts.h"
+
 #include "design/designwindow.h"
 #include "mainwindow/pageoptionsdialog.h"
 #include "mainwindow/progressdisplay.h"
@@ -22,6 +24,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
@@ -40,6 +43,22 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+const QColor StripGrey(0xC0, 0xC0, 0xC0);
+
+// What the window shows on the screen: the backing store the window system
+// was given, not a drawing made for the asking.
+QImage onScreen(QWidget &window)
+{
+    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// A point inside the design area, in the main window.
+QPoint designPoint(MainWindow &w)
+{
+    QWidget *area = w.designScrollArea();
+    return area->mapTo(&w, QPoint(area->width() / 2, area->height() / 2));
 }
 
 const QString DuplicateWarningTail = QStringLiteral(
@@ -429,9 +448,106 @@ private Q_SLOTS:
         s.clickView();
         QVERIFY(!s.preview->browserShown());
         QCOMPARE(design->width(), 616);
-        QCOMPARE(design->x(), (viewport->width() - 616) / 2);
+        QCOMPARE(design->mapTo(viewport, QPoint()).x(), std::max(0, px(s.window->width() * 15 / 2 - 4830)));
         QCOMPARE(viewport->palette().color(QPalette::Window), pageColour);
         QVERIFY(pageColour != QColor(192, 192, 192));
+    }
+
+    // What a long run leaves on the screen while it works (the window's
+    // backing store, which the offscreen platform hands out as the screen
+    // shows it, not a fresh drawing): the strip's grey from the strip down to
+    // the window's bottom over the design window, the status line on that
+    // grey and the bar drawn. Looked at at each page the run visits.
+    void runsCoverTheWindowOnScreen_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Output Website") << QStringLiteral("outputmenu");
+        QTest::newRow("Import Shop Items") << QStringLiteral("importmenu");
+    }
+
+    void runsCoverTheWindowOnScreen()
+    {
+        QFETCH(QString, command);
+        Session s(m_project);
+        s.window->resize(1000, 700);
+        s.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+        s.show(QStringLiteral("home.html"));
+        const QString folder = m_out.path() + QStringLiteral("/covered");
+        s.preview->setFolderChooser([folder] { return std::optional<QString>(folder); });
+        QDir(folder).removeRecursively();
+        s.boxes.answers = {UserDialogs::No}; // no preview after the output
+        s.boxes.fileToOpen = m_out.path() + QStringLiteral("/items.txt");
+        QVERIFY(Files::writeAtomic(s.boxes.fileToOpen, "\"T1\",\"Green tea\",2.60\r\n"));
+        // The page shown is on the screen before the run.
+        QTRY_VERIFY(onScreen(*s.window).pixelColor(designPoint(*s.window)) != StripGrey);
+
+        MainWindow &w = *s.window;
+        ProgressDisplay *progress = w.progressDisplay();
+        QList<QImage> shots;
+        QObject::connect(&w, &MainWindow::pageSwitched, &w, [&] {
+            if (progress->isRunning())
+                shots << onScreen(w);
+        });
+        s.trigger(command);
+        QVERIFY(shots.size() >= FixtureProject::PageNames.size()); // each page, and back to the one shown
+
+        const auto at = [&](QWidget *widget, QPoint point) { return widget->mapTo(&w, point); };
+        ProgressBarBox *bar = progress->barBox();
+        const QColor back = bar->palette().color(QPalette::Window);
+        const QColor barColour(255 - back.red(), 255 - back.green(), back.blue()); // NOT (back XOR blue)
+        QVERIFY(shots.last().save(artefactPath(QStringLiteral("run-on-screen-%1.png").arg(command))));
+        for (const QImage &shot : std::as_const(shots)) {
+            // The design window lies under the grey.
+            QCOMPARE(shot.pixelColor(designPoint(w)), StripGrey);
+            QCOMPARE(shot.pixelColor(at(w.designScrollArea(), QPoint(5, w.designScrollArea()->height() - 5))),
+                     StripGrey);
+            // The strip is grey behind its controls, and so is the status line.
+            QCOMPARE(shot.pixelColor(at(w.strip(), QPoint(w.strip()->width() - 5, 5))), StripGrey);
+            QWidget *status = progress->statusLine();
+            QCOMPARE(shot.pixelColor(at(status, QPoint(status->width() - 2, status->height() / 2))), StripGrey);
+            // The bar is drawn from its left edge.
+            const QRect inner = bar->contentsRect();
+            QCOMPARE(shot.pixelColor(at(bar, QPoint(inner.left(), inner.center().y()))), barColour);
+        }
+        QVERIFY(!progress->isRunning());
+    }
+
+    // The design view puts the design window's left at half the main
+    // window's width less 4830 twips from the left of the view, and at 0
+    // where that would be below 0; the window is painted there.
+    void designWindowPlacement_data()
+    {
+        QTest::addColumn<int>("width"); // of the main window, pixels
+        QTest::addColumn<int>("left");  // of the design window in the view
+        QTest::newRow("1900 pixels") << 1900 << 628; // (28500 / 2 - 4830) / 15
+        QTest::newRow("1000 pixels") << 1000 << 178;
+        QTest::newRow("narrower than the formula") << 640 << 0; // 4800 - 4830 < 0
+    }
+
+    void designWindowPlacement()
+    {
+        QFETCH(int, width);
+        QFETCH(int, left);
+        Session s(m_project);
+        s.window->resize(width, 700);
+        s.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+        QTRY_COMPARE(s.window->width(), width);
+        s.show(QStringLiteral("home.html"));
+        DesignWindow *design = s.window->designWindow();
+        QWidget *viewport = s.window->designScrollArea()->viewport();
+        QCOMPARE(design->mapTo(viewport, QPoint()), QPoint(left, 0));
+        QCOMPARE(design->width(), 616);
+
+        // The first paragraph's frame is drawn that far from the view's left.
+        QTRY_VERIFY(s.window->designScrollArea()->horizontalScrollBar()->value() == 0);
+        const QImage shot = s.window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect paragraph = design->paragraphRect(0, 1);
+        QVERIFY(!paragraph.isEmpty());
+        const QPoint edge = viewport->mapTo(s.window.get(), QPoint(left + paragraph.left(), paragraph.center().y()));
+        QCOMPARE(shot.pixelColor(edge), QColor(96, 96, 96));
+        QVERIFY(shot.pixelColor(edge - QPoint(1, 0)) != QColor(96, 96, 96));
     }
 
     // The design view comes back at once, even while the page is still

@@ -145,6 +145,8 @@ private Q_SLOTS:
     void okWithNothingChangedKeepsTheSection_data();
     void okWithNothingChangedKeepsTheSection();
     void removeCartPictureWithCartStillTicked();
+    void plainHtmlOverAPictureShowsNoneOfIt_data();
+    void plainHtmlOverAPictureShowsNoneOfIt();
     void linkAddWhenLinkFileCannotBeRead();
     void chosenFileNotAPicture_data();
     void chosenFileNotAPicture();
@@ -1110,6 +1112,49 @@ void TestSectionOptionsDialog::okWithNothingChangedKeepsTheSection()
     state.busyState = Idle;
     compareSnapshots(PageSnapshot::of(*m_main), before);
     QVERIFY(m_dialogs.messages.isEmpty());
+}
+
+void TestSectionOptionsDialog::plainHtmlOverAPictureShowsNoneOfIt_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("left") << "image left";
+    QTest::newRow("centre") << "image centre";
+    QTest::newRow("right") << "image right";
+}
+
+// A section with a picture made plain HTML: the picture is gone from the
+// store and from the screen once the window has been drawn again.
+void TestSectionOptionsDialog::plainHtmlOverAPictureShowsNoneOfIt()
+{
+    QFETCH(QString, kind);
+    startProgram();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    const int slot = 1;
+    makeSection(kind, slot); // a red picture, 200 x 100 pixels
+    if (QTest::currentTestFailed())
+        return;
+    DesignWindow *design = m_main->designWindow();
+    // Red pixels on the screen (the window's backing store) in an area of the design window.
+    const auto redIn = [&](const QRect &area) {
+        QCoreApplication::processEvents();
+        const QImage shot =
+            m_main->screen()->grabWindow(m_main->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect onScreen = QRect(design->mapTo(m_main.get(), area.topLeft()), area.size()).intersected(shot.rect());
+        int red = 0;
+        for (int y = onScreen.top(); y <= onScreen.bottom(); ++y)
+            for (int x = onScreen.left(); x <= onScreen.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+            }
+        return red;
+    };
+    QVERIFY(redIn(design->imageRect(slot)) > 100 * 50);
+
+    applyInDialog(slot, [](SectionOptionsDialog *d) { child<QRadioButton>(d, "plain")->click(); });
+    const SectionSlot &s = m_main->page().slot(slot);
+    QVERIFY(s.paragraph(1).caption.startsWith(Marks::HtmlMarker));
+    QVERIFY(!ComposePageStore(m_main->page(), m_main->state().loadedPageName, m_main->state().work).contains("pen.jpg"));
+    QCOMPARE(redIn(design->rect()), 0);
 }
 
 // Remove on a cart section whose "Shopping Cart" box is still ticked takes the
