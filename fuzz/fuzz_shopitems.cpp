@@ -9,7 +9,7 @@
 // Windows-1252. So a record written back reads as the same record, unless its
 // bytes are such UTF-8: then it reads as the UTF-8 text they spell.
 
-#include "mainwindow/shopitemfilters.h"
+#include "model/shopitemfilters.h"
 #include "mainwindow/shopitemsfile.h"
 #include "model/win1252.h"
 

@@ -61,16 +61,11 @@ private:
     qsizetype m_pos = 0;
 };
 
-// A price value read as a decimal number (an optional sign, digits, an optional
-// "." and digits) written with two decimals, rounded half away from zero, and a
-// full stop whatever the locale: "5" gives "5.00". Nothing when it is not such a
-// number.
-std::optional<QByteArray> formatPrice(const QByteArray &value);
-
-// The price an imported value files: a number as formatPrice writes it; any
-// other text the shop-item editor lets a user type (digits, "." and "%" only,
-// the empty price included) as it stands, as the editor files it, so an
-// export imported again keeps every price. Nothing for any other value.
+// The price an imported value files: a number as ShopItemPrice::format
+// writes it; any other text the shop-item editor lets a user type (digits, "."
+// and "%" only, the empty price included) as it stands, as the editor files
+// it, so an export imported again keeps every price. Nothing for any other
+// value.
 std::optional<QByteArray> importPrice(const QByteArray &value);
 
 // One record with its code and description filtered and its price formatted.

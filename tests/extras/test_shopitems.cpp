@@ -1,5 +1,5 @@
 #include "fakesite.h"
-#include "mainwindow/shopitemfilters.h"
+#include "model/shopitemfilters.h"
 #include "mainwindow/shopitemsfile.h"
 #include "mainwindow/shopitemsrun.h"
 #include "model/files.h"
