@@ -874,10 +874,14 @@ private Q_SLOTS:
         checkDesignView(s, QStringLiteral("news.html"));
     }
 
-    // A page store changed on disk after the run has read it ahead, with the
-    // same size and its times set back, is written from what the file holds
-    // now, not from the bytes read before.
-    void storeChangedAfterItWasReadAheadIsReadAgain()
+    // A page store rewritten in place after the run has read it ahead, with
+    // the same size and its modification time set back, is written from what
+    // the file holds now, not from the bytes read before: its change time has
+    // moved (no program can set that back), so the version it was read at is
+    // gone. (A change that leaves the whole version as it was, within one
+    // tick of a coarse clock, is told by the bytes themselves: the unit test
+    // of StoresReadAhead fakes that version.)
+    void storeRewrittenInPlaceAfterItWasReadAheadIsReadAgain()
     {
         const QString project = m_out.path() + QStringLiteral("/changed.qmp");
         QVERIFY(writeSite(project, 4, [](const WorkFolder &work, Page &page, int i) {
