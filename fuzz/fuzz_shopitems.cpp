@@ -62,9 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
         const QByteArray written = ShopItemsFile::record(r.code, r.description, r.price);
         ShopItemsFile::Record expected = r;
-        if (utf8Rule(written)) // code and price are ASCII: only the description can change
-            expected.description =
-                ShopItemFilters::description(Win1252::fromUnicode(QString::fromUtf8(r.description)));
+        if (utf8Rule(written)) {
+            // Code and price are ASCII: only the description can change. It
+            // stands inside the file, so a signature at its start is a
+            // character (U+FEFF, "?") and not the file's signature.
+            QStringDecoder utf8(QStringDecoder::Utf8,
+                                QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+            const QString text = utf8.decode(r.description);
+            expected.description = ShopItemFilters::description(Win1252::fromUnicode(text));
+        }
         const ShopItemsFile::Records again = ShopItemsFile::read(written);
         if (again.invalid || again.records.size() != 1 || !(again.records[0] == expected))
             std::abort();
