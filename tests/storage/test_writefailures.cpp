@@ -477,9 +477,12 @@ private Q_SLOTS:
     }
 
     // The qmtool commands that load pages refuse a page whose working files
-    // could not all be written (here the disk of the scratch working folder
-    // fills up at the large section's text): saved or exported, it would
-    // lack what did not fit. Nothing is written where the command writes.
+    // could not all be written (the large section's text does not fit: a
+    // file-size limit stops it where the command reads the store itself; the
+    // disk of the scratch working folder fills up where the command unpacks
+    // a project there, since the store is larger still): saved or exported,
+    // the page would lack what did not fit. Nothing is written where the
+    // command writes.
     void pageWhoseFilesCannotBeWrittenIsRefused_data()
     {
         QTest::addColumn<QString>("command");
@@ -514,8 +517,10 @@ private Q_SLOTS:
 
         // Room enough for the installed data (and the unpacked store), not
         // for the large text as well.
-        const qint64 disk = 512 * 1024 + (storeOnTheDisk ? store.size() : 0);
-        const Outcome full = runCase(c, f, Limits{RLIM_INFINITY, {}, QFile::encodeName(f.dir + "/scratch"), disk});
+        const Limits limits = storeOnTheDisk
+            ? Limits{RLIM_INFINITY, {}, QFile::encodeName(f.dir + "/scratch"), 512 * 1024 + store.size()}
+            : Limits{256 * 1024, {}, {}, 0};
+        const Outcome full = runCase(c, f, limits);
         if (full.message == QLatin1String("<restrict>"))
             QSKIP("no private file system can be mounted here");
         QVERIFY2(!full.ok, qPrintable(full.message));
