@@ -13,7 +13,8 @@
 // Measures texts with Qt's own font metrics, as the design window draws them:
 // at 15 twips per pixel (96 dots per inch), the font at a whole number of
 // pixels, a one-pixel border on each side of the label. "Arial", "Times New
-// Roman" and "Courier New" fall back to their metric twins when missing.
+// Roman", "Courier New" and "Courier" (the font of a plain-HTML section) fall
+// back to their metric twins when missing.
 // Needs a QGuiApplication for real fonts; without one (a console tool) it
 // estimates heights from the font size alone.
 //

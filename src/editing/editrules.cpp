@@ -1,9 +1,9 @@
 #include "editing/editrules.h"
 
-#include "mainwindow/shopitemfilters.h"
-#include "mainwindow/shopitemsfile.h"
 #include "model/page.h"
 #include "model/sectionkind.h"
+#include "model/shopitemfilters.h"
+#include "model/shopitemprice.h"
 #include "model/win1252.h"
 
 #include <QTextDocument>
@@ -101,7 +101,7 @@ QByteArray priceFileText(const QByteArray &typed)
     const qsizetype n = typed.size();
     if (n >= 2 && typed.at(n - 1) == '%' && typed.at(n - 2) >= '0' && typed.at(n - 2) <= '9')
         return typed;
-    if (const std::optional<QByteArray> formatted = ShopItemsFile::formatPrice(typed))
+    if (const std::optional<QByteArray> formatted = ShopItemPrice::format(typed))
         return *formatted;
     return typed;
 }

@@ -1,14 +1,13 @@
 #include "mainwindow/shopitemsfile.h"
 
-#include "mainwindow/shopitemfilters.h"
 #include "model/page.h"
 #include "model/sectionkind.h"
+#include "model/shopitemfilters.h"
+#include "model/shopitemprice.h"
 #include "model/win1252.h"
 
 #include <QDir>
 #include <QStringDecoder>
-
-#include <algorithm>
 
 namespace ShopItemsFile {
 
@@ -115,71 +114,90 @@ Tokenizer::Status Tokenizer::next(QByteArray *value, bool *quoted)
     return Value;
 }
 
-std::optional<QByteArray> formatPrice(const QByteArray &value)
-{
-    const QByteArray t = value.trimmed();
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < t.size() && (t.at(i) == '+' || t.at(i) == '-'))
-        negative = t.at(i++) == '-';
-    QByteArray whole;
-    QByteArray fraction;
-    while (i < t.size() && t.at(i) >= '0' && t.at(i) <= '9')
-        whole.append(t.at(i++));
-    if (i < t.size() && t.at(i) == '.') {
-        ++i;
-        while (i < t.size() && t.at(i) >= '0' && t.at(i) <= '9')
-            fraction.append(t.at(i++));
-    }
-    if (i != t.size() || (whole.isEmpty() && fraction.isEmpty()))
-        return std::nullopt;
-
-    // Exact decimal rounding to two places, half away from zero.
-    while (whole.size() > 1 && whole.at(0) == '0')
-        whole.remove(0, 1);
-    if (whole.isEmpty())
-        whole = "0";
-    const bool roundUp = fraction.size() > 2 && fraction.at(2) >= '5';
-    fraction = fraction.left(2);
-    while (fraction.size() < 2)
-        fraction.append('0');
-    QByteArray digits = whole + fraction;
-    if (roundUp) {
-        qsizetype k = digits.size() - 1;
-        while (k >= 0 && digits.at(k) == '9')
-            digits[k--] = '0';
-        if (k >= 0)
-            digits[k] = char(digits.at(k) + 1);
-        else
-            digits.prepend('1');
-    }
-    QByteArray out = digits.left(digits.size() - 2) + '.' + digits.right(2);
-    const bool zero = digits.count('0') == digits.size();
-    if (negative && !zero)
-        out.prepend('-');
-    return out;
-}
-
 std::optional<QByteArray> importPrice(const QByteArray &value)
 {
-    if (std::optional<QByteArray> number = formatPrice(value))
+    if (std::optional<QByteArray> number = ShopItemPrice::format(value))
         return number;
     if (ShopItemFilters::price(value) == value)
         return value;
     return std::nullopt;
 }
 
+namespace {
+
+const QByteArray Utf8Signature = QByteArrayLiteral("\xEF\xBB\xBF");
+
+// Bytes 80 to BF (the bytes that continue a UTF-8 sequence) that are letters
+// in Windows-1252 and may follow another letter in a word: Š Œ Ž š œ ž Ÿ.
+bool isWindows1252WordLetter(uchar c)
+{
+    return c == 0x8A || c == 0x8C || c == 0x8E || c == 0x9A || c == 0x9C || c == 0x9E || c == 0x9F;
+}
+
+} // namespace
+
+bool readsAsUtf8(const QByteArray &bytes)
+{
+    if (bytes.startsWith(Utf8Signature))
+        return true;
+    bool implausible = false;
+    for (qsizetype i = 0; i < bytes.size();) {
+        const uchar lead = uchar(bytes.at(i));
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        // The length of the sequence the lead byte starts and the range of
+        // its second byte (no overlong forms, no surrogates, nothing past
+        // U+10FFFF).
+        int length = 0;
+        uchar low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0)
+                low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + length > bytes.size())
+            return false;
+        for (int k = 1; k < length; ++k) {
+            const uchar c = uchar(bytes.at(i + k));
+            if (k == 1 ? (c < low || c > high) : (c < 0x80 || c > 0xBF))
+                return false;
+            // Read as Windows-1252, a letter followed by a sign, a space
+            // mark or a byte the code page leaves undefined is no text.
+            if (!isWindows1252WordLetter(c))
+                implausible = true;
+        }
+        // "Â" and "Ã" stand before capitals in Windows-1252 text, never before
+        // bytes 80 to BF; in UTF-8 they lead every accented Latin letter.
+        if (lead == 0xC2 || lead == 0xC3)
+            implausible = true;
+        i += length;
+    }
+    return implausible;
+}
+
 QByteArray fileText(const QByteArray &bytes)
 {
-    const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
-    if (ascii)
+    if (!readsAsUtf8(bytes))
         return bytes;
     // Stateless: a sequence cut off at the end of the file is an error too.
+    // (A file that bears the signature and breaks the rules further on keeps
+    // the UTF-8 reading; what does not decode becomes "?".)
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes); // drops a leading byte-order mark
-    if (utf8.hasError())
-        return bytes;
-    return Win1252::fromUnicode(text);
+    return Win1252::fromUnicode(utf8.decode(bytes)); // drops the signature
 }
 
 Records read(const QByteArray &bytes)

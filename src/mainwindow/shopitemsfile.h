@@ -61,16 +61,11 @@ private:
     qsizetype m_pos = 0;
 };
 
-// A price value read as a decimal number (an optional sign, digits, an optional
-// "." and digits) written with two decimals, rounded half away from zero, and a
-// full stop whatever the locale: "5" gives "5.00". Nothing when it is not such a
-// number.
-std::optional<QByteArray> formatPrice(const QByteArray &value);
-
-// The price an imported value files: a number as formatPrice writes it; any
-// other text the shop-item editor lets a user type (digits, "." and "%" only,
-// the empty price included) as it stands, as the editor files it, so an
-// export imported again keeps every price. Nothing for any other value.
+// The price an imported value files: a number as ShopItemPrice::format
+// writes it; any other text the shop-item editor lets a user type (digits, "."
+// and "%" only, the empty price included) as it stands, as the editor files
+// it, so an export imported again keeps every price. Nothing for any other
+// value.
 std::optional<QByteArray> importPrice(const QByteArray &value);
 
 // One record with its code and description filtered and its price formatted.
@@ -83,11 +78,21 @@ struct Record
     bool operator==(const Record &) const = default;
 };
 
-// The file's text as Windows-1252 bytes. A file that holds characters beyond
-// ASCII and is valid UTF-8 throughout (as a Linux text editor saves it) is
-// read as UTF-8, without its byte-order mark, each character that
-// Windows-1252 cannot hold becoming "?"; any other file is Windows-1252
-// already and is taken as it stands.
+// Whether a file is read as UTF-8: it begins with the UTF-8 signature (the
+// byte-order mark), or it is valid UTF-8 throughout and at least one of its
+// sequences is no Windows-1252 text: read as Windows-1252 it gives "Â" or "Ã"
+// followed by a byte from 80 to BF, or a letter followed by a sign, a space
+// mark or an undefined byte (any byte from 80 to BF but the letters Š Œ Ž š
+// œ ž Ÿ). So every file a Linux text editor saves from Windows-1252 texts
+// reads as UTF-8, and a Windows-1252 file reads as Windows-1252 unless its
+// bytes are themselves such UTF-8 ("Ã©" is what "é" is in UTF-8): the export
+// imports back unchanged wherever its bytes allow it.
+bool readsAsUtf8(const QByteArray &bytes);
+
+// The file's text as Windows-1252 bytes: a file read as UTF-8 (readsAsUtf8)
+// without its signature, each character that Windows-1252 cannot hold (and
+// each byte that does not decode) becoming "?"; any other file is
+// Windows-1252 already and is taken as it stands.
 QByteArray fileText(const QByteArray &bytes);
 
 // The records of a file (its fileText) in file order. When the file ends in the middle of a

@@ -75,6 +75,28 @@ QByteArray singleToHtmlText(float value)
     return singleToText(value, QChar('.'));
 }
 
+bool isDecimalText(const QByteArray &text)
+{
+    const QByteArray t = text.trimmed();
+    // Only sign, digits and one separator.
+    int points = 0;
+    int digits = 0;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if ((c == '-' || c == '+') && i == 0)
+            continue;
+        if (c == '.' || c == ',') {
+            if (++points > 1)
+                return false;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            return false;
+        ++digits;
+    }
+    return digits > 0;
+}
+
 static std::optional<double> parseDecimal(const QByteArray &text)
 {
     // The common case first: a short run of digits, perhaps with a minus sign
@@ -107,28 +129,10 @@ static std::optional<double> parseDecimal(const QByteArray &text)
             return negative ? -v : v;
         }
     }
+    if (!isDecimalText(text))
+        return std::nullopt;
     QByteArray t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
     t.replace(',', '.');
-    // Only sign, digits and one separator.
-    int points = 0;
-    int digits = 0;
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        const char c = t[i];
-        if ((c == '-' || c == '+') && i == 0)
-            continue;
-        if (c == '.') {
-            if (++points > 1)
-                return std::nullopt;
-            continue;
-        }
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        ++digits;
-    }
-    if (digits == 0)
-        return std::nullopt;
     bool ok = false;
     const double v = t.toDouble(&ok);
     if (!ok || !std::isfinite(v))

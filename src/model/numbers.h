@@ -21,6 +21,10 @@ QByteArray singleToText(float value); // with the system separator
 QByteArray singleToHtmlText(float value);
 
 // Readers accept both "." and "," as the decimal separator.
+// Whether the text is a decimal number as the readers below take it (blanks
+// around it, a sign, digits and one separator), whatever its size: a text
+// that is one and is still refused is too large for its field.
+bool isDecimalText(const QByteArray &text);
 std::optional<float> textToSingle(const QByteArray &text);
 // 16-bit signed integer; a fraction rounds half to even.
 std::optional<qint16> textToInteger(const QByteArray &text);

@@ -103,7 +103,7 @@ QThreadPool &pictureWriters()
 
 struct OutputContext::PictureCopy
 {
-    qsizetype messageAt = 0;
+    QString target;
     QString error;
     bool failed = false;
     QSemaphore done;
@@ -112,7 +112,7 @@ struct OutputContext::PictureCopy
 void OutputContext::copyPicture(const QString &source, const QByteArray &bytes, const QString &target)
 {
     auto copy = std::make_shared<PictureCopy>();
-    copy->messageAt = messages.size();
+    copy->target = target;
     m_copies << copy;
     pictureWriters().start([copy, source, bytes, target] {
         copy->failed = !OutputImages::writeCopy(source, bytes, target, &copy->error);
@@ -122,15 +122,11 @@ void OutputContext::copyPicture(const QString &source, const QByteArray &bytes, 
 
 void OutputContext::finishPictureCopies()
 {
-    qsizetype inserted = 0;
     for (const std::shared_ptr<PictureCopy> &copy : std::as_const(m_copies)) {
         copy->done.acquire();
-        if (copy->failed) {
-            // A picture the page needs that could not be written fails the page.
-            messages.insert(copy->messageAt + inserted, OutputMessage{QString(), copy->error});
-            unwritten.append(copy->error);
-            ++inserted;
-        }
+        // A picture the page needs that could not be written fails the page.
+        if (copy->failed)
+            unwritten.append(UnwrittenFile{copy->target, copy->error});
     }
     m_copies.clear();
 }
@@ -148,10 +144,11 @@ void OutputContext::report(const QString &text, const QString &title)
     messages.append(OutputMessage{title, text});
 }
 
-void OutputContext::reportUnwritten(const QString &text)
+void OutputContext::reportUnwritten(const UnwrittenFile &file)
 {
-    report(text);
-    unwritten.append(text);
+    if (!outputRun)
+        report(file.error);
+    unwritten.append(file);
 }
 
 QByteArray HalfPageWidth(const QByteArray &pageWidth)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "output/outputimages.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSet>
@@ -47,8 +49,9 @@ struct OutputContext
     QByteArray sortFieldList;
     QList<OutputMessage> messages;
     // Files the page needs in the output folder that could not be written
-    // there (each is among the messages too).
-    QStringList unwritten;
+    // there. Each is among the messages too, except during an output run,
+    // which tells them all once at its end.
+    QList<UnwrittenFile> unwritten;
 
     // The page width text W.
     const QByteArray &pageWidth() const;
@@ -62,18 +65,20 @@ struct OutputContext
     ImageSize workImageSize(const QByteArray &imageName, QByteArray *bytes) const;
 
     void report(const QString &text, const QString &title = QString());
-    // A file of the page's output could not be written: a message, and the
-    // page is not complete in its folder.
-    void reportUnwritten(const QString &text);
+    // A file of the page's output could not be written: the page is not
+    // complete in its folder (and, outside an output run, a message says so).
+    void reportUnwritten(const UnwrittenFile &file);
 
     // The output images folder, created on first use.
     QString outputImagesFolder();
 
     // Copies a picture read from `source` into the output images folder as
     // OutputImages::writeCopy does, side by side with the other pictures of
-    // the page: the copy is started and the page goes on. Its failure is
-    // reported in the place it would have had. finishPictureCopies() waits
-    // for them all and must run before `messages` is read.
+    // the page: the copy is started and the page goes on (an output run does
+    // this). A failed copy is among the unwritten files, in the order the
+    // copies were started, and is no message: the run tells them all at its
+    // end. finishPictureCopies() waits for them all and must run before
+    // `unwritten` is read.
     void copyPicture(const QString &source, const QByteArray &bytes, const QString &target);
     void finishPictureCopies();
 

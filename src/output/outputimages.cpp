@@ -60,11 +60,11 @@ bool copyFile(const QString &source, const QString &target, QString *error)
     return writeCopy(source, bytes, target, error);
 }
 
-QStringList copyCartPictures(const QString &workRoot, const QString &outputFolder)
+QList<UnwrittenFile> copyCartPictures(const QString &workRoot, const QString &outputFolder)
 {
-    QStringList messages;
+    QList<UnwrittenFile> failed;
     if (outputFolder.isEmpty())
-        return {QStringLiteral("No output folder for the cart pictures.")};
+        return {UnwrittenFile{QString(), QStringLiteral("No output folder for the cart pictures.")}};
     const QString folder = imagesFolder(outputFolder);
     QDir().mkpath(folder);
     for (const QString &name : {CartLibrary::CartPicture, CartLibrary::DeletePicture}) {
@@ -76,9 +76,9 @@ QStringList copyCartPictures(const QString &workRoot, const QString &outputFolde
         Files::readAll(source, &bytes); // a missing picture reads as empty
         QString why;
         if (!WriteOutputFile(target, bytes, &why))
-            messages << QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(target), why);
+            failed << UnwrittenFile{target, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(target), why)};
     }
-    return messages;
+    return failed;
 }
 
 bool copyImage(const WorkFolder &work, const QByteArray &imageName, const QString &outputFolder, QString *error,

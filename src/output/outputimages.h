@@ -9,6 +9,14 @@ class Page;
 class WorkFolder;
 struct WorkFiles;
 
+// A file a written page needs beside it that could not be written there.
+struct UnwrittenFile
+{
+    QString path;  // where it was to go; empty when no place could be named
+    QString error; // why, as a message tells it
+    bool operator==(const UnwrittenFile &) const = default;
+};
+
 // The pictures a written page needs in the "images" folder beside it.
 namespace OutputImages {
 
@@ -29,8 +37,8 @@ bool copyFile(const QString &source, const QString &target, QString *error = nul
 
 // Refreshes "cart.gif" and "del.gif" in the output images folder from the
 // work root, creating the folder. A picture missing in the work root gives an
-// empty picture. Returns the messages of the steps that failed.
-QStringList copyCartPictures(const QString &workRoot, const QString &outputFolder);
+// empty picture. Returns the pictures that could not be written.
+QList<UnwrittenFile> copyCartPictures(const QString &workRoot, const QString &outputFolder);
 
 // Copies a picture of the working folder's images folder (of `inMemory`, when
 // given) into the output images folder under the same name, creating the

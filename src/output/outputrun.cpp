@@ -1,6 +1,7 @@
 #include "output/outputrun.h"
 
 #include "model/programstate.h"
+#include "model/sectionfiles.h"
 #include "model/win1252.h"
 #include "output/outputfolders.h"
 #include "output/outputimages.h"
@@ -67,6 +68,8 @@ WrittenPage FinishWrittenPage(const QString &writtenFile, const QByteArray &back
         return page;
     }
     page.ok = background.isEmpty() || OutputImages::copyImage(work, background, folder, &page.error, inMemory);
+    if (!page.ok)
+        page.unwrittenPictures << OutputImages::imagesFolder(folder) + QLatin1Char('/') + FileNames::fromBytes(background);
     return page;
 }
 
@@ -74,7 +77,7 @@ void OutputRunHost::startWritingShownPage(ProgramState &state, const QString &fo
 {
     WrittenPage page;
     QString writtenFile;
-    if (writeShownPage(&writtenFile, &page.error))
+    if (writeShownPage(&writtenFile, &page.error, &page.unwrittenPictures))
         page = FinishWrittenPage(writtenFile, shownBackgroundImage(), folder, state.work, state.filesInMemory);
     m_written.push_back(page);
 }
@@ -112,12 +115,19 @@ QString OutputRun::previewQuestion(bool singlePage)
         : QStringLiteral("Your Quillmarket Website has been created. Do you want to preview it now?");
 }
 
-QString OutputRun::failureMessage(const QString &folder, const QStringList &pages, const QString &error)
+QString OutputRun::failureMessage(const QString &folder, const QStringList &pages, const QStringList &pictures,
+                                  const QString &error)
 {
     QString text = QStringLiteral("These pages could not be written completely to the folder ") + folder
         + QLatin1Char(':') + CrLf;
     for (const QString &page : pages)
         text += CrLf + page;
+    if (!pictures.isEmpty()) {
+        text += CrLf + CrLf + QStringLiteral("These pictures could not be written:") + CrLf;
+        const QDir into(folder);
+        for (const QString &picture : pictures)
+            text += CrLf + QDir::toNativeSeparators(into.relativeFilePath(picture));
+    }
     if (!error.isEmpty())
         text += CrLf + CrLf + error;
     return text;
@@ -192,6 +202,7 @@ OutputRun::Outcome OutputRun::run(bool singlePage)
     const int first = singlePage ? selected : 0;
     const int last = singlePage ? selected : count - 1;
     QString firstError;
+    QStringList unwrittenPictures; // each once, in the order met
     // Pages started and not yet accounted for, in list order; a page the
     // switch could not show has its outcome already.
     struct Started
@@ -213,6 +224,9 @@ OutputRun::Outcome OutputRun::run(bool singlePage)
                 m_failedPages << page.name;
                 if (firstError.isEmpty())
                     firstError = page.outcome->error;
+                for (const QString &picture : std::as_const(page.outcome->unwrittenPictures))
+                    if (!unwrittenPictures.contains(picture))
+                        unwrittenPictures << picture;
             }
             m_host.setPercent(100.0f / float(count) * float(page.index + 1));
             started.pop_front();
@@ -224,7 +238,7 @@ OutputRun::Outcome OutputRun::run(bool singlePage)
             m_host.setStatus(statusText(m_host.pageName(k)));
             m_host.startWritingShownPage(m_state, folder);
         } else {
-            page.outcome = WrittenPage{false, error};
+            page.outcome = WrittenPage{false, error, {}};
         }
         started.push_back(std::move(page));
         account(false);
@@ -246,7 +260,7 @@ OutputRun::Outcome OutputRun::run(bool singlePage)
     }
 
     if (!m_failedPages.isEmpty()) {
-        m_host.message(failureMessage(folder, m_failedPages, firstError), true);
+        m_host.message(failureMessage(folder, m_failedPages, unwrittenPictures, firstError), true);
         if (!notShownAgain.isEmpty())
             m_host.message(notShownAgain, true);
         return Outcome::Incomplete;

@@ -16,6 +16,7 @@ struct WrittenPage
 {
     bool ok = false; // the page and every picture it needs are in the folder chosen
     QString error;   // why not
+    QStringList unwrittenPictures; // the pictures it needs that could not be written (their paths)
 };
 
 // The run's own part once the page writer has written a page: the page must
@@ -65,9 +66,11 @@ public:
     // while the run is going on: nothing is shown) and gives the path of the
     // file written. The section writers' messages are shown as the page is
     // written and leave it written; false when the page file, or a picture it
-    // needs beside it, could not be written. A page with shopping items with
-    // duplicate or blank codes is noted in the program state.
-    virtual bool writeShownPage(QString *writtenFile, QString *error) = 0;
+    // needs beside it, could not be written: the pictures are not told one by
+    // one but added to *unwrittenPictures (the run names them once, at its
+    // end). A page with shopping items with duplicate or blank codes is noted
+    // in the program state.
+    virtual bool writeShownPage(QString *writtenFile, QString *error, QStringList *unwrittenPictures) = 0;
     // The background picture of the page shown ("" for none).
     virtual QByteArray shownBackgroundImage() const = 0;
     // Starts writing the page shown into the folder chosen: writeShownPage,
@@ -118,7 +121,10 @@ public:
     static QString statusText(const QByteArray &pageName);
     static QString duplicateWarning(const QByteArray &duplicateCodePages);
     static QString previewQuestion(bool singlePage);
-    static QString failureMessage(const QString &folder, const QStringList &pages, const QString &error);
+    // The run's one message about what it could not write: the pages, the
+    // pictures (by their paths inside the folder) and the first reason.
+    static QString failureMessage(const QString &folder, const QStringList &pages, const QStringList &pictures,
+                                  const QString &error);
 
 private:
     ProgramState &m_state;

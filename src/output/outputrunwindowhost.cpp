@@ -32,9 +32,13 @@ QThreadPool &pageWriters()
 }
 
 // A page the writer has written, as the run counts it: written whole, with
-// every picture it needs beside it.
-bool pageComplete(const PageWriteResult &result, bool written, QString *error)
+// every picture it needs beside it. The pictures that were not written are
+// added to *pictures, and the first one's reason is the error.
+bool pageComplete(const PageWriteResult &result, bool written, QString *error, QStringList *pictures)
 {
+    for (const UnwrittenFile &file : result.unwritten)
+        if (!file.path.isEmpty())
+            *pictures << file.path;
     if (!written) {
         *error = result.error;
         return false;
@@ -42,7 +46,7 @@ bool pageComplete(const PageWriteResult &result, bool written, QString *error)
     // The writers' messages are shown; only pictures that could not be
     // written beside the page leave it incomplete.
     if (!result.unwritten.isEmpty()) {
-        *error = result.unwritten.join(QStringLiteral("\r\n"));
+        *error = result.unwritten.first().error;
         return false;
     }
     return true;
@@ -84,7 +88,7 @@ struct OutputRunWindowHost::PageJob
         } else {
             built = FileNames::isSafeName(state.loadedPageName) && !state.outputFolder.isEmpty();
             written = WritePageHtml(page, state, options, &result);
-            if (pageComplete(result, written, &outcome.error))
+            if (pageComplete(result, written, &outcome.error, &outcome.unwrittenPictures))
                 outcome = FinishWrittenPage(result.filePath, page.settings.backgroundImage, folder, state.work, &files);
         }
         finished.set_value();
@@ -178,7 +182,7 @@ bool OutputRunWindowHost::saveShownPage(QString *)
     return m_window.saveShownPage(); // shows its own message when it fails
 }
 
-bool OutputRunWindowHost::writeShownPage(QString *writtenFile, QString *error)
+bool OutputRunWindowHost::writeShownPage(QString *writtenFile, QString *error, QStringList *unwrittenPictures)
 {
     // The view button's Preview writes the page (the preview hook is this
     // host's preview controller); the run sets the button back after every
@@ -192,7 +196,7 @@ bool OutputRunWindowHost::writeShownPage(QString *writtenFile, QString *error)
     }
     const PageWriteResult &result = m_preview.lastWrite();
     *writtenFile = result.filePath;
-    return pageComplete(result, result.written, error);
+    return pageComplete(result, result.written, error, unwrittenPictures);
 }
 
 void OutputRunWindowHost::startWritingShownPage(ProgramState &state, const QString &folder)

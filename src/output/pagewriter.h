@@ -36,8 +36,9 @@ struct PageWriteResult
     // errors under "Image File Error"); the page is written all the same.
     QList<OutputMessage> messages;
     // Pictures the page needs that could not be written beside it (each also
-    // among the messages): the page is not complete in its folder.
-    QStringList unwritten;
+    // among the messages, but during an output run): the page is not
+    // complete in its folder.
+    QList<UnwrittenFile> unwritten;
 };
 
 // Writes the page shown (page, with the name state.loadedPageName) as one HTML

@@ -64,8 +64,8 @@ void writeCartDisplay(OutputContext &ctx, int slot, SectionVariant variant)
     QByteArray &out = ctx.out;
 
     ctx.finishPictureCopies(); // a section picture may bear a cart picture's name: the cart's comes last
-    for (const QString &message : OutputImages::copyCartPictures(ctx.work.workRoot(), ctx.outputFolder))
-        ctx.reportUnwritten(message);
+    for (const UnwrittenFile &picture : OutputImages::copyCartPictures(ctx.work.workRoot(), ctx.outputFolder))
+        ctx.reportUnwritten(picture);
 
     static const QByteArray script = "<script language=JavaScript>displayCart();" + CRLF + "</script>";
     switch (variant) {

@@ -45,7 +45,15 @@ namespace {
 using namespace PageStoreFields;
 
 const char *const TypeMismatch = "Type mismatch";
+const char *const Overflow = "Overflow";
 const char *const InvalidValue = "Invalid property value";
+
+// Why a number field's text did not convert: a number too large for the
+// field, or no number at all.
+const char *conversionFailure(QByteArrayView text)
+{
+    return Numbers::isDecimalText(text.toByteArray()) ? Overflow : TypeMismatch;
+}
 
 bool writeNewFile(const WorkFolder &work, const QString &path, QByteArrayView bytes, QString *error)
 {
@@ -120,7 +128,7 @@ struct FieldApplier
     {
         const auto v = Numbers::textToSingle(text.toByteArray());
         if (!v)
-            problem(TypeMismatch, field);
+            problem(conversionFailure(text), field);
         else if (notNegative && *v < 0) {
             problem(InvalidValue, field);
             return std::nullopt;
@@ -131,21 +139,21 @@ struct FieldApplier
     {
         const auto v = Numbers::textToColor(text.toByteArray());
         if (!v)
-            problem(TypeMismatch, field);
+            problem(conversionFailure(text), field);
         return v;
     }
     std::optional<bool> flag(QByteArrayView text, int field)
     {
         const auto v = Numbers::textToFlag(text.toByteArray());
         if (!v)
-            problem(TypeMismatch, field);
+            problem(conversionFailure(text), field);
         return v;
     }
     std::optional<qint16> smallInteger(QByteArrayView text, int field, int highest)
     {
         const auto v = Numbers::textToInteger(text.toByteArray());
         if (!v) {
-            problem(TypeMismatch, field);
+            problem(conversionFailure(text), field);
             return std::nullopt;
         }
         if (*v < 0 || *v > highest) {

@@ -6,6 +6,8 @@
 #include "arrangement/sectionarrangement.h"
 #include "arrangement/sectionoptionscarrier.h"
 
+#include <functional>
+
 using namespace SectionArrangement;
 
 namespace {
@@ -68,6 +70,22 @@ ArrangementHooks hooksFor(bool viaOptions, const TextMeasurer &measurer)
     if (viaOptions)
         hooks.applyOptions = applyThroughSectionOptions(measurer);
     return hooks;
+}
+
+// Runs an insert on the fixture's page from section `current` and checks what
+// every insert leaves: the sections in the order expected, each with its
+// files, the new one blank and named.
+void insertAndVerify(ArrangementFixture &f, int current, const std::function<bool(QString *error)> &insert,
+                     const QString &expected, int newSlot)
+{
+    f.state.currentSection = qint16(current);
+    QString error;
+    const bool ok = insert(&error);
+    QVERIFY2(ok, qPrintable(error));
+    QCOMPARE(f.layout(), expected);
+    verifyFilesFollowSections(f);
+    verifyBlank(f, newSlot);
+    QCOMPARE(f.state.newSectionIndex, qint16(newSlot));
 }
 
 } // namespace
@@ -136,15 +154,12 @@ void TestArrangement::insert()
     const ArrangementHooks hooks = hooksFor(viaOptions, f.measurer);
     f.makePage(page);
     f.page.spreadBackgroundColor(0x00FFEEDD);
-    f.state.currentSection = qint16(current);
-    QString error;
-    const bool ok = above ? InsertSectionAbove(f.page, f.state, f.measurer, hooks, &error)
-                          : InsertSectionBelow(f.page, f.state, f.measurer, hooks, &error);
-    QVERIFY2(ok, qPrintable(error));
-    QCOMPARE(f.layout(), expected);
-    verifyFilesFollowSections(f);
-    verifyBlank(f, newSlot);
-    QCOMPARE(f.state.newSectionIndex, qint16(newSlot));
+    insertAndVerify(f, current, [&](QString *error) {
+        return above ? InsertSectionAbove(f.page, f.state, f.measurer, hooks, error)
+                     : InsertSectionBelow(f.page, f.state, f.measurer, hooks, error);
+    }, expected, newSlot);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(f.state.busyState, qint16(Idle));
     QCOMPARE(f.state.modified, qint16(UnsavedChanges));
     // Every row stands below the one before it.
@@ -302,15 +317,12 @@ void TestArrangement::split()
     ArrangementFixture f;
     const ArrangementHooks hooks = hooksFor(viaOptions, f.measurer);
     f.makePage(page);
-    f.state.currentSection = qint16(current);
-    QString error;
-    const bool ok = right ? InsertSectionRight(f.page, f.state, f.measurer, hooks, false, nullptr, &error)
-                          : InsertSectionLeft(f.page, f.state, f.measurer, hooks, &error);
-    QVERIFY2(ok, qPrintable(error));
-    QCOMPARE(f.layout(), expected);
-    verifyFilesFollowSections(f);
-    verifyBlank(f, newSlot);
-    QCOMPARE(f.state.newSectionIndex, qint16(newSlot));
+    insertAndVerify(f, current, [&](QString *error) {
+        return right ? InsertSectionRight(f.page, f.state, f.measurer, hooks, false, nullptr, error)
+                     : InsertSectionLeft(f.page, f.state, f.measurer, hooks, error);
+    }, expected, newSlot);
+    if (QTest::currentTestFailed())
+        return;
     // The halves stand side by side.
     const int left = current;
     QCOMPARE(f.page.slot(left + 1).boxTop, f.page.slot(left).boxTop);
@@ -319,6 +331,7 @@ void TestArrangement::split()
 
     // Only full-width sections split.
     f.state.currentSection = qint16(left);
+    QString error;
     const Page before = f.page;
     QVERIFY(!InsertSectionLeft(f.page, f.state, f.measurer, hooks, &error));
     QVERIFY(!InsertSectionRight(f.page, f.state, f.measurer, hooks, false, nullptr, &error));

@@ -801,6 +801,17 @@ void TestSectionClipboard::clipboardWithoutASection_data()
     QTest::newRow("length one short") << withField(record, 18, QByteArray::number(textLength.toInt() - 1));
     QTest::newRow("length one long") << withField(record, 18, QByteArray::number(textLength.toInt() + 1));
     QTest::newRow("image length one long") << withField(record, 9, QByteArray::number(imageLength.toInt() + 1));
+    // Lengths under which the reader still finds every field where it should
+    // (a length of 1 reads to the terminator; a length that divides the
+    // block's reads it in whole runs): only the block's own size tells.
+    QTest::newRow("length 1 before a longer text") << withField(record, 18, "1");
+    const int length = textLength.toInt();
+    int divisor = 2;
+    while (divisor < length && length % divisor != 0)
+        ++divisor;
+    QVERIFY2(divisor < length, "a text length with a divisor");
+    QTest::newRow("length a divisor of the text's")
+        << withField(record, 18, QByteArray::number(length / divisor));
     QTest::newRow("colour not a number") << withField(record, 19, "red");
     QTest::newRow("font size not a number") << withField(record, 22, "big");
     QTest::newRow("alignment not a number") << withField(record, 26, "left");

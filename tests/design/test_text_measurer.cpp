@@ -4,6 +4,7 @@
 #include "design/layoutengine.h"
 #include "design/measureahead.h"
 #include "design/qttextmeasurer.h"
+#include "model/files.h"
 #include "model/page.h"
 #include "model/programstate.h"
 #include "model/sectionfiles.h"
@@ -12,6 +13,7 @@
 #include "storage/pagestorewriter.h"
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -25,6 +27,8 @@ class TestTextMeasurer : public QObject
 
 private Q_SLOTS:
     void arialHasItsMetricTwin();
+    void programsOwnFontsAreThere_data();
+    void programsOwnFontsAreThere();
     void oneLine();
     void lineBreaks();
     void wrapping();
@@ -59,6 +63,52 @@ void TestTextMeasurer::arialHasItsMetricTwin()
     QVERIFY2(info.family() == QLatin1String("Arial") || info.family() == QLatin1String("Liberation Sans"),
              qPrintable(info.family()));
     QCOMPARE(info.pixelSize(), 12); // 9 points at 96 dots per inch
+}
+
+// The fonts the program sets itself (a fresh paragraph's Arial, a
+// plain-HTML section's Courier) are drawn with their metric twins where the
+// machine lacks them, and so count as there: a page that names them loads
+// without "Font not found".
+void TestTextMeasurer::programsOwnFontsAreThere_data()
+{
+    QTest::addColumn<QByteArray>("font");
+    QTest::addColumn<QString>("twin");
+    QTest::newRow("Arial") << QByteArray("Arial") << QStringLiteral("Liberation Sans");
+    QTest::newRow("Times New Roman") << QByteArray("Times New Roman") << QStringLiteral("Liberation Serif");
+    QTest::newRow("Courier New") << QByteArray("Courier New") << QStringLiteral("Liberation Mono");
+    QTest::newRow("Courier") << QByteArray("Courier") << QStringLiteral("Liberation Mono");
+}
+
+void TestTextMeasurer::programsOwnFontsAreThere()
+{
+    QFETCH(QByteArray, font);
+    QFETCH(QString, twin);
+    TextStyle s = style();
+    s.fontName = font;
+    const QString family = QFontInfo(QtTextMeasurer::fontFor(s)).family();
+    if (!QFontDatabase::hasFamily(QString::fromLatin1(font)))
+        QVERIFY2(family.startsWith(twin), qPrintable(family)); // (a foundry may follow)
+    QVERIFY(QtTextMeasurer::fontInstalled(font));
+
+    // A page of one plain-HTML section in that font, loaded with the check
+    // the page switch makes.
+    QTemporaryDir root;
+    ProgramState state;
+    state.work = WorkFolder(root.path(), QStringLiteral("site.1000"));
+    QVERIFY(state.work.create());
+    Page page;
+    SectionSlot &slot = page.slot(0);
+    slot.boxVisible = true;
+    slot.paragraph(1).visible = true;
+    slot.paragraph(1).fontName = font;
+    slot.paragraph(1).caption = Marks::HtmlMarker + "\r\n<b>Opening hours</b>";
+    QVERIFY(Files::writeAtomic(state.work.filePath(SectionFiles::paragraphFile(0, 1)), slot.paragraph(1).caption));
+    const QByteArray store = ComposePageStore(page, "p.html", state.work);
+    PageLoadHooks hooks;
+    hooks.fontExists = &QtTextMeasurer::fontInstalled;
+    Page loaded;
+    QCOMPARE(LoadPageFromBytes(loaded, state, store, hooks), QStringList());
+    QCOMPARE(loaded.slot(0).paragraph(1).fontName, font);
 }
 
 void TestTextMeasurer::oneLine()

@@ -911,6 +911,13 @@ private Q_SLOTS:
         QCOMPARE(e.current(), e.text(EditorKind::Stcen));
         QVERIFY(e.current()->isVisible());
         QCOMPARE(e.page().slot(3).paragraph(1).caption, QByteArray("TEXTBOX"));
+        // The sections the open left alone were drawn behind the message as
+        // they are drawn now, texts and all.
+        const QImage after = grab(e.design());
+        for (int slot : {1, 2}) {
+            const QRect box = e.design()->boxRect(slot);
+            QVERIFY2(behind.copy(box) == after.copy(box), qPrintable(QStringLiteral("slot %1").arg(slot)));
+        }
     }
 
     // A click on the page (not on a paragraph) leaves the keys to the view:

@@ -1,5 +1,5 @@
 #include "fakesite.h"
-#include "mainwindow/shopitemfilters.h"
+#include "model/shopitemfilters.h"
 #include "mainwindow/shopitemsfile.h"
 #include "mainwindow/shopitemsrun.h"
 #include "model/files.h"
@@ -392,6 +392,19 @@ private Q_SLOTS:
         QTest::newRow("utf-8 look-alike with a windows-1252 letter")
             << QByteArray("\"C1\",\"Cr\xC3\xA8me caf\xE9\",3\r\n") << QByteArray("Cr\xC3\xA8me caf\xE9")
             << QByteArray("3.00");
+        QTest::newRow("utf-8 with only a sharp s") << QStringLiteral("\"C1\",\"Stra\u00DFe\",2\r\n").toUtf8()
+                                                   << QByteArray("Stra\xDF" "e") << QByteArray("2.00");
+        QTest::newRow("utf-8 without latin letters") << QStringLiteral("\"C1\",\"\u0422\u043E\u0440\u0442\",2\r\n").toUtf8()
+                                                     << QByteArray("????") << QByteArray("2.00");
+        // Windows-1252 letters whose bytes happen to form UTF-8 ("\u079A"):
+        // read as the letters they are.
+        QTest::newRow("windows-1252 letters that form utf-8")
+            << QByteArray("\"C1\",\"\xDE\x9A and \xC5\x9E\",1\r\n") << QByteArray("\xDE\x9A and \xC5\x9E")
+            << QByteArray("1.00");
+        // Windows-1252 that spells "caf\u00E9" in UTF-8: nothing tells it
+        // from UTF-8 text, and UTF-8 is far likelier.
+        QTest::newRow("windows-1252 that spells utf-8") << QByteArray("\"C1\",\"Caf\xC3\xA9\",1\r\n")
+                                                        << QByteArray("Caf\xE9") << QByteArray("1.00");
         QTest::newRow("plain ascii") << QByteArray("\"C1\",\"Plain tart\",1.25\r\n") << QByteArray("Plain tart")
                                      << QByteArray("1.25");
     }
@@ -417,6 +430,10 @@ private Q_SLOTS:
         const QString out = dir.filePath("out.csv");
         QVERIFY(!ShopItemsRun::exportItems(site, out).failed);
         QCOMPARE(fileBytes(out), "\"C1\",\"" + description + "\"," + price + "\r\n");
+        // And that export imports back unchanged.
+        const auto stores = site.stores;
+        QVERIFY(!ShopItemsRun::importItems(site, out).failed);
+        QCOMPARE(site.stores, stores);
     }
 
     void exportThenImportKeepsEveryItem()

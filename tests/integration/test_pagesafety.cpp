@@ -262,8 +262,8 @@ private Q_SLOTS:
             trigger("outputmenu");
             settle();
         }
-        // (A picture the writer could not write is also told as it is written.)
-        QVERIFY(m_dialogs.messages.size() >= 2);
+        // One message for the run, pictures that could not be written included.
+        QCOMPARE(m_dialogs.messages.size(), 2);
         const QString failed = m_dialogs.messages.last();
         QVERIFY2(failed.startsWith(QStringLiteral("These pages could not be written completely to the folder ") + folder
                                    + QLatin1Char(':'))

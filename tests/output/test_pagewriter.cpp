@@ -459,9 +459,10 @@ private Q_SLOTS:
     }
 
     // During an output run the pictures of a page are copied side by side,
-    // yet every failed copy is reported where it happened, among the other
-    // messages of the page; a section picture named like a cart picture is
-    // still replaced by the cart's when the cart display comes after it.
+    // yet the failed copies are noted in section order, as files the page
+    // lacks and not as messages (the run tells them once); a section picture
+    // named like a cart picture is still replaced by the cart's when the cart
+    // display comes after it.
     void pictureCopiesAreReportedInSectionOrder()
     {
         SiteFixture site;
@@ -486,10 +487,14 @@ private Q_SLOTS:
         QStringList seen;
         for (const OutputMessage &m : site.lastResult.messages)
             seen << (m.title.isEmpty() ? QString() : m.title + ": ") + m.text.section(QLatin1Char(':'), 0, 0);
-        QCOMPARE(seen.size(), 3);
-        QVERIFY2(seen[0].contains("a.gif") && !seen[0].startsWith(ImageFileErrorTitle), qPrintable(seen.join('|')));
-        QVERIFY2(seen[1].startsWith(ImageFileErrorTitle), qPrintable(seen.join('|')));
-        QVERIFY2(seen[2].contains("d.gif"), qPrintable(seen.join('|')));
+        QCOMPARE(seen.size(), 1);
+        QVERIFY2(seen[0].startsWith(ImageFileErrorTitle), qPrintable(seen.join('|')));
+        QStringList unwritten;
+        for (const UnwrittenFile &file : site.lastResult.unwritten) {
+            QVERIFY2(file.error.contains(file.path), qPrintable(file.error));
+            unwritten << file.path;
+        }
+        QCOMPARE(unwritten, (QStringList{out.path() + "/images/a.gif", out.path() + "/images/d.gif"}));
         QByteArray copied;
         QVERIFY(Files::readAll(out.path() + "/images/c.gif", &copied));
         QCOMPARE(copied, gif);

@@ -25,6 +25,7 @@ public:
     QList<QByteArray> backgrounds{"", "", ""};
     int selected = 1;
     int failWriting = -1;  // page index whose writing fails
+    QHash<int, QStringList> failingPictures; // pictures (in the images folder) a page cannot write
     int failLoading = -1;  // page index whose page switch fails
     bool failSaving = false;
     QList<int> badCodePages; // pages the writer notes for duplicate codes
@@ -73,7 +74,7 @@ public:
         }
         return true;
     }
-    bool writeShownPage(QString *writtenFile, QString *error) override
+    bool writeShownPage(QString *writtenFile, QString *error, QStringList *unwrittenPictures) override
     {
         log << QStringLiteral("write %1").arg(shown);
         timerWhileWriting << m_state.timerRequest;
@@ -82,6 +83,14 @@ public:
             *error = QStringLiteral("Disk full");
             return false;
         }
+        for (const QString &picture : failingPictures.value(shown)) {
+            const QString path = m_state.outputFolder + QStringLiteral("/images/") + picture;
+            *unwrittenPictures << path;
+            if (error->isEmpty())
+                *error = QStringLiteral("Cannot write %1: No space left on device").arg(path);
+        }
+        if (!unwrittenPictures->isEmpty())
+            return false;
         QFile f(m_state.outputFolder + QLatin1Char('/') + QString::fromLatin1(pages[shown]));
         if (!f.open(QIODevice::WriteOnly))
             return false;
@@ -283,6 +292,29 @@ private Q_SLOTS:
                      + (loading ? QStringLiteral("cannot load") : QStringLiteral("Disk full")));
         QVERIFY(!host.messages[0].contains(QLatin1String("has been created")));
         QCOMPARE(host.shown, 1);
+        checkRestored(host);
+    }
+
+    // Pictures that could not be written are told once, in the run's closing
+    // message: every page they failed, then every picture once (one page's
+    // and another's of the same name), then the first reason.
+    void unwrittenPicturesAreToldOnce()
+    {
+        FakeHost host(m_state);
+        host.folder = outFolder();
+        host.failingPictures[0] = QStringList{"a.jpg", "shared.jpg", "b.jpg"};
+        host.failingPictures[2] = QStringList{"shared.jpg", "c.gif"};
+        OutputRun run(m_state, host);
+        QCOMPARE(run.run(false), OutputRun::Outcome::Incomplete);
+        QCOMPARE(run.failedPages(), (QStringList{"alpha.html", "gamma.html"}));
+        QVERIFY(host.questions.isEmpty());
+        QCOMPARE(host.messages,
+                 QStringList{QStringLiteral("These pages could not be written completely to the folder ") + outFolder()
+                             + QStringLiteral(":\r\n\r\nalpha.html\r\ngamma.html\r\n\r\n"
+                                              "These pictures could not be written:\r\n\r\n"
+                                              "images/a.jpg\r\nimages/shared.jpg\r\nimages/b.jpg\r\nimages/c.gif\r\n\r\n"
+                                              "Cannot write ") + outFolder()
+                             + QStringLiteral("/images/a.jpg: No space left on device")});
         checkRestored(host);
     }
 

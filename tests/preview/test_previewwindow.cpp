@@ -804,6 +804,46 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(s.state().work.imagePath("paper.jpg"))); // the page's pictures are still there
     }
 
+    // Pictures the run cannot write (a folder stands in the way of each) are
+    // told once, in the closing message that names the pages: one OK for the
+    // run, however many pictures failed, and the site is not called created.
+    void unwrittenPicturesAreToldOnceARun()
+    {
+        const QString project = m_out.path() + QStringLiteral("/pictures.qmp");
+        const QList<QByteArrayList> pictures{{"one.jpg", "two.jpg", "shared.jpg"}, {"shared.jpg", "three.jpg"}};
+        QVERIFY(writeSite(project, 2, [&](const WorkFolder &work, Page &page, int i) {
+            bool ok = true;
+            for (int slot = 0; slot < pictures[i].size(); ++slot) {
+                SectionSlot &s = FixtureProject::section(page, slot);
+                FixtureProject::text(work, s, slot, 1, "Section " + QByteArray::number(slot));
+                s.bar.caption = pictures[i][slot];
+                ok &= FixtureProject::put(work.imagePath(s.bar.caption), FixtureProject::jpeg(20 + slot, 10, 0xff3366aa));
+            }
+            return ok;
+        }));
+        Session s(project);
+        s.show(QStringLiteral("a.html"));
+        const QString folder = m_out.path() + QStringLiteral("/picturesblocked");
+        for (const char *picture : {"one.jpg", "two.jpg", "shared.jpg", "three.jpg"})
+            QVERIFY(QDir().mkpath(folder + QStringLiteral("/images/") + QLatin1String(picture)));
+        s.preview->setFolderChooser([folder] { return std::optional<QString>(folder); });
+        s.boxes.answers = {UserDialogs::Yes}; // OK to an existing folder
+        s.trigger(QStringLiteral("outputmenu"));
+
+        QCOMPARE(s.boxes.messages.size(), 1);
+        const QString told = s.boxes.messages.first();
+        const QString expected = QStringLiteral("These pages could not be written completely to the folder ") + folder
+            + QStringLiteral(":\r\n\r\na.html\r\nb.html\r\n\r\nThese pictures could not be written:\r\n\r\n"
+                             "images/one.jpg\r\nimages/two.jpg\r\nimages/shared.jpg\r\nimages/three.jpg\r\n\r\nCannot write ")
+            + folder + QStringLiteral("/images/one.jpg: ");
+        QVERIFY2(told.startsWith(expected), qPrintable(told));
+        for (const QString &question : s.boxes.questions)
+            QVERIFY(!question.contains(QLatin1String("has been created")));
+        // The pages themselves are written.
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{"a.html", "b.html"}));
+        checkDesignView(s, QStringLiteral("a.html"));
+    }
+
     // A page whose store went missing, or cannot be saved, fails on its own
     // with its reason; the other pages are written and the window comes back
     // to the page shown before.
@@ -874,10 +914,14 @@ private Q_SLOTS:
         checkDesignView(s, QStringLiteral("news.html"));
     }
 
-    // A page store changed on disk after the run has read it ahead, with the
-    // same size and its times set back, is written from what the file holds
-    // now, not from the bytes read before.
-    void storeChangedAfterItWasReadAheadIsReadAgain()
+    // A page store rewritten in place after the run has read it ahead, with
+    // the same size and its modification time set back, is written from what
+    // the file holds now, not from the bytes read before: its change time has
+    // moved (no program can set that back), so the version it was read at is
+    // gone. (A change that leaves the whole version as it was, within one
+    // tick of a coarse clock, is told by the bytes themselves: the unit test
+    // of StoresReadAhead fakes that version.)
+    void storeRewrittenInPlaceAfterItWasReadAheadIsReadAgain()
     {
         const QString project = m_out.path() + QStringLiteral("/changed.qmp");
         QVERIFY(writeSite(project, 4, [](const WorkFolder &work, Page &page, int i) {

@@ -629,6 +629,22 @@ private Q_SLOTS:
         QTest::newRow("flag not a flag in section 2")
             << (header() + record() + record({{58, "maybe"}}))
             << QStringList{"Type mismatch - There seems to be a problem in section 2. (58)"};
+        // A number too large for its field is told as that, not as text.
+        QTest::newRow("colour too large")
+            << (header() + record({{7, "4294967295"}}))
+            << QStringList{"Overflow - There seems to be a problem in section 1. (7)"};
+        QTest::newRow("header colour too large")
+            << header("-2147483649")
+            << QStringList{"Overflow - There seems to be a problem in section 1. (-7)"};
+        QTest::newRow("alignment too large for an integer")
+            << (header() + record({{26, "40000"}}))
+            << QStringList{"Overflow - There seems to be a problem in section 1. (26)"};
+        QTest::newRow("font size too large for a single")
+            << (header() + record({{22, "4" + QByteArray(39, '0') + ",5"}}))
+            << QStringList{"Overflow - There seems to be a problem in section 1. (22)"};
+        QTest::newRow("colour with two separators")
+            << (header() + record({{7, "1.2.3"}}))
+            << QStringList{"Type mismatch - There seems to be a problem in section 1. (7)"};
         QTest::newRow("alignment out of range")
             << (header() + record({{26, "7"}}))
             << QStringList{"Invalid property value - There seems to be a problem in section 1. (26)"};

@@ -64,6 +64,42 @@ QByteArray pageStore()
 
 const QByteArray OldBytes = QByteArray("old file\a").repeated(40);
 
+// A page store of a shop item (code A1) and a section whose text is 1 MiB,
+// and that page as a project.
+const qsizetype LargeText = 1024 * 1024;
+QByteArray pageStoreWithALargeSection()
+{
+    static const QByteArray bytes = [] {
+        Site site;
+        site.state.pageToSave = site.state.loadedPageName = "index.html";
+        Page page;
+        const QByteArray texts[2][3] = {{"A1", "Red hat", "5.00"},
+                                        {QByteArray("Our story.\r\n").repeated(LargeText / 12), "", ""}};
+        for (int i = 0; i < 2; ++i) {
+            SectionSlot &s = page.slot(i);
+            s.boxVisible = true;
+            s.boxTop = float(i * 1500);
+            s.boxHeight = 1400;
+            for (int n = 1; n <= 3; ++n) {
+                if (texts[i][n - 1].isEmpty())
+                    continue;
+                s.paragraph(n).visible = true;
+                s.paragraph(n).caption = texts[i][n - 1];
+                writeFile(site.file(SectionFiles::paragraphFile(i, n)), texts[i][n - 1]);
+            }
+        }
+        page.slot(0).button.caption = Marks::ShopItemCaption;
+        SavePageStore(page, site.state);
+        return readFile(site.file("index.html.qmt"));
+    }();
+    return bytes;
+}
+
+QByteArray projectOf(const QByteArray &store)
+{
+    return "Ember-Fen Quill Market V1.24\a" + QByteArray::number(store.size()) + '\a' + store;
+}
+
 // What a case works on; a case's preparation fills it in the test process,
 // and the child process that writes gets a copy.
 struct Fixture
@@ -171,6 +207,10 @@ struct Limits
 {
     rlim_t fileSize = RLIM_INFINITY;
     QByteArray readOnlyFolder; // made read-only for root too (a private read-only mount)
+    // A folder that becomes an empty file system of this many bytes (a
+    // private mount): a disk that fills up.
+    QByteArray smallDisk;
+    qint64 smallDiskBytes = 0;
 };
 
 // Applied in the child between fork and the work (or exec): only calls that
@@ -184,6 +224,12 @@ bool restrict(const Limits &limits)
     limit.rlim_cur = limits.fileSize;
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
         return false;
+    if (!limits.smallDisk.isEmpty()) {
+        const QByteArray size = "size=" + QByteArray::number(limits.smallDiskBytes);
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", limits.smallDisk.constData(), "tmpfs", 0, size.constData()) != 0)
+            return false;
+    }
     if (limits.readOnlyFolder.isEmpty() || ::geteuid() != 0)
         return true; // a folder without write permission stops anyone else
     const char *folder = limits.readOnlyFolder.constData();
@@ -202,13 +248,21 @@ Outcome runCase(const Case &c, Fixture &f, const Limits &limits)
             if (!restrict(limits))
                 ::_exit(CannotRestrict);
         });
+        if (!limits.smallDisk.isEmpty()) {
+            // qmtool's scratch working folders go on the small disk.
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("TMPDIR"), QFile::decodeName(limits.smallDisk));
+            p.setProcessEnvironment(environment);
+        }
         p.start(QStringLiteral(QM_BIN_DIR "/qmtool"), c.qmtool(f));
         if (!p.waitForFinished(60000)) {
             p.kill();
             p.waitForFinished();
             return {false, QString()};
         }
-        const QString err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        QString err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        if (err.isEmpty()) // the shop-items commands report on their output
+            err = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
         if (p.exitStatus() != QProcess::NormalExit)
             return {false, QString()}; // no message: fails the check
         return {p.exitCode() == 0, p.exitCode() == CannotRestrict ? QStringLiteral("<restrict>") : err};
@@ -420,6 +474,63 @@ private Q_SLOTS:
             verifyWholeOrOld(c, f, outcome, whole);
         }
         QCOMPARE(entries(folder), others);
+    }
+
+    // The qmtool commands that load pages refuse a page whose working files
+    // could not all be written (the large section's text does not fit: a
+    // file-size limit stops it where the command reads the store itself; the
+    // disk of the scratch working folder fills up where the command unpacks
+    // a project there, since the store is larger still): saved or exported,
+    // the page would lack what did not fit. Nothing is written where the
+    // command writes.
+    void pageWhoseFilesCannotBeWrittenIsRefused_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("storeOnTheDisk"); // the command unpacks a project there
+        QTest::newRow("page-roundtrip") << "page-roundtrip" << "out.qmt" << false;
+        QTest::newRow("export-items") << "export-items" << "items.txt" << true;
+        QTest::newRow("import-items") << "import-items" << "site.qmp" << true;
+    }
+    void pageWhoseFilesCannotBeWrittenIsRefused()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, target);
+        QFETCH(bool, storeOnTheDisk);
+        QTemporaryDir dir;
+        Fixture f;
+        f.dir = dir.path();
+        const QByteArray store = pageStoreWithALargeSection();
+        QVERIFY(store.size() > LargeText);
+        writeFile(f.dir + "/in/index.html.qmt", store);
+        writeFile(f.dir + "/in.qmp", projectOf(store));
+        writeFile(f.dir + "/items.txt", "\"A1\",\"Blue hat\",6\r\n");
+        f.target = f.dir + "/out/" + target;
+        writeFile(f.target, OldBytes);
+        QVERIFY(QDir().mkpath(f.dir + "/scratch"));
+        const QString in = f.dir + (command == QLatin1String("page-roundtrip") ? "/in/index.html.qmt" : "/in.qmp");
+        QStringList args{command, in};
+        if (command == QLatin1String("import-items"))
+            args << f.dir + "/items.txt";
+        args << f.target;
+        const Case c{"qmtool", {}, {}, [args](const Fixture &) { return args; }};
+
+        // Room enough for the installed data (and the unpacked store), not
+        // for the large text as well.
+        const Limits limits = storeOnTheDisk
+            ? Limits{RLIM_INFINITY, {}, QFile::encodeName(f.dir + "/scratch"), 512 * 1024 + store.size()}
+            : Limits{256 * 1024, {}, {}, 0};
+        const Outcome full = runCase(c, f, limits);
+        if (full.message == QLatin1String("<restrict>"))
+            QSKIP("no private file system can be mounted here");
+        QVERIFY2(!full.ok, qPrintable(full.message));
+        QVERIFY2(full.message.contains(QLatin1String("could not be")), qPrintable(full.message));
+        QCOMPARE(readFile(f.target), OldBytes);
+
+        // With room, the same command goes through.
+        const Outcome roomy = runCase(c, f, Limits());
+        QVERIFY2(roomy.ok, qPrintable(roomy.message));
+        QVERIFY(readFile(f.target) != OldBytes);
     }
 
     // A link left in the working folder under the name of a section file: a

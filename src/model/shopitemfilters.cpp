@@ -1,4 +1,4 @@
-#include "mainwindow/shopitemfilters.h"
+#include "model/shopitemfilters.h"
 
 namespace ShopItemFilters {
 
