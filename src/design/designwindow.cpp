@@ -321,7 +321,7 @@ const QImage &DesignWindow::picture(const QString &path)
     if (path.isEmpty())
         return none;
     const QFileInfo info(path);
-    if (!info.isFile())
+    if (!info.isFile() || info.isSymLink())
         return none;
     CachedPicture &cached = m_pictures[path];
     if (cached.modified != info.lastModified() || cached.size != info.size()) {

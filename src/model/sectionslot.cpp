@@ -32,7 +32,9 @@ bool SectionPicture::loadPicture(const QString &path)
 
 bool SectionPicture::loadPicture(const WorkFolder &work, const QByteArray &imageName)
 {
-    if (!loadPicture(work.imagePath(imageName)))
+    // A picture of the working folder is its own file, never one a link
+    // points to.
+    if (work.fileSize(WorkFolder::imageInFolder(imageName)) < 0 || !loadPicture(work.imagePath(imageName)))
         return false;
     picturePath = WorkFolder::imageInFolder(imageName);
     return true;

@@ -209,6 +209,24 @@ private Q_SLOTS:
         QCOMPARE(size, qint64(-1));
     }
 
+    // A picture of the images folder that is a link to a picture outside is
+    // not taken as the section's picture.
+    void linkedPictureIsNoPicture()
+    {
+        StorageTest::Site site;
+        QTemporaryDir outside;
+        const WorkFolder &work = site.state.work;
+        QVERIFY(work.createImagesFolder());
+        writeFile(outside.filePath("real.png"), OwnPicture);
+        writeFile(work.imagePath("own.png"), OwnPicture);
+        replaceByLink(work, QStringLiteral("images/pic.png"), outside.filePath("real.png"));
+        SectionPicture own;
+        QVERIFY(own.loadPicture(work, "own.png"));
+        SectionPicture linked;
+        QVERIFY(!linked.loadPicture(work, "pic.png"));
+        QVERIFY(linked.picturePath.isEmpty());
+    }
+
     // The link manager over link files that are links: it lists none of
     // what they point to, and a link added replaces the linked file by one of
     // the working folder's own.
