@@ -40,4 +40,24 @@ inline void startProgram(std::unique_ptr<MainWindow> &window, const QString &com
         UiDriver::activate(window.get());
 }
 
+// Opens `project` through File > Open, `dialogs` answering the file dialog;
+// the page list is left closed and the window in front.
+inline void openProject(MainWindow &window, MainWindowTest::FakeDialogs &dialogs, const QString &project)
+{
+    dialogs.openAnswers = {project};
+    UiDriver::trigger(window, "openmenu");
+    UiDriver::settle();
+    window.pageList()->hidePopup();
+    UiDriver::activate(&window);
+}
+
+// Chooses `page` in the page list with the keys, as a user does; the list is
+// then closed and the window in front.
+inline void choosePage(MainWindow &window, const QString &page)
+{
+    UiDriver::chooseByKeys(window.pageList(), page);
+    window.pageList()->hidePopup();
+    UiDriver::activate(&window);
+}
+
 } // namespace ProgramTest

@@ -137,21 +137,9 @@ class TestPageSafety : public QObject
     void trigger(const char *menu) { UiDriver::trigger(w(), menu); }
 
     // Open through the Open command; the page list is then left closed.
-    void openProject(const QString &project)
-    {
-        m_dialogs.openAnswers = {project};
-        trigger("openmenu");
-        settle();
-        w().pageList()->hidePopup();
-        activate();
-    }
+    void openProject(const QString &project) { ProgramTest::openProject(w(), m_dialogs, project); }
 
-    void choosePage(const QString &page)
-    {
-        chooseByKeys(w().pageList(), page);
-        w().pageList()->hidePopup();
-        activate();
-    }
+    void choosePage(const QString &page) { ProgramTest::choosePage(w(), page); }
 
     // The name box with the text typed over what it held.
     void typeName(QWidget *dialog, const QString &typed)

@@ -112,20 +112,11 @@ class TestSaveFromScreen : public QObject
         ProgramTest::startProgram(m_window);
     }
 
-    void openProject(const QString &project)
-    {
-        m_dialogs.openAnswers = {project};
-        trigger(w(), "openmenu");
-        settle();
-        w().pageList()->hidePopup();
-        activate(&w());
-    }
+    void openProject(const QString &project) { ProgramTest::openProject(w(), m_dialogs, project); }
 
     void choosePage(const QString &page)
     {
-        chooseByKeys(w().pageList(), page);
-        w().pageList()->hidePopup();
-        activate(&w());
+        ProgramTest::choosePage(w(), page);
         QCOMPARE(w().state().loadedPageName, page.toUtf8());
     }
 

@@ -82,14 +82,8 @@ class TestShownPictures : public QObject
 
     void openProject(const QString &project)
     {
-        m_dialogs.openAnswers = {project};
-        trigger(w(), "openmenu");
-        settle();
-        w().pageList()->hidePopup();
-        activate(&w());
-        chooseByKeys(w().pageList(), QStringLiteral("bakery.html"));
-        w().pageList()->hidePopup();
-        activate(&w());
+        ProgramTest::openProject(w(), m_dialogs, project);
+        ProgramTest::choosePage(w(), QStringLiteral("bakery.html"));
         settle();
     }
 

@@ -280,13 +280,8 @@ private Q_SLOTS:
     // dialog of a new page and as the modal one of the Page Options command.
     void titleBarAndStayingOnTopAroundTheBackgroundPicker()
     {
-        PageOptionsDialog::unloadIfOpen(m_main.get());
-        m_main.reset();
-        flushDeletes();
-        m_main = std::make_unique<MainWindow>();
-        ProgramParts::install(m_main.get());
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        startProgramWindow();
+        QVERIFY(!QTest::currentTestFailed());
 
         // The flags the widget holds and those the window system was given.
         auto flagsOf = [](QWidget *w) {
@@ -375,13 +370,8 @@ private Q_SLOTS:
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("runs only on an X server with a window manager");
-        PageOptionsDialog::unloadIfOpen(m_main.get());
-        m_main.reset();
-        flushDeletes();
-        m_main = std::make_unique<MainWindow>();
-        ProgramParts::install(m_main.get());
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        startProgramWindow();
+        QVERIFY(!QTest::currentTestFailed());
         createPage(QStringLiteral("Shop"));
         QVERIFY(dialog() && dialog()->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(dialog()));
@@ -695,20 +685,14 @@ private Q_SLOTS:
     // (Windows-1252 A0), both those they opened with and those typed.
     void textBoxesKeepNonBreakingSpaces()
     {
-        // The main window as the program puts it together.
-        PageOptionsDialog::unloadIfOpen(m_main.get());
-        m_main.reset();
-        flushDeletes();
-        m_main = std::make_unique<MainWindow>();
-        ProgramParts::install(m_main.get());
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        startProgramWindow();
+        QVERIFY(!QTest::currentTestFailed());
         createPage(QStringLiteral("Shop"));
         PageOptionsDialog::unloadIfOpen(m_main.get());
         flushDeletes();
         PageSettings &s = m_main->page().settings;
         s.pageTitle = "Ink\xA0&\xA0Quills";
-        s.pageDescription = "Pens\xA0for\r\nevery\xA0hand";
+        s.pageDescription = "Pens\xA0" "for\r\nevery\xA0hand";
         s.metaNames = "";
         PageOptionsDialog::showOptions(m_main.get());
         QVERIFY(QTest::qWaitForWindowExposed(dialog()));
@@ -722,7 +706,7 @@ private Q_SLOTS:
         flushDeletes();
         QVERIFY(!dialog());
         QCOMPARE(s.pageTitle, QByteArray("Ink\xA0&\xA0Quills"));
-        QCOMPARE(s.pageDescription, QByteArray("Pens\xA0for\r\nevery\xA0hand"));
+        QCOMPARE(s.pageDescription, QByteArray("Pens\xA0" "for\r\nevery\xA0hand"));
         QCOMPARE(s.metaNames, QByteArray("dip\xA0pen\r\nnib"));
     }
 
@@ -811,6 +795,19 @@ private Q_SLOTS:
     }
 
 private:
+    // Replaces the plain main window of init() by the one the program puts
+    // together, shown.
+    void startProgramWindow()
+    {
+        PageOptionsDialog::unloadIfOpen(m_main.get());
+        m_main.reset();
+        flushDeletes();
+        m_main = std::make_unique<MainWindow>();
+        ProgramParts::install(m_main.get());
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    }
+
     // Runs one test function of this program in a child on a fresh Xvfb of
     // the given screen size, under the given window manager (none when
     // empty), and passes when the child's run of it passes. Skips where
