@@ -121,7 +121,7 @@ void Arrangement::pasteSection()
     }
     const int target = state.currentSection;
     if (state.work.isValid() && Page::isSlot(target) && target < Slots::MaxStored && page.slot(target).boxVisible)
-        QFile::remove(state.work.filePath(SectionFiles::linkFile(target)));
+        state.work.removeFile(SectionFiles::linkFile(target));
     bool ok = false;
     {
         WaitCursor wait;

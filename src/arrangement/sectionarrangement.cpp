@@ -29,6 +29,7 @@ using ArrangementErrors::addError;
 
 // Renames the seven files of one slot to another number. A missing file is
 // skipped; a rename never replaces a file that is already there.
+// What the working folder keeps for a file moves with it.
 bool renameSlotFiles(const WorkFolder &work, int from, int to, QString *errors)
 {
     if (!work.isValid())
@@ -37,17 +38,9 @@ bool renameSlotFiles(const WorkFolder &work, int from, int to, QString *errors)
     const QStringList targets = slotFiles(to);
     bool ok = true;
     for (int k = 0; k < sources.size(); ++k) {
-        const QString source = work.filePath(sources[k]);
-        if (!QFile::exists(source))
-            continue;
-        const QString target = work.filePath(targets[k]);
-        if (QFile::exists(target)) {
-            addError(errors, QStringLiteral("%1 was not renamed: %2 is in the way.").arg(sources[k], targets[k]));
-            ok = false;
-            continue;
-        }
-        if (!QFile::rename(source, target)) {
-            addError(errors, QStringLiteral("%1 could not be renamed to %2.").arg(sources[k], targets[k]));
+        QString why;
+        if (!work.renameFile(sources[k], targets[k], &why)) {
+            addError(errors, why);
             ok = false;
         }
     }
@@ -60,8 +53,7 @@ bool removeSlotFiles(const WorkFolder &work, int slot, QString *errors)
         return true;
     bool ok = true;
     for (const QString &name : slotFiles(slot)) {
-        const QString path = work.filePath(name);
-        if (QFile::exists(path) && !QFile::remove(path)) {
+        if (!work.removeFile(name)) {
             addError(errors, QStringLiteral("%1 could not be deleted.").arg(name));
             ok = false;
         }
@@ -320,7 +312,7 @@ bool ShiftSectionFiles(const ProgramState &state, QString *error)
         if (x == UnownedFileNumber) {
             // Leftovers numbered past the last slot belong to no section.
             for (const QString &name : slotFiles(x))
-                QFile::remove(work.filePath(name));
+                work.removeFile(name);
         }
         ok = renameSlotFiles(work, x - 1, x, error) && ok;
     }

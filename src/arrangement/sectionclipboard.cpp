@@ -55,14 +55,15 @@ struct Paster
         const WorkFolder &work = state.work;
         if (!work.isValid())
             return;
-        const QString path = work.filePath(name);
         if (text.isEmpty() && emptyDeletes) {
-            if (QFile::exists(path) && !QFile::remove(path))
+            if (!work.removeFile(name))
                 fail(QStringLiteral("%1 could not be deleted.").arg(name));
             return;
         }
+        // The section shows what was pasted: the working folder keeps what
+        // its file cannot take.
         QString why;
-        if (!Files::writeAtomic(path, text.toByteArray(), &why))
+        if (!work.writeFile(name, text.toByteArray(), WorkFolder::OnFailure::Keep, &why))
             fail(QStringLiteral("%1 could not be written: %2").arg(name, why));
     }
 

@@ -338,16 +338,17 @@ void Engine::removeParagraph3File(int k)
     if (state.filesInMemory)
         state.filesInMemory->files.remove(SectionFiles::paragraphFile(k, 3));
     else if (state.work.isValid())
-        QFile::remove(state.work.filePath(SectionFiles::paragraphFile(k, 3)));
+        state.work.removeFile(SectionFiles::paragraphFile(k, 3));
 }
 
 void Engine::writeParagraph3File(int k)
 {
-    // Failing to write leaves the caption at "YES"; nothing is reported.
+    // Failing to write leaves the caption at "YES"; nothing is reported, and
+    // the working folder keeps the text for the next save.
     if (state.filesInMemory)
         state.filesInMemory->files.insert(SectionFiles::paragraphFile(k, 3), Yes);
     else if (state.work.isValid())
-        Files::writeAtomic(state.work.filePath(SectionFiles::paragraphFile(k, 3)), Yes);
+        state.work.writeFile(SectionFiles::paragraphFile(k, 3), Yes, WorkFolder::OnFailure::Keep);
 }
 
 float Engine::measure(const Paragraph &p) const

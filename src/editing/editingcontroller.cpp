@@ -352,7 +352,7 @@ void EditingController::openParagraph(int slot, int paragraph)
     m_session.editParagraph = qint16(paragraph);
 
     // 7. The paragraph's text, from its file ("" when there is none).
-    const QString text = EditRules::fromParagraphText(EditorSession::readParagraph(page, state, slot, paragraph));
+    const QString text = EditRules::fromParagraphText(EditorSession::readParagraph(state.work, slot, paragraph));
 
     // 8, 9. The editor: the text editor of the label's alignment, or the list
     // of an input field's kind (paragraph 1) or required flag (paragraph 3).
@@ -585,7 +585,7 @@ void EditingController::listFocusLost(EditorKind kind)
                 list(kind)->selectText(QString::fromLatin1(textBox));
             }
             QString error;
-            reportWrite(EditorSession::fileParagraph(state, slot, 1, textBox, textBox, &error), error);
+            reportWrite(EditorSession::fileParagraph(state, slot, 1, textBox, &error), error);
             state.modified = UnsavedChanges;
             m_window->designWindow()->refresh();
         }

@@ -2,7 +2,6 @@
 
 #include "design/layoutengine.h"
 #include "editing/editrules.h"
-#include "model/files.h"
 #include "model/page.h"
 #include "model/programstate.h"
 #include "model/sectionfiles.h"
@@ -24,37 +23,16 @@ QByteArray EditorSession::readParagraph(const WorkFolder &work, int slot, int pa
     return work.readFile(SectionFiles::paragraphFile(slot, paragraph));
 }
 
-bool EditorSession::writeParagraph(const WorkFolder &work, int slot, int paragraph, const QByteArray &text,
-                                   QString *error)
+bool EditorSession::fileParagraph(ProgramState &state, int slot, int paragraph, const QByteArray &text,
+                                  QString *error)
 {
-    if (!work.isValid()) {
+    if (!state.work.isValid()) {
         if (error)
             *error = QStringLiteral("No working folder is open.");
         return false;
     }
-    return Files::writeAtomic(work.filePath(SectionFiles::paragraphFile(slot, paragraph)), text, error);
-}
-
-QByteArray EditorSession::readParagraph(const Page &page, const ProgramState &state, int slot, int paragraph)
-{
-    const auto unwritten = state.unwrittenParagraphs.constFind(SectionFiles::paragraphFile(slot, paragraph));
-    if (!state.filesInMemory && unwritten != state.unwrittenParagraphs.constEnd() && unwritten->slot == slot
-        && unwritten->paragraph == paragraph && Page::isSlot(slot)
-        && page.slot(slot).paragraph(paragraph).caption == unwritten->caption)
-        return unwritten->fileText;
-    return readParagraph(state.work, slot, paragraph);
-}
-
-bool EditorSession::fileParagraph(ProgramState &state, int slot, int paragraph, const QByteArray &text,
-                                  const QByteArray &caption, QString *error)
-{
-    const QString file = SectionFiles::paragraphFile(slot, paragraph);
-    if (writeParagraph(state.work, slot, paragraph, text, error)) {
-        state.unwrittenParagraphs.remove(file);
-        return true;
-    }
-    state.unwrittenParagraphs.insert(file, UnwrittenParagraph{slot, paragraph, text, caption});
-    return false;
+    return state.work.writeFile(SectionFiles::paragraphFile(slot, paragraph), text, WorkFolder::OnFailure::Keep,
+                                error);
 }
 
 void EditorSession::fitOverLabel(const Page &page, EditorKind editor, int slot, int paragraph)
@@ -85,7 +63,7 @@ bool EditorSession::changePass(Page &page, ProgramState &state, const TextMeasur
         fileText = EditRules::priceFileText(fileText);
 
     if (!belongsToLoading && editParagraph != 0 && Page::isSlot(slot))
-        written = fileParagraph(state, slot, editParagraph, fileText, EditRules::toParagraphText(text), error);
+        written = fileParagraph(state, slot, editParagraph, fileText, error);
     loadingEditor = 0;
 
     if (paragraph < 1 || paragraph > 3 || !Page::isSlot(slot))
@@ -120,7 +98,7 @@ bool EditorSession::listChoice(Page &page, ProgramState &state, const TextMeasur
     const int slot = state.currentSection;
     const QByteArray bytes = EditRules::toParagraphText(text);
     if (!loadingEditor && editParagraph > 0 && Page::isSlot(slot))
-        written = fileParagraph(state, slot, editParagraph, bytes, bytes, error);
+        written = fileParagraph(state, slot, editParagraph, bytes, error);
     loadingEditor = 0;
 
     const int own = list == EditorKind::Intypes ? 1 : 3;

@@ -63,20 +63,13 @@ public:
     // Places an editor exactly over a paragraph label of a slot.
     void fitOverLabel(const Page &page, EditorKind editor, int slot, int paragraph);
 
-    // The paragraph text of a slot from its file ("" when there is none).
+    // The paragraph text of a slot as its file holds it, or is to hold it
+    // when the file could not take what was typed ("" when there is none).
     static QByteArray readParagraph(const WorkFolder &work, int slot, int paragraph);
-    // The same as the screen shows it: a text typed into the paragraph that
-    // its file could not take, while the label still shows it.
-    static QByteArray readParagraph(const Page &page, const ProgramState &state, int slot, int paragraph);
-    // Rewrites a paragraph file whole (atomically: a failure keeps the old text).
-    static bool writeParagraph(const WorkFolder &work, int slot, int paragraph, const QByteArray &text,
-                               QString *error = nullptr);
-    // The same for text typed into the paragraph, whose label shows `caption`:
-    // when the file cannot take it, the text is kept in
-    // state.unwrittenParagraphs for the next save; once written it is
-    // dropped from there.
+    // Files text typed into a paragraph. When the file cannot take it, the
+    // working folder keeps it (reads and saves take it) until it can.
     static bool fileParagraph(ProgramState &state, int slot, int paragraph, const QByteArray &text,
-                              const QByteArray &caption, QString *error = nullptr);
+                              QString *error = nullptr);
 
 private:
     std::array<EditorBox, EditorKinds::Count> m_boxes{};

@@ -734,7 +734,6 @@ void MainWindow::pagename_Click()
         }
         // The load replaces the section files and pictures of the page left.
         m_shownPageSaveFailed = false;
-        m_state.unwrittenParagraphs.clear();
         warnings = loadShownPage(&m_loadFailure);
         if (!m_loadFailure.isEmpty()) {
             // Its working files are not whole: the page is not shown, so
@@ -783,9 +782,9 @@ bool MainWindow::savePageStore()
     if (m_state.pageToSave.isEmpty())
         return true;
     const bool shownPage = m_state.pageToSave == m_state.loadedPageName;
-    // Paragraph files whose writes failed are written again first; where they
-    // still lag behind, the store takes the texts typed.
-    WriteUnwrittenParagraphs(m_page, m_state);
+    // Section files whose writes failed are written again first; where they
+    // still lag behind, the store takes what the working folder keeps.
+    m_state.work.catchUp();
     QString error;
     if (!SavePageStore(m_page, m_state, &error)) {
         if (shownPage)
@@ -866,7 +865,6 @@ void MainWindow::dropPageNotLoaded()
     }
     m_state.loadedPageName.clear();
     m_shownPageSaveFailed = false;
-    m_state.unwrittenParagraphs.clear();
     recreateDesignWindow();
     coverDesignWindow();
 }
@@ -1069,7 +1067,6 @@ void MainWindow::newmenu_Click()
     }
     m_state.loadedPageName.clear();
     m_shownPageSaveFailed = false;
-    m_state.unwrittenParagraphs.clear();
     if (!CreateFreshWorkFolder(m_state, workRoot()))
         m_state.work.setWorkName(QString());
     setSiteCaption(QStringLiteral("Untitled"));
@@ -1235,7 +1232,6 @@ bool MainWindow::deleteShownPage()
     coverDesignWindow();
     m_state.work.clearSectionFiles();
     m_shownPageSaveFailed = false;
-    m_state.unwrittenParagraphs.clear();
     QFile::remove(m_state.work.pageStorePath(FileNames::toBytes(name)));
     removePageEntry(name);
     // The deletion is a change of the site: it is marked at once (and again

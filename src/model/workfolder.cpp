@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -16,8 +18,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// What the section files lack, by file name. Shared by the copies of one
+// working folder; a read-ahead thread may read through a copy.
+struct WorkFolder::Unwritten
+{
+    QMutex mutex;
+    QHash<QString, QByteArray> files;
+};
+
+WorkFolder::WorkFolder() : m_unwritten(std::make_shared<Unwritten>()) {}
+
 WorkFolder::WorkFolder(const QString &workRoot, const QString &workName)
-    : m_root(workRoot), m_name(workName)
+    : m_root(workRoot), m_name(workName), m_unwritten(std::make_shared<Unwritten>())
 {
 }
 
@@ -178,6 +190,7 @@ bool WorkFolder::removeAll() const
     struct stat info;
     if (::lstat(local.constData(), &info) == 0 && S_ISLNK(info.st_mode))
         return ::unlink(local.constData()) == 0;
+    forgetUnwritten(QString());
     const QString root = QFileInfo(m_root).canonicalFilePath();
     const QString folder = QFileInfo(path()).canonicalFilePath();
     if (root.isEmpty() || folder.isEmpty() || !folder.startsWith(root + QLatin1Char('/')))
@@ -197,6 +210,8 @@ void WorkFolder::clearImages() const
 
 void WorkFolder::clearSectionFiles(const QSet<QString> &keep) const
 {
+    // Whatever the section files lacked goes with them (a load writes its own).
+    forgetUnwritten(QStringLiteral(".tmp"));
     const int work = openWorkFolder(*this);
     if (work < 0)
         return;
@@ -219,6 +234,10 @@ void WorkFolder::clearImages(const QSet<QString> &keep) const
 
 bool WorkFolder::read(const QString &fileName, QByteArray *bytes, QString *error) const
 {
+    if (std::optional<QByteArray> kept = unwrittenText(fileName)) {
+        *bytes = std::move(*kept);
+        return true;
+    }
     bytes->clear();
     QByteArray name;
     const int folder = openFolderOf(*this, fileName, &name);
@@ -248,6 +267,8 @@ QByteArray WorkFolder::readFile(const QString &fileName) const
 
 qint64 WorkFolder::fileSize(const QString &fileName) const
 {
+    if (const std::optional<QByteArray> kept = unwrittenText(fileName))
+        return kept->size();
     QByteArray name;
     const int folder = openFolderOf(*this, fileName, &name);
     if (folder < 0)
@@ -256,6 +277,136 @@ qint64 WorkFolder::fileSize(const QString &fileName) const
     const bool file = ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
     ::close(folder);
     return file ? qint64(info.st_size) : -1;
+}
+
+std::optional<QByteArray> WorkFolder::unwrittenText(const QString &fileName) const
+{
+    const QMutexLocker lock(&m_unwritten->mutex);
+    const auto found = m_unwritten->files.constFind(fileName);
+    if (found == m_unwritten->files.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+void WorkFolder::forgetUnwritten(const QString &suffix) const
+{
+    const QMutexLocker lock(&m_unwritten->mutex);
+    m_unwritten->files.removeIf([&](const auto &entry) { return entry.key().endsWith(suffix); });
+}
+
+bool WorkFolder::writeFile(const QString &fileName, const QByteArray &bytes, OnFailure onFailure,
+                           QString *error) const
+{
+    QString why;
+    const bool written = isValid() ? Files::writeAtomic(filePath(fileName), bytes, &why)
+                                   : (why = QStringLiteral("there is no working folder."), false);
+    {
+        const QMutexLocker lock(&m_unwritten->mutex);
+        if (written)
+            m_unwritten->files.remove(fileName);
+        else if (onFailure == OnFailure::Keep)
+            m_unwritten->files.insert(fileName, bytes);
+    }
+    if (written)
+        catchUp(); // a write that fits may make room for what waits
+    else if (error)
+        *error = why;
+    return written;
+}
+
+bool WorkFolder::removeFile(const QString &fileName) const
+{
+    {
+        const QMutexLocker lock(&m_unwritten->mutex);
+        m_unwritten->files.remove(fileName);
+    }
+    QByteArray name;
+    const int folder = openFolderOf(*this, fileName, &name);
+    if (folder < 0)
+        return errno == ENOENT;
+    const bool gone = ::unlinkat(folder, name.constData(), 0) == 0 || errno == ENOENT;
+    ::close(folder);
+    return gone;
+}
+
+namespace {
+// Whether the open folder has an entry of that name (a link counts).
+bool hasEntry(int folder, const QByteArray &name)
+{
+    struct stat info;
+    return ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+} // namespace
+
+bool WorkFolder::hasFile(const QString &fileName) const
+{
+    if (unwrittenText(fileName))
+        return true;
+    QByteArray name;
+    const int folder = openFolderOf(*this, fileName, &name);
+    if (folder < 0)
+        return false;
+    const bool there = hasEntry(folder, name);
+    ::close(folder);
+    return there;
+}
+
+bool WorkFolder::renameFile(const QString &from, const QString &to, QString *error) const
+{
+    catchUp();
+    const std::optional<QByteArray> kept = unwrittenText(from);
+    QByteArray source;
+    QByteArray target;
+    const int folder = openFolderOf(*this, from, &source);
+    const int targetFolder = openFolderOf(*this, to, &target);
+    auto done = [&](bool ok, const QString &why) {
+        if (folder >= 0)
+            ::close(folder);
+        if (targetFolder >= 0)
+            ::close(targetFolder);
+        if (!ok && error)
+            *error = why;
+        return ok;
+    };
+    const bool onDisk = folder >= 0 && hasEntry(folder, source);
+    if (!onDisk && !kept)
+        return done(true, QString());
+    if (targetFolder < 0 || unwrittenText(to) || hasEntry(targetFolder, target))
+        return done(false, QStringLiteral("%1 was not renamed: %2 is in the way.").arg(from, to));
+    if (onDisk && ::renameat(folder, source.constData(), targetFolder, target.constData()) != 0)
+        return done(false, QStringLiteral("%1 could not be renamed to %2.").arg(from, to));
+    if (kept) {
+        const QMutexLocker lock(&m_unwritten->mutex);
+        m_unwritten->files.remove(from);
+        m_unwritten->files.insert(to, *kept);
+    }
+    return done(true, QString());
+}
+
+bool WorkFolder::catchUp(QString *error) const
+{
+    const QMutexLocker lock(&m_unwritten->mutex);
+    if (m_unwritten->files.isEmpty())
+        return true;
+    for (auto it = m_unwritten->files.begin(); it != m_unwritten->files.end();) {
+        QString why;
+        if (isValid() && Files::writeAtomic(filePath(it.key()), it.value(), &why)) {
+            it = m_unwritten->files.erase(it);
+            continue;
+        }
+        if (error && error->isEmpty())
+            *error = QStringLiteral("%1 could not be written: %2").arg(it.key(), why);
+        ++it;
+    }
+    return m_unwritten->files.isEmpty();
+}
+
+QStringList WorkFolder::unwrittenFiles() const
+{
+    const QMutexLocker lock(&m_unwritten->mutex);
+    QStringList names = m_unwritten->files.keys();
+    names.sort();
+    return names;
 }
 
 QString WorkFolder::freshWorkName(const QString &workRoot, const QString &baseName)

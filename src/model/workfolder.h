@@ -7,13 +7,16 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+#include <optional>
+
 // The open site's working folder: WorkRoot + "/" + WorkName, with its "images"
 // folder. It holds the page stores, the section files of the page shown and its
 // pictures.
 class WorkFolder
 {
 public:
-    WorkFolder() = default;
+    WorkFolder();
     WorkFolder(const QString &workRoot, const QString &workName);
 
     const QString &workRoot() const { return m_root; }
@@ -63,12 +66,51 @@ public:
     // file of its own (a link is not followed).
     qint64 fileSize(const QString &fileName) const;
 
+    // Writing, renaming and deleting section files.
+    //
+    // When a section file cannot take what the user typed, the screen runs
+    // ahead of the folder. The folder then keeps what the file is to hold:
+    // reads (read, readFile, fileSize) give the kept text as the file's, so
+    // every save, page writer and copy takes what the screen shows; a rename
+    // carries it to the file's new name, so it moves with its section; each
+    // of these operations first tries to write what is kept; and it is given
+    // up only when its file is written, deleted or cleared with the section
+    // files. Copies of a WorkFolder share what is kept; a folder made anew
+    // (another site) starts with nothing kept.
+    enum class OnFailure {
+        Keep,  // text typed: a failed write is kept until the file takes it
+        Refuse // a command's change: a failed write changes nothing
+    };
+    // Rewrites a working file whole (atomically). False, with a message, when
+    // the file could not take it; with OnFailure::Keep the bytes are kept.
+    bool writeFile(const QString &fileName, const QByteArray &bytes, OnFailure onFailure,
+                   QString *error = nullptr) const;
+    // Deletes a working file (a link itself, never what it points to) and
+    // what is kept for it. True when it is gone.
+    bool removeFile(const QString &fileName) const;
+    // Gives a working file another name, with what is kept for it; never
+    // replaces a file (or kept text) of the new name. A file neither on disk
+    // nor kept is nothing to rename (true).
+    bool renameFile(const QString &from, const QString &to, QString *error = nullptr) const;
+    // Whether the file is on disk or kept.
+    bool hasFile(const QString &fileName) const;
+    // Writes what is kept to its files; true when nothing is kept afterwards.
+    // `error` receives the first failure.
+    bool catchUp(QString *error = nullptr) const;
+    // The names of the files whose text is kept, sorted.
+    QStringList unwrittenFiles() const;
+
     // "base." + a number 1000..9999 whose folder does not exist in the work root.
     static QString freshWorkName(const QString &workRoot, const QString &baseName);
 
 private:
+    struct Unwritten;
+    std::optional<QByteArray> unwrittenText(const QString &fileName) const;
+    void forgetUnwritten(const QString &suffix) const;
+
     QString m_root;
     QString m_name;
+    std::shared_ptr<Unwritten> m_unwritten;
 };
 
 // The section files and pictures of the page shown, held in memory instead

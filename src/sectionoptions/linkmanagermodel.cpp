@@ -1,6 +1,5 @@
 #include "sectionoptions/linkmanagermodel.h"
 
-#include "model/files.h"
 #include "model/sectionfiles.h"
 #include "sectionoptions/linkfiles.h"
 
@@ -31,24 +30,46 @@ void LinkManagerModel::load()
     writeImageLink();
 }
 
+namespace {
+// Writes a field typed into the dialog; what its file cannot take the
+// working folder keeps for the next save, and the user is told.
+QStringList written(const WorkFolder &work, const QString &file, const QByteArray &bytes, const QString &what)
+{
+    QString why;
+    if (work.writeFile(file, bytes, WorkFolder::OnFailure::Keep, &why))
+        return {};
+    return {QStringLiteral("The %1 could not be saved in the working folder: %2").arg(what, why)};
+}
+
+QString linksNotSaved(const QString &why)
+{
+    return QStringLiteral("The links of this section could not be saved: %1").arg(why);
+}
+} // namespace
+
 QStringList LinkManagerModel::add()
 {
-    QStringList errors;
-    QString error;
-    if (!Files::writeAtomic(anchorFilePath(), sectionName, &error))
-        errors << error;
+    QStringList errors = written(m_work, SectionFiles::anchorFile(m_slot), sectionName, QStringLiteral("section name"));
     if (linkText.isEmpty() || linkAddress.isEmpty())
         return errors;
     QByteArray address = linkAddress;
     const QByteArray record = LinkFiles::makeRecord(linkText, &address, linkTarget);
+    const QString linkFile = SectionFiles::linkFile(m_slot);
     QByteArray file;
+    QString error;
     // A link in place of the file holds none of the section's links: the new
-    // file replaces it.
+    // file replaces it. A file that cannot be read is left as it is rather
+    // than lose its links.
     const QFileInfo present(linkFilePath());
-    if (!present.isSymLink() && present.exists() && !m_work.read(SectionFiles::linkFile(m_slot), &file, &error)) {
-        errors << error; // the file is left as it is rather than lose its links
-    } else if (!Files::writeAtomic(linkFilePath(), file + record, &error)) {
-        errors << error;
+    if (!m_work.read(linkFile, &file, &error) && !present.isSymLink() && present.exists()) {
+        errors << linksNotSaved(error);
+        return errors;
+    }
+    // The list shows only what the file holds: a link the file could not
+    // take is not listed, and its fields keep it for another try.
+    if (!m_work.writeFile(linkFile, file + record, WorkFolder::OnFailure::Refuse, &error)) {
+        errors << linksNotSaved(error);
+        return errors;
     }
     m_entries.append(linkText + LinkFiles::Separator + address);
     linkText.clear();
@@ -67,8 +88,9 @@ QStringList LinkManagerModel::remove(const QByteArray &entry)
     if (m_work.read(SectionFiles::linkFile(m_slot), &file) && !record.isEmpty()) {
         const QByteArray rest = LinkFiles::withoutRecord(file, record);
         QString error;
-        if (rest != file && !Files::writeAtomic(linkFilePath(), rest, &error))
-            errors << error;
+        if (rest != file
+            && !m_work.writeFile(SectionFiles::linkFile(m_slot), rest, WorkFolder::OnFailure::Refuse, &error))
+            errors << linksNotSaved(error);
     }
     load();
     return errors;
@@ -77,8 +99,11 @@ QStringList LinkManagerModel::remove(const QByteArray &entry)
 QStringList LinkManagerModel::edit(const QByteArray &entry)
 {
     QStringList errors;
-    if (!linkText.isEmpty() && !linkAddress.isEmpty())
+    if (!linkText.isEmpty() && !linkAddress.isEmpty()) {
         errors = add();
+        if (!linkText.isEmpty())
+            return errors; // the link typed could not be added: it stays in its fields
+    }
     if (const auto split = LinkFiles::splitEntry(entry)) {
         linkText = split->text;
         linkAddress = split->address;
@@ -92,23 +117,13 @@ QStringList LinkManagerModel::edit(const QByteArray &entry)
     return errors;
 }
 
-namespace {
-QStringList written(const QString &path, const QByteArray &bytes, const QString &what)
-{
-    QString why;
-    if (Files::writeAtomic(path, bytes, &why))
-        return {};
-    return {QStringLiteral("The %1 could not be saved in the working folder: %2").arg(what, why)};
-}
-} // namespace
-
 QStringList LinkManagerModel::writeImageLink()
 {
-    return written(imageLinkFilePath(), LinkFiles::imageLink(imageAddress, imageTarget),
+    return written(m_work, SectionFiles::imageLinkFile(m_slot), LinkFiles::imageLink(imageAddress, imageTarget),
                    QStringLiteral("image link"));
 }
 
 QStringList LinkManagerModel::writeAltText()
 {
-    return written(altTextFilePath(), altText, QStringLiteral("alternate text"));
+    return written(m_work, SectionFiles::altTextFile(m_slot), altText, QStringLiteral("alternate text"));
 }

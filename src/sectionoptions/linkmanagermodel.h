@@ -31,20 +31,24 @@ public:
     // link file from the image fields.
     void load();
     // Writes the section name; then, when text and address are both given,
-    // appends the link, lists it and empties the three link fields. Returns
-    // the failures, one text each (the dialog shows them one by one).
+    // appends the link, lists it and empties the three link fields. A link
+    // the file cannot take is neither listed nor taken from its fields.
+    // Returns the failures, one text each (the dialog shows them one by one).
     QStringList add();
     // Takes the link of a list entry out of the link file and loads again
     // (a section name typed since the last Add is replaced by the stored one).
     // Returns the failure when the file could not be rewritten (it keeps the link).
     QStringList remove(const QByteArray &entry);
     // Adds a link being typed (both fields filled), takes the entry's link
-    // back into the three link fields and removes it from the file.
+    // back into the three link fields and removes it from the file. When the
+    // link typed could not be added, nothing else is done.
     QStringList edit(const QByteArray &entry);
     // Rewrites the image link file from imageAddress and imageTarget. Returns
-    // the failure (the file keeps its old bytes), nothing when it was written.
+    // the failure (the working folder keeps the text for the next save),
+    // nothing when it was written.
     QStringList writeImageLink();
-    // Rewrites the alternate text file from altText; returns the failure.
+    // Rewrites the alternate text file from altText; returns the failure (the
+    // text is kept the same way).
     QStringList writeAltText();
 
     QString linkFilePath() const;

@@ -38,7 +38,8 @@ void writeParagraphFile(const ProgramState &state, int slot, int paragraph, cons
     if (!state.work.isValid())
         return;
     QString why;
-    if (!Files::writeAtomic(state.work.filePath(SectionFiles::paragraphFile(slot, paragraph)), bytes, &why))
+    // The label shows the text: the working folder keeps what its file cannot take.
+    if (!state.work.writeFile(SectionFiles::paragraphFile(slot, paragraph), bytes, WorkFolder::OnFailure::Keep, &why))
         keepFirstError(writeError, why);
 }
 

@@ -1,7 +1,6 @@
 #include "sectionoptions/sectionoptionscommit.h"
 
 #include "design/layoutengine.h"
-#include "model/files.h"
 #include "model/page.h"
 #include "model/programstate.h"
 #include "model/sectionfiles.h"
@@ -10,11 +9,6 @@
 namespace {
 
 const QByteArray CrLf = QByteArrayLiteral("\r\n");
-
-QString paragraphOnePath(const ProgramState &state, int slot)
-{
-    return state.work.filePath(SectionFiles::paragraphFile(slot, 1));
-}
 
 // The picture leaves the slot and the paragraphs take the box's width.
 void takeImageOff(Page &page, SectionSlot &s, int i, SectionOptionsState &o)
@@ -34,11 +28,13 @@ void takeImageOff(Page &page, SectionSlot &s, int i, SectionOptionsState &o)
         s.paragraph(p).width = fullWidth ? 9045 : s.boxWidth - 200;
 }
 
-// Writes paragraph 1's file; the first failure is kept in writeError.
-void writeParagraphOne(const QString &path, const QByteArray &bytes, QString *writeError)
+// Writes paragraph 1's file (the working folder keeps what it cannot take);
+// the first failure is kept in writeError.
+void writeParagraphOne(const ProgramState &state, int slot, const QByteArray &bytes, QString *writeError)
 {
     QString why;
-    if (!Files::writeAtomic(path, bytes, &why) && writeError && writeError->isEmpty())
+    if (!state.work.writeFile(SectionFiles::paragraphFile(slot, 1), bytes, WorkFolder::OnFailure::Keep, &why)
+        && writeError && writeError->isEmpty())
         *writeError = why.isEmpty() ? QStringLiteral("the file could not be written") : why;
 }
 
@@ -49,7 +45,6 @@ void markPlainHtml(Page &page, ProgramState &state, SectionOptionsState &o, int 
     SectionSlot &s = page.slot(i);
     const QByteArray caption = s.paragraph(1).caption;
     const bool marked = caption.startsWith(Marks::HtmlMarker);
-    const QString path = paragraphOnePath(state, i);
     if (o.kind == KindOption::PlainHtml) {
         o.paragraphCount = 1;
         o.imageName.clear();
@@ -65,7 +60,7 @@ void markPlainHtml(Page &page, ProgramState &state, SectionOptionsState &o, int 
             if (state.work.isValid()) {
                 QByteArray bytes;
                 state.work.read(SectionFiles::paragraphFile(i, 1), &bytes); // a missing file (or a link) is empty
-                writeParagraphOne(path, Marks::HtmlMarker + CrLf + bytes, writeError);
+                writeParagraphOne(state, i, Marks::HtmlMarker + CrLf + bytes, writeError);
             }
         }
         return;
@@ -83,7 +78,7 @@ void markPlainHtml(Page &page, ProgramState &state, SectionOptionsState &o, int 
     if (state.work.isValid()) {
         QByteArray bytes;
         if (state.work.read(SectionFiles::paragraphFile(i, 1), &bytes))
-            writeParagraphOne(path, bytes.mid(cut), writeError);
+            writeParagraphOne(state, i, bytes.mid(cut), writeError);
     }
 }
 

@@ -168,24 +168,9 @@ qint64 hiddenFileSize(const WorkFolder &files, const QString &file, const WorkFi
     return files.isValid() ? files.fileSize(file) : -1;
 }
 
-// The text typed into a paragraph whose file could not be written, while
-// its label still shows it.
-const UnwrittenParagraph *unwrittenText(const Page &page, int slot, int paragraph, const QString &file,
-                                        const QHash<QString, UnwrittenParagraph> *unwritten)
-{
-    if (!unwritten)
-        return nullptr;
-    const auto found = unwritten->constFind(file);
-    if (found == unwritten->constEnd() || found->slot != slot || found->paragraph != paragraph
-        || page.slot(slot).paragraph(paragraph).caption != found->caption)
-        return nullptr;
-    return &*found;
-}
-
 template <typename Out>
 void appendSectionRecord(Out &out, const Page &page, int i, const WorkFolder &files,
-                         const std::optional<QByteArray> &imageField, const WorkFiles *inMemory,
-                         const QHash<QString, UnwrittenParagraph> *unwritten = nullptr)
+                         const std::optional<QByteArray> &imageField, const WorkFiles *inMemory)
 {
     const SectionSlot &slot = page.slot(i);
     const bool clipboard = imageField.has_value();
@@ -210,12 +195,7 @@ void appendSectionRecord(Out &out, const Page &page, int i, const WorkFolder &fi
         const QString file = SectionFiles::paragraphFile(i, n);
         QByteArray block;
         std::optional<qint64> length;
-        if (const UnwrittenParagraph *typed = unwrittenText(page, i, n, file, unwritten)) {
-            // The file lags behind the screen: the store takes what was typed.
-            if (p.visible)
-                block = blockBytes(typed->fileText);
-            length = p.visible ? block.size() : typed->fileText.size();
-        } else if (p.visible) {
+        if (p.visible) {
             if (const auto text = readWorkFile(files, file, inMemory)) {
                 block = blockBytes(*text);
                 length = block.size();
@@ -247,7 +227,7 @@ void appendSectionRecord(Out &out, const Page &page, int i, const WorkFolder &fi
 
 template <typename Out>
 void composePageStore(Out &out, const Page &page, const QByteArray &pageName, const WorkFolder &files,
-                      const WorkFiles *inMemory, const QHash<QString, UnwrittenParagraph> *unwritten = nullptr)
+                      const WorkFiles *inMemory)
 {
     const PageSettings &s = page.settings;
     putField(out, pageName);
@@ -267,7 +247,7 @@ void composePageStore(Out &out, const Page &page, const QByteArray &pageName, co
 
     const int count = page.storedSectionCount();
     for (int i = 0; i < count; ++i)
-        appendSectionRecord(out, page, i, files, std::nullopt, inMemory, unwritten);
+        appendSectionRecord(out, page, i, files, std::nullopt, inMemory);
 }
 
 } // namespace
@@ -284,22 +264,6 @@ QByteArray ComposePageStore(const Page &page, const QByteArray &pageName, const 
     QByteArray out;
     composePageStore(out, page, pageName, files, inMemory);
     return out;
-}
-
-bool WriteUnwrittenParagraphs(const Page &page, ProgramState &state)
-{
-    if (state.filesInMemory || !state.work.isValid())
-        return state.unwrittenParagraphs.isEmpty();
-    for (auto it = state.unwrittenParagraphs.begin(); it != state.unwrittenParagraphs.end();) {
-        // A paragraph changed since by other means is not the editor's to
-        // write any more; one written is in step.
-        if (!unwrittenText(page, it->slot, it->paragraph, it.key(), &state.unwrittenParagraphs)
-            || Files::writeAtomic(state.work.filePath(it.key()), it->fileText))
-            it = state.unwrittenParagraphs.erase(it);
-        else
-            ++it;
-    }
-    return state.unwrittenParagraphs.isEmpty();
 }
 
 bool SavePageStore(const Page &page, const ProgramState &state, QString *error, QByteArray *composed)
@@ -319,10 +283,9 @@ bool SavePageStore(const Page &page, const ProgramState &state, QString *error, 
     QString why;
     const QString path = state.work.pageStorePath(name);
     StorePieces pieces;
-    // Texts whose files could not be written belong to the page shown, whose
-    // section files are on disk (never to a page held in memory).
-    composePageStore(pieces, page, state.loadedPageName, state.work, state.filesInMemory,
-                     state.filesInMemory ? nullptr : &state.unwrittenParagraphs);
+    // Texts whose files could not be written come from the working folder,
+    // which keeps them for the page shown.
+    composePageStore(pieces, page, state.loadedPageName, state.work, state.filesInMemory);
     // A store that already holds these bytes is left as it is: a page saved
     // right after it was loaded (each page of an output run) changes nothing.
     if (Files::holds(path, pieces.views()))

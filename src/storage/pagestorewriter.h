@@ -30,9 +30,8 @@ void AppendSectionRecord(QByteArray &out, const Page &page, int slot, const Work
 
 // Writes the page store of the page shown: the file is named by state.pageToSave,
 // field 1 is state.loadedPageName, texts and pictures are read from state.work
-// (or state.filesInMemory). A paragraph in state.unwrittenParagraphs whose
-// label still shows the text typed is stored with that text, not with what
-// its file holds.
+// (or state.filesInMemory); a text its file could not take is stored as the
+// working folder keeps it, not as the file holds it.
 // Does nothing and returns true when state.pageToSave is empty. The file is
 // replaced atomically: a failure leaves the old store whole and returns false
 // with a message; `composed`, when given, then receives the bytes the store
@@ -40,8 +39,4 @@ void AppendSectionRecord(QByteArray &out, const Page &page, int slot, const Work
 bool SavePageStore(const Page &page, const ProgramState &state, QString *error = nullptr,
                    QByteArray *composed = nullptr);
 
-// Writes again the paragraph files of state.unwrittenParagraphs whose labels
-// still show the text typed; each one written is dropped from the list, and
-// so is one changed since by other means (its file is left alone). True when
-// the list is empty afterwards: the working files hold what the editors showed.
-bool WriteUnwrittenParagraphs(const Page &page, ProgramState &state);
+

@@ -329,14 +329,14 @@ bool SaveSite(const Page &page, ProgramState &state, const QByteArray &pageShown
     if (!state.work.isValid())
         return failed(QStringLiteral("The site has no working folder."));
 
-    // The page shown goes into its store as the screen shows it: paragraph
+    // The page shown goes into its store as the screen shows it: section
     // files whose writes failed are written again first, and the store is
-    // composed from what was typed where they still lag behind. When the
+    // composed from what the working folder keeps where they still lag behind. When the
     // working folder cannot take the store, the project is packed with the
     // store composed in memory: the file chosen may lie on a disk with room.
     QMap<QString, QByteArray> storesInMemory;
     if (!pageShown.isEmpty()) {
-        WriteUnwrittenParagraphs(page, state);
+        state.work.catchUp();
         state.pageToSave = pageShown;
         QString why;
         QByteArray composed;
@@ -405,7 +405,6 @@ bool OpenSite(ProgramState &state, const QString &path, QStringList *warnings, Q
     state.modified = JustOpened;
     state.loadedPageName.clear();
     state.pageToSave.clear();
-    state.unwrittenParagraphs.clear();
     if (warnings)
         *warnings += found;
     return true;

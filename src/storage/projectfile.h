@@ -62,8 +62,9 @@ QString ProjectBaseName(const QString &projectPath);
 
 // The Save command's work once the caller has chosen state.savePath: saves the
 // page shown (`pageShown`, the page list's text; empty when no page is shown)
-// to its page store as the screen shows it (the paragraphs of
-// state.unwrittenParagraphs written again first, or taken from there), renames
+// to its page store as the screen shows it (the texts the working folder
+// keeps for files that could not take them written again first, or taken
+// from there), renames
 // the working folder to the project's base name and a fresh number
 // 1000..9999, and packs the site into state.savePath. A store the working
 // folder cannot take is packed from memory, and a folder that cannot be

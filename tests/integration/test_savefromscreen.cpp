@@ -328,12 +328,10 @@ private Q_SLOTS:
         QCOMPARE(readFile(w().state().work.filePath(QStringLiteral("01.tmp"))), Typed);
     }
 
-    // A text kept for a paragraph whose file could not be written stands in
-    // for the file only while the label still shows it: once the paragraph
-    // was changed by other means (Section Options making it a field, a
-    // section moved into its slot), the file is stored and is not written
-    // over with the old text.
-    void unwrittenTextStandsOnlyWhileItsLabelShowsIt()
+    // What the working folder keeps for a file that could not take its text
+    // stands in for the file (reads, the store, the size) until the file is
+    // written by any means; a later write of the file wins over it.
+    void keptTextStandsUntilItsFileIsWritten()
     {
         QTemporaryDir scratch;
         ProgramState state;
@@ -345,19 +343,32 @@ private Q_SLOTS:
         slot.boxVisible = true;
         slot.paragraph(1).visible = true;
         slot.paragraph(1).caption = "Typed";
+        // A folder in the file's place: no write of it can succeed.
         const QString file = state.work.filePath(QStringLiteral("01.tmp"));
-        writeFile(file, "Old");
-        state.unwrittenParagraphs.insert(QStringLiteral("01.tmp"), UnwrittenParagraph{0, 1, "Typed", "Typed"});
+        QVERIFY(QDir().mkpath(file + QStringLiteral("/in-the-way")));
+        QString error;
+        QVERIFY(!state.work.writeFile(QStringLiteral("01.tmp"), "Typed", WorkFolder::OnFailure::Keep, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(state.work.unwrittenFiles(), QStringList{QStringLiteral("01.tmp")});
+        QCOMPARE(state.work.readFile(QStringLiteral("01.tmp")), QByteArray("Typed"));
+        QCOMPARE(state.work.fileSize(QStringLiteral("01.tmp")), qint64(5));
         const QString storePath = state.work.pageStorePath("index.html");
         QVERIFY(SavePageStore(page, state));
         QCOMPARE(storedParagraph(readFile(storePath), 0, 1), QByteArray("Typed"));
+        QVERIFY(!state.work.catchUp());
 
+        // A command's write that fails changes nothing kept.
+        QVERIFY(!state.work.writeFile(QStringLiteral("01.tmp"), "Other", WorkFolder::OnFailure::Refuse));
+        QCOMPARE(state.work.readFile(QStringLiteral("01.tmp")), QByteArray("Typed"));
+
+        // Room again: the next write of the file is what it holds.
+        QVERIFY(QDir(file).removeRecursively());
         slot.paragraph(1).caption = "TEXTBOX";
-        writeFile(file, "TEXTBOX");
+        QVERIFY(state.work.writeFile(QStringLiteral("01.tmp"), "TEXTBOX", WorkFolder::OnFailure::Keep));
+        QVERIFY(state.work.unwrittenFiles().isEmpty());
         QVERIFY(SavePageStore(page, state));
         QCOMPARE(storedParagraph(readFile(storePath), 0, 1), QByteArray("TEXTBOX"));
-        QVERIFY(WriteUnwrittenParagraphs(page, state));
-        QVERIFY(state.unwrittenParagraphs.isEmpty());
+        QVERIFY(state.work.catchUp());
         QCOMPARE(readFile(file), QByteArray("TEXTBOX"));
     }
 

@@ -1205,7 +1205,8 @@ void TestSectionOptionsDialog::removeCartPictureWithCartStillTicked()
 
 // Add, with a link file there that cannot be read, reports it and leaves the
 // file alone rather than replace the links it holds with the new one; the
-// section name is still written and the fields emptied.
+// section name is still written, and the link neither listed nor taken from
+// its fields.
 void TestSectionOptionsDialog::linkAddWhenLinkFileCannotBeRead()
 {
     startProgram();
@@ -1244,11 +1245,16 @@ void TestSectionOptionsDialog::linkAddWhenLinkFileCannotBeRead()
         QTest::keyClicks(to, "shop.html");
         QTest::mouseClick(child<QPushButton>(d, "addButton"), Qt::LeftButton);
         QCOMPARE(m_dialogs.messages.size(), 1);
-        QVERIFY(!m_dialogs.messages.first().isEmpty());
+        QVERIFY2(m_dialogs.messages.first().startsWith("The links of this section could not be saved: ")
+                     && m_dialogs.messages.first().size() > 47,
+                 qPrintable(m_dialogs.messages.first()));
         QVERIFY(!QFileInfo(linkFile).isFile()); // not replaced
         QCOMPARE(work.readFile(SectionFiles::anchorFile(slot)), QByteArray("pens"));
-        QVERIFY(text->text().isEmpty() && to->text().isEmpty());
-        QCOMPARE(list->count(), 1);
+        // The link is not listed as added: it stays in its fields.
+        QCOMPARE(list->count(), 0);
+        QCOMPARE(text->text(), QStringLiteral("Shop"));
+        QCOMPARE(to->text(), QStringLiteral("shop.html"));
+        // Close adds what the fields hold: it fails again and says so.
         QTest::mouseClick(child<QPushButton>(d, "closeButton"), Qt::LeftButton);
         QVERIFY(!d->isVisible());
     };
@@ -1258,7 +1264,8 @@ void TestSectionOptionsDialog::linkAddWhenLinkFileCannotBeRead()
     QVERIFY(links->isEnabled());
     links->trigger();
     QVERIFY(m_drivers.isEmpty());
-    QCOMPARE(m_dialogs.messages.size(), 1); // closing with empty fields adds no link
+    QCOMPARE(m_dialogs.messages.size(), 2);
+    QVERIFY(m_dialogs.messages.last().startsWith("The links of this section could not be saved: "));
     QVERIFY(QFileInfo::exists(linkFile) && !QFileInfo(linkFile).isFile());
 }
 
@@ -1379,8 +1386,9 @@ void TestSectionOptionsDialog::okThatCannotBeSavedSaysSoOnce()
 }
 
 // The image link and alternate text are written at every key: on a full
-// disk the user hears of it once while typing, the file keeps its bytes, and
-// the first key that can be saved again saves the whole field.
+// disk the user hears of it once while typing, the file keeps its bytes (the
+// working folder keeps the text typed), and the first key that can be saved
+// again saves the whole field.
 void TestSectionOptionsDialog::imageLinkThatCannotBeSavedSaysSoOnce_data()
 {
     QTest::addColumn<QString>("field");
@@ -1413,7 +1421,10 @@ void TestSectionOptionsDialog::imageLinkThatCannotBeSavedSaysSoOnce()
             FileSizeLimit full(2);
             QTest::keyClicks(typed, "_top");
             QCOMPARE(m_dialogs.messages.size(), 1);
-            QCOMPARE(work.readFile(file), old);
+            // The file keeps its bytes; the working folder keeps what was
+            // typed for the next save.
+            QCOMPARE(MainWindowTest::readFile(work.filePath(file)), old);
+            QCOMPARE(work.readFile(file), field == "imageTargetBox" ? old + "\" target=\"_top" : old + "_top");
         }
         QVERIFY2(m_dialogs.messages.first().startsWith("The " + what + " could not be saved in the working folder: "),
                  qPrintable(m_dialogs.messages.first()));
@@ -1422,7 +1433,8 @@ void TestSectionOptionsDialog::imageLinkThatCannotBeSavedSaysSoOnce()
         const QByteArray expected = field == "imageAddressBox" ? old + "_topx"
                                     : field == "altTextBox"    ? old + "_topx"
                                                                : old + "\" target=\"_topx";
-        QCOMPARE(work.readFile(file), expected);
+        QCOMPARE(MainWindowTest::readFile(work.filePath(file)), expected);
+        QVERIFY(work.unwrittenFiles().isEmpty());
         child<QPushButton>(d, "closeButton")->click();
     };
     m_main->menuAction("linkallmenu")->setEnabled(true);
