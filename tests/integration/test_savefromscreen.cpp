@@ -12,6 +12,9 @@
 #include "support/filesizelimit.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QPlainTextEdit>
 
 #include <cerrno>
@@ -326,6 +329,138 @@ private Q_SLOTS:
         choosePage(QStringLiteral("index.html"));
         QCOMPARE(w().page().slot(0).paragraph(1).caption, Typed);
         QCOMPARE(readFile(w().state().work.filePath(QStringLiteral("01.tmp"))), Typed);
+    }
+
+    // A paragraph typed while its file cannot take it, then a section
+    // command while it still cannot: the text moves with its section (or
+    // the command refuses with one message and changes nothing), reopening
+    // the paragraph shows it, and Save As once there is room holds it where
+    // the section now stands.
+    void keptTextFollowsItsSection_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("typedSlot");  // where the typed section stands afterwards
+        QTest::addColumn<int>("sections");   // how many sections the page has afterwards
+        QTest::addColumn<int>("messages");   // messages after the typing's one
+        QTest::newRow("delete the section above") << "delete" << 0 << 1 << 0;
+        QTest::newRow("add a section above") << "add above" << 2 << 3 << 0;
+        QTest::newRow("add a section below the one above") << "add below" << 2 << 3 << 0;
+        QTest::newRow("cut the section above") << "cut" << 1 << 2 << 1; // its clipboard cannot be written
+    }
+    void keptTextFollowsItsSection()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, typedSlot);
+        QFETCH(int, sections);
+        QFETCH(int, messages);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+        const QString project = path(QStringLiteral("moved-") + tag + QStringLiteral(".qmp"));
+        const QByteArray typed = "Open every day. From nine till six.";
+        writeFile(project, projectBytes({IndexStore, ShopStore}));
+        startProgram(path(QStringLiteral("home-moved")));
+        openProject(project);
+        choosePage(QStringLiteral("index.html"));
+        {
+            FileSizeLimit limit(30); // the old texts fit, the typed one does not
+            typeAtEnd(1, 1, QStringLiteral(" From nine till six."));
+            QCOMPARE(m_dialogs.messages.size(), 1);
+            QCOMPARE(w().page().slot(1).paragraph(1).caption, typed);
+
+            if (command == QLatin1String("delete") || command == QLatin1String("cut")) {
+                clickBareBox(design(), 0);
+                settle();
+                trigger(w(), command == QLatin1String("cut") ? "mnuCutSection" : "mnuDeleteSection");
+            } else {
+                const bool above = command == QLatin1String("add above");
+                clickBareBox(design(), above ? 1 : 0);
+                settle();
+                bool driven = false;
+                whenModalShown([&](QWidget *d) {
+                    driven = true;
+                    click(child<QPushButton>(d, above ? "up" : "down"));
+                });
+                trigger(w(), "mnuAddSection");
+                QVERIFY(driven);
+                QTRY_VERIFY(!QApplication::activeModalWidget());
+                activate(&w());
+            }
+            settle();
+            QCOMPARE(w().page().sectionCount(), sections);
+            QCOMPARE(w().page().slot(typedSlot).paragraph(1).caption, typed);
+            QCOMPARE(m_dialogs.messages.size(), 1 + messages);
+
+            // Opened again, the paragraph shows what was typed, not its file.
+            const QRect r = design()->paragraphRect(typedSlot, 1);
+            QTest::mouseClick(design(), Qt::LeftButton, {}, r.center());
+            auto *editor = qobject_cast<QPlainTextEdit *>(QApplication::focusWidget());
+            QVERIFY2(editor && editor->isVisible(), "no text editor opened");
+            QCOMPARE(editor->toPlainText(), QString::fromLatin1(typed));
+            clickBareBox(design(), typedSlot);
+            settle();
+        }
+        const QString saved = path(QStringLiteral("saved-moved-") + tag + QStringLiteral(".qmp"));
+        const int before = m_dialogs.messages.size();
+        saveAs(saved);
+        QCOMPARE(m_dialogs.messages.size(), before);
+        QCOMPARE(w().state().modified, qint16(NotModified));
+        const QByteArray store = projectStores(saved).value(QStringLiteral("index.html.qmt"));
+        QCOMPARE(storedParagraph(store, typedSlot, 1), typed);
+        QCOMPARE(store.count(typed), 1);
+        if (typedSlot > 0 && command != QLatin1String("add above"))
+            QCOMPARE(storedParagraph(store, 0, 1), QByteArray("Welcome to the Quill Shop"));
+        QCOMPARE(readFile(w().state().work.filePath(SectionFiles::paragraphFile(typedSlot, 1))), typed);
+    }
+
+    // The link manager on a disk that takes nothing more: the alternate text
+    // typed is told once and kept for the save; a link added is told as not
+    // saved and not listed. Save As elsewhere holds the alternate text and no
+    // link, as the screen showed.
+    void linkManagerOnAFullDisk()
+    {
+        const QString project = path(QStringLiteral("links.qmp"));
+        writeFile(project, projectBytes({IndexStore, ShopStore}));
+        startProgram(path(QStringLiteral("home-links")));
+        openProject(project);
+        choosePage(QStringLiteral("index.html"));
+        clickBareBox(design(), 0);
+        settle();
+        bool driven = false;
+        whenModalShown([&](QWidget *d) {
+            driven = true;
+            FileSizeLimit limit(2);
+            auto *alt = child<QLineEdit>(d, "altTextBox");
+            QVERIFY(alt);
+            alt->setFocus();
+            QTest::keyClicks(alt, "A pen drawn in ink");
+            QCOMPARE(m_dialogs.messages.size(), 1);
+            QVERIFY2(m_dialogs.messages.first().startsWith("The alternate text could not be saved"),
+                     qPrintable(m_dialogs.messages.first()));
+            auto *text = child<QLineEdit>(d, "linkTextBox");
+            auto *address = child<QLineEdit>(d, "linkAddressBox");
+            QVERIFY(text && address);
+            text->setFocus();
+            QTest::keyClicks(text, "Our pens");
+            address->setFocus();
+            QTest::keyClicks(address, "pens.html");
+            click(child<QPushButton>(d, "addButton"));
+            QCOMPARE(m_dialogs.messages.size(), 2);
+            QVERIFY2(m_dialogs.messages.last().startsWith("The links of this section could not be saved: "),
+                     qPrintable(m_dialogs.messages.last()));
+            QCOMPARE(child<QListWidget>(d, "linkList")->count(), 0);
+            text->clear();
+            address->clear();
+            click(child<QPushButton>(d, "closeButton"));
+        });
+        trigger(w(), "linkallmenu");
+        QVERIFY(driven);
+        settle();
+        const QString saved = path(QStringLiteral("saved-links.qmp"));
+        saveAs(saved);
+        QCOMPARE(m_dialogs.messages.size(), 2);
+        QCOMPARE(w().state().modified, qint16(NotModified));
+        const QByteArray store = projectStores(saved).value(QStringLiteral("index.html.qmt"));
+        QVERIFY(store.contains("A pen drawn in ink"));
+        QVERIFY(!store.contains("pens.html"));
     }
 
     // What the working folder keeps for a file that could not take its text
