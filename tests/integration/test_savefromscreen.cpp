@@ -346,6 +346,7 @@ private Q_SLOTS:
         QTest::newRow("add a section above") << "add above" << 2 << 3 << 0;
         QTest::newRow("add a section below the one above") << "add below" << 2 << 3 << 0;
         QTest::newRow("cut the section above") << "cut" << 1 << 2 << 1; // its clipboard cannot be written
+        QTest::newRow("paste over the section above") << "paste" << 1 << 2 << 0;
     }
     void keptTextFollowsItsSection()
     {
@@ -359,6 +360,12 @@ private Q_SLOTS:
         writeFile(project, projectBytes({IndexStore, ShopStore}));
         startProgram(path(QStringLiteral("home-moved")));
         openProject(project);
+        if (command == QLatin1String("paste")) {
+            choosePage(QStringLiteral("shop.html"));
+            clickBareBox(design(), 0);
+            settle();
+            trigger(w(), "mnuCopySection");
+        }
         choosePage(QStringLiteral("index.html"));
         {
             FileSizeLimit limit(30); // the old texts fit, the typed one does not
@@ -366,10 +373,12 @@ private Q_SLOTS:
             QCOMPARE(m_dialogs.messages.size(), 1);
             QCOMPARE(w().page().slot(1).paragraph(1).caption, typed);
 
-            if (command == QLatin1String("delete") || command == QLatin1String("cut")) {
+            if (command != QLatin1String("add above") && command != QLatin1String("add below")) {
                 clickBareBox(design(), 0);
                 settle();
-                trigger(w(), command == QLatin1String("cut") ? "mnuCutSection" : "mnuDeleteSection");
+                trigger(w(), command == QLatin1String("cut")     ? "mnuCutSection"
+                             : command == QLatin1String("paste") ? "mnuPasteSection"
+                                                                 : "mnuDeleteSection");
             } else {
                 const bool above = command == QLatin1String("add above");
                 clickBareBox(design(), above ? 1 : 0);
@@ -407,7 +416,8 @@ private Q_SLOTS:
         QCOMPARE(storedParagraph(store, typedSlot, 1), typed);
         QCOMPARE(store.count(typed), 1);
         if (typedSlot > 0 && command != QLatin1String("add above"))
-            QCOMPARE(storedParagraph(store, 0, 1), QByteArray("Welcome to the Quill Shop"));
+            QCOMPARE(storedParagraph(store, 0, 1),
+                     QByteArray(command == QLatin1String("paste") ? "Our range" : "Welcome to the Quill Shop"));
         QCOMPARE(readFile(w().state().work.filePath(SectionFiles::paragraphFile(typedSlot, 1))), typed);
     }
 
