@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -286,6 +287,8 @@ public:
 
     QList<Seen> seen;
     QStringList ignorePrefixes{QStringLiteral("Font not found in section ")};
+    // Called with each box noted, before it is answered.
+    std::function<void(QMessageBox *)> onBox;
 
 private:
     void answer()
@@ -299,6 +302,8 @@ private:
         if (!ignored)
             seen << Seen{box->windowTitle(), box->text(), m_window->progressDisplay()->statusLine()->text(),
                          box->detailedText(), std::max(box->height(), box->sizeHint().height())};
+        if (!ignored && onBox)
+            onBox(box);
         QAbstractButton *button = box->button(QMessageBox::No);
         if (!button)
             button = box->button(QMessageBox::Ok);
@@ -881,6 +886,13 @@ private Q_SLOTS:
             }
         }
         BoxAnswerer boxes(s.window.get());
+        // The screen with the closing message on it, to look at.
+        boxes.onBox = [](QMessageBox *box) {
+            if (!box->text().startsWith(QLatin1String("These pages")))
+                return;
+            QTest::qWait(300); // placed and framed by a window manager, if any
+            QGuiApplication::primaryScreen()->grabWindow(0).save(artefactPath(QStringLiteral("closing-message.png")));
+        };
         outputWithTheProgramsBoxes(s, folder);
 
         QCOMPARE(boxes.seen.size(), 2); // OK to the existing folder, then the closing message
