@@ -38,12 +38,14 @@ void ProgressBarBox::draw(double percent)
     if (m_image.size() != inner)
         m_image = QImage(inner, QImage::Format_RGB32);
     DrawProgress(m_image, percent, palette().color(QPalette::Window), m_foreground, font());
+    m_percent = percent;
     repaint();
 }
 
 void ProgressBarBox::clear()
 {
     m_image = QImage();
+    m_percent = -1;
     repaint();
 }
 

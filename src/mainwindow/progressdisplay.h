@@ -17,6 +17,8 @@ public:
     void draw(double percent);
     void clear();
     const QImage &image() const { return m_image; }
+    // The percentage last drawn; -1 when the box is clear.
+    double percent() const { return m_percent; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -25,6 +27,7 @@ protected:
 private:
     QImage m_image;
     QColor m_foreground = Qt::black;
+    double m_percent = -1;
 };
 
 // The status line of the progress display (objectName "statusLine"): one line

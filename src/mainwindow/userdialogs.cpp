@@ -28,6 +28,15 @@ public:
         box.exec();
     }
 
+    void detailedMessage(QWidget *parent, const QString &text, const QString &details, Icon icon,
+                         const QString &title) override
+    {
+        QMessageBox box(toIcon(icon), title.isEmpty() ? programTitle() : title, text, QMessageBox::Ok, parent);
+        if (!details.isEmpty())
+            box.setDetailedText(details);
+        box.exec();
+    }
+
     Answer question(QWidget *parent, const QString &text, bool withCancel, Icon icon, const QString &title) override
     {
         QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;

@@ -30,6 +30,15 @@ public:
     // A message with only an OK button.
     virtual void message(QWidget *parent, const QString &text, Icon icon = NoIcon,
                          const QString &title = QString()) = 0;
+    // A message with only an OK button and `details` (when not empty) behind
+    // the box's details button, for a list too long for the box itself.
+    // Doubles that do not override it are shown the text alone.
+    virtual void detailedMessage(QWidget *parent, const QString &text, const QString &details, Icon icon = NoIcon,
+                                 const QString &title = QString())
+    {
+        (void)details;
+        message(parent, text, icon, title);
+    }
     // A question with Yes, No and (when withCancel) Cancel.
     virtual Answer question(QWidget *parent, const QString &text, bool withCancel = true,
                             Icon icon = QuestionIcon, const QString &title = QString()) = 0;

@@ -4,5 +4,7 @@
 
 bool WriteOutputFile(const QString &path, const QByteArray &bytes, QString *error)
 {
-    return Files::writeAtomic(path, bytes, error, Files::NewFileInPlace);
+    // Never in place, not even a new file: a run killed while writing would
+    // leave a cut file under its final name.
+    return Files::writeAtomic(path, bytes, error, Files::WriteOptions());
 }

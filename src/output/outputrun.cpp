@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
@@ -58,27 +60,36 @@ private:
 
 } // namespace
 
-WrittenPage FinishWrittenPage(const QString &writtenFile, const QByteArray &background, const QString &folder,
-                              const WorkFolder &work, const WorkFiles *inMemory)
+void FinishWrittenPage(WrittenPage &page, const QString &writtenFile, const QByteArray &background,
+                       const QString &folder, const WorkFolder &work, const WorkFiles *inMemory)
 {
-    WrittenPage page;
+    if (writtenFile.isEmpty())
+        return; // nothing was written (the page was not saved, or its name refused)
     // Only a page in the folder the user chose counts.
     if (QFileInfo(writtenFile).absolutePath() != QFileInfo(folder).absoluteFilePath()) {
+        page.ok = false;
         page.error = QStringLiteral("The page was written to %1 instead.").arg(QDir::toNativeSeparators(writtenFile));
-        return page;
+        return;
     }
-    page.ok = background.isEmpty() || OutputImages::copyImage(work, background, folder, &page.error, inMemory);
-    if (!page.ok)
-        page.unwrittenPictures << OutputImages::imagesFolder(folder) + QLatin1Char('/') + FileNames::fromBytes(background);
-    return page;
+    if (background.isEmpty())
+        return;
+    QString error;
+    if (OutputImages::copyImage(work, background, folder, &error, inMemory))
+        return;
+    const QString picture = OutputImages::imagesFolder(folder) + QLatin1Char('/') + FileNames::fromBytes(background);
+    if (!page.unwrittenPictures.contains(picture))
+        page.unwrittenPictures << picture;
+    if (page.ok || page.error.isEmpty())
+        page.error = error;
+    page.ok = false;
 }
 
 void OutputRunHost::startWritingShownPage(ProgramState &state, const QString &folder)
 {
     WrittenPage page;
     QString writtenFile;
-    if (writeShownPage(&writtenFile, &page.error, &page.unwrittenPictures))
-        page = FinishWrittenPage(writtenFile, shownBackgroundImage(), folder, state.work, state.filesInMemory);
+    page.ok = writeShownPage(&writtenFile, &page.error, &page.unwrittenPictures);
+    FinishWrittenPage(page, writtenFile, shownBackgroundImage(), folder, state.work, state.filesInMemory);
     m_written.push_back(page);
 }
 
@@ -115,22 +126,58 @@ QString OutputRun::previewQuestion(bool singlePage)
         : QStringLiteral("Your Quillmarket Website has been created. Do you want to preview it now?");
 }
 
+namespace {
+
+// The pictures by their paths inside the folder.
+QStringList picturesInFolder(const QString &folder, const QStringList &pictures)
+{
+    QStringList names;
+    const QDir into(folder);
+    for (const QString &picture : pictures)
+        names << QDir::toNativeSeparators(into.relativeFilePath(picture));
+    return names;
+}
+
+// The names of a list one per line, each after a line break: at most
+// `shown` of them, then how many more there are.
+QString listed(const QStringList &names, qsizetype shown, const QString &lineBreak)
+{
+    QString text;
+    for (qsizetype i = 0; i < names.size() && i < shown; ++i)
+        text += lineBreak + names[i];
+    if (names.size() > shown)
+        text += lineBreak + QStringLiteral("and %1 more").arg(names.size() - shown);
+    return text;
+}
+
+QString failureText(const QString &folder, const QStringList &pages, const QStringList &pictures, qsizetype shown,
+                    const QString &lineBreak)
+{
+    QString text = QStringLiteral("These pages could not be written completely to the folder ") + folder
+        + QLatin1Char(':') + lineBreak + listed(pages, shown, lineBreak);
+    if (!pictures.isEmpty())
+        text += lineBreak + lineBreak + QStringLiteral("These pictures could not be written:") + lineBreak
+            + listed(picturesInFolder(folder, pictures), shown, lineBreak);
+    return text;
+}
+
+} // namespace
+
 QString OutputRun::failureMessage(const QString &folder, const QStringList &pages, const QStringList &pictures,
                                   const QString &error)
 {
-    QString text = QStringLiteral("These pages could not be written completely to the folder ") + folder
-        + QLatin1Char(':') + CrLf;
-    for (const QString &page : pages)
-        text += CrLf + page;
-    if (!pictures.isEmpty()) {
-        text += CrLf + CrLf + QStringLiteral("These pictures could not be written:") + CrLf;
-        const QDir into(folder);
-        for (const QString &picture : pictures)
-            text += CrLf + QDir::toNativeSeparators(into.relativeFilePath(picture));
-    }
+    QString text = failureText(folder, pages, pictures, MaxNamesShown, CrLf);
     if (!error.isEmpty())
         text += CrLf + CrLf + error;
     return text;
+}
+
+QString OutputRun::failureDetails(const QString &folder, const QStringList &pages, const QStringList &pictures)
+{
+    if (pages.size() <= MaxNamesShown && pictures.size() <= MaxNamesShown)
+        return QString();
+    // The box's details are plain text with one line per name.
+    return failureText(folder, pages, pictures, std::max(pages.size(), pictures.size()), QStringLiteral("\n"));
 }
 
 OutputRun::Outcome OutputRun::run(bool singlePage)
@@ -209,11 +256,24 @@ OutputRun::Outcome OutputRun::run(bool singlePage)
     {
         int index;
         QString name;
+        QByteArray pageName;
         std::optional<WrittenPage> outcome;
+        bool statusShown = false;
     };
     std::deque<Started> started;
+    // The status line and the bar tell the pages as the run takes them, in
+    // list order, whatever the writers behind do: before each page its status,
+    // after it the bar. The page told is the first not yet taken, which may
+    // be some pages behind the one being loaded.
+    auto tellFirst = [&] {
+        if (started.empty() || started.front().statusShown)
+            return;
+        started.front().statusShown = true;
+        m_host.setStatus(statusText(started.front().pageName));
+    };
     auto account = [&](bool wait) {
         while (!started.empty()) {
+            tellFirst();
             Started &page = started.front();
             if (!page.outcome) {
                 page.outcome = m_host.takeWrittenPage(wait);
@@ -233,14 +293,15 @@ OutputRun::Outcome OutputRun::run(bool singlePage)
         }
     };
     for (int k = first; k <= last; ++k) {
-        Started page{k, Win1252::toUnicode(m_host.pageName(k)), std::nullopt};
-        if (m_host.selectPage(k, &error)) {
-            m_host.setStatus(statusText(m_host.pageName(k)));
-            m_host.startWritingShownPage(m_state, folder);
-        } else {
+        const QByteArray pageName = m_host.pageName(k);
+        Started page{k, Win1252::toUnicode(pageName), pageName, std::nullopt};
+        const bool shown = m_host.selectPage(k, &error);
+        if (!shown)
             page.outcome = WrittenPage{false, error, {}};
-        }
         started.push_back(std::move(page));
+        tellFirst();
+        if (shown)
+            m_host.startWritingShownPage(m_state, folder);
         account(false);
     }
     account(true);
@@ -260,7 +321,8 @@ OutputRun::Outcome OutputRun::run(bool singlePage)
     }
 
     if (!m_failedPages.isEmpty()) {
-        m_host.message(failureMessage(folder, m_failedPages, unwrittenPictures, firstError), true);
+        m_host.closingMessage(failureMessage(folder, m_failedPages, unwrittenPictures, firstError),
+                              failureDetails(folder, m_failedPages, unwrittenPictures));
         if (!notShownAgain.isEmpty())
             m_host.message(notShownAgain, true);
         return Outcome::Incomplete;

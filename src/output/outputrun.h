@@ -19,11 +19,14 @@ struct WrittenPage
     QStringList unwrittenPictures; // the pictures it needs that could not be written (their paths)
 };
 
-// The run's own part once the page writer has written a page: the page must
-// be in the folder chosen, and its background picture ("" for none) is copied
-// into the output images folder.
-WrittenPage FinishWrittenPage(const QString &writtenFile, const QByteArray &background, const QString &folder,
-                              const WorkFolder &work, const WorkFiles *inMemory);
+// The run's own part once the page writer has gone through a page: `page` is
+// what the writer made of it and `writtenFile` the page file it was to write
+// ("" when it wrote nothing). The page must be in the folder chosen; its
+// background picture ("" for none) is copied into the output images folder,
+// whatever became of the page file and its section pictures, and is added to
+// the unwritten pictures when it cannot be.
+void FinishWrittenPage(WrittenPage &page, const QString &writtenFile, const QByteArray &background,
+                       const QString &folder, const WorkFolder &work, const WorkFiles *inMemory);
 
 // What an output run needs from the program around it: the dialogs, the page
 // list with its page switch, the view button's page writing and the progress
@@ -37,6 +40,14 @@ public:
     virtual std::optional<QString> chooseFolder() = 0;
     // A message box with an OK button (warning: the exclamation icon).
     virtual void message(const QString &text, bool warning) = 0;
+    // The run's closing message about what it could not write: a warning
+    // with an OK button, and `details` (when not empty) behind the box's
+    // details button. The default shows the text alone.
+    virtual void closingMessage(const QString &text, const QString &details)
+    {
+        Q_UNUSED(details);
+        message(text, true);
+    }
     // OK and Cancel, exclamation icon; true for OK.
     virtual bool confirm(const QString &text) = 0;
     // Yes and No, question icon; true for Yes.
@@ -122,9 +133,14 @@ public:
     static QString duplicateWarning(const QByteArray &duplicateCodePages);
     static QString previewQuestion(bool singlePage);
     // The run's one message about what it could not write: the pages, the
-    // pictures (by their paths inside the folder) and the first reason.
+    // pictures (by their paths inside the folder) and the first reason. So
+    // that the box fits on the screen, each list names its first
+    // MaxNamesShown entries and then how many more there are ("and 12 more");
+    // failureDetails then holds both lists whole ("" when nothing was left out).
+    static constexpr int MaxNamesShown = 8;
     static QString failureMessage(const QString &folder, const QStringList &pages, const QStringList &pictures,
                                   const QString &error);
+    static QString failureDetails(const QString &folder, const QStringList &pages, const QStringList &pictures);
 
 private:
     ProgramState &m_state;

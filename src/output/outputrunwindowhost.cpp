@@ -88,8 +88,8 @@ struct OutputRunWindowHost::PageJob
         } else {
             built = FileNames::isSafeName(state.loadedPageName) && !state.outputFolder.isEmpty();
             written = WritePageHtml(page, state, options, &result);
-            if (pageComplete(result, written, &outcome.error, &outcome.unwrittenPictures))
-                outcome = FinishWrittenPage(result.filePath, page.settings.backgroundImage, folder, state.work, &files);
+            outcome.ok = pageComplete(result, written, &outcome.error, &outcome.unwrittenPictures);
+            FinishWrittenPage(outcome, result.filePath, page.settings.backgroundImage, folder, state.work, &files);
         }
         finished.set_value();
     }
@@ -118,6 +118,11 @@ std::optional<QString> OutputRunWindowHost::chooseFolder()
 void OutputRunWindowHost::message(const QString &text, bool warning)
 {
     UserDialogs::instance().message(&m_window, text, warning ? UserDialogs::WarningIcon : UserDialogs::NoIcon);
+}
+
+void OutputRunWindowHost::closingMessage(const QString &text, const QString &details)
+{
+    UserDialogs::instance().detailedMessage(&m_window, text, details, UserDialogs::WarningIcon);
 }
 
 bool OutputRunWindowHost::confirm(const QString &text)

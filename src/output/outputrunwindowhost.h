@@ -23,6 +23,7 @@ public:
 
     std::optional<QString> chooseFolder() override;
     void message(const QString &text, bool warning) override;
+    void closingMessage(const QString &text, const QString &details) override;
     bool confirm(const QString &text) override;
     bool askYesNo(const QString &text) override;
     void hideEditor() override;

@@ -9,6 +9,9 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 struct ToolRun
@@ -18,11 +21,28 @@ struct ToolRun
     QByteArray err;
 };
 
-ToolRun runTool(const QStringList &args)
+// Runs qmtool output; `fileSizeLimit` (when not 0) stops every file of the
+// child from growing past that many bytes, and the child is killed by the
+// system when a write goes past it (SIGXFSZ left at its default), as a run is
+// killed halfway through a file.
+ToolRun runTool(const QStringList &args, rlim_t fileSizeLimit = 0, bool *killed = nullptr)
 {
     QProcess process;
+    if (fileSizeLimit) {
+        process.setChildProcessModifier([fileSizeLimit] {
+            std::signal(SIGXFSZ, SIG_DFL);
+            rlimit limit;
+            if (getrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(77);
+            limit.rlim_cur = fileSizeLimit;
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(77);
+        });
+    }
     process.start(QStringLiteral(QM_BIN_DIR "/qmtool"), QStringList{"output"} + args);
     process.waitForFinished(60000);
+    if (killed)
+        *killed = process.exitStatus() == QProcess::CrashExit;
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
             process.readAllStandardError()};
 }
@@ -180,6 +200,82 @@ private Q_SLOTS:
         QVERIFY(!blocked.err.isEmpty());
         QCOMPARE(runTool({out.filePath("none.qmp"), out.path()}).exitCode, 1);
         QCOMPARE(runTool({m_project}).exitCode, 1);
+    }
+
+    // A picture that cannot be written (a folder stands in its place) is
+    // told with the page it belongs to and its reason, and the command fails;
+    // every other file is still written.
+    void unwrittenPicturesAreToldAndFail_data()
+    {
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("section picture") << "logo.gif" << "index.html";
+        QTest::newRow("background picture") << "paper.gif" << "index.html";
+        QTest::newRow("cart picture") << "cart.gif" << "Shop.html";
+    }
+    void unwrittenPicturesAreToldAndFail()
+    {
+        QFETCH(QString, picture);
+        QFETCH(QString, page);
+        QTemporaryDir out;
+        const QString blocked = out.filePath("images/" + picture);
+        QVERIFY(QDir().mkpath(blocked));
+        const ToolRun run = runTool({m_project, out.path()});
+        QCOMPARE(run.exitCode, 1);
+        const QString err = QString::fromLocal8Bit(run.err);
+        QVERIFY2(err.contains(QStringLiteral("error: %1: Cannot write %2: ").arg(page, blocked)), run.err.constData());
+        QVERIFY2(err.contains(QLatin1String("1 of 2 pages could not be written completely")), run.err.constData());
+        QVERIFY(QFileInfo(blocked).isDir());
+        for (const char *name : {"index.html", "Shop.html"})
+            QVERIFY(QFileInfo(out.filePath(QLatin1String(name))).isFile());
+        for (const char *name : {"logo.gif", "paper.gif", "cart.gif", "del.gif"})
+            if (picture != QLatin1String(name))
+                QVERIFY2(QFileInfo(out.filePath("images/" + QLatin1String(name))).isFile(), name);
+    }
+
+    // A run killed while it copies a picture (the system stops it as the
+    // picture outgrows the file-size limit) leaves no cut picture under the
+    // picture's name: a new one is not there, an old one is whole.
+    void aKilledRunLeavesNoCutPicture_data()
+    {
+        QTest::addColumn<bool>("oldPicture");
+        QTest::newRow("new picture") << false;
+        QTest::newRow("old picture") << true;
+    }
+    void aKilledRunLeavesNoCutPicture()
+    {
+        QFETCH(bool, oldPicture);
+        const QString siteFolder = m_dir.filePath(oldPicture ? "bigold" : "bignew");
+        QDir().mkpath(siteFolder);
+        const QByteArray big = gif(40, 20) + QByteArray(1 << 20, 'x');
+        addPage(siteFolder, "big.html", [&](SiteFixture &site) {
+            site.full(0);
+            site.designSection(0, "A large picture");
+            site.page.slot(0).bar.caption = "big.gif";
+            site.page.slot(0).image.left = 75;
+            site.writeImage("big.gif", big);
+        });
+        const QString project = siteFolder + ".qmp";
+        QString error;
+        QVERIFY2(WriteProjectFile(siteFolder, project, &error), qPrintable(error));
+
+        QTemporaryDir out;
+        const QString target = out.filePath("images/big.gif");
+        const QByteArray old = gif(30, 10) + QByteArray(300 * 1024, 'o');
+        if (oldPicture) {
+            QDir().mkpath(out.filePath("images"));
+            SiteFixture::writeTo(target, old);
+        }
+        bool killed = false;
+        runTool({project, out.path()}, 256 * 1024, &killed);
+        QVERIFY2(killed, "the run was to be killed while writing the picture");
+        if (oldPicture) {
+            QByteArray left;
+            QVERIFY(Files::readAll(target, &left));
+            QVERIFY(left == old);
+        } else {
+            QVERIFY2(!QFileInfo::exists(target), qPrintable(QString::number(QFileInfo(target).size())));
+        }
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <deque>
 #include <functional>
 
 namespace {
@@ -33,6 +34,7 @@ public:
     // What happened.
     QStringList log;
     QStringList messages;
+    QStringList details; // the closing message's details, one for each closing message
     QStringList questions;
     QList<int> written;
     QList<float> percents;
@@ -47,6 +49,11 @@ public:
 
     std::optional<QString> chooseFolder() override { log << "choose"; return folder; }
     void message(const QString &text, bool) override { messages << text; }
+    void closingMessage(const QString &text, const QString &detailText) override
+    {
+        messages << text;
+        details << detailText;
+    }
     bool confirm(const QString &text) override { questions << text; return confirmAnswer; }
     bool askYesNo(const QString &text) override { questions << text; return previewAnswer; }
     void hideEditor() override { log << "hideEditor"; }
@@ -83,6 +90,12 @@ public:
             *error = QStringLiteral("Disk full");
             return false;
         }
+        QFile f(m_state.outputFolder + QLatin1Char('/') + QString::fromLatin1(pages[shown]));
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        *writtenFile = f.fileName();
+        f.write(pages[shown]);
+        // The page is written, some of its pictures not.
         for (const QString &picture : failingPictures.value(shown)) {
             const QString path = m_state.outputFolder + QStringLiteral("/images/") + picture;
             *unwrittenPictures << path;
@@ -91,11 +104,6 @@ public:
         }
         if (!unwrittenPictures->isEmpty())
             return false;
-        QFile f(m_state.outputFolder + QLatin1Char('/') + QString::fromLatin1(pages[shown]));
-        if (!f.open(QIODevice::WriteOnly))
-            return false;
-        *writtenFile = f.fileName();
-        f.write(pages[shown]);
         if (badCodePages.contains(shown)) {
             m_state.duplicateCodesFound = 1;
             m_state.duplicateCodePages += "\r\n" + pages[shown];
@@ -432,6 +440,86 @@ private Q_SLOTS:
         QFile copy(outFolder() + QStringLiteral("/images/paper.gif"));
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), QByteArray("second"));
+    }
+
+    // A long list of what could not be written is cut in the message, which
+    // must fit on the screen, and given whole in its details; the background
+    // pictures are named with the section pictures, also on a page whose
+    // section pictures failed.
+    void longFailureListsAreCutWithTheWholeListInTheDetails()
+    {
+        FakeHost host(m_state);
+        host.folder = outFolder();
+        host.pages.clear();
+        host.backgrounds.clear();
+        QStringList pages, pictures;
+        for (int i = 0; i < 20; ++i) {
+            const QString n = QString::number(i).rightJustified(2, QLatin1Char('0'));
+            host.pages << ("page" + n + ".html").toLatin1();
+            host.backgrounds << ("back" + n + ".gif").toLatin1(); // not in the working folder
+            host.failingPictures[i] = QStringList{"pic" + n + ".jpg"};
+            pages << "page" + n + ".html";
+            pictures << "images/pic" + n + ".jpg" << "images/back" + n + ".gif";
+        }
+        host.selected = 0;
+        OutputRun run(m_state, host);
+        QCOMPARE(run.run(false), OutputRun::Outcome::Incomplete);
+        QCOMPARE(run.failedPages(), pages);
+        QCOMPARE(host.messages.size(), 1);
+        const QString crLf = QStringLiteral("\r\n");
+        QCOMPARE(host.messages[0], QStringLiteral("These pages could not be written completely to the folder ") + outFolder()
+                     + QStringLiteral(":") + crLf + crLf + pages.mid(0, 8).join(crLf) + crLf + QStringLiteral("and 12 more")
+                     + crLf + crLf + QStringLiteral("These pictures could not be written:") + crLf + crLf
+                     + pictures.mid(0, 8).join(crLf) + crLf + QStringLiteral("and 32 more") + crLf + crLf
+                     + QStringLiteral("Cannot write ") + outFolder() + QStringLiteral("/images/pic00.jpg: No space left on device"));
+        QCOMPARE(host.details, QStringList{QStringLiteral("These pages could not be written completely to the folder ")
+                                           + outFolder() + QStringLiteral(":\n\n") + pages.join(QLatin1Char('\n'))
+                                           + QStringLiteral("\n\nThese pictures could not be written:\n\n")
+                                           + pictures.join(QLatin1Char('\n'))});
+        checkRestored(host);
+
+        // A list that fits is given whole, without details.
+        FakeHost few(m_state);
+        few.folder = outFolder();
+        few.failingPictures[1] = QStringList{"one.jpg"};
+        QCOMPARE(OutputRun(m_state, few).run(false), OutputRun::Outcome::Incomplete);
+        QCOMPARE(few.details, QStringList{QString()});
+        QVERIFY(!few.messages.value(0).contains(QLatin1String("more")));
+    }
+
+    // The status line and the bar tell the pages in turn as the run takes
+    // them, before each page its name and after it the bar, however far the
+    // writers behind have got: here they finish a page only once two more
+    // are started, and the rest at the end.
+    void statusAndBarTellThePagesInTurn()
+    {
+        struct LaggingHost : FakeHost {
+            using FakeHost::FakeHost;
+            QStringList shown; // what the status line and the bar show, in order
+            std::deque<WrittenPage> pending;
+            void startWritingShownPage(ProgramState &state, const QString &folder) override
+            {
+                OutputRunHost::startWritingShownPage(state, folder);
+                pending.push_back(*OutputRunHost::takeWrittenPage(true));
+            }
+            std::optional<WrittenPage> takeWrittenPage(bool wait) override
+            {
+                if (pending.empty() || (!wait && pending.size() < 3))
+                    return std::nullopt;
+                const WrittenPage page = pending.front();
+                pending.pop_front();
+                return page;
+            }
+            void setStatus(const QString &text) override { shown << text; }
+            void setPercent(float percent) override { shown << QString::number(qRound(percent)) + QLatin1Char('%'); }
+        } host(m_state);
+        host.folder = outFolder();
+        host.pages = {"p1.html", "p2.html", "p3.html", "p4.html", "p5.html"};
+        host.previewAnswer = false;
+        QCOMPARE(OutputRun(m_state, host).run(false), OutputRun::Outcome::Created);
+        QCOMPARE(host.shown, (QStringList{"1%", "Writing p1.html ....", "20%", "Writing p2.html ....", "40%",
+                                          "Writing p3.html ....", "60%", "Writing p4.html ....", "80%",
+                                          "Writing p5.html ....", "100%"}));
     }
 
     void missingBackgroundPictureIsReported()

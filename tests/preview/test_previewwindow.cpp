@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -274,6 +275,8 @@ public:
         QString title;
         QString text;
         QString status;
+        QString details;
+        int height = 0; // the box's height as shown, or as its contents ask, whichever is more
     };
 
     explicit BoxAnswerer(MainWindow *window) : m_window(window)
@@ -284,6 +287,8 @@ public:
 
     QList<Seen> seen;
     QStringList ignorePrefixes{QStringLiteral("Font not found in section ")};
+    // Called with each box noted, before it is answered.
+    std::function<void(QMessageBox *)> onBox;
 
 private:
     void answer()
@@ -295,7 +300,10 @@ private:
         for (const QString &prefix : ignorePrefixes)
             ignored |= box->text().startsWith(prefix);
         if (!ignored)
-            seen << Seen{box->windowTitle(), box->text(), m_window->progressDisplay()->statusLine()->text()};
+            seen << Seen{box->windowTitle(), box->text(), m_window->progressDisplay()->statusLine()->text(),
+                         box->detailedText(), std::max(box->height(), box->sizeHint().height())};
+        if (!ignored && onBox)
+            onBox(box);
         QAbstractButton *button = box->button(QMessageBox::No);
         if (!button)
             button = box->button(QMessageBox::Ok);
@@ -842,6 +850,123 @@ private Q_SLOTS:
         // The pages themselves are written.
         QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{"a.html", "b.html"}));
         checkDesignView(s, QStringLiteral("a.html"));
+    }
+
+    // On a site of many pages whose pictures all fail, the closing message
+    // still fits on a 1200-pixel screen (with room for a title bar and a
+    // panel): it names the first pages and pictures and how many more, and
+    // its details name every one, the background pictures too.
+    void aLongClosingMessageFitsOnTheScreen()
+    {
+        const int pageCount = 20;
+        const QString project = m_out.path() + QStringLiteral("/longlist.qmp");
+        QVERIFY(writeSite(project, pageCount, [](const WorkFolder &work, Page &page, int i) {
+            const QByteArray n = QByteArray::number(i);
+            page.settings.backgroundImage = "back" + n + ".jpg";
+            bool ok = FixtureProject::put(work.imagePath(page.settings.backgroundImage),
+                                          FixtureProject::jpeg(8, 8, 0xff000000u));
+            for (int slot = 0; slot < 3; ++slot) {
+                SectionSlot &s = FixtureProject::section(page, slot);
+                FixtureProject::text(work, s, slot, 1, "Section of page " + n);
+                s.bar.caption = "pic" + n + "_" + QByteArray::number(slot) + ".jpg";
+                ok &= FixtureProject::put(work.imagePath(s.bar.caption), FixtureProject::jpeg(20, 10, 0xff3366aa));
+            }
+            return ok;
+        }));
+        Session s(project);
+        s.show(QStringLiteral("a.html"));
+        const QString folder = m_out.path() + QStringLiteral("/longlistblocked");
+        QStringList pages, pictures;
+        for (int i = 0; i < pageCount; ++i) {
+            pages << QString(QLatin1Char(char('a' + i))) + QStringLiteral(".html");
+            for (const QString &name : {QStringLiteral("pic%1_0.jpg").arg(i), QStringLiteral("pic%1_1.jpg").arg(i),
+                                        QStringLiteral("pic%1_2.jpg").arg(i), QStringLiteral("back%1.jpg").arg(i)}) {
+                pictures << QStringLiteral("images/") + name;
+                QVERIFY(QDir().mkpath(folder + QLatin1Char('/') + pictures.last()));
+            }
+        }
+        BoxAnswerer boxes(s.window.get());
+        // The screen with the closing message on it, to look at.
+        boxes.onBox = [](QMessageBox *box) {
+            if (!box->text().startsWith(QLatin1String("These pages")))
+                return;
+            QTest::qWait(300); // placed and framed by a window manager, if any
+            QGuiApplication::primaryScreen()->grabWindow(0).save(artefactPath(QStringLiteral("closing-message.png")));
+        };
+        outputWithTheProgramsBoxes(s, folder);
+
+        QCOMPARE(boxes.seen.size(), 2); // OK to the existing folder, then the closing message
+        const BoxAnswerer::Seen &closing = boxes.seen.last();
+        QVERIFY2(closing.text.startsWith(QStringLiteral("These pages could not be written completely to the folder ")
+                                         + folder),
+                 qPrintable(closing.text));
+        QVERIFY2(closing.height + 100 <= 1200, qPrintable(QString::number(closing.height)));
+        QVERIFY(closing.text.contains(QLatin1String("\r\nand 12 more\r\n")));
+        QVERIFY(closing.text.contains(QLatin1String("\r\nand 72 more\r\n")));
+        const QStringList detailLines = closing.details.split(QLatin1Char('\n'));
+        for (const QString &name : pages + pictures)
+            QVERIFY2(detailLines.contains(name), qPrintable(name));
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), pageCount); // the pages themselves are written
+        checkDesignView(s, QStringLiteral("a.html"));
+    }
+
+    // While Output Website writes the pages side by side, the status line and
+    // the bar tell them in turn, as they are shown: before each page its
+    // name, after it the bar, never a later page's name beside an earlier
+    // page's bar.
+    void statusLineAndBarTellThePagesInTurn()
+    {
+        const int pageCount = 12;
+        const QString project = m_out.path() + QStringLiteral("/inturn.qmp");
+        QVERIFY(writeSite(project, pageCount, [](const WorkFolder &work, Page &page, int i) {
+            for (int slot = 0; slot < 6; ++slot)
+                FixtureProject::text(work, FixtureProject::section(page, slot), slot, 1,
+                                     "Page " + QByteArray::number(i) + ", section " + QByteArray::number(slot));
+            return true;
+        }));
+        Session s(project);
+        s.window->resize(1000, 700);
+        s.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+        s.show(QStringLiteral("a.html"));
+        ProgressDisplay *progress = s.window->progressDisplay();
+
+        // What the two boxes show, as they are painted.
+        struct Painted : QObject
+        {
+            ProgressDisplay *progress;
+            QStringList shown;
+            QString status;
+            double percent = -1;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint && progress->isRunning()) {
+                    if (watched == progress->statusLine() && progress->statusLine()->text() != status) {
+                        status = progress->statusLine()->text();
+                        shown << status;
+                    } else if (watched == progress->barBox() && progress->barBox()->percent() != percent) {
+                        percent = progress->barBox()->percent();
+                        shown << QString::number(qRound(percent)) + QLatin1Char('%');
+                    }
+                }
+                return false;
+            }
+        } painted;
+        painted.progress = progress;
+        progress->statusLine()->installEventFilter(&painted);
+        progress->barBox()->installEventFilter(&painted);
+
+        const QString folder = m_out.path() + QStringLiteral("/inturnsite");
+        s.preview->setFolderChooser([folder] { return std::optional<QString>(folder); });
+        s.boxes.answers = {UserDialogs::No};
+        s.trigger(QStringLiteral("outputmenu"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), pageCount);
+
+        QStringList expected{QStringLiteral("1%")};
+        for (int i = 0; i < pageCount; ++i)
+            expected << QStringLiteral("Writing %1.html ....").arg(QLatin1Char(char('a' + i)))
+                     << QString::number(qRound(100.0f / float(pageCount) * float(i + 1))) + QLatin1Char('%');
+        QCOMPARE(painted.shown, expected);
     }
 
     // A page whose store went missing, or cannot be saved, fails on its own

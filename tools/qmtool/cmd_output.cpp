@@ -243,6 +243,9 @@ int output(const QStringList &arguments)
     fontsReady.join();
     loadAndWrite(jobs, stores, options);
 
+    // Every file the run meant to write and could not is told with its
+    // reason: the page, the section and cart pictures (which the writer
+    // leaves to the run to tell) and the background picture.
     int failed = 0;
     for (const PageJob &job : jobs) {
         for (const QString &w : job.warnings)
@@ -254,14 +257,23 @@ int output(const QStringList &arguments)
         }
         for (const OutputMessage &m : job.result.messages)
             printError(QStringLiteral("%1: %2%3").arg(job.name, m.title.isEmpty() ? QString() : m.title + QLatin1String(": "), m.text));
-        if (!job.backgroundError.isEmpty())
-            printError(QStringLiteral("%1: %2").arg(job.name, job.backgroundError));
+        bool complete = true;
+        for (const UnwrittenFile &file : job.result.unwritten) {
+            printError(QStringLiteral("error: %1: %2").arg(job.name, file.error));
+            complete = false;
+        }
+        if (!job.backgroundError.isEmpty()) {
+            printError(QStringLiteral("error: %1: %2").arg(job.name, job.backgroundError));
+            complete = false;
+        }
         if (job.result.badItemCode)
             printOut(DuplicateCodeWarning(job.pageName).replace("\r\n", "\n") + '\n');
         printOut("written: " + job.pageName + '\n');
+        if (!complete)
+            ++failed;
     }
     if (failed > 0)
-        return fail(QStringLiteral("%1 of %2 pages could not be written").arg(failed).arg(names.size()));
+        return fail(QStringLiteral("%1 of %2 pages could not be written completely").arg(failed).arg(names.size()));
     return 0;
 }
 
