@@ -974,6 +974,7 @@ bool MainWindow::savemenu_Click()
         request.startFolder = folderOf(m_dialogFileName);
         request.fileName = proposeLast ? QFileInfo(m_dialogFileName).fileName() : QString();
         path = UserDialogs::instance().saveFile(this, request);
+        fileDialogUsed(request, path);
         if (path.isEmpty()) {
             m_state.saveAsFlag = 0;
             return false;
@@ -1028,6 +1029,18 @@ bool MainWindow::savemenu_Click()
     return true;
 }
 
+void MainWindow::fileDialogUsed(const FileDialogRequest &request, const QString &chosen)
+{
+    if (!chosen.isEmpty()) {
+        m_dialogFileName = chosen;
+        return;
+    }
+    // Cancelled: the dialog keeps the name it was given (none when it was
+    // given none) and the folder it opened in.
+    const QString folder = request.startFolder.isEmpty() ? folderOf(m_dialogFileName) : request.startFolder;
+    m_dialogFileName = folder + QLatin1Char('/') + request.fileName;
+}
+
 bool MainWindow::menusaveas_Click()
 {
     m_state.saveAsFlag = 1;
@@ -1045,9 +1058,9 @@ void MainWindow::openmenu_Click()
     request.filter = QStringLiteral("Quillmarket Files (*.qmp)");
     request.startFolder = folderOf(m_state.savePath);
     const QString path = UserDialogs::instance().openFile(this, request);
+    fileDialogUsed(request, path);
     if (path.isEmpty())
         return;
-    m_dialogFileName = path;
     openProject(path);
 }
 
@@ -1134,9 +1147,9 @@ void MainWindow::templatemenu_Click()
     request.confirmOverwrite = true;
     request.startFolder = folderOf(m_state.templatePath);
     const QString path = UserDialogs::instance().saveFile(this, request);
+    fileDialogUsed(request, path);
     if (path.isEmpty())
         return;
-    m_dialogFileName = path;
     WaitCursor wait;
     QString error;
     if (!SavePageAsTemplate(m_page, m_state, FileNames::toBytes(m_pageList->currentText()), path, &error)) {

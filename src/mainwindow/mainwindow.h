@@ -20,6 +20,7 @@ class ParagraphCountGroup;
 class ProgressDisplay;
 class TextMeasurer;
 struct PageLoadHooks;
+struct FileDialogRequest;
 
 // What the view button shows (its caption): the design, the preview or the
 // update page.
@@ -93,6 +94,11 @@ public:
     QString siteName() const { return m_state.work.siteName(); }
     QString workRoot() const { return m_state.work.workRoot(); }
     QString templateFolder() const { return m_templateFolder; }
+    // The shared file dialog keeps the file name of its last use: each use
+    // (Open, Save, the template commands, the shop-items export and import)
+    // reports what it asked for and what came back (empty when cancelled).
+    // Save proposes that name again only when it names a project file.
+    void fileDialogUsed(const FileDialogRequest &request, const QString &chosen);
     QString commandLine() const { return m_commandLine; }
     ViewMode viewMode() const;
     // The page-type holder ("pagetype"), kept up to date by SetPageType.

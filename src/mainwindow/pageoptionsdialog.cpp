@@ -72,7 +72,7 @@ constexpr TwipRect subjectLabel            { 3720, 2685, 2100,  225};
 constexpr TwipRect mailsubject             { 5910, 2640, 2835,  300};
 constexpr TwipRect CurrencyLabel           { 3720, 3045, 2100,  225};
 constexpr TwipRect qmcurr                  { 5910, 3000, 2835,  315};
-constexpr TwipRect closeButton             { 7050, 3510, 1695,  495};
+constexpr TwipRect closeButton             { 6750, 3510, 1695,  495};
 // In rename mode Close moves into the panel's corner that stays in sight.
 constexpr TwipRect closeButtonRenaming     { 1890,  450, 1695,  495};
 } // namespace Controls
@@ -892,6 +892,7 @@ void PageOptionsDialog::onTemplateButtonClicked()
         request.startFolder = path.isEmpty() ? m_main->templateFolder() : path;
     }
     const QString chosen = UserDialogs::instance().openFile(this, request);
+    m_main->fileDialogUsed(request, chosen);
     if (chosen.isEmpty())
         return;
     st.templatePath = chosen;

@@ -92,10 +92,12 @@ QString chooseFile(MainWindow *main, bool forExport)
     request.title = forExport ? QStringLiteral("Export Shop Items") : QStringLiteral("Import Shop Items");
     request.filter = ShopItemsFile::DialogFilter;
     request.confirmOverwrite = forExport;
-    return withNormalPointer([&] {
+    const QString chosen = withNormalPointer([&] {
         UserDialogs &dialogs = UserDialogs::instance();
         return forExport ? dialogs.saveFile(main, request) : dialogs.openFile(main, request);
     });
+    main->fileDialogUsed(request, chosen);
+    return chosen;
 }
 
 void show(MainWindow *main, const ShopItemsOutcome &outcome)

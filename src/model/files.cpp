@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +22,16 @@ namespace Files {
 namespace Testing {
 SystemCall syncData = ::fdatasync;
 SystemCall closeFile = ::close;
+OpenUnnamed openUnnamed = [](const char *folder, mode_t mode) {
+#ifdef O_TMPFILE
+    return ::open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+#else
+    Q_UNUSED(folder);
+    Q_UNUSED(mode);
+    errno = EOPNOTSUPP;
+    return -1;
+#endif
+};
 } // namespace Testing
 
 bool readAll(const QString &path, QByteArray *bytes, QString *error)
@@ -159,6 +172,75 @@ QString linkTarget(const QString &path)
 
 } // namespace
 
+namespace {
+
+// The folder a path lies in, in the file system's encoding.
+QByteArray folderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+// What a Replacement of `target` names its new file: "<name>.qm", up to 13
+// lower-case letters and digits, ".part".
+constexpr char TemporaryInfix[] = ".qm";
+constexpr char TemporarySuffix[] = ".part";
+
+bool isTemporaryOf(const char *entry, const QByteArray &targetName)
+{
+    const QByteArrayView name(entry);
+    const qsizetype infix = sizeof TemporaryInfix - 1, suffix = sizeof TemporarySuffix - 1;
+    const qsizetype token = name.size() - targetName.size() - infix - suffix;
+    if (token < 1 || token > 13 || !name.startsWith(targetName) || !name.endsWith(TemporarySuffix)
+        || name.sliced(targetName.size(), infix).compare(TemporaryInfix) != 0)
+        return false;
+    const QByteArrayView middle = name.sliced(targetName.size() + infix, token);
+    return std::all_of(middle.begin(), middle.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+}
+
+// Removes what writers of `target` that were killed left beside it: files of
+// the temporary pattern that are regular, this user's, of one name only, and
+// locked by no writer (a writer holds its lock until its file has the final
+// name; a killed one holds none). Anything else is left alone, and so is
+// everything where locks cannot be taken.
+void removeLeftovers(const QByteArray &target)
+{
+    const QByteArray targetName = target.mid(target.lastIndexOf('/') + 1);
+    const int folder = ::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    DIR *listing = ::fdopendir(folder);
+    if (!listing) {
+        ::close(folder);
+        return;
+    }
+    while (const dirent *entry = ::readdir(listing)) {
+        if (!isTemporaryOf(entry->d_name, targetName))
+            continue;
+        const int fd = ::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info, now;
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == ::geteuid()
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && ::fstatat(folder, entry->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == info.st_dev
+            && now.st_ino == info.st_ino)
+            ::unlinkat(folder, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(listing); // closes `folder` too
+}
+
+// Whether an unnamed file can be given a name: through /proc/self/fd.
+bool canLinkUnnamed()
+{
+    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+    return can;
+}
+
+} // namespace
+
 Replacement::Replacement(const QString &path, WriteOptions options)
     : m_target(QFile::encodeName(options & FollowLink ? linkTarget(path) : path)), m_options(options)
 {
@@ -176,19 +258,66 @@ Replacement::Replacement(const QString &path, WriteOptions options)
         }
         // Made meanwhile: replaced as below.
     }
+    removeLeftovers(m_target);
+    m_fd = canLinkUnnamed() ? Testing::openUnnamed(folderOf(m_target).constData(), 0666) : -1;
+    if (m_fd >= 0)
+        ::flock(m_fd, LOCK_EX | LOCK_NB); // held until it has its final name
+    else
+        openNamed();
+    if (m_fd < 0)
+        return;
+    if (exists && S_ISREG(old.st_mode) && ::fchmod(m_fd, old.st_mode & 07777) != 0)
+        fail(errno);
+}
+
+QByteArray Replacement::temporaryName() const
+{
+    return m_target + TemporaryInfix + QByteArray::number(QRandomGenerator::global()->generate(), 36)
+        + TemporarySuffix;
+}
+
+// The new file under a name of its own from the start, locked; where locks
+// cannot be taken, unlocked (no Replacement removes a file it cannot lock).
+void Replacement::openNamed()
+{
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        m_temporary = m_target + ".qm" + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".part";
+        m_temporary = temporaryName();
         m_fd = ::open(m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (m_fd < 0 && errno != EEXIST)
             break;
+        if (m_fd < 0)
+            continue;
+        // Another Replacement of the target may have taken the file for a
+        // leftover between the open and the lock: then it is gone or going,
+        // and another name is taken.
+        struct stat info;
+        const bool locked = ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+        if ((!locked && errno == EWOULDBLOCK) || (::fstat(m_fd, &info) == 0 && info.st_nlink == 0)) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
     }
     if (m_fd < 0) {
         m_error = errno;
         m_temporary.clear();
-        return;
     }
-    if (exists && S_ISREG(old.st_mode) && ::fchmod(m_fd, old.st_mode & 07777) != 0)
-        fail(errno);
+}
+
+// Gives the unnamed file its temporary name: 0, or the error number.
+int Replacement::linkIn()
+{
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = temporaryName();
+        if (::linkat(AT_FDCWD, self, AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            m_temporary = name;
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
 }
 
 Replacement::~Replacement()
@@ -231,6 +360,22 @@ bool Replacement::commit()
     if ((m_options & SyncToDisk) && Testing::syncData(m_fd) != 0 && errno != EINVAL && errno != ENOTSUP
         && errno != ENOSYS)
         return fail(errno);
+    if (m_temporary.isEmpty()) {
+        if (const int code = linkIn())
+            return fail(code);
+    }
+    // The lock stays, through a second descriptor, until the file has its
+    // final name.
+    const int lockHolder = m_temporary != m_target ? ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0) : -1;
+    struct Release
+    {
+        int fd;
+        ~Release()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } release{lockHolder};
     // A close can report a write the file system took on trust and could not
     // carry out (a quota, a network file system): the file is not whole.
     const int fd = std::exchange(m_fd, -1);
@@ -242,9 +387,7 @@ bool Replacement::commit()
     if ((m_options & SyncToDisk) && (m_options & SyncFolder)) {
         // The new name on disk too. The file is in place by now whatever
         // this gives: a failure here is not one of the write.
-        const qsizetype slash = m_target.lastIndexOf('/');
-        const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : m_target.left(slash);
-        const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int dir = ::open(folderOf(m_target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir >= 0) {
             ::fsync(dir);
             ::close(dir);

@@ -59,13 +59,22 @@ enum WriteOption {
 Q_DECLARE_FLAGS(WriteOptions, WriteOption)
 
 // A file written anew beside the one it replaces: the bytes go into a new
-// file in the same folder ("<name>.qm<random>.part", made with O_EXCL and
-// O_NOFOLLOW), which is renamed over the old one only when every
+// file in the same folder, which is renamed over the old one only when every
 // byte reached it, so a failure at any point leaves the old file as it was
-// and no new one behind. The new file keeps the permissions of the file it
-// replaces (a new one gets 0666 less the umask). Every failure is kept: write()
-// after one does nothing, and commit() returns false with the system's
-// reason in errorString(). Dropped without commit(), nothing changes.
+// and no new one behind. The new file has no name while it is written (an
+// unnamed file, O_TMPFILE): a process killed meanwhile leaves nothing in the
+// folder. At commit() it is linked in as "<name>.qm<random>.part" and at
+// once renamed over the target. Where the file system makes no unnamed
+// files it is written under that name (made with O_EXCL and O_NOFOLLOW)
+// from the start.
+// A writer holds a lock (flock) on its new file until it has its final name,
+// so a file of that pattern nobody holds is a leftover of a writer that was
+// killed: each Replacement removes those of its own target (regular files of
+// this user with no other name, nothing else) before it writes.
+// The new file keeps the permissions of the file it replaces (a new one gets
+// 0666 less the umask). Every failure is kept: write() after one does
+// nothing, and commit() returns false with the system's reason in
+// errorString(). Dropped without commit(), nothing changes.
 class Replacement
 {
 public:
@@ -82,9 +91,12 @@ public:
 private:
     bool fail(int code);
     void discard();
+    QByteArray temporaryName() const;
+    void openNamed();
+    int linkIn();
 
     QByteArray m_target;    // in the file system's encoding
-    QByteArray m_temporary; // the new file's name; m_target when written in place
+    QByteArray m_temporary; // the new file's name; m_target when written in place; empty while unnamed
     int m_fd = -1;
     int m_error = 0;
     WriteOptions m_options;

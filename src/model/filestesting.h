@@ -1,11 +1,18 @@
 #pragma once
 
 // Stand-ins for system calls of the file layer whose failures a test cannot
-// bring about on a local disk (a sync or a close that reports a lost write).
+// bring about on a local disk (a sync or a close that reports a lost write,
+// a file system that cannot make an unnamed file).
 // The program never sets them; a test replaces one, runs a write and puts the
 // real call back.
+#include <sys/types.h>
+
 namespace Files::Testing {
 using SystemCall = int (*)(int fd);
 extern SystemCall syncData;  // ::fdatasync
 extern SystemCall closeFile; // ::close of a written file
+// ::open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, mode): an unnamed file in
+// the folder, or -1 (EOPNOTSUPP and the like where the file system has none).
+using OpenUnnamed = int (*)(const char *folder, mode_t mode);
+extern OpenUnnamed openUnnamed;
 } // namespace Files::Testing

@@ -300,9 +300,14 @@ bool UnpackProjectFile(const QString &projectPath, const QString &folder, QStrin
 
 QString ProjectBaseName(const QString &projectPath)
 {
+    // The file name less its last four characters, whatever they are (the
+    // extension of "shop.qmp", "shop.bak" or "shop.txt"); a name of four
+    // characters or fewer leaves nothing.
     QString name = QFileInfo(projectPath).fileName();
-    if (name.endsWith(QLatin1String(".qmp"), Qt::CaseInsensitive))
-        name.chop(4);
+    const QList<uint> characters = name.toUcs4();
+    name = characters.size() > 4 ? QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()),
+                                                     characters.size() - 4)
+                                 : QString();
     while (name.startsWith(QLatin1Char('.')))
         name.remove(0, 1);
     while (name.toUtf8().size() > 200)

@@ -56,8 +56,9 @@ bool UnpackProjectFile(const QString &projectPath, const QString &folder, QStrin
 // which must then outlive them.
 bool UnpackProjectPages(QIODevice &in, QMap<QString, QByteArray> *pages, QStringList *warnings, QString *error);
 
-// The working-folder base name of a project file: its file name less a ".qmp"
-// extension (any letter case), never hidden or empty ("untitled" then).
+// The working-folder base name of a project file: its file name less its
+// last four characters ("shop.qmp" and "shop.bak" both give "shop"), never
+// hidden (leading dots dropped) or empty ("untitled" then).
 QString ProjectBaseName(const QString &projectPath);
 
 // The Save command's work once the caller has chosen state.savePath: saves the

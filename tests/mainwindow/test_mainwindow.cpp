@@ -73,6 +73,8 @@ private Q_SLOTS:
     void workingFoldersGoWithTheSite();
     void openRefusesAFileWithoutSignature();
     void saveAsTemplate();
+    void saveProposesTheSharedDialogsLastName_data();
+    void saveProposesTheSharedDialogsLastName();
     void viewButton();
     void editCommandsActOnTheFocusedControl();
     void laterPartsPlugInTheirCommands();
@@ -837,6 +839,71 @@ void TestMainWindow::saveAsTemplate()
     QCOMPARE(f.dialogs.saveRequests[1].startFolder, f.home.path());
     QCOMPARE(w.state().templatePath, f.path(QStringLiteral("home.qtp")));
     QVERIFY(f.dialogs.messages.isEmpty());
+}
+
+// The file dialog is one, shared by Open, Save, the template commands and the
+// shop-items export and import: Save As proposes the name the dialog last
+// held when that is a project file's, and no name otherwise, in the folder
+// of the dialog's last use.
+void TestMainWindow::saveProposesTheSharedDialogsLastName_data()
+{
+    QTest::addColumn<QString>("use");    // the command run between two Save As
+    QTest::addColumn<QString>("answer"); // what the dialog returns ("" cancels)
+    QTest::addColumn<QString>("proposed");
+    QTest::addColumn<QString>("folder"); // under the test's home ("" the home itself)
+    QTest::newRow("nothing between") << "" << "" << "copy.qmp" << "";
+    QTest::newRow("open") << "openmenu" << "sub/other.qmp" << "other.qmp" << "sub";
+    QTest::newRow("open cancelled") << "openmenu" << "" << "" << "";
+    QTest::newRow("export") << "exportmenu" << "sub/items.csv" << "" << "sub";
+    QTest::newRow("export cancelled") << "exportmenu" << "" << "" << "";
+    QTest::newRow("import") << "importmenu" << "sub/items.csv" << "" << "sub";
+    QTest::newRow("save page as template") << "templatemenu" << "sub/home.qtp" << "" << "sub";
+    QTest::newRow("create from template") << "templateButton" << "sub/home.qtp" << "" << "sub";
+}
+
+void TestMainWindow::saveProposesTheSharedDialogsLastName()
+{
+    QFETCH(QString, use);
+    QFETCH(QString, answer);
+    QFETCH(QString, proposed);
+    QFETCH(QString, folder);
+    Fixture f;
+    QVERIFY(QDir(f.home.path()).mkpath(QStringLiteral("sub")));
+    writeThreePageProject(f.path(QStringLiteral("sub/other.qmp")));
+    writeFile(f.path(QStringLiteral("sub/items.csv")), "\"A1\",\"Red hat\",5.00\r\n");
+    MainWindow w;
+    f.dialogs.openAnswers = {f.path(QStringLiteral("sub/other.qmp"))};
+    w.openmenu_Click();
+    w.runDeferredNow();
+    w.selectPage(QStringLiteral("index.html"));
+    f.dialogs.saveAnswers = {f.path(QStringLiteral("copy.qmp"))};
+    QVERIFY(w.menusaveas_Click());
+    if (use == QLatin1String("templateButton")) {
+        QVERIFY(w.state().templatePath.isEmpty() || !w.state().templatePath.endsWith(QLatin1String(".qtp")));
+        w.newpagemenu_Click();
+        QVERIFY(PageOptionsDialog::loaded());
+        auto *button = PageOptionsDialog::loaded()->findChild<QPushButton *>(QStringLiteral("templateButton"));
+        QVERIFY(button);
+        f.dialogs.openAnswers = {f.path(answer)};
+        button->click();
+        PageOptionsDialog::unloadIfOpen(&w);
+    } else if (!use.isEmpty()) {
+        (answer.endsWith(QLatin1String(".qmp")) || use == QLatin1String("importmenu") ? f.dialogs.openAnswers
+                                                                                     : f.dialogs.saveAnswers) =
+            answer.isEmpty() ? QStringList() : QStringList{f.path(answer)};
+        w.state().modified = NotModified; // Open asks no question
+        w.menuAction(use)->trigger();
+        QVERIFY(f.dialogs.openAnswers.isEmpty() && f.dialogs.saveAnswers.isEmpty());
+    }
+
+    const qsizetype asked = f.dialogs.saveRequests.size();
+    f.dialogs.saveAnswers.clear();
+    QVERIFY(!w.menusaveas_Click()); // cancelled
+    QCOMPARE(f.dialogs.saveRequests.size(), asked + 1);
+    QCOMPARE(f.dialogs.saveRequests.last().fileName, proposed);
+    QCOMPARE(f.dialogs.saveRequests.last().startFolder, folder.isEmpty() ? f.home.path() : f.path(folder));
+    PageOptionsDialog::unloadIfOpen(&w);
+    w.state().modified = NotModified;
 }
 
 void TestMainWindow::viewButton()

@@ -508,6 +508,37 @@ private Q_SLOTS:
         QCOMPARE(control<QPushButton>("deleteButton")->isVisible(), !renaming);
     }
 
+    // The buttons on the settings panel stand where the design puts them
+    // (twips inside the panel, 15 to the pixel), in options mode and after a
+    // key has turned the dialog into rename mode; each is inside the dialog.
+    void panelButtonPlaces()
+    {
+        createPage(QStringLiteral("Shop"));
+        PageOptionsDialog::unloadIfOpen(m_main.get());
+        flushDeletes();
+        PageOptionsDialog::showOptions(m_main.get());
+        QCOMPARE(dialog()->mode(), PageOptionsDialog::Mode::Options);
+        auto *close = control<QPushButton>("closeButton");
+        auto *remove = control<QPushButton>("deleteButton");
+        auto *renameCancel = control<QPushButton>("renameCancelButton");
+        QVERIFY(close && remove && renameCancel);
+        const auto inDialog = [this](QWidget *button) {
+            return dialog()->rect().contains(QRect(button->mapTo(dialog(), QPoint(0, 0)), button->size()));
+        };
+        QCOMPARE(close->text(), QStringLiteral("Close"));
+        QCOMPARE(close->geometry(), QRect(6750 / 15, 3510 / 15, 1695 / 15, 495 / 15));
+        QCOMPARE(remove->geometry(), QRect(0, 480 / 15, 1815 / 15, 375 / 15));
+        QVERIFY(inDialog(close));
+
+        QTest::keyClick(control<QLineEdit>("nameBox"), Qt::Key_End);
+        QCOMPARE(dialog()->mode(), PageOptionsDialog::Mode::Rename);
+        QCOMPARE(close->text(), QStringLiteral("OK"));
+        QCOMPARE(close->geometry(), QRect(1890 / 15, 450 / 15, 1695 / 15, 495 / 15));
+        QCOMPARE(renameCancel->geometry(), QRect(90 / 15, 450 / 15, 1695 / 15, 495 / 15));
+        QVERIFY(inDialog(close));
+        QVERIFY(inDialog(renameCancel));
+    }
+
     void renameToOwnNameChangesNothing()
     {
         createPage(QStringLiteral("Shop"));

@@ -316,24 +316,47 @@ private Q_SLOTS:
         }
     }
 
+    // The site is named after the project file: its name less the last four
+    // characters, whatever they are; a name that would come out empty or
+    // hidden is not used as it stands. Opening the file names the working
+    // folder base + "." + four digits and the site base.
     void baseName_data()
     {
-        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("base");
-        QTest::newRow("plain") << "/home/u/Sites/shop.qmp" << "shop";
-        QTest::newRow("upper case") << "/x/SHOP.QMP" << "SHOP";
-        QTest::newRow("no extension") << "/x/shop" << "shop";
-        QTest::newRow("other extension") << "/x/shop.qmt" << "shop.qmt";
-        QTest::newRow("two dots") << "/x/my.shop.qmp" << "my.shop";
-        QTest::newRow("only the extension") << "/x/.qmp" << "untitled";
-        QTest::newRow("hidden") << "/x/.shop" << "shop";
-        QTest::newRow("short") << "ab" << "ab";
+        QTest::newRow("plain") << "shop.qmp" << "shop";
+        QTest::newRow("upper case") << "SHOP.QMP" << "SHOP";
+        QTest::newRow("other extension") << "shop.bak" << "shop";
+        QTest::newRow("page store extension") << "shop.qmt" << "shop";
+        QTest::newRow("longer extension") << "shop.html" << "shop.";
+        QTest::newRow("two dots") << "my.shop.qmp" << "my.shop";
+        QTest::newRow("five characters") << "shops" << "s";
+        QTest::newRow("characters, not bytes") << QStringLiteral("caf\u00e9s.x\U0001F6D2\U0001F6D2") << QStringLiteral("caf\u00e9s");
+        QTest::newRow("four characters: nothing left") << "shop" << "untitled";
+        QTest::newRow("short") << "ab" << "untitled";
+        QTest::newRow("only the extension") << ".qmp" << "untitled";
+        QTest::newRow("hidden after the cut") << ".shop" << "untitled";
+        QTest::newRow("hidden") << "..shop.qmp" << "shop";
     }
     void baseName()
     {
-        QFETCH(QString, path);
+        QFETCH(QString, file);
         QFETCH(QString, base);
-        QCOMPARE(ProjectBaseName(path), base);
+        QCOMPARE(ProjectBaseName(QStringLiteral("/home/u/Sites/") + file), base);
+
+        Site site;
+        const QString path = site.root.path() + QLatin1Char('/') + file;
+        writeFile(path, Signature + entry(store("a.html", 30)));
+        QStringList warnings;
+        QString error;
+        QVERIFY2(OpenSite(site.state, path, &warnings, &error), qPrintable(error));
+        const QString workName = site.state.work.workName();
+        QVERIFY2(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(base) + QStringLiteral("\\.[1-9][0-9]{3}$"))
+                     .match(workName)
+                     .hasMatch(),
+                 qPrintable(workName));
+        QCOMPARE(site.state.work.siteName(), base);
+        QVERIFY(QFileInfo(site.state.work.path()).isDir());
     }
 
     void saveRenamesTheFolderAndPacksThePageShown()

@@ -16,8 +16,10 @@
 #include "storage/projectfile.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <cerrno>
+#include <csignal>
 #include <functional>
 #include <sched.h>
 #include <sys/mount.h>
@@ -616,6 +618,104 @@ private Q_SLOTS:
         QVERIFY(!Files::overwrite(work.path() + "/folder.tmp", "x", &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(QFileInfo(work.path() + "/folder.tmp").isDir());
+    }
+
+    // A save killed (SIGKILL) in the middle of its write: the target keeps its
+    // old bytes, and no temporary file outlives the next save to the same
+    // place; where the file system makes unnamed files, nothing is left even
+    // before it. Files of names like the temporaries' that are not the
+    // program's leftovers (a folder, links, a file with another name, other
+    // names, a writer still at work) are left alone.
+    void killedWriteLeavesNoTemporary_data()
+    {
+        QTest::addColumn<bool>("unnamed");
+        QTest::newRow("unnamed file") << true;
+        QTest::newRow("file system without unnamed files") << false;
+    }
+    void killedWriteLeavesNoTemporary()
+    {
+        QFETCH(bool, unnamed);
+        const Files::Testing::OpenUnnamed real = Files::Testing::openUnnamed;
+        if (!unnamed)
+            Files::Testing::openUnnamed = +[](const char *, mode_t) {
+                errno = EOPNOTSUPP;
+                return -1;
+            };
+        const auto restore = qScopeGuard([real] { Files::Testing::openUnnamed = real; });
+
+        QTemporaryDir dir;
+        const QString folder = dir.path();
+        const QString target = folder + "/site.qmp";
+        writeFile(target, OldBytes);
+        const QByteArray users = "the user's";
+        writeFile(folder + "/keep.txt", users);
+        QVERIFY(QDir(folder).mkdir("site.qmp.qmdir.part"));
+        QVERIFY(QFile::link(folder + "/keep.txt", folder + "/site.qmp.qmlink.part"));
+        QCOMPARE(::link(QFile::encodeName(folder + "/keep.txt").constData(),
+                        QFile::encodeName(folder + "/site.qmp.qmhard.part").constData()),
+                 0);
+        const QStringList lookAlikes = {"site.qmp.qm.part", "site.qmp.qmABC.part", "site.qmp.qmabc.part.bak",
+                                        "site.qmp.qmab-c.part", "site.qmp.qm12345678901234.part",
+                                        "other.qmp.qmabc.part", "xsite.qmp.qmabc.part", "site.qmp.qmabc"};
+        for (const QString &name : lookAlikes)
+            writeFile(folder + "/" + name, users);
+        const QStringList before = entries(folder);
+
+        // The writer stops after 8 MiB, tells, and is killed.
+        int ready[2];
+        QCOMPARE(::pipe(ready), 0);
+        const pid_t pid = ::fork();
+        QVERIFY(pid >= 0);
+        if (pid == 0) {
+            ::close(ready[0]);
+            Files::Replacement out(target, Files::KeptFile);
+            const QByteArray piece(1 << 20, 'x');
+            for (int i = 0; i < 8; ++i)
+                out.write(piece);
+            if (::write(ready[1], "w", 1) != 1)
+                ::_exit(2);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char told = 0;
+        const ssize_t n = ::read(ready[0], &told, 1);
+        ::close(ready[0]);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        QCOMPARE(n, ssize_t(1));
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        QCOMPARE(readFile(target), OldBytes);
+        // The files besides those made before, by size: a new file may take
+        // a leftover's name (the child draws the same random names as this
+        // process) and even its inode number, not its 8 MiB.
+        const auto added = [&] {
+            QList<qint64> sizes;
+            for (const QString &name : entries(folder))
+                if (!before.contains(name))
+                    sizes << QFileInfo(folder + "/" + name).size();
+            return sizes;
+        };
+        const qint64 killedSize = 8 << 20;
+        QCOMPARE(added(), unnamed ? QList<qint64>() : QList<qint64>{killedSize});
+
+        // Another writer of the file at work meanwhile, then the next save:
+        // the leftover is gone, the other writer's file stays.
+        Files::Replacement live(target, Files::KeptFile);
+        QVERIFY(live.write("written meanwhile"));
+        QString error;
+        QVERIFY2(Files::writeAtomic(target, "new", &error, Files::KeptFile), qPrintable(error));
+        QCOMPARE(readFile(target), QByteArray("new"));
+        QCOMPARE(added(), unnamed ? QList<qint64>() : QList<qint64>{qint64(sizeof "written meanwhile" - 1)});
+        QVERIFY2(live.commit(), qPrintable(live.errorString()));
+        QCOMPARE(readFile(target), QByteArray("written meanwhile"));
+        QCOMPARE(entries(folder), before);
+        for (const QString &name : lookAlikes + QStringList{"keep.txt", "site.qmp.qmlink.part", "site.qmp.qmhard.part"})
+            QCOMPARE(readFile(folder + "/" + name), users);
+        QVERIFY(QFileInfo(folder + "/site.qmp.qmlink.part").isSymLink());
+        QVERIFY(QFileInfo(folder + "/site.qmp.qmdir.part").isDir());
     }
 
     // A file the user chose, reached through a link of theirs (a project
