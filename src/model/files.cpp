@@ -19,6 +19,7 @@ namespace Files {
 namespace Testing {
 SystemCall syncData = ::fdatasync;
 SystemCall closeFile = ::close;
+ReadCall readData = [](int fd, void *buffer, unsigned long size) -> long { return ::read(fd, buffer, size); };
 } // namespace Testing
 
 bool readAll(const QString &path, QByteArray *bytes, QString *error)
@@ -72,7 +73,7 @@ bool readOpen(int fd, QByteArray *bytes, QString *error, Version *version)
     for (;;) {
         if (filled == data.size())
             data.resize(data.size() * 2 + 4096);
-        const ssize_t n = ::read(fd, data.data() + filled, size_t(data.size() - filled));
+        const ssize_t n = Testing::readData(fd, data.data() + filled, size_t(data.size() - filled));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {

@@ -1,11 +1,14 @@
 #pragma once
 
 // Stand-ins for system calls of the file layer whose failures a test cannot
-// bring about on a local disk (a sync or a close that reports a lost write).
+// bring about on a local disk (a sync or a close that reports a lost write, a
+// read error of a file that is there, which root meets no permission for).
 // The program never sets them; a test replaces one, runs a write and puts the
 // real call back.
 namespace Files::Testing {
 using SystemCall = int (*)(int fd);
 extern SystemCall syncData;  // ::fdatasync
 extern SystemCall closeFile; // ::close of a written file
+using ReadCall = long (*)(int fd, void *buffer, unsigned long size);
+extern ReadCall readData; // ::read of a file read whole
 } // namespace Files::Testing
