@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <cerrno>
 #include <memory>
@@ -60,15 +62,44 @@ public:
     }
 };
 
-// The dialog doubles, whose file dialogs run the event loop a while as a modal
-// dialog does (the deferred work runs meanwhile).
+// The dialog doubles, as modal as the program's own: file dialogs run the
+// event loop a while (the deferred work runs meanwhile), and every message is
+// a modal box over the main window, answered with Enter once it has been up
+// for a tick, after which the window system hands the activation back.
 class ModalDialogs : public FakeDialogs
 {
 public:
+    std::function<void()> whileUp; // what happens while a file dialog is up
     QString saveFile(QWidget *parent, const FileDialogRequest &request) override
     {
+        if (whileUp)
+            whileUp();
         QTest::qWait(60);
         return FakeDialogs::saveFile(parent, request);
+    }
+
+    void message(QWidget *parent, const QString &text, Icon, const QString &title) override
+    {
+        messages << text;
+        if (messages.size() > 8)
+            return; // a loop of boxes ends here and shows in the count
+        QMessageBox box(QMessageBox::Warning, title.isEmpty() ? programTitle() : title, text, QMessageBox::Ok, parent);
+        QTimer closer;
+        bool seen = false;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QApplication::activeModalWidget() != &box || !box.isVisible())
+                return;
+            if (!seen) {
+                seen = true;
+                return;
+            }
+            closer.stop();
+            QTest::keyClick(&box, Qt::Key_Return);
+        });
+        closer.start(20);
+        box.exec();
+        if (QWidget *window = parent ? parent->window() : nullptr; window && window->isVisible())
+            UiDriver::activate(window);
     }
 };
 
@@ -236,8 +267,13 @@ private Q_SLOTS:
         const QString chosen = path(menu + (menu == QLatin1String("templatemenu") ? QStringLiteral(".qtp")
                                                                                 : QStringLiteral(".csv")));
         m_dialogs.saveAnswers = {chosen};
+        // While the command's dialog is up the page list takes the focus, as
+        // the focus the hidden editor hands on comes to it in the window of
+        // a window system: that asks for a save of the page shown too.
+        m_dialogs.whileUp = [this] { w().pageList()->setFocus(Qt::TabFocusReason); };
         int runs = 0;
         m_parts.preview->setFolderChooser([&] {
+            m_dialogs.whileUp();
             QTest::qWait(60); // the folder dialog is up a while
             return std::optional<QString>(path(QStringLiteral("site-%1-%2").arg(menu).arg(++runs)));
         });
