@@ -400,6 +400,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
+    const CommandScope command(this);
     runDeferredNow(); // a deletion or an edit still waiting must count
     if (viewMode() == ViewMode::PreviewShown)
         onViewButtonClicked();
@@ -546,6 +547,7 @@ void MainWindow::refreshMenus()
 
 void MainWindow::runCommand(const QString &name)
 {
+    const CommandScope command(this);
     // Commands other parts of the program have given the main window.
     if (const auto it = m_commands.constFind(name); it != m_commands.cend()) {
         const auto handler = it.value(); // the handler may replace itself
@@ -642,6 +644,7 @@ void MainWindow::selectPage(const QString &pageName)
 
 void MainWindow::pageListIndexChanged(int)
 {
+    const CommandScope command(this);
     // A change of the chosen entry (by the user or by code) switches pages;
     // the activation that follows a user's choice must not switch again.
     m_indexChangeRanSwitch = true;
@@ -652,6 +655,7 @@ void MainWindow::pageListIndexChanged(int)
 
 void MainWindow::pageListActivated(int)
 {
+    const CommandScope command(this);
     if (m_indexChangeRanSwitch) {
         m_indexChangeRanSwitch = false;
         return;
@@ -712,6 +716,7 @@ void MainWindow::pagename_Click()
     const QString name = m_pageList->currentText();
     QStringList warnings;
     m_loadFailure.clear();
+    m_loadFailureUnread = false;
     if (!name.isEmpty()) {
         m_siteCommandsEnabled = true;
         // A save of the page being left that is still waiting is written
@@ -734,14 +739,24 @@ void MainWindow::pagename_Click()
         }
         // The load replaces the section files and pictures of the page left.
         m_shownPageSaveFailed = false;
-        warnings = loadShownPage(&m_loadFailure);
+        QString unread;
+        warnings = loadShownPage(&m_loadFailure, &unread);
+        const QString storeFile = FileNames::pageStoreFile(FileNames::toBytes(name));
+        if (!unread.isEmpty()) {
+            m_loadFailure = unread;
+            m_loadFailureUnread = true;
+            m_unreadStores.insert(storeFile);
+        } else {
+            m_unreadStores.remove(storeFile);
+        }
         if (!m_loadFailure.isEmpty()) {
-            // Its working files are not whole: the page is not shown, so
-            // nothing saves its store from them, and the store stays as it is.
+            // Its working files are not whole, or its store could not be
+            // read: the page is not shown, so nothing saves its store from
+            // what the load left, and the store stays as it is.
             dropPageNotLoaded();
             warnings.clear();
             if (!outputRunning) // an output run names the page among those it could not write
-                warnings << pageNotLoadedMessage(name, m_loadFailure);
+                warnings << lastLoadFailureMessage(name);
         } else {
             m_designWindow->setCoverVisible(false);
         }
@@ -789,7 +804,12 @@ bool MainWindow::savePageStore()
     if (!SavePageStore(m_page, m_state, &error)) {
         if (shownPage)
             m_shownPageSaveFailed = true;
-        UserDialogs::instance().message(this, error, UserDialogs::WarningIcon);
+        // Within one command the first failure speaks for the saves after it.
+        const bool told = m_commandDepth > 0 && m_pageSaveFailureTold;
+        if (m_commandDepth > 0)
+            m_pageSaveFailureTold = true;
+        if (!told)
+            UserDialogs::instance().message(this, error, UserDialogs::WarningIcon);
         return false;
     }
     if (shownPage)
@@ -845,6 +865,32 @@ static void measurePagesAhead(const TextMeasurer &measurer, const ProgramState &
     measurer.measureAhead(storeTexts(FileNames::toBytes(pageList->currentText()), nullptr));
 }
 
+MainWindow::CommandScope::CommandScope(MainWindow *window) : m_window(window)
+{
+    ++m_window->m_commandDepth;
+}
+
+MainWindow::CommandScope::~CommandScope()
+{
+    if (--m_window->m_commandDepth == 0)
+        m_window->m_pageSaveFailureTold = false;
+}
+
+QString MainWindow::pageNotReadMessage(const QString &pageName, const QString &reason)
+{
+    return QStringLiteral("The page %1 could not be loaded: %2\r\n\r\nIts page store could not be read. The page is "
+                          "kept as it is on disk; choose it again once the problem is solved.")
+        .arg(pageName, reason);
+}
+
+QString MainWindow::lastLoadFailureMessage(const QString &pageName) const
+{
+    if (m_loadFailure.isEmpty())
+        return QString();
+    return m_loadFailureUnread ? pageNotReadMessage(pageName, m_loadFailure)
+                               : pageNotLoadedMessage(pageName, m_loadFailure);
+}
+
 QString MainWindow::pageNotLoadedMessage(const QString &pageName, const QString &reason)
 {
     return QStringLiteral("The page %1 could not be loaded: %2\r\n\r\nIts files could not be written into the working "
@@ -869,7 +915,7 @@ void MainWindow::dropPageNotLoaded()
     coverDesignWindow();
 }
 
-QStringList MainWindow::loadShownPage(QString *unwritten)
+QStringList MainWindow::loadShownPage(QString *unwritten, QString *unread)
 {
     const QByteArray name = FileNames::toBytes(m_pageList->currentText());
     measurePagesAhead(*m_measurer, m_state, m_pageList, m_storesAhead);
@@ -882,7 +928,7 @@ QStringList MainWindow::loadShownPage(QString *unwritten)
         SectionPicture::forgetReadAhead();
     }
     const QStringList warnings = store ? LoadPageFromBytes(m_page, m_state, *store, loadHooks(), unwritten)
-                                       : LoadPage(m_page, m_state, name, loadHooks(), unwritten);
+                                       : LoadPage(m_page, m_state, name, loadHooks(), unwritten, unread);
     recreateDesignWindow();
     m_scrollArea->verticalScrollBar()->setValue(0); // the page is shown from its top
     return warnings;
@@ -1009,7 +1055,7 @@ bool MainWindow::savemenu_Click()
     m_state.savePath = path;
     QString error;
     const QString previousWorkName = m_state.work.workName();
-    if (!SaveSite(m_page, m_state, FileNames::toBytes(m_pageList->currentText()), &error)) {
+    if (!SaveSite(m_page, m_state, FileNames::toBytes(m_pageList->currentText()), &error, m_unreadStores.values())) {
         m_state.savePath = previousPath;
         // The working folder normally has its old name back; should it have
         // kept the new one, the captions and the design window follow it.
@@ -1071,6 +1117,7 @@ void MainWindow::newmenu_Click()
     if (!askToSaveChanges())
         return;
     m_state.savePath.clear();
+    m_unreadStores.clear();
     layoutSections();
 
     m_state.work.removeAll();
@@ -1140,7 +1187,10 @@ void MainWindow::deletepagemenu_Click()
 
 void MainWindow::templatemenu_Click()
 {
-    saveShownPage(); // the store is current even when the dialog is cancelled
+    // The store is current even when the dialog is cancelled; a page that
+    // cannot be saved makes no template.
+    if (!saveShownPage())
+        return;
     FileDialogRequest request;
     request.title = QStringLiteral("Save Quillmarket Template");
     request.filter = QStringLiteral("Quillmarket Templates (*.qtp)");
@@ -1285,6 +1335,7 @@ bool MainWindow::openProject(const QString &path)
     }
     setSiteCaption(siteName());
     m_shownPageSaveFailed = false;
+    m_unreadStores.clear();
     {
         const QSignalBlocker block(m_pageList);
         m_pageList->clear();

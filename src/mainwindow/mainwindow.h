@@ -4,6 +4,7 @@
 #include "model/programstate.h"
 
 #include <QHash>
+#include <QSet>
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -177,12 +178,35 @@ public:
     // switch shows them once the page is in place). `unwritten` gets why the
     // page's section files or pictures could not all be written ("" when
     // they were).
-    QStringList loadShownPage(QString *unwritten);
+    // `unread` gets why its page store is there but could not be read ("" when
+    // it was read or is missing).
+    QStringList loadShownPage(QString *unwritten, QString *unread = nullptr);
     // Why the last page switch could not load its page ("" when it did): its
-    // working files could not all be written, so no page is shown.
+    // working files could not all be written, or its page store is there and
+    // could not be read, so no page is shown.
     QString lastLoadFailure() const { return m_loadFailure; }
+    // The message that tells that failure for the page `pageName`.
+    QString lastLoadFailureMessage(const QString &pageName) const;
     // The message of a page that could not be loaded.
     static QString pageNotLoadedMessage(const QString &pageName, const QString &reason);
+    // The message of a page whose store is there and could not be read.
+    static QString pageNotReadMessage(const QString &pageName, const QString &reason);
+
+    // One command, one message about a page store that could not be saved:
+    // while a command runs (the outermost scope is alive), the first failed
+    // save tells why and the saves the same command tries after it are not
+    // told again. Scopes nest; the command ends with the outermost.
+    class CommandScope
+    {
+    public:
+        explicit CommandScope(MainWindow *window);
+        ~CommandScope();
+        CommandScope(const CommandScope &) = delete;
+        CommandScope &operator=(const CommandScope &) = delete;
+
+    private:
+        MainWindow *m_window;
+    };
     // Lays out every visible slot from 99 down, then the whole page.
     void layoutWholePage();
     // LayoutSections for state().currentSection.
@@ -257,6 +281,13 @@ private:
     std::shared_ptr<StoresReadAhead> m_storesAhead; // page stores an output run has read ahead
     bool m_shownPageSaveFailed = false;
     QString m_loadFailure;
+    bool m_loadFailureUnread = false;  // m_loadFailure is why the page store could not be read
+    // Page stores ("<name>.qmt") a page switch found there and could not read:
+    // nothing saves them from the page shown, and Save packs them as the disk
+    // holds them or fails.
+    QSet<QString> m_unreadStores;
+    int m_commandDepth = 0;            // CommandScope
+    bool m_pageSaveFailureTold = false; // the command running has told a failed page save
     bool m_shutDown = false;
 
     MainWindowHooks m_hooks;

@@ -117,8 +117,16 @@ ShopItemsOutcome importItems(ShopItemsSite &site, const QString &path)
         }
         return true;
     };
-    if (auto failed = visitEveryPage(site, "Importing shop items on ", count, &shown, importIntoPage))
+    if (auto failed = visitEveryPage(site, "Importing shop items on ", count, &shown, importIntoPage)) {
+        // Items before the failure stay updated in their files: the page
+        // reached is loaded again from its store, as after an import that
+        // ends well, so the screen shows what the files hold.
+        const int reached = site.shownPageIndex();
+        QString ignored;
+        if (count > 0 && reached >= 0)
+            site.showPage(reached, &ignored);
         return *failed;
+    }
 
     if (count == 0)
         return {false, 0, ShopItemsFile::nothingImportedMessage(path)};

@@ -55,7 +55,8 @@ ShopItemsOutcome exportItems(ShopItemsSite &site, const QString &path);
 // Gives every shop item whose code matches a record's code the record's
 // description and price, saving each page at each match; the page shown before
 // is shown again (reloaded when anything was imported). The file is read when
-// the first shop item is met.
+// the first shop item is met. A failure ends the run on the page reached,
+// which is loaded again when anything was imported.
 ShopItemsOutcome importItems(ShopItemsSite &site, const QString &path);
 
 } // namespace ShopItemsRun

@@ -32,6 +32,7 @@ OpenUnnamed openUnnamed = [](const char *folder, mode_t mode) {
     return -1;
 #endif
 };
+ReadCall readData = [](int fd, void *buffer, unsigned long size) -> long { return ::read(fd, buffer, size); };
 } // namespace Testing
 
 bool readAll(const QString &path, QByteArray *bytes, QString *error)
@@ -85,7 +86,7 @@ bool readOpen(int fd, QByteArray *bytes, QString *error, Version *version)
     for (;;) {
         if (filled == data.size())
             data.resize(data.size() * 2 + 4096);
-        const ssize_t n = ::read(fd, data.data() + filled, size_t(data.size() - filled));
+        const ssize_t n = Testing::readData(fd, data.data() + filled, size_t(data.size() - filled));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {

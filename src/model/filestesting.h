@@ -2,7 +2,8 @@
 
 // Stand-ins for system calls of the file layer whose failures a test cannot
 // bring about on a local disk (a sync or a close that reports a lost write,
-// a file system that cannot make an unnamed file).
+// a file system that cannot make an unnamed file, a read error of a file
+// that is there, which root meets no permission for).
 // The program never sets them; a test replaces one, runs a write and puts the
 // real call back.
 #include <sys/types.h>
@@ -15,4 +16,6 @@ extern SystemCall closeFile; // ::close of a written file
 // the folder, or -1 (EOPNOTSUPP and the like where the file system has none).
 using OpenUnnamed = int (*)(const char *folder, mode_t mode);
 extern OpenUnnamed openUnnamed;
+using ReadCall = long (*)(int fd, void *buffer, unsigned long size);
+extern ReadCall readData; // ::read of a file read whole
 } // namespace Files::Testing

@@ -171,7 +171,7 @@ bool OutputRunWindowHost::selectPage(int index, QString *error)
     if (!m_window.switchToPage(index)) {
         const QString failure = m_window.lastLoadFailure();
         *error = failure.isEmpty() ? QStringLiteral("Cannot show the page ") + Win1252::toUnicode(name)
-                                   : MainWindow::pageNotLoadedMessage(Win1252::toUnicode(name), failure);
+                                   : m_window.lastLoadFailureMessage(Win1252::toUnicode(name));
         return false;
     }
     return true;

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <optional>
 
 namespace PageStoreMessages {
@@ -526,13 +527,23 @@ void ReadPicturesAhead(const WorkFolder &work, const QByteArray &store)
 }
 
 QStringList LoadPage(Page &page, ProgramState &state, const QByteArray &pageName, const PageLoadHooks &hooks,
-                     QString *unwritten)
+                     QString *unwritten, QString *unread)
 {
     if (unwritten)
         unwritten->clear();
+    if (unread)
+        unread->clear();
     QByteArray store;
+    QString why;
     if (!FileNames::isSafeName(pageName) || !state.work.isValid()
-        || !state.work.read(FileNames::pageStoreFile(pageName), &store)) {
+        || !state.work.read(FileNames::pageStoreFile(pageName), &store, &why)) {
+        // A store that is there and could not be read is told; a missing one
+        // loads as an empty page.
+        if (unread && FileNames::isSafeName(pageName) && state.work.isValid()) {
+            const QFileInfo there(state.work.pageStorePath(pageName));
+            if (there.exists() || there.isSymLink())
+                *unread = there.isDir() ? qt_error_string(EISDIR) : why.isEmpty() ? qt_error_string(EIO) : why;
+        }
         page = Page();
         if (hooks.inMemory) {
             hooks.inMemory->clear();

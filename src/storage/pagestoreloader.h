@@ -65,8 +65,12 @@ void ApplyPageField(PageLoadContext &context, int fieldIndex, QByteArrayView tex
 // given) gets the system's reason: the working folder then holds only part of
 // the page, which must not be saved from it. Its warning is the first one of
 // that kind; the load writes no file after it.
+// A store that is there but cannot be read (a read error, no permission, a
+// folder in its place) also leaves a fresh page; `unread` (if given) then gets
+// the system's reason, since that fresh page is not the page and must never
+// be saved over its store. A missing store is no failure: "" then.
 QStringList LoadPage(Page &page, ProgramState &state, const QByteArray &pageName, const PageLoadHooks &hooks = {},
-                     QString *unwritten = nullptr);
+                     QString *unwritten = nullptr, QString *unread = nullptr);
 
 // The same over page store bytes already in memory (the section files and
 // pictures still go to state.work).

@@ -68,7 +68,7 @@ QStringList PageStoreFiles(const QString &folder)
 }
 
 bool WriteProjectFile(const QString &folder, const QString &path, QString *error,
-                      const QMap<QString, QByteArray> &storesInMemory)
+                      const QMap<QString, QByteArray> &storesInMemory, const QStringList &storesRequired)
 {
     auto failed = [&](const QString &why) {
         if (error)
@@ -81,6 +81,9 @@ bool WriteProjectFile(const QString &folder, const QString &path, QString *error
     for (auto it = storesInMemory.constBegin(); it != storesInMemory.constEnd(); ++it)
         if (!stores.contains(it.key()))
             stores << it.key(); // no file of its own on disk
+    for (const QString &name : storesRequired)
+        if (!stores.contains(name))
+            stores << name; // not listed as a file: reading it says why
     Files::Replacement out(path, Files::KeptFile);
     QByteArray head = Signatures::Project;
     head.append(FieldTerminator);
@@ -317,7 +320,8 @@ QString ProjectBaseName(const QString &projectPath)
     return name;
 }
 
-bool SaveSite(const Page &page, ProgramState &state, const QByteArray &pageShown, QString *error)
+bool SaveSite(const Page &page, ProgramState &state, const QByteArray &pageShown, QString *error,
+              const QStringList &storesRequired)
 {
     struct ClearSaveAs
     {
@@ -364,7 +368,7 @@ bool SaveSite(const Page &page, ProgramState &state, const QByteArray &pageShown
         state.work.setWorkName(newName);
 
     QString why;
-    if (!WriteProjectFile(state.work.path(), state.savePath, &why, storesInMemory)) {
+    if (!WriteProjectFile(state.work.path(), state.savePath, &why, storesInMemory, storesRequired)) {
         // Nothing was saved: the working folder takes its old name back, so
         // that it still goes with the captions and the project kept.
         if (renamed && QDir(root).rename(newName, oldName))

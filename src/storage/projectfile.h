@@ -30,8 +30,11 @@ QStringList PageStoreFiles(const QString &folder);
 // atomically: a failure leaves an existing file whole and returns false.
 // `storesInMemory` holds page stores by file name ("<name>.qmt") that are
 // packed in place of the folder's files of that name (or beside them).
+// `storesRequired` names stores the site has whatever the folder listing
+// shows (a folder may stand in a store's place): each is packed as the disk
+// holds it, or the project is not written.
 bool WriteProjectFile(const QString &folder, const QString &path, QString *error = nullptr,
-                      const QMap<QString, QByteArray> &storesInMemory = {});
+                      const QMap<QString, QByteArray> &storesInMemory = {}, const QStringList &storesRequired = {});
 inline bool WriteProjectFile(const WorkFolder &work, const QString &path, QString *error = nullptr)
 {
     return WriteProjectFile(work.path(), path, error);
@@ -74,7 +77,11 @@ QString ProjectBaseName(const QString &projectPath);
 // and leaves state.modified as it was; a working folder renamed before the
 // packing failed gets its old name back (state.work names the folder on disk
 // in every case). state.saveAsFlag is 0 afterwards either way.
-bool SaveSite(const Page &page, ProgramState &state, const QByteArray &pageShown, QString *error = nullptr);
+// `storesRequired` are stores ("<name>.qmt") that a page switch found and
+// could not read: they are packed as the disk holds them, and when one still
+// cannot be read the save fails and names it (see WriteProjectFile).
+bool SaveSite(const Page &page, ProgramState &state, const QByteArray &pageShown, QString *error = nullptr,
+              const QStringList &storesRequired = {});
 
 // Opens a project file: checks the signature, unpacks into a fresh working
 // folder named after the project, and only when all of it worked throws the old

@@ -112,6 +112,35 @@ private Q_SLOTS:
         QVERIFY(!w.progressDisplay()->isRunning());
     }
 
+    // An import that stops at a malformed record ("3,70" reads as two values,
+    // so the file ends inside a record) keeps the items before it updated,
+    // and the page it stopped on is shown as its files now hold it.
+    void failedImportShowsWhatTheFilesHold()
+    {
+        QTemporaryDir dir;
+        const QString project = writeProject(
+            dir.path(), {{"shop.html", shopPage({{"A1", "Red hat", "1.00"}, {"B2", "Green tin", "2.00"}})}});
+        QVERIFY(!project.isEmpty());
+        DialogsDouble dialogs;
+        MainWindow w(project);
+        w.runDeferredNow();
+        w.selectPage(QStringLiteral("shop.html"));
+        const QString in = dir.filePath(QStringLiteral("prices.csv"));
+        QVERIFY(Files::writeAtomic(in, "\"A1\",\"Blue hat\",1.20\r\n\"B2\",\"Tin\",3,70\r\n"));
+        dialogs.files << in;
+        w.menuAction(QStringLiteral("importmenu"))->trigger();
+
+        QCOMPARE(dialogs.messages, QStringList{QStringLiteral("Invalid data format.")});
+        QCOMPARE(w.pageList()->currentText(), QStringLiteral("shop.html"));
+        QCOMPARE(w.state().work.readFile(SectionFiles::paragraphFile(0, 3)), QByteArray("1.20"));
+        QCOMPARE(w.state().work.readFile(SectionFiles::paragraphFile(0, 2)), QByteArray("Blue hat"));
+        for (int i = 0; i < 2; ++i)
+            for (int n = 2; n <= 3; ++n)
+                QCOMPARE(w.page().slot(i).paragraph(n).caption,
+                         w.state().work.readFile(SectionFiles::paragraphFile(i, n)));
+        w.state().modified = NotModified; // no save question on close
+    }
+
     // The program's own export imports again with every price the shop-item
     // editor lets a user type, the empty one before a price is typed included.
     void exportThenImportKeepsEveryPrice()

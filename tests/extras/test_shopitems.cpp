@@ -329,8 +329,10 @@ private Q_SLOTS:
         QCOMPARE(site.stores[0].slot(0).paragraph(2).caption, QByteArray("new one"));
         QCOMPARE(site.stores[0].slot(1).paragraph(2).caption, QByteArray("two"));
         QCOMPARE(site.stores[1].slot(0).paragraph(2).caption, QByteArray("other page"));
-        QCOMPARE(site.log.last(), QStringLiteral("end"));
-        QCOMPARE(site.shownIndex, 0); // the page reached
+        // The page reached is loaded again from its updated store.
+        QCOMPARE(site.log.mid(site.log.size() - 2), QStringList({"end", "show 0"}));
+        QCOMPARE(site.shownIndex, 0);
+        QCOMPARE(site.shown.slot(0).paragraph(2).caption, QByteArray("new one"));
     }
 
     void importOfANonNumberPrice()

@@ -969,7 +969,7 @@ private Q_SLOTS:
         QCOMPARE(painted.shown, expected);
     }
 
-    // A page whose store went missing, or cannot be saved, fails on its own
+    // A page whose store went missing, or cannot be read, fails on its own
     // with its reason; the other pages are written and the window comes back
     // to the page shown before.
     void pageStoreFailuresDuringARun_data()
@@ -977,7 +977,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("storeIsFolder");
         QTest::addColumn<QString>("reason");
         QTest::newRow("store missing") << false << "Cannot read the page shop.html from %S";
-        QTest::newRow("store cannot be saved") << true << "The page could not be saved.";
+        // A folder in the store's place cannot be read: the page is not
+        // loaded, so nothing is saved over it.
+        QTest::newRow("store cannot be read")
+            << true << MainWindow::pageNotReadMessage(QStringLiteral("shop.html"), qt_error_string(EISDIR));
     }
     void pageStoreFailuresDuringARun()
     {

@@ -1,0 +1,298 @@
+// Page stores that fail: one that is there and cannot be read is told and
+// never written over, and a page store that cannot be saved is told once for
+// each command. The program put together as its main() does, driven through
+// its menus and the page list.
+#include "programfixture.h"
+
+#include "design/designwindow.h"
+#include "editing/editingcontroller.h"
+#include "model/filestesting.h"
+#include "output/previewcontroller.h"
+#include "support/artefacts.h"
+#include "support/uidriver.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <cerrno>
+#include <memory>
+#include <unistd.h>
+
+using namespace MainWindowTest;
+using namespace UiDriver;
+
+namespace {
+
+const QByteArray IndexStore = pageStore("index.html", {"Welcome to the Quill Shop", "Open every day."}, "Home");
+const QByteArray ShopStore = pageStore("shop.html", {"Our range", "Pens and inks"}, "Shop");
+
+// The file whose reads fail with EIO, by its name (Save renames the working
+// folder it is in).
+QByteArray g_failingFile;
+
+long readFailingOne(int fd, void *buffer, unsigned long size)
+{
+    char target[4096];
+    const ssize_t length = ::readlink(("/proc/self/fd/" + QByteArray::number(fd)).constData(), target, sizeof target);
+    if (length > 0 && QByteArray(target, int(length)).endsWith('/' + g_failingFile)) {
+        errno = EIO;
+        return -1;
+    }
+    return ::read(fd, buffer, size);
+}
+
+// Reads of one file fail while alive, as a disk with a bad sector does.
+class ReadError
+{
+public:
+    explicit ReadError(const QString &path)
+    {
+        g_failingFile = QFile::encodeName(QFileInfo(path).fileName());
+        Files::Testing::readData = readFailingOne;
+    }
+    ~ReadError() { lift(); }
+    void lift()
+    {
+        Files::Testing::readData = [](int fd, void *buffer, unsigned long size) -> long {
+            return ::read(fd, buffer, size);
+        };
+    }
+};
+
+// The dialog doubles, as modal as the program's own: file dialogs run the
+// event loop a while (the deferred work runs meanwhile), and every message is
+// a modal box over the main window, answered with Enter once it has been up
+// for a tick, after which the window system hands the activation back.
+class ModalDialogs : public FakeDialogs
+{
+public:
+    std::function<void()> whileUp; // what happens while a file dialog is up
+    QString saveFile(QWidget *parent, const FileDialogRequest &request) override
+    {
+        if (whileUp)
+            whileUp();
+        QTest::qWait(60);
+        return FakeDialogs::saveFile(parent, request);
+    }
+
+    void message(QWidget *parent, const QString &text, Icon, const QString &title) override
+    {
+        messages << text;
+        if (messages.size() > 8)
+            return; // a loop of boxes ends here and shows in the count
+        QMessageBox box(QMessageBox::Warning, title.isEmpty() ? programTitle() : title, text, QMessageBox::Ok, parent);
+        QTimer closer;
+        bool seen = false;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QApplication::activeModalWidget() != &box || !box.isVisible())
+                return;
+            if (!seen) {
+                seen = true;
+                return;
+            }
+            closer.stop();
+            QTest::keyClick(&box, Qt::Key_Return);
+        });
+        closer.start(20);
+        box.exec();
+        if (QWidget *window = parent ? parent->window() : nullptr; window && window->isVisible())
+            UiDriver::activate(window);
+    }
+};
+
+} // namespace
+
+class TestStoreFailures : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    ModalDialogs m_dialogs;
+    std::unique_ptr<MainWindow> m_window;
+    ProgramParts m_parts;
+
+    MainWindow &w() { return *m_window; }
+    QString path(const QString &name) const { return m_home.filePath(name); }
+    void trigger(const char *menu) { UiDriver::trigger(w(), menu); }
+    void openProject(const QString &project) { ProgramTest::openProject(w(), m_dialogs, project); }
+    void choosePage(const QString &page) { ProgramTest::choosePage(w(), page); }
+    QString storePath(const QByteArray &page) { return w().state().work.pageStorePath(page); }
+
+private Q_SLOTS:
+    void initTestCase() { ProgramTest::useHome(m_home, &m_dialogs); }
+
+    void init()
+    {
+        m_dialogs = ModalDialogs();
+        ProgramTest::startProgram(m_window, QString(), true, &m_parts);
+    }
+
+    void cleanup()
+    {
+        m_window->state().modified = NotModified;
+        m_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void cleanupTestCase() { UserDialogs::setInstance(nullptr); }
+
+    // A page store that is there and cannot be read is told once, naming the
+    // page and why; no page is shown, so neither the switch to another page
+    // nor Save nor an output run writes the empty page over it. Save packs it
+    // as the disk holds it, or fails and says so.
+    void unreadableStoreIsNeverWrittenOver_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        // The read fails while the page is chosen and works again by Save.
+        QTest::newRow("read error, gone by Save") << QStringLiteral("passing") << QStringLiteral("Input/output error");
+        QTest::newRow("read error that stays") << QStringLiteral("lasting") << QStringLiteral("Input/output error");
+        QTest::newRow("folder in its place") << QStringLiteral("folder") << QStringLiteral("Is a directory");
+    }
+    void unreadableStoreIsNeverWrittenOver()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        const QString file = path(QStringLiteral("unread-%1.qmp").arg(fault));
+        const QByteArray project = projectBytes({IndexStore, ShopStore});
+        writeFile(file, project);
+        openProject(file);
+        choosePage(QStringLiteral("index.html"));
+        QCOMPARE(m_dialogs.messages, QStringList());
+
+        const QString shop = storePath("shop.html");
+        std::unique_ptr<ReadError> readError;
+        if (fault == QLatin1String("folder")) {
+            QVERIFY(QFile::remove(shop));
+            QVERIFY(QDir().mkdir(shop));
+        } else {
+            readError = std::make_unique<ReadError>(shop);
+        }
+
+        // Down from index.html chooses it.
+        QComboBox *list = w().pageList();
+        list->setFocus(Qt::TabFocusReason);
+        settle();
+        QTest::keyClick(list, Qt::Key_Down);
+        settle();
+        list->hidePopup();
+        QCOMPARE(m_dialogs.messages, QStringList{MainWindow::pageNotReadMessage(QStringLiteral("shop.html"), reason)});
+        QCOMPARE(w().pageList()->currentIndex(), -1);
+        QVERIFY(w().state().loadedPageName.isEmpty());
+        QVERIFY(w().designWindow()->isCoverVisible());
+        if (fault == QLatin1String("passing"))
+            readError->lift();
+
+        // Leaving it for another page writes nothing over it.
+        choosePage(QStringLiteral("index.html"));
+        QCOMPARE(w().pageList()->currentText(), QStringLiteral("index.html"));
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        if (fault == QLatin1String("folder"))
+            QVERIFY(QFileInfo(shop).isDir());
+        else
+            QCOMPARE(readFile(shop), ShopStore);
+
+        w().page().settings.pageTitle = "Home, edited";
+        w().state().modified = UnsavedChanges;
+        trigger("savemenu");
+        settle();
+        if (fault == QLatin1String("passing")) {
+            // Packed as it is on disk, beside the page shown.
+            QCOMPARE(m_dialogs.messages.size(), 1);
+            const QByteArray saved = readFile(file);
+            QVERIFY(saved.contains(ShopStore));
+            QVERIFY(saved.contains("Home, edited"));
+            QCOMPARE(w().state().modified, qint16(NotModified));
+        } else {
+            // It cannot be packed: Save says so and keeps the project file.
+            QCOMPARE(m_dialogs.messages.size(), 2);
+            QVERIFY2(m_dialogs.messages.last().contains(QLatin1String("shop.html.qmt")),
+                     qPrintable(m_dialogs.messages.last()));
+            QCOMPARE(readFile(file), project);
+            QCOMPARE(w().state().modified, qint16(UnsavedChanges));
+
+            // An output run visits it from its store and writes nothing over it.
+            const QString folder = path(QStringLiteral("site-%1").arg(fault));
+            m_parts.preview->setFolderChooser([folder] { return std::optional<QString>(folder); });
+            trigger("outputmenu");
+            settle();
+            QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/shop.html")));
+            QVERIFY2(m_dialogs.messages.last().contains(QLatin1String("shop.html")),
+                     qPrintable(m_dialogs.messages.last()));
+        }
+        if (fault == QLatin1String("folder"))
+            QVERIFY(QFileInfo(storePath("shop.html")).isDir());
+        else
+            QCOMPARE(readFile(storePath("shop.html")), ShopStore);
+    }
+
+    // With the page shown unable to take its store, a command that saves it
+    // several times (before its file dialog, during it, and in its own work)
+    // tells the failure once.
+    void failedPageSaveIsToldOncePerCommand_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("Save Page As Template") << QStringLiteral("templatemenu");
+        QTest::newRow("Export Shop Items") << QStringLiteral("exportmenu");
+        QTest::newRow("Output Website") << QStringLiteral("outputmenu");
+    }
+    void failedPageSaveIsToldOncePerCommand()
+    {
+        QFETCH(QString, menu);
+        const QString file = path(QStringLiteral("locked-%1.qmp").arg(menu));
+        writeFile(file, projectBytes({IndexStore, ShopStore}));
+        openProject(file);
+        choosePage(QStringLiteral("index.html"));
+        // A paragraph is open, as when the user has typed in it.
+        m_parts.editing->openParagraph(0, 1);
+        settle();
+        w().page().settings.pageTitle = "Home, edited";
+
+        const QString work = w().state().work.path();
+        const QString index = storePath("index.html");
+        const bool root = geteuid() == 0;
+        if (root) {
+            QVERIFY(QFile::remove(index));
+            QVERIFY(QDir().mkdir(index));
+        } else {
+            QVERIFY(QFile::setPermissions(work, QFile::ReadOwner | QFile::ExeOwner));
+        }
+        const auto unlock = qScopeGuard([work] {
+            QFile::setPermissions(work, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+
+        const QString chosen = path(menu + (menu == QLatin1String("templatemenu") ? QStringLiteral(".qtp")
+                                                                                : QStringLiteral(".csv")));
+        m_dialogs.saveAnswers = {chosen};
+        // While the command's dialog is up the page list takes the focus, as
+        // the focus the hidden editor hands on comes to it in the window of
+        // a window system: that asks for a save of the page shown too.
+        m_dialogs.whileUp = [this] { w().pageList()->setFocus(Qt::TabFocusReason); };
+        int runs = 0;
+        m_parts.preview->setFolderChooser([&] {
+            m_dialogs.whileUp();
+            QTest::qWait(60); // the folder dialog is up a while
+            return std::optional<QString>(path(QStringLiteral("site-%1-%2").arg(menu).arg(++runs)));
+        });
+        trigger(menu.toLatin1().constData());
+        QTest::qWait(100);
+        QVERIFY(!QApplication::activeModalWidget());
+
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY2(m_dialogs.messages.first().startsWith(QStringLiteral("The page index.html could not be saved")),
+                 qPrintable(m_dialogs.messages.first()));
+        QCOMPARE(w().pageList()->currentText(), QStringLiteral("index.html"));
+        // The same command once more tells it once more.
+        m_dialogs.saveAnswers = {chosen};
+        trigger(menu.toLatin1().constData());
+        QTest::qWait(100);
+        QCOMPARE(m_dialogs.messages.size(), 2);
+        QCOMPARE(m_dialogs.messages.last(), m_dialogs.messages.first());
+    }
+};
+
+QTEST_MAIN(TestStoreFailures)
+#include "test_storefailures.moc"
