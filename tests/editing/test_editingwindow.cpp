@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDialog>
+#include <QInputMethodEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QLabel>
@@ -1058,17 +1059,27 @@ private Q_SLOTS:
     void undoTakesBackTypingWithAFiledCharacter_data()
     {
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("committed"); // then by the input method
+        QTest::addColumn<QString>("typedAfter");
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("shown"); // the text added, as the editor shows it
-        QTest::newRow("plain typing") << " kz" << "" << " kz";
-        QTest::newRow("typed omega") << " k\u03A9z" << "" << " k?z";
-        QTest::newRow("typed arrow first") << "\u2192ab" << "" << "?ab";
-        QTest::newRow("typed beyond the basic plane") << "x\U0001F35E" << "" << "x?";
-        QTest::newRow("pasted") << "" << "x\u2014\u0141y" << "x\u2014?y";
+        QTest::newRow("plain typing") << " kz" << "" << "" << "" << " kz";
+        QTest::newRow("typed omega") << " k\u03A9z" << "" << "" << "" << " k?z";
+        QTest::newRow("typed arrow first") << "\u2192ab" << "" << "" << "" << "?ab";
+        QTest::newRow("typed beyond the basic plane") << "x\U0001F35E" << "" << "" << "" << "x?";
+        QTest::newRow("pasted") << "" << "" << "" << "x\u2014\u0141y" << "x\u2014?y";
+        // An input method (a compose key, a character picker) commits
+        // its text in one event, inside the typing.
+        QTest::newRow("input method, plain") << " a" << "\u00E9" << "b" << "" << " a\u00E9b";
+        QTest::newRow("input method, kanji") << " a" << "\u6F22" << "b" << "" << " a?b";
+        QTest::newRow("input method, several") << " a" << "\u0416\u20AC\U0001F35E" << "b" << "" << " a?\u20AC?b";
+        QTest::newRow("input method only") << "" << "\u03A9" << "" << "" << "?";
     }
     void undoTakesBackTypingWithAFiledCharacter()
     {
         QFETCH(QString, typed);
+        QFETCH(QString, committed);
+        QFETCH(QString, typedAfter);
         QFETCH(QString, pasted);
         QFETCH(QString, shown);
         EditingWindow e(EditingWindow::AsTheProgram);
@@ -1079,6 +1090,13 @@ private Q_SLOTS:
         t->moveCursor(QTextCursor::End);
         if (!typed.isEmpty())
             typeOnKeyboard(e.w.get(), typed);
+        if (!committed.isEmpty()) {
+            QInputMethodEvent commit;
+            commit.setCommitString(committed);
+            QVERIFY(QCoreApplication::sendEvent(t, &commit));
+        }
+        if (!typedAfter.isEmpty())
+            typeOnKeyboard(e.w.get(), typedAfter);
         if (!pasted.isEmpty()) {
             QApplication::clipboard()->setText(pasted);
             QTest::keyClick(t, Qt::Key_V, Qt::ControlModifier);

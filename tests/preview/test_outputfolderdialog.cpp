@@ -1,5 +1,6 @@
 #include "output/outputfolderdialog.h"
 #include "recordingdialogs.h"
+#include "support/uidriver.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -18,9 +19,19 @@ private:
 
     QString folder(const QString &name) const { return m_tmp.path() + QLatin1Char('/') + name; }
 
-    static QLineEdit *text(OutputFolderDialog &d) { return d.findChild<QLineEdit *>(QStringLiteral("folderPathBox")); }
-    static QPushButton *ok(OutputFolderDialog &d) { return d.findChild<QPushButton *>(QStringLiteral("okbut")); }
-    static QPushButton *cancel(OutputFolderDialog &d) { return d.findChild<QPushButton *>(QStringLiteral("Cancelbut")); }
+    using Here = std::source_location;
+    static QLineEdit *text(OutputFolderDialog &d, Here at = Here::current())
+    {
+        return UiDriver::child<QLineEdit>(&d, QStringLiteral("folderPathBox"), at);
+    }
+    static QPushButton *ok(OutputFolderDialog &d, Here at = Here::current())
+    {
+        return UiDriver::child<QPushButton>(&d, QStringLiteral("okbut"), at);
+    }
+    static QPushButton *cancel(OutputFolderDialog &d, Here at = Here::current())
+    {
+        return UiDriver::child<QPushButton>(&d, QStringLiteral("Cancelbut"), at);
+    }
 
 private Q_SLOTS:
     void initTestCase()
