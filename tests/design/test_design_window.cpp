@@ -453,7 +453,8 @@ void TestDesignWindow::linkedPicturesAreNotDrawn()
     QFETCH(bool, pictureShown);
     QFETCH(bool, backgroundShown);
     QTemporaryDir outside;
-    const WorkFolder work(m_root.path(), QStringLiteral("links.2468"));
+    QTemporaryDir root;
+    const WorkFolder work(root.path(), QStringLiteral("links.2468"));
     QVERIFY(work.create());
     QVERIFY(work.createImagesFolder());
     const QImage jam = photo(60, 60, QColor(0x90, 0x10, 0x40));
