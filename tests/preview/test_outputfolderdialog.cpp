@@ -61,6 +61,23 @@ private Q_SLOTS:
         QCOMPARE(dialog.places().mid(0, 2), (QStringList{QDir::homePath(), QStringLiteral("/")}));
     }
 
+    // The tests' lookup of a control by name: one that is not there fails
+    // the test at the lookup, and the calls after it do not crash the test
+    // program. (The failure is expected here; anything else would show.)
+    void missingControlFailsAtItsLookup()
+    {
+        QString last = folder(QStringLiteral("out"));
+        OutputFolderDialog dialog(last, m_work);
+        QEXPECT_FAIL("", "a control of no such name", Continue);
+        QPushButton *missing = UiDriver::child<QPushButton>(&dialog, QStringLiteral("noSuchButton"));
+        QVERIFY(missing);
+        missing->click();
+        QVERIFY(!missing->isVisible());
+        QEXPECT_FAIL("", "no window to look in", Continue);
+        QVERIFY(UiDriver::child<QLineEdit>(nullptr, QStringLiteral("folderPathBox")));
+        QCOMPARE(ok(dialog)->text(), QStringLiteral("O K")); // a control that is there is found
+    }
+
     void startsAtNearestExistingFolder_data()
     {
         QTest::addColumn<QString>("last");
