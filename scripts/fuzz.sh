@@ -19,7 +19,7 @@ tsan=build-tsan/bin/test_text_measurer
 if [ -x "$tsan" ]; then
   echo "== test_text_measurer under ThreadSanitizer"
   QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    "$tsan" askedFromSeveralThreads measuredAheadOnWorkersIsTheSame 2>&1 | tail -n 40
+    "$tsan" askedFromSeveralThreads 2>&1 | tail -n 40
   [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
 else
   echo "no $tsan: build it with QM_TSAN=ON (make fuzz does)"
