@@ -37,14 +37,14 @@ fuzz: deps
 	cmake --build build-tsan -j $(JOBS) --target test_text_measurer
 	bash scripts/fuzz.sh 60
 
-# Qt WebEngine's own library frees with a delete that does not match its new
-# (inside Chromium, not in our code): that one check is off, everything else
-# stops the test at the first finding.
+# Every finding stops the test at once. Qt WebEngine's own library deletes
+# with a size that does not match what it allocated (inside Chromium, not in
+# our code): the tests that run it have that one check off (tests/CMakeLists.txt).
 sanitize: deps
 	cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=ON
 	cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && QT_QPA_PLATFORM=offscreen \
-	  ASAN_OPTIONS=alloc_dealloc_mismatch=0:detect_leaks=0:halt_on_error=1:abort_on_error=1 \
+	  ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
