@@ -315,19 +315,54 @@ QRect DesignWindow::coverLinkRect() const
     return twipsRect(CoverLinkLeft, CoverLinkTop, CoverLinkWidth, CoverLinkHeight);
 }
 
+namespace {
+
+// A picture from the bytes of its file: the format its name's suffix gives
+// first, then whatever the content says.
+QImage decodePicture(const QByteArray &bytes, const QString &name)
+{
+    QImage image = QImage::fromData(bytes, QFileInfo(name).suffix().toLatin1().constData());
+    if (image.isNull())
+        image = QImage::fromData(bytes);
+    return image;
+}
+
+} // namespace
+
+QString DesignWindow::workFileName(const QString &path) const
+{
+    if (!m_work.isValid())
+        return QString();
+    const QString folder = m_work.path() + QLatin1Char('/');
+    return path.startsWith(folder) ? path.mid(folder.size()) : QString();
+}
+
 const QImage &DesignWindow::picture(const QString &path)
 {
     static const QImage none;
     if (path.isEmpty())
         return none;
+    // A picture of the working folder is read as every working file is: its
+    // own regular file, nothing read through a link on the way. The stock
+    // pictures outside it are read by their path.
+    const QString inWork = workFileName(path);
     const QFileInfo info(path);
-    if (!info.isFile() || info.isSymLink())
+    const qint64 size = !inWork.isEmpty() ? m_work.fileSize(inWork) : info.isFile() ? info.size() : -1;
+    if (size < 0) {
+        m_pictures.remove(path);
         return none;
+    }
     CachedPicture &cached = m_pictures[path];
-    if (cached.modified != info.lastModified() || cached.size != info.size()) {
-        cached.modified = info.lastModified();
-        cached.size = info.size();
-        cached.image = QImage(path);
+    const QDateTime modified = info.lastModified();
+    if (cached.modified != modified || cached.size != size) {
+        cached.modified = modified;
+        cached.size = size;
+        if (inWork.isEmpty()) {
+            cached.image = QImage(path);
+        } else {
+            QByteArray bytes;
+            cached.image = m_work.read(inWork, &bytes) ? decodePicture(bytes, inWork) : QImage();
+        }
     }
     return cached.image;
 }

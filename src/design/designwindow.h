@@ -131,6 +131,9 @@ private:
     void paintSlot(QPainter &painter, int slot);
     void paintCover(QPainter &painter);
     const QImage &picture(const QString &path);
+    // The name inside the working folder of a file under it ("images/a.gif"),
+    // or empty.
+    QString workFileName(const QString &path) const;
     QRect coverLinkRect() const;
     void syncOptionsButtons();
 

@@ -32,12 +32,10 @@ bool SectionPicture::loadPicture(const QString &path)
 
 bool SectionPicture::loadPicture(const WorkFolder &work, const QByteArray &imageName)
 {
-    // A picture of the working folder is its own file, never one a link
-    // points to.
-    if (work.fileSize(WorkFolder::imageInFolder(imageName)) < 0 || !loadPicture(work.imagePath(imageName)))
-        return false;
-    picturePath = WorkFolder::imageInFolder(imageName);
-    return true;
+    // A picture of the working folder is read as every working file is: its
+    // own file, never one a link points to.
+    QByteArray bytes;
+    return work.read(WorkFolder::imageInFolder(imageName), &bytes) && loadPicture(work, imageName, bytes);
 }
 
 QString SectionPicture::pictureFile(const WorkFolder &work) const

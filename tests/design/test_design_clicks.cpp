@@ -128,8 +128,8 @@ void TestDesignClicks::optionsButtonsAreButtons()
         opened << static_cast<SectionOptionsDialog *>(d)->openedSection();
         so->unload();
     };
-    auto button = [&](int slot) {
-        return e.design()->findChild<QPushButton *>(QStringLiteral("optionsButton(%1)").arg(slot));
+    auto button = [&](int slot, std::source_location at = std::source_location::current()) {
+        return UiDriver::child<QPushButton>(e.design(), QStringLiteral("optionsButton(%1)").arg(slot), at);
     };
 
     // One button per section, where the slot puts it, with the slot's caption.
@@ -139,7 +139,8 @@ void TestDesignClicks::optionsButtonsAreButtons()
         QCOMPARE(b->geometry(), e.design()->optionsButtonRect(slot));
         QCOMPARE(b->text(), slot == 2 ? QString(" Section Options ") : QString("Section Options"));
     }
-    QVERIFY(!button(6) || !button(6)->isVisible());
+    auto *seventh = e.design()->findChild<QPushButton *>(QStringLiteral("optionsButton(6)")); // may not be made
+    QVERIFY(!seventh || !seventh->isVisible());
 
     // Tab from the page list reaches the buttons, and goes through them in
     // slot order.

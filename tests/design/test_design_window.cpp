@@ -32,6 +32,10 @@ private Q_SLOTS:
     void cover();
     void parameAndSelection();
     void backgroundWithoutSize();
+    void pictureStaysInsideItsImageBox_data();
+    void pictureStaysInsideItsImageBox();
+    void linkedPicturesAreNotDrawn_data();
+    void linkedPicturesAreNotDrawn();
 
 private:
     void buildPage();
@@ -391,6 +395,98 @@ void TestDesignWindow::backgroundWithoutSize()
         QCOMPARE(QColor(image.pixel(3, image.height() - 3)), page);
         QCOMPARE(QColor(image.pixel(613, image.height() - 40)), page);
     }
+}
+
+void TestDesignWindow::pictureStaysInsideItsImageBox_data()
+{
+    QTest::addColumn<QSize>("imageBox"); // pixels; the picture is 120 x 90
+    QTest::newRow("narrower") << QSize(60, 90);
+    QTest::newRow("shorter") << QSize(120, 40);
+    QTest::newRow("smaller both ways") << QSize(50, 30);
+}
+
+// A picture larger than its image box is drawn only as far as the box
+// reaches: the window outside the box is as it is without the picture.
+void TestDesignWindow::pictureStaysInsideItsImageBox()
+{
+    QFETCH(QSize, imageBox);
+    SectionPicture &image = m_page.slot(0).image;
+    QCOMPARE(m_window->imageRect(0).size(), QSize(120, 90));
+    image.width = float(imageBox.width() * 15);
+    image.height = float(imageBox.height() * 15);
+    const QRect place = m_window->imageRect(0);
+    QCOMPARE(place.size(), imageBox);
+    QVERIFY(m_window->boxRect(0).contains(place.topLeft() + QPoint(120, 90) - QPoint(1, 1)));
+
+    const QImage withPicture = shot();
+    image.visible = false;
+    const QImage without = shot();
+    QVERIFY(withPicture.save(artefactPath(QStringLiteral("picture_in_%1x%2_box.png").arg(imageBox.width()).arg(imageBox.height()))));
+    int differ = 0;
+    for (int y = 0; y < without.height(); ++y)
+        for (int x = 0; x < without.width(); ++x)
+            if (!place.contains(x, y) && withPicture.pixel(x, y) != without.pixel(x, y))
+                ++differ;
+    QCOMPARE(differ, 0);
+    // Inside the box the picture's top left part is drawn (its top rows lie
+    // under the options button).
+    const QImage pic = QImage(image.pictureFile(m_state.work)).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(withPicture.copy(place.adjusted(0, 2, 0, 0)), pic.copy(0, 2, imageBox.width(), imageBox.height() - 2));
+}
+
+void TestDesignWindow::linkedPicturesAreNotDrawn_data()
+{
+    QTest::addColumn<QString>("linked"); // in the working folder
+    QTest::addColumn<bool>("pictureShown");
+    QTest::addColumn<bool>("backgroundShown");
+    QTest::newRow("section picture") << QStringLiteral("images/jam.gif") << false << true;
+    QTest::newRow("background picture") << QStringLiteral("images/tile.gif") << true << false;
+    QTest::newRow("images folder") << QStringLiteral("images") << false << false;
+}
+
+// Pictures of the working folder are read as its other files are: one that
+// is a symbolic link, or lies in an images folder that is one, is not drawn,
+// though what the link points to is a picture.
+void TestDesignWindow::linkedPicturesAreNotDrawn()
+{
+    QFETCH(QString, linked);
+    QFETCH(bool, pictureShown);
+    QFETCH(bool, backgroundShown);
+    QTemporaryDir outside;
+    QTemporaryDir root;
+    const WorkFolder work(root.path(), QStringLiteral("links.2468"));
+    QVERIFY(work.create());
+    QVERIFY(work.createImagesFolder());
+    const QImage jam = photo(60, 60, QColor(0x90, 0x10, 0x40));
+    for (const QString &folder : {work.imagesPath(), outside.path()}) {
+        QVERIFY(writeBytes(QDir(folder).filePath("jam.gif"), encodeGif(jam)));
+        QVERIFY(writeBytes(QDir(folder).filePath("tile.gif"), encodeGif(solidTile())));
+    }
+    SectionSlot &right = m_page.slot(9);
+    QVERIFY(right.image.loadPicture(work, "jam.gif"));
+    m_window->setWorkFolder(work);
+
+    const QRect place = m_window->imageRect(9);
+    const QPoint pictureAt = place.topLeft() + QPoint(3, 10);   // the picture's own colour
+    const int below = m_window->boxRect(9).bottom() + 40;
+    const QPoint tileAt(2, below + 16 - below % 16); // in a dark square of the tile
+    QCOMPARE(QColor(shot().pixel(pictureAt)), QColor(jam.pixel(3, 10)));
+    QCOMPARE(QColor(shot().pixel(tileAt)), QColor(0xE4, 0xDC, 0xC8));
+
+    const QString path = work.filePath(linked);
+    if (QFileInfo(path).isDir())
+        QVERIFY(QDir(path).removeRecursively());
+    else
+        QVERIFY(QFile::remove(path));
+    const QString target = linked == QLatin1String("images") ? outside.path() : QDir(outside.path()).filePath(QFileInfo(linked).fileName());
+    QVERIFY(QFile::link(target, path));
+    m_window->update();
+    const QImage after = shot();
+    QCOMPARE(QColor(after.pixel(pictureAt)) == QColor(jam.pixel(3, 10)), pictureShown);
+    if (!pictureShown)
+        QCOMPARE(QColor(after.pixel(pictureAt)), Colors::toQColor(right.boxColor));
+    QCOMPARE(QColor(after.pixel(tileAt)) == QColor(0xE4, 0xDC, 0xC8), backgroundShown);
+    m_window->setWorkFolder(m_state.work);
 }
 
 QTEST_MAIN(TestDesignWindow)

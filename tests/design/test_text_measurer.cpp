@@ -285,7 +285,7 @@ void TestTextMeasurer::bytesMeasureAsTheirText()
 {
     const QtTextMeasurer m;
     const QtTextMeasurer direct;
-    const QList<QByteArray> texts = {QByteArray(), "Caf\xe9 \x80 5", QByteArray("\x93quoted\x94 ", 11).repeated(40),
+    const QList<QByteArray> texts = {QByteArray(), "Caf\xe9 \x80 5", QByteArray("\x93quoted\x94 ", 10).repeated(40),
                                      "line\r\nbreak\rand\nmore"};
     for (const QByteArray &text : texts) {
         for (float width : {1000.0f, 4320.5f, 8745.0f}) {

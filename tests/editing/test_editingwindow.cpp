@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDialog>
+#include <QInputMethodEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QLabel>
@@ -1054,23 +1055,37 @@ private Q_SLOTS:
 
     // Typing or pasting a character Windows-1252 lacks is one edit with the
     // typing around it, as plain typing is: one Undo takes it all back, and
-    // the file follows.
+    // the file follows. An input method (a compose key, a character picker)
+    // commits its text in one event; its "?" undoes as a character it can
+    // hold does there: with the typing after it, leaving the typing before
+    // (the editor's own rule for every commit).
     void undoTakesBackTypingWithAFiledCharacter_data()
     {
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("committed"); // then by the input method
+        QTest::addColumn<QString>("typedAfter");
         QTest::addColumn<QString>("pasted");
-        QTest::addColumn<QString>("shown"); // the text added, as the editor shows it
-        QTest::newRow("plain typing") << " kz" << "" << " kz";
-        QTest::newRow("typed omega") << " k\u03A9z" << "" << " k?z";
-        QTest::newRow("typed arrow first") << "\u2192ab" << "" << "?ab";
-        QTest::newRow("typed beyond the basic plane") << "x\U0001F35E" << "" << "x?";
-        QTest::newRow("pasted") << "" << "x\u2014\u0141y" << "x\u2014?y";
+        QTest::addColumn<QString>("shown");  // the text added, as the editor shows it
+        QTest::addColumn<QString>("undone"); // what one Undo leaves of it
+        QTest::newRow("plain typing") << " kz" << "" << "" << "" << " kz" << "";
+        QTest::newRow("typed omega") << " k\u03A9z" << "" << "" << "" << " k?z" << "";
+        QTest::newRow("typed arrow first") << "\u2192ab" << "" << "" << "" << "?ab" << "";
+        QTest::newRow("typed beyond the basic plane") << "x\U0001F35E" << "" << "" << "" << "x?" << "";
+        QTest::newRow("pasted") << "" << "" << "" << "x\u2014\u0141y" << "x\u2014?y" << "";
+        QTest::newRow("input method, e acute") << " a" << "\u00E9" << "b" << "" << " a\u00E9b" << " a";
+        QTest::newRow("input method, kanji") << " a" << "\u6F22" << "b" << "" << " a?b" << " a";
+        QTest::newRow("input method, several") << " a" << "\u0416\u20AC\U0001F35E" << "b" << "" << " a?\u20AC?b" << " a";
+        QTest::newRow("input method only") << "" << "\u03A9" << "" << "" << "?" << "";
+        QTest::newRow("input method, then typing") << "" << "\u03A9" << "mega" << "" << "?mega" << "";
     }
     void undoTakesBackTypingWithAFiledCharacter()
     {
         QFETCH(QString, typed);
+        QFETCH(QString, committed);
+        QFETCH(QString, typedAfter);
         QFETCH(QString, pasted);
         QFETCH(QString, shown);
+        QFETCH(QString, undone);
         EditingWindow e(EditingWindow::AsTheProgram);
         e.w->pageList()->hidePopup(); // dropped down by the open
         e.click(5, 1);
@@ -1079,6 +1094,13 @@ private Q_SLOTS:
         t->moveCursor(QTextCursor::End);
         if (!typed.isEmpty())
             typeOnKeyboard(e.w.get(), typed);
+        if (!committed.isEmpty()) {
+            QInputMethodEvent commit;
+            commit.setCommitString(committed);
+            QVERIFY(QCoreApplication::sendEvent(t, &commit));
+        }
+        if (!typedAfter.isEmpty())
+            typeOnKeyboard(e.w.get(), typedAfter);
         if (!pasted.isEmpty()) {
             QApplication::clipboard()->setText(pasted);
             QTest::keyClick(t, Qt::Key_V, Qt::ControlModifier);
@@ -1087,9 +1109,9 @@ private Q_SLOTS:
         QCOMPARE(e.file(5, 1), EditRules::toParagraphText(t->toPlainText()));
 
         QTest::keyClick(t, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(t->toPlainText(), QStringLiteral("The last section"));
-        QCOMPARE(e.file(5, 1), QByteArray("The last section"));
-        QCOMPARE(e.page().slot(5).paragraph(1).caption, QByteArray("The last section"));
+        QCOMPARE(t->toPlainText(), QStringLiteral("The last section") + undone);
+        QCOMPARE(e.file(5, 1), "The last section" + undone.toLatin1());
+        QCOMPARE(e.page().slot(5).paragraph(1).caption, "The last section" + undone.toLatin1());
         // Redo brings the typing back whole, as the file holds it.
         t->redo();
         QCOMPARE(t->toPlainText(), QStringLiteral("The last section") + shown);

@@ -2,6 +2,7 @@
 #include "mainwindow/colorselector.h"
 #include "mainwindow/progressdisplay.h"
 #include "model/htmlcolor.h"
+#include "support/uidriver.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -30,21 +31,23 @@ QPoint cellCentre(QWidget *grid, int column, int row)
     return QPoint(int((column + 0.5) * grid->width() / 36), int((row + 0.5) * grid->height() / 6));
 }
 
-void clickCell(ColorSelector *d, int column, int row)
+void clickCell(ColorSelector *d, int column, int row, std::source_location at = std::source_location::current())
 {
-    auto *grid = d->findChild<ColorGridWidget *>(QStringLiteral("allcolors"));
+    auto *grid = UiDriver::child<ColorGridWidget>(d, QStringLiteral("allcolors"), at);
+    if (!grid)
+        return;
     QTest::mouseMove(grid, cellCentre(grid, column, row));
     QTest::mouseClick(grid, Qt::LeftButton, {}, cellCentre(grid, column, row));
 }
 
-void press(ColorSelector *d, const char *button)
+void press(ColorSelector *d, const char *button, std::source_location at = std::source_location::current())
 {
-    d->findChild<QPushButton *>(QLatin1String(button))->click();
+    UiDriver::child<QPushButton>(d, QLatin1String(button), at)->click();
 }
 
-QString hexText(ColorSelector *d)
+QString hexText(ColorSelector *d, std::source_location at = std::source_location::current())
 {
-    return d->findChild<QLabel *>(QStringLiteral("hexLabel"))->text();
+    return UiDriver::child<QLabel>(d, QStringLiteral("hexLabel"), at)->text();
 }
 
 } // namespace

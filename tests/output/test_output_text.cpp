@@ -127,6 +127,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QByteArray>("result");
         QTest::newRow("three blanks") << QByteArray("a   b") << QByteArray("a&nbsp;&nbsp; b");
+        // Blanks at the very end are taken as everywhere else.
+        QTest::newRow("ends in two blanks") << QByteArray("ab  ") << QByteArray("ab&nbsp;&nbsp;");
+        QTest::newRow("two blanks only") << QByteArray("  ") << QByteArray("&nbsp;&nbsp;");
+        QTest::newRow("ends in three blanks") << QByteArray("ab   ") << QByteArray("ab&nbsp;&nbsp; ");
+        QTest::newRow("ends in CR LF") << QByteArray("ab\r\n") << QByteArray("ab&nbsp;<br>");
         QTest::newRow("line breaks") << QByteArray(" \r\n\r\n") << QByteArray(" &nbsp;<br>&nbsp;<br>");
         QTest::newRow("percent") << QByteArray("50%") << QByteArray("50&#037;");
         QTest::newRow("html passes") << QByteArray("<b>Tom & Jerry</b>") << QByteArray("<b>Tom & Jerry</b>");

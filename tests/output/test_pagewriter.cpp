@@ -138,6 +138,43 @@ private Q_SLOTS:
         QVERIFY(!html.contains("name=sort"));
     }
 
+    // The head's title, description and keywords lines: each is there as soon
+    // as its text holds one character, and only then.
+    void headLinesOfShortTexts_data()
+    {
+        QTest::addColumn<QByteArray>("title");
+        QTest::addColumn<QByteArray>("description");
+        QTest::addColumn<QByteArray>("keywords");
+        QTest::addColumn<QByteArray>("lines"); // between the character set and the generator
+        QTest::newRow("one-character description")
+            << QByteArray() << QByteArray("x") << QByteArray()
+            << QByteArray("<META NAME=\"Description\" CONTENT=\"x\">\r\n");
+        QTest::newRow("one character each")
+            << QByteArray("T") << QByteArray("d") << QByteArray("k")
+            << QByteArray("<TITLE>T</TITLE>\r\n<META NAME=\"Description\" CONTENT=\"d\">\r\n"
+                          "<META NAME=\"Keywords\" CONTENT=\"k\">\r\n");
+        QTest::newRow("a blank description") << QByteArray() << QByteArray(" ") << QByteArray()
+                                             << QByteArray("<META NAME=\"Description\" CONTENT=\" \">\r\n");
+        QTest::newRow("none") << QByteArray() << QByteArray() << QByteArray() << QByteArray();
+    }
+    void headLinesOfShortTexts()
+    {
+        QFETCH(QByteArray, title);
+        QFETCH(QByteArray, description);
+        QFETCH(QByteArray, keywords);
+        QFETCH(QByteArray, lines);
+        SiteFixture site;
+        site.page.settings.pageTitle = title;
+        site.page.settings.pageDescription = description;
+        site.page.settings.metaNames = keywords;
+        const QByteArray html = site.html();
+        const QByteArray charset = "charset=windows-1252\">\r\n";
+        const qsizetype from = html.indexOf(charset);
+        const qsizetype to = html.indexOf("<META NAME=\"Generator\"");
+        QVERIFY(from > 0 && to > from);
+        QCOMPARE(html.mid(from + charset.size(), to - from - charset.size()), lines);
+    }
+
     void headAndBody()
     {
         SiteFixture site;

@@ -31,6 +31,7 @@
 #include <optional>
 
 #if __has_include(<xcb/xcb.h>)
+#include <climits>
 #include <cstdlib>
 #include <xcb/xcb.h>
 #define QM_TEST_X11 1
@@ -147,12 +148,11 @@ class TestPageOptionsDialog : public QObject
     QByteArray m_blank;
 
     PageOptionsDialog *dialog() const { return PageOptionsDialog::loaded(); }
-    template<typename T> T *control(const char *name) const
+    // A control of Page Options; one that is not there fails the test at the
+    // line that looked it up.
+    template<typename T> T *control(const char *name, std::source_location at = std::source_location::current()) const
     {
-        T *w = dialog() ? dialog()->findChild<T *>(QLatin1String(name)) : nullptr;
-        if (!w)
-            qWarning("no control %s", name);
-        return w;
+        return UiDriver::child<T>(dialog(), QLatin1String(name), at);
     }
     QString workRoot() const { return m_main->workRoot(); }
     QString storePath(const QByteArray &name) const { return m_main->state().work.pageStorePath(name); }
@@ -375,17 +375,34 @@ private Q_SLOTS:
         createPage(QStringLiteral("Shop"));
         QVERIFY(dialog() && dialog()->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(dialog()));
-        // Framed by the manager: the title bar is known.
-        QTRY_VERIFY(dialog()->frameGeometry().height() > dialog()->height());
-        QTest::qWait(300); // the manager's own moves as it takes the window on
-        const QPoint place = dialog()->geometry().topLeft();
+        // The manager is done with the window once it is framed (its title
+        // bar known) and its place has stayed the same over half a second of
+        // looks; a move still to come would show in that time.
+        QPoint settled;
+        const auto waitForTheManager = [&] {
+            QPoint last(INT_MIN, INT_MIN);
+            int steady = 0;
+            QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                         const QPoint now = dialog()->geometry().topLeft();
+                                         const bool framed = dialog()->frameGeometry().height() > dialog()->height();
+                                         steady = framed && now == last ? steady + 1 : 0;
+                                         last = now;
+                                         return steady >= 10;
+                                     }()),
+                                     15000);
+            settled = last;
+        };
+        waitForTheManager(); // the manager's own moves as it takes the window on
+        QVERIFY(!QTest::currentTestFailed());
+        const QPoint place = settled;
         m_dialogs.colorResult.reset();
         for (int pick = 1; pick <= 12; ++pick) {
             control<QPushButton>("backgroundColorButton")->click();
             QVERIFY(dialog()->isTopmost());
             QTRY_VERIFY(dialog()->windowHandle() && dialog()->windowHandle()->isExposed());
-            QTest::qWait(300); // what the manager makes of the window shown anew
-            QCOMPARE(dialog()->geometry().topLeft(), place);
+            waitForTheManager(); // what the manager makes of the window shown anew
+            QVERIFY(!QTest::currentTestFailed());
+            QCOMPARE(settled, place);
         }
     }
 

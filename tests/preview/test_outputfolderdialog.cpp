@@ -1,5 +1,6 @@
 #include "output/outputfolderdialog.h"
 #include "recordingdialogs.h"
+#include "support/uidriver.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -18,9 +19,19 @@ private:
 
     QString folder(const QString &name) const { return m_tmp.path() + QLatin1Char('/') + name; }
 
-    static QLineEdit *text(OutputFolderDialog &d) { return d.findChild<QLineEdit *>(QStringLiteral("folderPathBox")); }
-    static QPushButton *ok(OutputFolderDialog &d) { return d.findChild<QPushButton *>(QStringLiteral("okbut")); }
-    static QPushButton *cancel(OutputFolderDialog &d) { return d.findChild<QPushButton *>(QStringLiteral("Cancelbut")); }
+    using Here = std::source_location;
+    static QLineEdit *text(OutputFolderDialog &d, Here at = Here::current())
+    {
+        return UiDriver::child<QLineEdit>(&d, QStringLiteral("folderPathBox"), at);
+    }
+    static QPushButton *ok(OutputFolderDialog &d, Here at = Here::current())
+    {
+        return UiDriver::child<QPushButton>(&d, QStringLiteral("okbut"), at);
+    }
+    static QPushButton *cancel(OutputFolderDialog &d, Here at = Here::current())
+    {
+        return UiDriver::child<QPushButton>(&d, QStringLiteral("Cancelbut"), at);
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -48,6 +59,23 @@ private Q_SLOTS:
         QVERIFY(ok(dialog)->isEnabled());
         // The places stand in for drives: the home folder and the root first.
         QCOMPARE(dialog.places().mid(0, 2), (QStringList{QDir::homePath(), QStringLiteral("/")}));
+    }
+
+    // The tests' lookup of a control by name: one that is not there fails
+    // the test at the lookup, and the calls after it do not crash the test
+    // program. (The failure is expected here; anything else would show.)
+    void missingControlFailsAtItsLookup()
+    {
+        QString last = folder(QStringLiteral("out"));
+        OutputFolderDialog dialog(last, m_work);
+        QEXPECT_FAIL("", "a control of no such name", Continue);
+        QPushButton *missing = UiDriver::child<QPushButton>(&dialog, QStringLiteral("noSuchButton"));
+        QVERIFY(missing);
+        missing->click();
+        QVERIFY(!missing->isVisible());
+        QEXPECT_FAIL("", "no window to look in", Continue);
+        QVERIFY(UiDriver::child<QLineEdit>(nullptr, QStringLiteral("folderPathBox")));
+        QCOMPARE(ok(dialog)->text(), QStringLiteral("O K")); // a control that is there is found
     }
 
     void startsAtNearestExistingFolder_data()

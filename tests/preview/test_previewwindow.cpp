@@ -521,6 +521,51 @@ private Q_SLOTS:
         QVERIFY(!progress->isRunning());
     }
 
+    // What the status line says is on the screen as the run goes on: at each
+    // page the run takes (a shot of the screen then), the line names the page
+    // before, as it was set when that page was taken.
+    void statusLineOnScreenAtEachPage()
+    {
+        Session s(m_project);
+        s.window->resize(1000, 700);
+        s.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+        s.show(QStringLiteral("home.html"));
+        const QString folder = m_out.path() + QStringLiteral("/statuses");
+        s.preview->setFolderChooser([folder] { return std::optional<QString>(folder); });
+        QDir(folder).removeRecursively();
+        s.boxes.answers = {UserDialogs::No}; // no preview after the output
+
+        MainWindow &w = *s.window;
+        ProgressDisplay *progress = w.progressDisplay();
+        ProgressStatusLine *status = progress->statusLine();
+        struct Shot
+        {
+            QImage screen;
+            QString text;  // on the status line then
+            QImage wanted; // the status line drawn with it
+        };
+        QList<Shot> shots;
+        QObject::connect(&w, &MainWindow::pageSwitched, &w, [&] {
+            if (progress->isRunning())
+                shots << Shot{onScreen(w), status->text(), status->grab().toImage().convertToFormat(QImage::Format_RGB32)};
+        });
+        s.trigger(QStringLiteral("outputmenu"));
+        QVERIFY(!progress->isRunning());
+        QCOMPARE(shots.size(), FixtureProject::PageNames.size() + 1); // each page, and back to the one shown
+
+        const QRect line(status->mapTo(&w, QPoint()), status->size());
+        for (int i = 0; i < shots.size(); ++i) {
+            const Shot &shot = shots.at(i);
+            const QString before = i == 0 ? QString() : FixtureProject::PageNames.at(i - 1);
+            QCOMPARE(shot.text, before.isEmpty() ? QString() : OutputRun::statusText(before.toLatin1()));
+            if (shot.screen.copy(line) != shot.wanted) {
+                QVERIFY(shot.screen.save(artefactPath(QStringLiteral("status-on-screen-%1.png").arg(i))));
+                QFAIL(qPrintable(QStringLiteral("shot %1: the screen does not show \"%2\"").arg(i).arg(shot.text)));
+            }
+        }
+    }
+
     // The design view puts the design window's left at half the main
     // window's width less 4830 twips from the left of the view, and at 0
     // where that would be below 0; the window is painted there.

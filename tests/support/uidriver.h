@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <source_location>
+#include <type_traits>
 
 namespace UiDriver {
 
@@ -51,15 +53,39 @@ inline void whenModalShown(std::function<void(QWidget *)> drive)
     timer->start(20);
 }
 
-// The control of `parent` with that objectName; null, with a warning that
-// names it, when there is none (or no parent).
+// What a failed lookup hands back: a hidden control of the type asked for
+// (a child of `parent`, gone with it), so that the calls after the lookup do
+// nothing instead of crashing the test program; null for a type that cannot
+// be made so.
 template <typename T>
-T *child(QWidget *parent, const QString &name)
+T *standIn(QWidget *parent)
 {
-    T *w = parent ? parent->findChild<T *>(name) : nullptr;
-    if (!w)
-        qWarning("no control %s", qPrintable(name));
-    return w;
+    if constexpr (std::is_default_constructible_v<T>) {
+        T *w = new T;
+        if (parent)
+            w->setParent(parent);
+        w->setObjectName(QStringLiteral("qm_lookup_stand_in"));
+        w->hide();
+        return w;
+    } else {
+        return nullptr;
+    }
+}
+
+// The control of `parent` with that objectName. When there is none (or no
+// parent) the test fails there, at the line that looked it up, naming the
+// control; the caller gets a stand-in.
+template <typename T>
+T *child(QWidget *parent, const QString &name, std::source_location at = std::source_location::current())
+{
+    if (T *w = parent ? parent->findChild<T *>(name) : nullptr)
+        return w;
+    const QByteArray message = QStringLiteral("no control %1 (%2) in %3")
+                                   .arg(name, QString::fromLatin1(T::staticMetaObject.className()),
+                                        parent ? parent->objectName() : QStringLiteral("no window"))
+                                   .toUtf8();
+    QTest::qFail(message.constData(), at.file_name(), int(at.line()));
+    return standIn<T>(parent);
 }
 
 // The shown top-level window with that objectName, or null.
