@@ -298,8 +298,12 @@ bool WorkFolder::writeFile(const QString &fileName, const QByteArray &bytes, OnF
                            QString *error) const
 {
     QString why;
-    const bool written = isValid() ? Files::writeAtomic(filePath(fileName), bytes, &why)
-                                   : (why = QStringLiteral("there is no working folder."), false);
+    // A file that holds these bytes already is not written again: an editor
+    // that rewrites the text it was opened with changes nothing, and a full
+    // disk has nothing to refuse.
+    const bool written = !isValid() ? (why = QStringLiteral("there is no working folder."), false)
+                         : Files::holds(filePath(fileName), bytes)
+                             || Files::writeAtomic(filePath(fileName), bytes, &why);
     {
         const QMutexLocker lock(&m_unwritten->mutex);
         if (written)

@@ -421,6 +421,29 @@ private Q_SLOTS:
         QCOMPARE(readFile(w().state().work.filePath(SectionFiles::paragraphFile(typedSlot, 1))), typed);
     }
 
+    // Opening paragraphs and leaving them on a disk that takes nothing more
+    // rewrites only what they held: nothing to refuse, nothing to tell.
+    void leavingParagraphsUnchangedOnAFullDiskSaysNothing()
+    {
+        const QString project = path(QStringLiteral("unchanged.qmp"));
+        writeFile(project, projectBytes({IndexStore, ShopStore}));
+        startProgram(path(QStringLiteral("home-unchanged")));
+        openProject(project);
+        choosePage(QStringLiteral("index.html"));
+        {
+            FileSizeLimit limit(2);
+            for (int slot : {0, 1, 0}) {
+                const QRect r = design()->paragraphRect(slot, 1);
+                QTest::mouseClick(design(), Qt::LeftButton, {}, r.center());
+                settle();
+            }
+            clickBareBox(design(), 1);
+            settle();
+        }
+        QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.join('\n')));
+        QVERIFY(w().state().work.unwrittenFiles().isEmpty());
+    }
+
     // The link manager on a disk that takes nothing more: the alternate text
     // typed is told once and kept for the save; a link added is told as not
     // saved and not listed. Save As elsewhere holds the alternate text and no
