@@ -143,19 +143,24 @@ private Q_SLOTS:
     // Run in a child on an X server (below). Output Website over the
     // fixture project, through the real output folder dialog and, when the
     // folder is there already, the real question box; whichever closed last
-    // closed over the main window just before the run. At the run's first
-    // page the screen shows the grey sheet where that dialog stood, and at
-    // every page the status line shows what it was last told.
+    // closed over the main window just before the run (or, first row, no
+    // dialog at all). At the run's first page the screen shows the grey
+    // sheet over the design window, where that dialog stood, and at every
+    // page the status line shows what it was last told. Neither holds on
+    // xcb unless the display takes the pending paints and exposures itself.
     void outputRunOnScreen_data()
     {
+        QTest::addColumn<bool>("dialogs");
         QTest::addColumn<bool>("folderThere");
-        QTest::newRow("output folder dialog last") << false;
-        QTest::newRow("question box last") << true;
+        QTest::newRow("no dialog") << false << false;
+        QTest::newRow("output folder dialog last") << true << false;
+        QTest::newRow("question box last") << true << true;
     }
     void outputRunOnScreen()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("runs only on an X server (as the child of the tests below)");
+        QFETCH(bool, dialogs);
         QFETCH(bool, folderThere);
         const QString folder = m_out.path() + (folderThere ? QStringLiteral("/there") : QStringLiteral("/new"));
         QDir(folder).removeRecursively();
@@ -190,9 +195,14 @@ private Q_SLOTS:
                 shots << Shot{screenNow(), status->text(), status->grab().toImage().convertToFormat(QImage::Format_RGB32)};
         });
         DialogAnswerer answerer(&w, folder);
+        if (!dialogs) {
+            s.preview->setFolderChooser([folder] { return std::optional<QString>(folder); });
+            s.preview->setConfirmation([](const QString &) { return true; });
+        }
         s.trigger(QStringLiteral("outputmenu"));
         QVERIFY(!progress->isRunning());
-        QCOMPARE(answerer.seen.value(0), QStringLiteral("dialog"));
+        if (dialogs)
+            QCOMPARE(answerer.seen.value(0), QStringLiteral("dialog"));
         if (folderThere)
             QVERIFY2(answerer.seen.value(1).contains(QStringLiteral("already exists")),
                      qPrintable(answerer.seen.join(QLatin1String(" | "))));
@@ -201,7 +211,7 @@ private Q_SLOTS:
 
         // Where the dialog stood, below the strip: the sheet's grey at once.
         const QRect sheet = globalRect(progress->sheet());
-        const QRect uncovered = answerer.lastBeforeRun & sheet;
+        const QRect uncovered = dialogs ? answerer.lastBeforeRun & sheet : sheet;
         QVERIFY2(uncovered.width() > 50 && uncovered.height() > 50,
                  qPrintable(QStringLiteral("the dialog stood at %1,%2 %3x%4")
                                 .arg(answerer.lastBeforeRun.x())
@@ -211,8 +221,8 @@ private Q_SLOTS:
         const Off off = pixelsOtherThan(shots.constFirst().screen, uncovered, StripGrey);
         if (off.count > 0) {
             shots.constFirst().screen.save(artefactPath(QStringLiteral("first-page-%1.png").arg(QTest::currentDataTag())));
-            QFAIL(qPrintable(QStringLiteral("at the first page, %1 points where the dialog stood are not the "
-                                            "sheet's grey (%2,%3 is %4)")
+            QFAIL(qPrintable(QStringLiteral("at the first page, %1 points of the sheet (where the dialog "
+                                            "stood, if any) are not its grey (%2,%3 is %4)")
                                  .arg(off.count)
                                  .arg(off.first.x())
                                  .arg(off.first.y())
