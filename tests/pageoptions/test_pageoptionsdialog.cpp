@@ -9,20 +9,17 @@
 #include "platform/windowdecorations.h"
 #include "storage/pagestorewriter.h"
 #include "support/uidriver.h"
+#include "support/xserverrun.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <QtTest>
@@ -360,7 +357,7 @@ private Q_SLOTS:
 #ifndef QM_TEST_X11
         QSKIP("built without the X client library");
 #endif
-        runOnXServer("titleBarAndStayingOnTopAroundTheBackgroundPicker", QStringLiteral("1024x768x24"));
+        XServerRun::runChild("titleBarAndStayingOnTopAroundTheBackgroundPicker", QStringLiteral("1024x768x24"));
     }
 
     // Run as a child on an X server with icewm (below): Page Options stays
@@ -409,7 +406,7 @@ private Q_SLOTS:
     // The test above in a child of this program on Xvfb with icewm running.
     void placeKeptUnderIcewm()
     {
-        runOnXServer("placeKeptAroundTheColourPicker", QStringLiteral("1280x1000x24"), QStringLiteral("icewm"));
+        XServerRun::runChild("placeKeptAroundTheColourPicker", QStringLiteral("1280x1000x24"), QStringLiteral("icewm"));
     }
 
     void newPageRefusals()
@@ -854,75 +851,6 @@ private:
         ProgramParts::install(m_main.get());
         m_main->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-    }
-
-    // Runs one test function of this program in a child on a fresh Xvfb of
-    // the given screen size, under the given window manager (none when
-    // empty), and passes when the child's run of it passes. Skips where
-    // Xvfb or the manager is missing or the server does not start.
-    void runOnXServer(const char *function, const QString &screen, const QString &managerName = QString())
-    {
-        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-            QSKIP("runs only as the parent of the X server run");
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
-            QSKIP("Xvfb is not installed");
-        const QString manager = managerName.isEmpty() ? QString() : QStandardPaths::findExecutable(managerName);
-        if (!managerName.isEmpty() && manager.isEmpty())
-            QSKIP("the window manager is not installed");
-        QProcess server;
-        // -displayfd: the server picks a free display and writes its number.
-        server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"), screen});
-        if (!server.waitForStarted(10000))
-            QSKIP("Xvfb does not start");
-        QProcess windowManager;
-        const auto stop = qScopeGuard([&] {
-            if (windowManager.state() != QProcess::NotRunning) {
-                windowManager.terminate();
-                if (!windowManager.waitForFinished(5000))
-                    windowManager.kill();
-            }
-            server.terminate();
-            if (!server.waitForFinished(5000))
-                server.kill();
-        });
-        QByteArray number;
-        QElapsedTimer waited;
-        waited.start();
-        while (!number.contains('\n') && waited.elapsed() < 20000 && server.state() == QProcess::Running) {
-            server.waitForReadyRead(500);
-            number += server.readAllStandardOutput();
-        }
-        if (!number.contains('\n'))
-            QSKIP("Xvfb gave no display number");
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(number.trimmed()));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.remove(QStringLiteral("XAUTHORITY"));
-        if (!manager.isEmpty()) {
-            windowManager.setProcessEnvironment(env);
-            windowManager.start(manager, {});
-            QVERIFY(windowManager.waitForStarted(10000));
-            QTest::qWait(1500); // the manager takes the screen
-        }
-
-        QProcess child;
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(function)});
-        const bool finished = child.waitForFinished(90000);
-        if (!finished)
-            child.kill();
-        const QByteArray output = child.readAll();
-        if (!finished || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-            qWarning().noquote() << output;
-        QVERIFY(finished);
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.exitCode(), 0);
-        QVERIFY(output.contains("PASS   : TestPageOptionsDialog::" + QByteArray(function)));
     }
 
     // Every mode asks an X window manager for a fixed-size window with a
