@@ -9,6 +9,10 @@
 #include "app/programparts.h"
 #include "support/uidriver.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
 #include <memory>
 
 namespace ProgramTest {
@@ -59,5 +63,42 @@ inline void choosePage(MainWindow &window, const QString &page)
     window.pageList()->hidePopup();
     UiDriver::activate(&window);
 }
+
+// Message boxes as the program shows them (a modal box with an OK button over
+// the main window), each answered with Enter once it has been up for a tick;
+// every message is also noted. Past `limit` messages no more boxes are shown
+// (a loop of boxes ends there and shows in the count).
+class RealBoxes : public MainWindowTest::FakeDialogs
+{
+public:
+    int limit = 8;
+
+    void message(QWidget *parent, const QString &text, Icon, const QString &title) override
+    {
+        messages << text;
+        if (messages.size() > limit)
+            return;
+        QMessageBox box(QMessageBox::Warning, title.isEmpty() ? programTitle() : title, text, QMessageBox::Ok, parent);
+        QTimer closer;
+        bool seen = false;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QApplication::activeModalWidget() != &box || !box.isVisible())
+                return;
+            if (!seen) {
+                seen = true;
+                return;
+            }
+            closer.stop();
+            QTest::keyClick(&box, Qt::Key_Return); // its OK button is the default
+        });
+        closer.start(20);
+        box.exec();
+        // The window system hands the activation back to the window under
+        // the box (the offscreen platform leaves that to the test).
+        if (QWidget *window = parent ? parent->window() : nullptr; window && window->isVisible())
+            UiDriver::activate(window);
+    }
+};
+
 
 } // namespace ProgramTest

@@ -78,42 +78,6 @@ QByteArray pageStoreWithPicture(const QByteArray &name, const QList<QByteArray> 
     });
 }
 
-// Message boxes as the program shows them (a modal box with an OK button over
-// the main window), each answered with Enter once it has been up for a tick;
-// every message is also noted. Past `limit` messages no more boxes are shown
-// (a loop of boxes ends there and shows in the count).
-class RealBoxes : public FakeDialogs
-{
-public:
-    int limit = 8;
-
-    void message(QWidget *parent, const QString &text, Icon, const QString &title) override
-    {
-        messages << text;
-        if (messages.size() > limit)
-            return;
-        QMessageBox box(QMessageBox::Warning, title.isEmpty() ? programTitle() : title, text, QMessageBox::Ok, parent);
-        QTimer closer;
-        bool seen = false;
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            if (QApplication::activeModalWidget() != &box || !box.isVisible())
-                return;
-            if (!seen) {
-                seen = true;
-                return;
-            }
-            closer.stop();
-            QTest::keyClick(&box, Qt::Key_Return); // its OK button is the default
-        });
-        closer.start(20);
-        box.exec();
-        // The window system hands the activation back to the window under
-        // the box (the offscreen platform leaves that to the test).
-        if (QWidget *window = parent ? parent->window() : nullptr; window && window->isVisible())
-            UiDriver::activate(window);
-    }
-};
-
 } // namespace
 
 class TestPageSafety : public QObject
@@ -300,7 +264,7 @@ private Q_SLOTS:
             QFile::setPermissions(work, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         });
 
-        RealBoxes boxes;
+        ProgramTest::RealBoxes boxes;
         UserDialogs::setInstance(&boxes);
         const auto restore = qScopeGuard([this] { UserDialogs::setInstance(&m_dialogs); });
         const QString failure = QStringLiteral("The page index.html could not be saved");

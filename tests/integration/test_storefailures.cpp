@@ -64,9 +64,8 @@ public:
 
 // The dialog doubles, as modal as the program's own: file dialogs run the
 // event loop a while (the deferred work runs meanwhile), and every message is
-// a modal box over the main window, answered with Enter once it has been up
-// for a tick, after which the window system hands the activation back.
-class ModalDialogs : public FakeDialogs
+// a modal box over the main window (ProgramTest::RealBoxes).
+class ModalDialogs : public ProgramTest::RealBoxes
 {
 public:
     std::function<void()> whileUp; // what happens while a file dialog is up
@@ -75,31 +74,7 @@ public:
         if (whileUp)
             whileUp();
         QTest::qWait(60);
-        return FakeDialogs::saveFile(parent, request);
-    }
-
-    void message(QWidget *parent, const QString &text, Icon, const QString &title) override
-    {
-        messages << text;
-        if (messages.size() > 8)
-            return; // a loop of boxes ends here and shows in the count
-        QMessageBox box(QMessageBox::Warning, title.isEmpty() ? programTitle() : title, text, QMessageBox::Ok, parent);
-        QTimer closer;
-        bool seen = false;
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            if (QApplication::activeModalWidget() != &box || !box.isVisible())
-                return;
-            if (!seen) {
-                seen = true;
-                return;
-            }
-            closer.stop();
-            QTest::keyClick(&box, Qt::Key_Return);
-        });
-        closer.start(20);
-        box.exec();
-        if (QWidget *window = parent ? parent->window() : nullptr; window && window->isVisible())
-            UiDriver::activate(window);
+        return RealBoxes::saveFile(parent, request);
     }
 };
 

@@ -14,6 +14,7 @@
 #include "model/sectionfiles.h"
 #include "storage/pagestorewriter.h"
 #include "storage/projectfile.h"
+#include "output/outputrun.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -133,6 +134,20 @@ inline bool write(const QString &projectPath)
     ok &= store(work, shop, "shop.html");
 
     return ok && WriteProjectFile(work, projectPath);
+}
+
+// Whether the status line of Output Website may tell `told` when the run
+// takes page `taken` (0 for the first) of PageNames: it names the first page
+// not yet accounted for, which may lag behind the page taken while writers
+// are busy: one of the pages before, or nothing at the first.
+inline bool statusFitsPage(const QString &told, int taken)
+{
+    if (taken == 0)
+        return told.isEmpty();
+    for (int k = 0; k < taken && k < PageNames.size(); ++k)
+        if (told == OutputRun::statusText(PageNames.at(k).toLatin1()))
+            return true;
+    return false;
 }
 
 } // namespace FixtureProject

@@ -557,13 +557,7 @@ private Q_SLOTS:
         const QRect line(status->mapTo(&w, QPoint()), status->size());
         for (int i = 0; i < shots.size(); ++i) {
             const Shot &shot = shots.at(i);
-            // The line tells the first page not yet accounted for, which
-            // may lag behind the page taken while writers are busy: one of
-            // the pages before, or nothing at the first.
-            QStringList told{QString()};
-            for (int k = 0; k < i; ++k)
-                told << OutputRun::statusText(FixtureProject::PageNames.at(k).toLatin1());
-            QVERIFY2(told.contains(shot.text) && (i == 0) == shot.text.isEmpty(), qPrintable(shot.text));
+            QVERIFY2(FixtureProject::statusFitsPage(shot.text, i), qPrintable(shot.text));
             if (shot.screen.copy(line) != shot.wanted) {
                 QVERIFY(shot.screen.save(artefactPath(QStringLiteral("status-on-screen-%1.png").arg(i))));
                 QFAIL(qPrintable(QStringLiteral("shot %1: the screen does not show \"%2\"").arg(i).arg(shot.text)));
