@@ -9,6 +9,7 @@
 
 #include "app/programparts.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/progressdisplay.h"
 #include "output/previewcontroller.h"
 
 #include <QAction>
@@ -17,6 +18,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <QImage>
+
+#include <functional>
 #include <memory>
 
 namespace PreviewTest {
@@ -76,5 +80,26 @@ struct Session
         window->runDeferredNow();
     }
 };
+
+// The screen at a step of a run, with what the status line held then and
+// that line as it draws itself with it.
+struct StatusShot
+{
+    QImage screen;
+    QString text;
+    QImage wanted;
+};
+
+// Takes a StatusShot, the screen read by `screen`, at each page switch of
+// Output Website while its progress display runs.
+inline void takeStatusShots(MainWindow &w, QList<StatusShot> *shots, std::function<QImage()> screen)
+{
+    ProgressDisplay *progress = w.progressDisplay();
+    QObject::connect(&w, &MainWindow::pageSwitched, &w, [=] {
+        if (progress->isRunning())
+            *shots << StatusShot{screen(), progress->statusLine()->text(),
+                                 progress->statusLine()->grab().toImage().convertToFormat(QImage::Format_RGB32)};
+    });
+}
 
 } // namespace PreviewTest

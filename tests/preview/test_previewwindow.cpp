@@ -539,24 +539,15 @@ private Q_SLOTS:
         MainWindow &w = *s.window;
         ProgressDisplay *progress = w.progressDisplay();
         ProgressStatusLine *status = progress->statusLine();
-        struct Shot
-        {
-            QImage screen;
-            QString text;  // on the status line then
-            QImage wanted; // the status line drawn with it
-        };
-        QList<Shot> shots;
-        QObject::connect(&w, &MainWindow::pageSwitched, &w, [&] {
-            if (progress->isRunning())
-                shots << Shot{onScreen(w), status->text(), status->grab().toImage().convertToFormat(QImage::Format_RGB32)};
-        });
+        QList<PreviewTest::StatusShot> shots;
+        PreviewTest::takeStatusShots(w, &shots, [&w] { return onScreen(w); });
         s.trigger(QStringLiteral("outputmenu"));
         QVERIFY(!progress->isRunning());
         QCOMPARE(shots.size(), FixtureProject::PageNames.size() + 1); // each page, and back to the one shown
 
         const QRect line(status->mapTo(&w, QPoint()), status->size());
         for (int i = 0; i < shots.size(); ++i) {
-            const Shot &shot = shots.at(i);
+            const PreviewTest::StatusShot &shot = shots.at(i);
             QVERIFY2(FixtureProject::statusFitsPage(shot.text, i), qPrintable(shot.text));
             if (shot.screen.copy(line) != shot.wanted) {
                 QVERIFY(shot.screen.save(artefactPath(QStringLiteral("status-on-screen-%1.png").arg(i))));

@@ -183,17 +183,8 @@ private Q_SLOTS:
         const QPoint designCentre = area->mapToGlobal(QPoint(area->width() / 2, area->height() / 2));
         QTRY_VERIFY_WITH_TIMEOUT(screenNow().pixelColor(designCentre) != StripGrey, 10000);
 
-        struct Shot
-        {
-            QImage screen;
-            QString text;  // on the status line then
-            QImage wanted; // the status line drawn with it
-        };
-        QList<Shot> shots;
-        QObject::connect(&w, &MainWindow::pageSwitched, &w, [&] {
-            if (progress->isRunning())
-                shots << Shot{screenNow(), status->text(), status->grab().toImage().convertToFormat(QImage::Format_RGB32)};
-        });
+        QList<PreviewTest::StatusShot> shots;
+        PreviewTest::takeStatusShots(w, &shots, [] { return screenNow(); });
         DialogAnswerer answerer(&w, folder);
         if (!dialogs) {
             s.preview->setFolderChooser([folder] { return std::optional<QString>(folder); });
@@ -232,7 +223,7 @@ private Q_SLOTS:
         // The status line on the screen at each page: what it was told last.
         const QRect line = globalRect(status);
         for (int i = 0; i < shots.size(); ++i) {
-            const Shot &shot = shots.at(i);
+            const PreviewTest::StatusShot &shot = shots.at(i);
             QVERIFY2(FixtureProject::statusFitsPage(shot.text, i), qPrintable(shot.text));
             if (shot.screen.copy(line) != shot.wanted) {
                 shot.screen.save(artefactPath(QStringLiteral("status-%1-%2.png").arg(QTest::currentDataTag()).arg(i)));
