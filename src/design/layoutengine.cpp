@@ -1,6 +1,6 @@
 #include "design/layoutengine.h"
 
-#include "design/stockpictures.h"
+#include "model/stockpictures.h"
 #include "model/constants.h"
 #include "model/files.h"
 #include "model/page.h"

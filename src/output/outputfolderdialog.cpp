@@ -1,7 +1,7 @@
 #include "output/outputfolderdialog.h"
 
-#include "mainwindow/twiprect.h"
-#include "mainwindow/userdialogs.h"
+#include "widgets/twiprect.h"
+#include "dialogs/userdialogs.h"
 #include "output/outputfolders.h"
 #include "platform/places.h"
 

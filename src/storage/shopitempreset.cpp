@@ -1,6 +1,6 @@
 #include "storage/shopitempreset.h"
 
-#include "design/stockpictures.h"
+#include "model/stockpictures.h"
 #include "model/constants.h"
 
 QString ApplyShopItemPreset(SectionSlot &slot)

@@ -5,7 +5,7 @@
 
 #include "support/faketextmeasurer.h"
 #include "design/layoutengine.h"
-#include "design/stockpictures.h"
+#include "model/stockpictures.h"
 #include "model/page.h"
 #include "model/programstate.h"
 

@@ -5,7 +5,7 @@
 #include "model/files.h"
 #include "support/artefacts.h"
 #include "design/layoutengine.h"
-#include "sectionoptions/sectionoptions.h"
+#include "sectionoptionsdialog/sectionoptions.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/shopitemsrun.h"
+#include "shopitems/shopitemsrun.h"
 #include "model/files.h"
 #include "model/page.h"
 #include "model/sectionfiles.h"

@@ -1,6 +1,6 @@
-#include "mainwindow/colorgridwidget.h"
-#include "mainwindow/colorselector.h"
-#include "mainwindow/progressdisplay.h"
+#include "colorselector/colorgridwidget.h"
+#include "colorselector/colorselector.h"
+#include "progress/progressdisplay.h"
 #include "model/htmlcolor.h"
 #include "support/uidriver.h"
 

@@ -1,8 +1,8 @@
 #include "dialogsdouble.h"
-#include "mainwindow/aboutbox.h"
+#include "dialogs/aboutbox.h"
 #include "mainwindow/helpcommands.h"
-#include "mainwindow/helpwindow.h"
-#include "mainwindow/programsettings.h"
+#include "dialogs/helpwindow.h"
+#include "platform/programsettings.h"
 #include "model/files.h"
 #include "platform/systeminfo.h"
 

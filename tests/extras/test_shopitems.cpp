@@ -1,7 +1,7 @@
 #include "fakesite.h"
 #include "model/shopitemfilters.h"
-#include "mainwindow/shopitemsfile.h"
-#include "mainwindow/shopitemsrun.h"
+#include "shopitems/shopitemsfile.h"
+#include "shopitems/shopitemsrun.h"
 #include "model/files.h"
 
 #include <QLocale>

@@ -4,8 +4,8 @@
 #include "programfixture.h"
 
 #include "design/designwindow.h"
-#include "mainwindow/pagenaming.h"
-#include "mainwindow/pageoptionsdialog.h"
+#include "pageoptions/pagenaming.h"
+#include "pageoptions/pageoptionsdialog.h"
 #include "output/previewcontroller.h"
 #include "support/artefacts.h"
 #include "support/filesizelimit.h"

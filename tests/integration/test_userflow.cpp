@@ -10,7 +10,7 @@
 #include "editing/editingcontroller.h"
 #include "editing/formattingtoolbar.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/userdialogs.h"
+#include "dialogs/userdialogs.h"
 #include "model/constants.h"
 #include "model/sectionfiles.h"
 #include "output/previewcontroller.h"

@@ -5,7 +5,7 @@
 
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/menustate.h"
-#include "mainwindow/userdialogs.h"
+#include "dialogs/userdialogs.h"
 #include "model/constants.h"
 #include "model/sectionfiles.h"
 #include "model/workfolder.h"

@@ -1,7 +1,7 @@
 #include "../storage/storagetestutil.h"
 
-#include "mainwindow/pagecreation.h"
-#include "mainwindow/pagesite.h"
+#include "pageoptions/pagecreation.h"
+#include "pageoptions/pagesite.h"
 #include "model/workfolder.h"
 #include "storage/pagetemplate.h"
 

@@ -2,7 +2,7 @@
 
 #include "support/faketextmeasurer.h"
 #include "design/layoutengine.h"
-#include "mainwindow/shopitemsrun.h"
+#include "shopitems/shopitemsrun.h"
 #include "mainwindow/workrootsetup.h"
 #include "model/sectionfiles.h"
 #include "model/win1252.h"
