@@ -6,7 +6,7 @@
 #include "shopitems/shopitemsfile.h"
 #include "model/files.h"
 #include "model/sectionfiles.h"
-#include "projectfixture.h"
+#include "../shopitems/projectfixture.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "sectionoptionsfixture.h"
+#include "../sectionoptions/sectionoptionsfixture.h"
 
 #include "../mainwindow/mainwindowfixture.h"
 #include "model/files.h"
