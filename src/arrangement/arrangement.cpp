@@ -1,13 +1,13 @@
 #include "arrangement/arrangement.h"
 
+#include "appwindow/appwindow.h"
 #include "arrangement/sectionclipboard.h"
 #include "arrangement/sectionoptionscarrier.h"
 #include "design/designwindow.h"
 #include "design/pagetype.h"
-#include "appwindow/appwindow.h"
 #include "dialogs/userdialogs.h"
-#include "widgets/waitcursor.h"
 #include "model/sectionfiles.h"
+#include "widgets/waitcursor.h"
 
 #include <QFile>
 

@@ -1,10 +1,10 @@
 #include "colorselector/colorselector.h"
 
+#include "appwindow/appwindow.h"
 #include "colorselector/colorgrid.h"
 #include "colorselector/colorgridwidget.h"
-#include "appwindow/appwindow.h"
-#include "widgets/twiprect.h"
 #include "model/htmlcolor.h"
+#include "widgets/twiprect.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "design/designclicks.h"
 
-#include "design/designwindow.h"
 #include "appwindow/appwindow.h"
+#include "design/designwindow.h"
 
 #include <QPointer>
 

@@ -1,10 +1,10 @@
 #include "dialogs/aboutbox.h"
 
 #include "dialogs/helptools.h"
-#include "platform/programsettings.h"
-#include "widgets/twiprect.h"
 #include "dialogs/userdialogs.h"
 #include "model/constants.h"
+#include "platform/programsettings.h"
+#include "widgets/twiprect.h"
 
 #include <QDesktopServices>
 #include <QFrame>

@@ -1,8 +1,6 @@
 #include "output/outputrunwindowhost.h"
 
 #include "appwindow/appwindow.h"
-#include "platform/programsettings.h"
-#include "progress/progressdisplay.h"
 #include "dialogs/userdialogs.h"
 #include "model/page.h"
 #include "model/programstate.h"
@@ -10,6 +8,8 @@
 #include "model/win1252.h"
 #include "output/outputimages.h"
 #include "output/previewcontroller.h"
+#include "platform/programsettings.h"
+#include "progress/progressdisplay.h"
 #include "storage/pagestorewriter.h"
 
 #include <QApplication>

@@ -1,14 +1,14 @@
 #include "output/previewcontroller.h"
 
-#include "design/designwindow.h"
 #include "appwindow/appwindow.h"
-#include "platform/programsettings.h"
+#include "design/designwindow.h"
 #include "dialogs/userdialogs.h"
 #include "model/sectionfiles.h"
 #include "model/win1252.h"
 #include "output/outputfolderdialog.h"
 #include "output/outputrun.h"
 #include "output/outputrunwindowhost.h"
+#include "platform/programsettings.h"
 
 #include <QAction>
 #include <QComboBox>

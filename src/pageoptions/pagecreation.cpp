@@ -1,10 +1,10 @@
 #include "pageoptions/pagecreation.h"
 
-#include "pageoptions/pagenaming.h"
-#include "pageoptions/pagesite.h"
 #include "model/files.h"
 #include "model/sectionfiles.h"
 #include "model/workfolder.h"
+#include "pageoptions/pagenaming.h"
+#include "pageoptions/pagesite.h"
 #include "storage/pagetemplate.h"
 
 #include <QFile>

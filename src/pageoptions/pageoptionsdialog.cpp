@@ -1,17 +1,17 @@
 #include "pageoptions/pageoptionsdialog.h"
 
-#include "design/designwindow.h"
-#include "editing/editrules.h"
-#include "pageoptions/cartlibrarycheck.h"
-#include "pageoptions/currencies.h"
 #include "appwindow/appwindow.h"
-#include "pageoptions/pagenaming.h"
-#include "widgets/twiprect.h"
+#include "design/designwindow.h"
 #include "dialogs/userdialogs.h"
+#include "editing/editrules.h"
 #include "model/constants.h"
 #include "model/htmlcolor.h"
 #include "model/win1252.h"
+#include "pageoptions/cartlibrarycheck.h"
+#include "pageoptions/currencies.h"
+#include "pageoptions/pagenaming.h"
 #include "platform/windowdecorations.h"
+#include "widgets/twiprect.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

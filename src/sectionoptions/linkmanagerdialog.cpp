@@ -1,9 +1,9 @@
 #include "sectionoptions/linkmanagerdialog.h"
 
 #include "appwindow/appwindow.h"
-#include "widgets/twiprect.h"
 #include "dialogs/userdialogs.h"
 #include "model/win1252.h"
+#include "widgets/twiprect.h"
 
 #include <QComboBox>
 #include <QEvent>

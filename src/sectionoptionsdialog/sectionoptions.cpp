@@ -1,11 +1,11 @@
 #include "sectionoptionsdialog/sectionoptions.h"
 
+#include "appwindow/appwindow.h"
 #include "arrangement/arrangement.h"
 #include "arrangement/sectionarrangement.h"
+#include "colorselector/colorselector.h"
 #include "design/designwindow.h"
 #include "design/pagetype.h"
-#include "colorselector/colorselector.h"
-#include "appwindow/appwindow.h"
 #include "dialogs/userdialogs.h"
 #include "model/win1252.h"
 #include "sectionoptions/linkmanagerdialog.h"

@@ -1,19 +1,19 @@
 #include "sectionoptionsdialog/sectionoptionsdialog.h"
 
+#include "appwindow/appwindow.h"
 #include "arrangement/sectionarrangement.h"
 #include "design/designwindow.h"
 #include "design/pagetype.h"
-#include "appwindow/appwindow.h"
-#include "widgets/twiprect.h"
 #include "dialogs/userdialogs.h"
-#include "widgets/waitcursor.h"
 #include "model/sectionfiles.h"
 #include "model/win1252.h"
 #include "platform/places.h"
-#include "sectionoptionsdialog/sectionoptions.h"
 #include "sectionoptions/sectionoptionsapply.h"
 #include "sectionoptions/sectionoptionscommit.h"
 #include "sectionoptions/sectionoptionsload.h"
+#include "sectionoptionsdialog/sectionoptions.h"
+#include "widgets/twiprect.h"
+#include "widgets/waitcursor.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

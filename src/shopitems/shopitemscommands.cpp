@@ -1,11 +1,11 @@
 #include "shopitems/shopitemscommands.h"
 
 #include "appwindow/appwindow.h"
+#include "dialogs/userdialogs.h"
+#include "model/sectionfiles.h"
 #include "progress/progressdisplay.h"
 #include "shopitems/shopitemsfile.h"
 #include "shopitems/shopitemsrun.h"
-#include "dialogs/userdialogs.h"
-#include "model/sectionfiles.h"
 
 #include <QApplication>
 #include <QComboBox>

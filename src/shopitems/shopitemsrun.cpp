@@ -1,12 +1,12 @@
 #include "shopitems/shopitemsrun.h"
 
-#include "shopitems/shopitemsfile.h"
 #include "model/files.h"
 #include "model/page.h"
 #include "model/sectionfiles.h"
 #include "model/sectionkind.h"
 #include "model/win1252.h"
 #include "model/workfolder.h"
+#include "shopitems/shopitemsfile.h"
 
 #include <QFile>
 #include <functional>

@@ -1,11 +1,11 @@
 #include "dialogsdouble.h"
 #include "mainwindow/helpcommands.h"
 #include "mainwindow/mainwindow.h"
+#include "model/files.h"
+#include "model/sectionfiles.h"
 #include "progress/progressdisplay.h"
 #include "shopitems/shopitemscommands.h"
 #include "shopitems/shopitemsfile.h"
-#include "model/files.h"
-#include "model/sectionfiles.h"
 #include "../shopitems/projectfixture.h"
 
 #include <QAction>

@@ -1,10 +1,10 @@
 #include "colorselector/colorgrid.h"
-#include "progress/drawprogress.h"
-#include "platform/programsettings.h"
 #include "dialogs/updatepage.h"
-#include "platform/systeminfo.h"
 #include "model/files.h"
 #include "model/htmlcolor.h"
+#include "platform/programsettings.h"
+#include "platform/systeminfo.h"
+#include "progress/drawprogress.h"
 
 #include <QGuiApplication>
 #include <QImage>

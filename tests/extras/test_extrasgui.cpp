@@ -1,7 +1,7 @@
 #include "colorselector/colorgridwidget.h"
 #include "colorselector/colorselector.h"
-#include "progress/progressdisplay.h"
 #include "model/htmlcolor.h"
+#include "progress/progressdisplay.h"
 #include "support/uidriver.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "dialogsdouble.h"
 #include "dialogs/aboutbox.h"
-#include "mainwindow/helpcommands.h"
 #include "dialogs/helpwindow.h"
-#include "platform/programsettings.h"
+#include "mainwindow/helpcommands.h"
 #include "model/files.h"
+#include "platform/programsettings.h"
 #include "platform/systeminfo.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "../storage/storagetestutil.h"
 
 #include "pageoptions/pagecreation.h"
-#include "pageoptions/pagesite.h"
 #include "model/workfolder.h"
+#include "pageoptions/pagesite.h"
 #include "storage/pagetemplate.h"
 
 #include <QDir>

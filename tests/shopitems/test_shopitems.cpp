@@ -1,8 +1,8 @@
 #include "fakesite.h"
 #include "model/shopitemfilters.h"
+#include "model/files.h"
 #include "shopitems/shopitemsfile.h"
 #include "shopitems/shopitemsrun.h"
-#include "model/files.h"
 
 #include <QLocale>
 #include <QTemporaryDir>
