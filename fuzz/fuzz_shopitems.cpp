@@ -10,8 +10,8 @@
 // bytes are such UTF-8: then it reads as the UTF-8 text they spell.
 
 #include "model/shopitemfilters.h"
-#include "mainwindow/shopitemsfile.h"
 #include "model/win1252.h"
+#include "shopitems/shopitemsfile.h"
 
 #include <QStringDecoder>
 

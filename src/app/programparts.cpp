@@ -5,7 +5,7 @@
 #include "editing/editingcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "output/previewcontroller.h"
-#include "sectionoptions/sectionoptions.h"
+#include "sectionoptionsdialog/sectionoptions.h"
 
 ProgramParts ProgramParts::install(MainWindow *window)
 {

@@ -1,13 +1,13 @@
 #include "arrangement/arrangement.h"
 
+#include "appwindow/appwindow.h"
 #include "arrangement/sectionclipboard.h"
 #include "arrangement/sectionoptionscarrier.h"
 #include "design/designwindow.h"
 #include "design/pagetype.h"
-#include "mainwindow/mainwindow.h"
-#include "mainwindow/userdialogs.h"
-#include "mainwindow/waitcursor.h"
+#include "dialogs/userdialogs.h"
 #include "model/sectionfiles.h"
+#include "widgets/waitcursor.h"
 
 #include <QFile>
 
@@ -15,19 +15,19 @@ namespace {
 const char *const PropertyName = "quillmarketArrangement";
 } // namespace
 
-void Arrangement::showPasteError(MainWindow *window, const QString &error)
+void Arrangement::showPasteError(AppWindow *window, const QString &error)
 {
     const bool noSection = error == SectionClipboard::noSectionMessage();
     UserDialogs::instance().message(window, error, noSection ? UserDialogs::InformationIcon : UserDialogs::WarningIcon,
                                     QStringLiteral("Paste Section"));
 }
 
-Arrangement::Arrangement(MainWindow *window)
+Arrangement::Arrangement(AppWindow *window)
     : QObject(window), m_window(window)
 {
 }
 
-Arrangement *Arrangement::install(MainWindow *window)
+Arrangement *Arrangement::install(AppWindow *window)
 {
     if (Arrangement *existing = of(window))
         return existing;
@@ -41,12 +41,12 @@ Arrangement *Arrangement::install(MainWindow *window)
     return arrangement;
 }
 
-Arrangement *Arrangement::of(const MainWindow *window)
+Arrangement *Arrangement::of(const AppWindow *window)
 {
     return qobject_cast<Arrangement *>(window->property(PropertyName).value<QObject *>());
 }
 
-ArrangementHooks Arrangement::hooksFor(MainWindow *window)
+ArrangementHooks Arrangement::hooksFor(AppWindow *window)
 {
     ArrangementHooks hooks;
     hooks.layout = window->designWindow()->layoutHooks();

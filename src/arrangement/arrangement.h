@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-class MainWindow;
+class AppWindow;
 
 // The section arrangement commands of the main window: Cut, Copy, Paste and
 // Delete Section, and the deferred paste of every pass of the deferred work.
@@ -15,15 +15,15 @@ class Arrangement : public QObject
     Q_OBJECT
 public:
     // Installs the commands and the deferred paste; the main window owns it.
-    static Arrangement *install(MainWindow *window);
-    static Arrangement *of(const MainWindow *window);
+    static Arrangement *install(AppWindow *window);
+    static Arrangement *of(const AppWindow *window);
 
     // The hooks the operations need in this window (layout hooks of the
     // design window, hiding the in-place editor).
-    static ArrangementHooks hooksFor(MainWindow *window);
+    static ArrangementHooks hooksFor(AppWindow *window);
     // Tells why a paste changed nothing: a clipboard without a section as
     // information, anything else as a warning.
-    static void showPasteError(MainWindow *window, const QString &error);
+    static void showPasteError(AppWindow *window, const QString &error);
 
     void copySection();
     void cutSection();
@@ -32,8 +32,8 @@ public:
     void pastePendingSection();
 
 private:
-    explicit Arrangement(MainWindow *window);
+    explicit Arrangement(AppWindow *window);
     void finish();
 
-    MainWindow *m_window;
+    AppWindow *m_window;
 };

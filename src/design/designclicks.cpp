@@ -1,18 +1,18 @@
 #include "design/designclicks.h"
 
+#include "appwindow/appwindow.h"
 #include "design/designwindow.h"
-#include "mainwindow/mainwindow.h"
 
 #include <QPointer>
 
 namespace DesignClicks {
 
-void install(MainWindow *window)
+void install(AppWindow *window)
 {
     DesignWindow *design = window ? window->designWindow() : nullptr;
     if (!design)
         return;
-    const QPointer<MainWindow> main(window);
+    const QPointer<AppWindow> main(window);
 
     const auto hideEditor = [main] {
         if (main && main->hooks().hideEditor)

@@ -1,6 +1,6 @@
 #pragma once
 
-class MainWindow;
+class AppWindow;
 
 // The design window's own click handling. A click on a section's box or on
 // its image selects the section: CurrentSection becomes its slot, the editor
@@ -11,6 +11,6 @@ namespace DesignClicks {
 
 // Connects the clicks of the main window's design window. Call once, after
 // the main window is built.
-void install(MainWindow *window);
+void install(AppWindow *window);
 
 } // namespace DesignClicks

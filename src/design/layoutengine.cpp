@@ -1,12 +1,12 @@
 #include "design/layoutengine.h"
 
-#include "design/stockpictures.h"
 #include "model/constants.h"
 #include "model/files.h"
 #include "model/page.h"
 #include "model/programstate.h"
 #include "model/sectionfiles.h"
 #include "model/sectionkind.h"
+#include "model/stockpictures.h"
 #include "model/win1252.h"
 
 #include <QDir>

@@ -1,16 +1,16 @@
 #include "editing/editingcontroller.h"
 
+#include "appwindow/appwindow.h"
+#include "colorselector/colorselector.h"
 #include "design/designwindow.h"
 #include "design/layoutengine.h"
 #include "design/paragraphcountgroup.h"
+#include "dialogs/userdialogs.h"
 #include "editing/editrules.h"
 #include "editing/formatcommands.h"
 #include "editing/formattingtoolbar.h"
 #include "editing/inplacelist.h"
 #include "editing/inplacetexteditor.h"
-#include "mainwindow/colorselector.h"
-#include "mainwindow/mainwindow.h"
-#include "mainwindow/userdialogs.h"
 #include "model/htmlcolor.h"
 #include "model/win1252.h"
 
@@ -101,21 +101,21 @@ bool stepsWithoutAChoice(const QKeyEvent &key)
 // ---------------------------------------------------------------------------
 // Installing.
 
-EditingController *EditingController::install(MainWindow *window)
+EditingController *EditingController::install(AppWindow *window)
 {
     if (EditingController *existing = of(window))
         return existing;
     return new EditingController(window);
 }
 
-EditingController *EditingController::of(const MainWindow *window)
+EditingController *EditingController::of(const AppWindow *window)
 {
     if (!window)
         return nullptr;
     return qobject_cast<EditingController *>(window->property(ControllerProperty).value<QObject *>());
 }
 
-EditingController::EditingController(MainWindow *window)
+EditingController::EditingController(AppWindow *window)
     : QObject(window), m_window(window)
 {
     window->setProperty(ControllerProperty, QVariant::fromValue<QObject *>(this));

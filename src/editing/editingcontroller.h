@@ -13,7 +13,7 @@ class InPlaceList;
 class InPlaceTextEditor;
 class QComboBox;
 class QPoint;
-class MainWindow;
+class AppWindow;
 class QWidget;
 
 // The in-place editing of the design window: the five editors over the
@@ -26,8 +26,8 @@ class EditingController : public QObject
     Q_OBJECT
 
 public:
-    static EditingController *install(MainWindow *window);
-    static EditingController *of(const MainWindow *window);
+    static EditingController *install(AppWindow *window);
+    static EditingController *of(const AppWindow *window);
 
     // Opens paragraph 1..3 of a slot in its editor (the label click).
     void openParagraph(int slot, int paragraph);
@@ -79,7 +79,7 @@ public:
     void setDropDownLists(bool on) { m_dropDown = on; }
 
 private:
-    explicit EditingController(MainWindow *window);
+    explicit EditingController(AppWindow *window);
     void textChanged(EditorKind kind);
     void textFocusGained(EditorKind kind);
     // Puts "?" in the editor for each character Windows-1252 cannot hold.
@@ -104,7 +104,7 @@ private:
     void styleCommand(const std::function<void(QFont &)> &onEditor, const std::function<bool()> &onLabel);
     std::optional<qint32> chooseColor(const QString &heading, qint32 initial, std::optional<qint32> transparent);
 
-    MainWindow *m_window;
+    AppWindow *m_window;
     EditorSession m_session;
     std::array<QWidget *, EditorKinds::Count> m_editors{};
     FormattingToolbar *m_toolbar = nullptr;

@@ -1,24 +1,13 @@
 #include "mainwindow/helpcommands.h"
 
-#include "mainwindow/aboutbox.h"
-#include "mainwindow/helpwindow.h"
+#include "dialogs/aboutbox.h"
+#include "dialogs/helpwindow.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/programsettings.h"
-#include "mainwindow/twiprect.h"
-#include "mainwindow/updatepage.h"
-#include "mainwindow/userdialogs.h"
-#include "model/files.h"
 #include "output/previewcontroller.h"
-#include "platform/systeminfo.h"
+#include "widgets/twiprect.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
 #include <QPushButton>
-#include <QUrl>
 
 namespace HelpCommands {
 
@@ -43,17 +32,6 @@ void index(MainWindow *main)
     HelpWindow::of(main)->showIndex();
 }
 
-bool openManual(const QString &workRoot)
-{
-    const QString path = QDir(workRoot).filePath(QStringLiteral("manual.html"));
-    if (!QFileInfo::exists(path)) {
-        QByteArray bytes;
-        if (!Files::readAll(QStringLiteral(":/data/manual.html"), &bytes) || !Files::writeAtomic(path, bytes))
-            return false;
-    }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
 void printableManual(MainWindow *main)
 {
     openManual(main->workRoot()); // a manual that cannot be opened: nothing happens
@@ -70,46 +48,14 @@ void about(MainWindow *main)
     box->activateWindow();
 }
 
-QString salesReportMissingMessage()
-{
-    return QStringLiteral("The sales report component is missing from this setup of Quillmarket. "
-                          "Please run setup again.\n\n"
-                          "If you do not have this component, it can be downloaded free from ")
-        + ProgramSettings::productPageAddress();
-}
-
-bool startSalesReport(QWidget *parent, const QString &programFolder)
-{
-    const QString program = QDir(programFolder).filePath(QStringLiteral("sales"));
-    if (QFileInfo(program).isFile() && QProcess::startDetached(program, {}, programFolder))
-        return true;
-    UserDialogs::instance().message(parent, salesReportMissingMessage(), UserDialogs::InformationIcon);
-    return false;
-}
-
 void salesReport(MainWindow *main)
 {
     startSalesReport(main, QCoreApplication::applicationDirPath());
 }
 
-void systemInfo(QWidget *parent)
-{
-    if (!SystemInfo::StartSysInfo(SystemInfo::DesktopLookup()))
-        UserDialogs::instance().message(parent, SystemInfo::UnavailableMessage);
-}
-
 void setUpdatePageViewer(UpdatePageViewer v)
 {
     viewer() = std::move(v);
-}
-
-QString writeUpdatePage(const QString &workRoot)
-{
-    const QByteArray page = UpdatePage::html(
-        UpdatePage::updateAddress(ProgramSettings::updateHost(), ProgramSettings::hostedAccountName()));
-    // A page that cannot be written shows as missing in the browser.
-    UpdatePage::write(workRoot, page);
-    return QDir(workRoot).filePath(UpdatePage::FileName);
 }
 
 void downloadUpdate(MainWindow *main)

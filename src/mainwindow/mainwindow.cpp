@@ -4,29 +4,30 @@
 #include "design/layoutengine.h"
 #include "design/measureahead.h"
 #include "design/pageswitch.h"
-#include "design/paragraphcountgroup.h"
 #include "design/pagetype.h"
+#include "design/paragraphcountgroup.h"
 #include "design/qttextmeasurer.h"
+#include "dialogs/userdialogs.h"
 #include "mainwindow/deferredwork.h"
 #include "mainwindow/helpcommands.h"
+#include "mainwindow/mainwindowpages.h"
 #include "mainwindow/menustate.h"
 #include "mainwindow/pagelistbox.h"
-#include "mainwindow/pageoptionsdialog.h"
-#include "mainwindow/programsettings.h"
-#include "mainwindow/progressdisplay.h"
-#include "mainwindow/shopitemscommands.h"
 #include "mainwindow/storesreadahead.h"
-#include "mainwindow/userdialogs.h"
-#include "mainwindow/waitcursor.h"
 #include "mainwindow/workrootsetup.h"
 #include "model/files.h"
 #include "model/sectionfiles.h"
 #include "model/win1252.h"
+#include "pageoptions/pageoptionsdialog.h"
+#include "platform/programsettings.h"
+#include "progress/progressdisplay.h"
+#include "shopitems/shopitemscommands.h"
 #include "storage/pagestoreloader.h"
 #include "storage/pagestorewriter.h"
 #include "storage/pagetemplate.h"
 #include "storage/projectfile.h"
 #include "storage/workfolders.h"
+#include "widgets/waitcursor.h"
 
 #include <QAction>
 #include <algorithm>
@@ -181,7 +182,7 @@ protected:
 // Construction: the window, its menus and its strip; then start-up.
 
 MainWindow::MainWindow(const QString &commandLine, QWidget *parent)
-    : QMainWindow(parent), m_commandLine(commandLine.trimmed())
+    : AppWindow(parent), m_commandLine(commandLine.trimmed()), m_pageSite(std::make_unique<MainWindowPages>(this))
 {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(QStringLiteral("Quill Market"));
@@ -457,6 +458,8 @@ bool MainWindow::switchToPage(int index)
 QAction *MainWindow::menuAction(const QString &objectName) const { return m_actions.value(objectName); }
 
 const TextMeasurer &MainWindow::measurer() const { return *m_measurer; }
+
+PageSite &MainWindow::pageSite() { return *m_pageSite; }
 
 ViewMode MainWindow::viewMode() const
 {

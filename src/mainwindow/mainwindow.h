@@ -1,11 +1,10 @@
 #pragma once
 
-#include "model/page.h"
-#include "model/programstate.h"
+#include "appwindow/appwindow.h"
+#include "model/page.h"#include "model/programstate.h"
 
 #include <QHash>
 #include <QSet>
-#include <QMainWindow>
 #include <functional>
 #include <memory>
 
@@ -23,49 +22,12 @@ class TextMeasurer;
 struct PageLoadHooks;
 struct FileDialogRequest;
 
-// What the view button shows (its caption): the design, the preview or the
-// update page.
-enum class ViewMode { DesignShown, PreviewShown, UpdatePageShown };
-
-// What later parts of the program plug into the main window. Every member may
-// be left empty; the main window then behaves as if the part did nothing
-// (no editor open, no text selected, no preview).
-struct MainWindowHooks
-{
-    std::function<void()> pastePendingSection;   // the deferred paste of a section
-    std::function<bool()> textEditorOpen;        // one of the paragraph text editors is shown
-    std::function<void()> syncToolbar;           // B, I, U and alignment follow the open editor
-    // The design window's active control is the editor in use: the length of
-    // its selected text (< 0 when no text editor is shown), the selected text,
-    // and Select All on it.
-    std::function<int()> selectedTextLength;
-    std::function<QString()> selectedText;
-    std::function<void()> selectAll;
-    std::function<void()> hideEditor;            // hides the in-place editor in use
-    // Empty the three in-place text editors, or the one opened last (an insert
-    // does so for the new section).
-    std::function<void()> emptyTextEditors;
-    std::function<void()> emptyCurrentEditor;
-    std::function<void()> parkEditor;            // opens slot 100's paragraph 1 (the parking slot)
-    std::function<bool()> showPreview;           // writes the page shown and shows it in the browser
-    std::function<void()> hideBrowser;           // hides the embedded browser
-    std::function<bool()> browserVisible;        // the preview or the update page is shown
-    std::function<void()> unloadSectionOptions;  // unloads the section options dialog when loaded
-    // Chooses the page background picture in the section options dialog (the
-    // Page Options dialog's "Background  Image"; disabled while empty).
-    std::function<void()> pageBackgroundImage;
-    // The section options dialog loaded for CurrentSection and its OK run
-    // (the section applied again, its image read anew); Refresh Images needs it.
-    std::function<void()> applySectionAgain;
-    // Opens paragraph 1..3 of a slot in the in-place editor (TextN_Click).
-    std::function<void(int slot, int paragraph)> openParagraph;
-};
-
 // The main window (objectName "MDIForm1"): menus, the top strip with the page
 // list and the view button, the design window in a scroll area, the deferred
 // work and the program-wide state.
+class MainWindowPages;
 class StoresReadAhead;
-class MainWindow : public QMainWindow
+class MainWindow : public AppWindow
 {
     Q_OBJECT
 public:
@@ -74,53 +36,54 @@ public:
     explicit MainWindow(const QString &commandLine = QString(), QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    Page &page() { return m_page; }
-    ProgramState &state() { return m_state; }
+    Page &page() override { return m_page; }
+    ProgramState &state() override { return m_state; }
 
     // --- widgets other parts reach ---
-    QComboBox *pageList() const;                 // "pagename"
-    QPushButton *viewButton() const { return m_viewButton; }
-    DesignWindow *designWindow() const { return m_designWindow; }
+    QComboBox *pageList() const override;                 // "pagename"
+    QPushButton *viewButton() const override { return m_viewButton; }
+    DesignWindow *designWindow() const override { return m_designWindow; }
     QScrollArea *designScrollArea() const { return m_scrollArea; }
-    ProgressDisplay *progressDisplay() const { return m_progress; }
-    QWidget *strip() const { return m_strip; }
-    QWidget *toolbarHost() const { return m_toolbarHost; }     // the formatting toolbar's place
-    ParagraphCountGroup *paragraphCountGroup() const { return m_paragraphCount; }
+    ProgressDisplay *progressDisplay() const override { return m_progress; }
+    QWidget *strip() const override { return m_strip; }
+    QWidget *toolbarHost() const override { return m_toolbarHost; }     // the formatting toolbar's place
+    ParagraphCountGroup *paragraphCountGroup() const override { return m_paragraphCount; }
     // Any menu entry by its objectName ("savemenu", "pageopsmenu", ...); nullptr when unknown.
-    QAction *menuAction(const QString &objectName) const;
+    QAction *menuAction(const QString &objectName) const override;
     // The text measurer the layout uses.
-    const TextMeasurer &measurer() const;
+    const TextMeasurer &measurer() const override;
+    PageSite &pageSite() override;
 
     // --- derived values ---
-    QString siteName() const { return m_state.work.siteName(); }
-    QString workRoot() const { return m_state.work.workRoot(); }
-    QString templateFolder() const { return m_templateFolder; }
+    QString siteName() const override { return m_state.work.siteName(); }
+    QString workRoot() const override { return m_state.work.workRoot(); }
+    QString templateFolder() const override { return m_templateFolder; }
     // The shared file dialog keeps the file name of its last use: each use
     // (Open, Save, the template commands, the shop-items export and import)
     // reports what it asked for and what came back (empty when cancelled).
     // Save proposes that name again only when it names a project file.
-    void fileDialogUsed(const FileDialogRequest &request, const QString &chosen);
+    void fileDialogUsed(const FileDialogRequest &request, const QString &chosen) override;
     QString commandLine() const { return m_commandLine; }
     ViewMode viewMode() const;
     // The page-type holder ("pagetype"), kept up to date by SetPageType.
-    QByteArray &pageType() { return m_pageType; }
+    QByteArray &pageType() override { return m_pageType; }
 
     // --- the main window's procedures ---
     void ListSubDirs(const QString &folder);  // adds one entry per page store in folder
     void pagename_Click();                    // page switch to the page list's text
     void pagename_GotFocus();                 // queues the save of the page shown
     // Selects a page-list entry from code and runs the page switch (-1: none).
-    void selectPage(int index);
-    void selectPage(const QString &pageName);
+    void selectPage(int index) override;
+    void selectPage(const QString &pageName) override;
     // The page list as commands that visit every page read it: how many
     // entries, the one chosen (-1: none) and an entry's page name as the files
     // hold it.
-    int pageCount() const;
-    int selectedPageIndex() const;
-    QByteArray pageName(int index) const;
+    int pageCount() const override;
+    int selectedPageIndex() const override;
+    QByteArray pageName(int index) const override;
     // Runs the page switch to an entry (selectPage); true when that entry is
     // then chosen and its page is the one loaded.
-    bool switchToPage(int index);
+    bool switchToPage(int index) override;
     // Adds a page name to the page list in its sorted place; returns its index.
     int addPageEntry(const QString &pageName);
     void removePageEntry(const QString &pageName);
@@ -135,10 +98,10 @@ public:
     // Deletes the page shown after the question "Are you sure you want to
     // delete this page?"; true when it was deleted. The Page Options dialog's
     // "Delete This Page" runs it too.
-    bool deleteShownPage();
+    bool deleteShownPage() override;
     void pageopsmenu_Click();                 // Page Options
     void mnuRefresh_Click();                  // Refresh Images
-    void onViewButtonClicked();               // the view button
+    void onViewButtonClicked() override;               // the view button
     // Opens a project file (the command line's road: no question, no dialog).
     bool openProject(const QString &path);
 
@@ -146,32 +109,31 @@ public:
     // its page store (a failure is shown in a message box) and writes it
     // through the showPreview hook, which shows it outside an output run; a
     // page written turns the button to "Design" and locks the page commands.
-    enum class PreviewOutcome { NotSaved, NotWritten, Written };
-    PreviewOutcome previewShownPage();
+    PreviewOutcome previewShownPage() override;
     // The end of the view button's Preview, for a page written (or, in an
     // output run, being written) elsewhere: the button and the page commands
     // as after a preview, the window placed and the menus brought in step.
-    void previewDone(bool written);
+    void previewDone(bool written) override;
     // Whether the design area is drawn: an output run covers it and turns
     // its drawing off meanwhile.
-    void setDesignAreaDrawn(bool drawn);
+    void setDesignAreaDrawn(bool drawn) override;
     // Runs before the page switch shows what a load found wrong (an output
     // run first shows what the pages before it had to say); none: nothing.
     // True when the page must be loaded again first: what the pages before
     // left in the program state, which the load's messages count from, has
     // turned out otherwise.
-    void setBeforeLoadWarnings(std::function<bool()> gate) { m_beforeLoadWarnings = std::move(gate); }
+    void setBeforeLoadWarnings(std::function<bool()> gate) override { m_beforeLoadWarnings = std::move(gate); }
     // The view button's caption and the Preview menu entry's: the view the
     // button leads to ("Preview" or "Design").
-    void setViewCaption(const QString &caption);
+    void setViewCaption(const QString &caption) override;
     // Hides the in-place editor in use and the paragraph-count buttons.
-    void hideEditorAndParagraphCount();
+    void hideEditorAndParagraphCount() override;
     // Unloads the Page Options dialog when it is loaded.
-    void closePageOptions();
+    void closePageOptions() override;
 
     // Writes the page shown to its page store (PageToSave = the page list's
     // text, SavePageStore, PageToSave = ""). True when nothing failed.
-    bool saveShownPage();
+    bool saveShownPage() override;
     // SavePageStore for state().pageToSave; a failure is shown in a message box.
     bool savePageStore();
     // LoadPage for the page list's text; returns the load warnings (the page
@@ -184,9 +146,9 @@ public:
     // Why the last page switch could not load its page ("" when it did): its
     // working files could not all be written, or its page store is there and
     // could not be read, so no page is shown.
-    QString lastLoadFailure() const { return m_loadFailure; }
+    QString lastLoadFailure() const override { return m_loadFailure; }
     // The message that tells that failure for the page `pageName`.
-    QString lastLoadFailureMessage(const QString &pageName) const;
+    QString lastLoadFailureMessage(const QString &pageName) const override;
     // The message of a page that could not be loaded.
     static QString pageNotLoadedMessage(const QString &pageName, const QString &reason);
     // The message of a page whose store is there and could not be read.
@@ -210,19 +172,19 @@ public:
     // Lays out every visible slot from 99 down, then the whole page.
     void layoutWholePage();
     // LayoutSections for state().currentSection.
-    void layoutSections();
+    void layoutSections() override;
     // The hooks the main window gives LoadPage.
     PageLoadHooks loadHooks();
 
     // --- menus and deferred work ---
-    void refreshMenus();                      // brings menus, toolbar and frame in step now
-    void requestDeferred();                   // schedules one pass of the deferred work
+    void refreshMenus() override;                      // brings menus, toolbar and frame in step now
+    void requestDeferred() override;                   // schedules one pass of the deferred work
     void runDeferredNow();                    // one pass of the deferred work now
     DeferredWork *deferredWork() const { return m_deferred; }
-    MainWindowHooks &hooks() { return m_hooks; }
+    MainWindowHooks &hooks() override { return m_hooks; }
     // Gives a menu entry of a later part its command; the entry then follows
     // its enabling rule instead of staying disabled.
-    void setCommand(const QString &menuName, std::function<void()> handler);
+    void setCommand(const QString &menuName, std::function<void()> handler) override;
     bool hasCommand(const QString &menuName) const { return m_commands.contains(menuName); }
 
     // Both window captions: "Quillmarket - " + text.
@@ -238,12 +200,9 @@ public:
     // Makes room for a page about to be made: the section slots in their first
     // state in a fresh design window, the page settings kept but for the
     // background picture, title, description and keywords.
-    void clearDesignForNewPage();
+    void clearDesignForNewPage() override;
     // Places the design window for the view shown.
-    void positionPageForm();
-
-Q_SIGNALS:
-    void pageSwitched();
+    void positionPageForm() override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -279,6 +238,7 @@ private:
     // only in the section files, which nothing may throw away unasked.
     std::function<bool()> m_beforeLoadWarnings;
     std::shared_ptr<StoresReadAhead> m_storesAhead; // page stores an output run has read ahead
+    std::unique_ptr<MainWindowPages> m_pageSite;     // what Page Options makes and renames pages through
     bool m_shownPageSaveFailed = false;
     QString m_loadFailure;
     bool m_loadFailureUnread = false;  // m_loadFailure is why the page store could not be read

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/pagesite.h"
+#include "pageoptions/pagesite.h"
 
 class MainWindow;
 

@@ -1,9 +1,9 @@
 #include "output/outputfolderdialog.h"
 
-#include "mainwindow/twiprect.h"
-#include "mainwindow/userdialogs.h"
+#include "dialogs/userdialogs.h"
 #include "output/outputfolders.h"
 #include "platform/places.h"
+#include "widgets/twiprect.h"
 
 #include <QComboBox>
 #include <QDir>

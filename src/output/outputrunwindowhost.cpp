@@ -1,15 +1,15 @@
 #include "output/outputrunwindowhost.h"
 
-#include "mainwindow/mainwindow.h"
-#include "mainwindow/programsettings.h"
-#include "mainwindow/progressdisplay.h"
-#include "mainwindow/userdialogs.h"
+#include "appwindow/appwindow.h"
+#include "dialogs/userdialogs.h"
 #include "model/page.h"
 #include "model/programstate.h"
 #include "model/sectionfiles.h"
 #include "model/win1252.h"
 #include "output/outputimages.h"
 #include "output/previewcontroller.h"
+#include "platform/programsettings.h"
+#include "progress/progressdisplay.h"
 #include "storage/pagestorewriter.h"
 
 #include <QApplication>
@@ -95,7 +95,7 @@ struct OutputRunWindowHost::PageJob
     }
 };
 
-OutputRunWindowHost::OutputRunWindowHost(MainWindow &window, PreviewController &preview)
+OutputRunWindowHost::OutputRunWindowHost(AppWindow &window, PreviewController &preview)
     : m_window(window), m_preview(preview)
 {
 }
@@ -192,10 +192,10 @@ bool OutputRunWindowHost::writeShownPage(QString *writtenFile, QString *error, Q
     // The view button's Preview writes the page (the preview hook is this
     // host's preview controller); the run sets the button back after every
     // page.
-    const MainWindow::PreviewOutcome outcome = m_window.previewShownPage();
+    const AppWindow::PreviewOutcome outcome = m_window.previewShownPage();
     m_window.setViewCaption(QStringLiteral("Preview"));
 
-    if (outcome == MainWindow::PreviewOutcome::NotSaved) {
+    if (outcome == AppWindow::PreviewOutcome::NotSaved) {
         *error = QStringLiteral("The page could not be saved."); // its message has been shown
         return false;
     }

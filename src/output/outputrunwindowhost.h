@@ -9,7 +9,7 @@
 #include <future>
 #include <memory>
 
-class MainWindow;
+class AppWindow;
 class PreviewController;
 
 // The output run bound to the main window: its page list and page switch, its
@@ -18,7 +18,7 @@ class PreviewController;
 class OutputRunWindowHost : public OutputRunHost
 {
 public:
-    OutputRunWindowHost(MainWindow &window, PreviewController &preview);
+    OutputRunWindowHost(AppWindow &window, PreviewController &preview);
     ~OutputRunWindowHost() override;
 
     std::optional<QString> chooseFolder() override;
@@ -56,7 +56,7 @@ private:
     void showEveryMessage();
     bool beforeLoadWarnings();
 
-    MainWindow &m_window;
+    AppWindow &m_window;
     PreviewController &m_preview;
     bool m_cursor = false;
     QString m_status;

@@ -1,14 +1,14 @@
 #include "output/previewcontroller.h"
 
+#include "appwindow/appwindow.h"
 #include "design/designwindow.h"
-#include "mainwindow/mainwindow.h"
-#include "mainwindow/programsettings.h"
-#include "mainwindow/userdialogs.h"
+#include "dialogs/userdialogs.h"
 #include "model/sectionfiles.h"
 #include "model/win1252.h"
 #include "output/outputfolderdialog.h"
 #include "output/outputrun.h"
 #include "output/outputrunwindowhost.h"
+#include "platform/programsettings.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -20,7 +20,7 @@ namespace {
 const char *const ControllerName = "previewController";
 }
 
-PreviewController *PreviewController::install(MainWindow *window)
+PreviewController *PreviewController::install(AppWindow *window)
 {
     if (PreviewController *existing = of(window))
         return existing;
@@ -35,13 +35,13 @@ PreviewController *PreviewController::install(MainWindow *window)
     return controller;
 }
 
-PreviewController *PreviewController::of(const MainWindow *window)
+PreviewController *PreviewController::of(const AppWindow *window)
 {
     return window ? window->findChild<PreviewController *>(QLatin1String(ControllerName), Qt::FindDirectChildrenOnly)
                   : nullptr;
 }
 
-PreviewController::PreviewController(MainWindow *window)
+PreviewController::PreviewController(AppWindow *window)
     : QObject(window), m_window(window)
 {
     setObjectName(QLatin1String(ControllerName));

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-class MainWindow;
+class AppWindow;
 class QWebEngineView;
 
 // The preview and the output commands of the main window. It plugs into the
@@ -25,9 +25,9 @@ class PreviewController : public QObject
 public:
     // Installs itself into the main window (its hooks and output commands);
     // the main window owns it.
-    static PreviewController *install(MainWindow *window);
+    static PreviewController *install(AppWindow *window);
     // The controller installed into a main window, or nullptr.
-    static PreviewController *of(const MainWindow *window);
+    static PreviewController *of(const AppWindow *window);
 
     // The embedded browser; nullptr until the first page is shown.
     QWebEngineView *browser() const { return m_browser; }
@@ -66,10 +66,10 @@ Q_SIGNALS:
     void pageLoaded(const QUrl &url, bool ok);
 
 private:
-    explicit PreviewController(MainWindow *window);
+    explicit PreviewController(AppWindow *window);
     void ensureBrowser();
 
-    MainWindow *m_window;
+    AppWindow *m_window;
     QWebEngineView *m_browser = nullptr; // owned by the design window
     bool m_wanted = false; // the browser is to be shown once its page has loaded
     PageWriteResult m_lastWrite;

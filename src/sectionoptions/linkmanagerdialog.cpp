@@ -1,9 +1,9 @@
 #include "sectionoptions/linkmanagerdialog.h"
 
-#include "mainwindow/mainwindow.h"
-#include "mainwindow/twiprect.h"
-#include "mainwindow/userdialogs.h"
+#include "appwindow/appwindow.h"
+#include "dialogs/userdialogs.h"
 #include "model/win1252.h"
+#include "widgets/twiprect.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -65,7 +65,7 @@ public:
 };
 } // namespace
 
-LinkManagerDialog::LinkManagerDialog(MainWindow *window)
+LinkManagerDialog::LinkManagerDialog(AppWindow *window)
     : QDialog(window), m_window(window), m_model(window->state().work, window->state().currentSection)
 {
     setObjectName(QStringLiteral("linkman"));

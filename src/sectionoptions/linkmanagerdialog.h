@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-class MainWindow;
+class AppWindow;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
@@ -20,7 +20,7 @@ class LinkManagerDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit LinkManagerDialog(MainWindow *window);
+    explicit LinkManagerDialog(AppWindow *window);
 
     LinkManagerModel &model() { return m_model; }
     // The section image's name; without one the image link is disabled.
@@ -44,7 +44,7 @@ private:
     void readFields();
     QByteArray selectedEntry() const;
 
-    MainWindow *m_window;
+    AppWindow *m_window;
     LinkManagerModel m_model;
     bool m_syncing = false;
     bool m_closed = false;

@@ -1,7 +1,7 @@
 #include "storage/shopitempreset.h"
 
-#include "design/stockpictures.h"
 #include "model/constants.h"
+#include "model/stockpictures.h"
 
 QString ApplyShopItemPreset(SectionSlot &slot)
 {

@@ -5,9 +5,9 @@
 
 #include "support/faketextmeasurer.h"
 #include "design/layoutengine.h"
-#include "design/stockpictures.h"
 #include "model/page.h"
 #include "model/programstate.h"
+#include "model/stockpictures.h"
 
 #include <QDir>
 #include <QFile>

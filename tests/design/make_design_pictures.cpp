@@ -4,7 +4,7 @@
 // The stock pictures are strips with the column headings of the paragraph
 // row below them, drawn at the positions of the paragraphs.
 
-#include "design/stockpictures.h"
+#include "model/stockpictures.h"
 #include "gifencoder.h"
 
 #include <QDir>

@@ -5,8 +5,8 @@
 #include "../editing/editingfixture.h"
 
 #include "design/designclicks.h"
-#include "sectionoptions/sectionoptions.h"
-#include "sectionoptions/sectionoptionsdialog.h"
+#include "sectionoptionsdialog/sectionoptions.h"
+#include "sectionoptionsdialog/sectionoptionsdialog.h"
 
 #include <QPushButton>
 #include <QTest>

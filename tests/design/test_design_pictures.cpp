@@ -1,6 +1,6 @@
 // The installed stock and cover pictures, and the GIF writer that makes them.
 
-#include "design/stockpictures.h"
+#include "model/stockpictures.h"
 #include "gifencoder.h"
 
 #include <QBuffer>

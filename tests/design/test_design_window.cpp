@@ -5,7 +5,7 @@
 #include "design/layoutengine.h"
 #include "design/paragraphcountgroup.h"
 #include "design/qttextmeasurer.h"
-#include "design/stockpictures.h"
+#include "model/stockpictures.h"
 #include "gifencoder.h"
 #include "model/page.h"
 #include "model/programstate.h"

@@ -1,11 +1,11 @@
 #include "editingfixture.h"
 
 #include "design/parame.h"
+#include "design/layoutengine.h"
 #include "editing/editrules.h"
 #include "model/files.h"
+#include "sectionoptionsdialog/sectionoptions.h"
 #include "support/artefacts.h"
-#include "design/layoutengine.h"
-#include "sectionoptions/sectionoptions.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/userdialogs.h"
+#include "dialogs/userdialogs.h"
 
 #include <QStringList>
 

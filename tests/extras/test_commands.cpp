@@ -1,12 +1,12 @@
 #include "dialogsdouble.h"
 #include "mainwindow/helpcommands.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/progressdisplay.h"
-#include "mainwindow/shopitemscommands.h"
-#include "mainwindow/shopitemsfile.h"
 #include "model/files.h"
 #include "model/sectionfiles.h"
-#include "projectfixture.h"
+#include "progress/progressdisplay.h"
+#include "shopitems/shopitemscommands.h"
+#include "shopitems/shopitemsfile.h"
+#include "../shopitems/projectfixture.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,10 +1,10 @@
-#include "mainwindow/colorgrid.h"
-#include "mainwindow/drawprogress.h"
-#include "mainwindow/programsettings.h"
-#include "mainwindow/updatepage.h"
-#include "platform/systeminfo.h"
+#include "colorselector/colorgrid.h"
+#include "dialogs/updatepage.h"
 #include "model/files.h"
 #include "model/htmlcolor.h"
+#include "platform/programsettings.h"
+#include "platform/systeminfo.h"
+#include "progress/drawprogress.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,7 +1,7 @@
-#include "mainwindow/colorgridwidget.h"
-#include "mainwindow/colorselector.h"
-#include "mainwindow/progressdisplay.h"
+#include "colorselector/colorgridwidget.h"
+#include "colorselector/colorselector.h"
 #include "model/htmlcolor.h"
+#include "progress/progressdisplay.h"
 #include "support/uidriver.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "dialogsdouble.h"
-#include "mainwindow/aboutbox.h"
+#include "dialogs/aboutbox.h"
+#include "dialogs/helpwindow.h"
 #include "mainwindow/helpcommands.h"
-#include "mainwindow/helpwindow.h"
-#include "mainwindow/programsettings.h"
 #include "model/files.h"
+#include "platform/programsettings.h"
 #include "platform/systeminfo.h"
 
 #include <QApplication>

@@ -4,9 +4,9 @@
 #include "programfixture.h"
 
 #include "design/designwindow.h"
-#include "mainwindow/pagenaming.h"
-#include "mainwindow/pageoptionsdialog.h"
 #include "output/previewcontroller.h"
+#include "pageoptions/pagenaming.h"
+#include "pageoptions/pageoptionsdialog.h"
 #include "support/artefacts.h"
 #include "support/filesizelimit.h"
 #include "support/uidriver.h"

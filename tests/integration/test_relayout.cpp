@@ -9,7 +9,7 @@
 #include "design/designwindow.h"
 #include "editing/editingcontroller.h"
 #include "mainwindow/mainwindow.h"
-#include "sectionoptions/sectionoptions.h"
+#include "sectionoptionsdialog/sectionoptions.h"
 #include "storage/pagestoreloader.h"
 #include "storage/pagestorewriter.h"
 #include "support/uidriver.h"

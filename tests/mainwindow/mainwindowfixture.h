@@ -4,8 +4,8 @@
 // doubles for the message boxes and file dialogs, and small project files.
 
 #include "mainwindow/mainwindow.h"
+#include "dialogs/userdialogs.h"
 #include "mainwindow/menustate.h"
-#include "mainwindow/userdialogs.h"
 #include "model/constants.h"
 #include "model/sectionfiles.h"
 #include "model/workfolder.h"

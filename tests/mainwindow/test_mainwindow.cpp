@@ -5,7 +5,7 @@
 
 #include "design/designwindow.h"
 #include "mainwindow/deferredwork.h"
-#include "mainwindow/pageoptionsdialog.h"
+#include "pageoptions/pageoptionsdialog.h"
 #include "storage/pagetemplate.h"
 #include "support/artefacts.h"
 

@@ -1,7 +1,7 @@
-#include "mainwindow/cartlibrarycheck.h"
-#include "mainwindow/currencies.h"
-#include "mainwindow/formaction.h"
-#include "mainwindow/pagenaming.h"
+#include "pageoptions/cartlibrarycheck.h"
+#include "pageoptions/currencies.h"
+#include "pageoptions/formaction.h"
+#include "pageoptions/pagenaming.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

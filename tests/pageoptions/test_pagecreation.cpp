@@ -1,8 +1,8 @@
 #include "../storage/storagetestutil.h"
 
-#include "mainwindow/pagecreation.h"
-#include "mainwindow/pagesite.h"
+#include "pageoptions/pagecreation.h"
 #include "model/workfolder.h"
+#include "pageoptions/pagesite.h"
 #include "storage/pagetemplate.h"
 
 #include <QDir>

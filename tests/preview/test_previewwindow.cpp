@@ -5,9 +5,9 @@
 #include "support/artefacts.h"
 
 #include "design/designwindow.h"
-#include "mainwindow/pageoptionsdialog.h"
-#include "mainwindow/progressdisplay.h"
-#include "mainwindow/programsettings.h"
+#include "pageoptions/pageoptionsdialog.h"
+#include "progress/progressdisplay.h"
+#include "platform/programsettings.h"
 #include "model/files.h"
 #include "model/win1252.h"
 #include "output/outputrun.h"

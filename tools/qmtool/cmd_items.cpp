@@ -2,10 +2,10 @@
 
 #include "support/faketextmeasurer.h"
 #include "design/layoutengine.h"
-#include "mainwindow/shopitemsrun.h"
 #include "mainwindow/workrootsetup.h"
 #include "model/sectionfiles.h"
 #include "model/win1252.h"
+#include "shopitems/shopitemsrun.h"
 #include "storage/pagestoreloader.h"
 #include "storage/pagestorewriter.h"
 #include "storage/projectfile.h"

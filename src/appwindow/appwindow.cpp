@@ -1,0 +1,3 @@
+#include "appwindow/appwindow.h"
+
+AppWindow::~AppWindow() = default;

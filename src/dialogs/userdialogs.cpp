@@ -1,0 +1,99 @@
+#include "dialogs/userdialogs.h"
+
+#include "colorselector/colorselector.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+QMessageBox::Icon toIcon(UserDialogs::Icon icon)
+{
+    switch (icon) {
+    case UserDialogs::InformationIcon: return QMessageBox::Information;
+    case UserDialogs::WarningIcon: return QMessageBox::Warning;
+    case UserDialogs::QuestionIcon: return QMessageBox::Question;
+    case UserDialogs::CriticalIcon: return QMessageBox::Critical;
+    case UserDialogs::NoIcon: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+class RealDialogs final : public UserDialogs
+{
+public:
+    void message(QWidget *parent, const QString &text, Icon icon, const QString &title) override
+    {
+        QMessageBox box(toIcon(icon), title.isEmpty() ? programTitle() : title, text, QMessageBox::Ok, parent);
+        box.exec();
+    }
+
+    void detailedMessage(QWidget *parent, const QString &text, const QString &details, Icon icon,
+                         const QString &title) override
+    {
+        QMessageBox box(toIcon(icon), title.isEmpty() ? programTitle() : title, text, QMessageBox::Ok, parent);
+        if (!details.isEmpty())
+            box.setDetailedText(details);
+        box.exec();
+    }
+
+    Answer question(QWidget *parent, const QString &text, bool withCancel, Icon icon, const QString &title) override
+    {
+        QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+        if (withCancel)
+            buttons |= QMessageBox::Cancel;
+        QMessageBox box(toIcon(icon), title.isEmpty() ? programTitle() : title, text, buttons, parent);
+        switch (box.exec()) {
+        case QMessageBox::Yes: return Yes;
+        case QMessageBox::No: return No;
+        default: return Cancel;
+        }
+    }
+
+    bool confirm(QWidget *parent, const QString &text, Icon icon, const QString &title) override
+    {
+        QMessageBox box(toIcon(icon), title.isEmpty() ? programTitle() : title, text,
+                        QMessageBox::Ok | QMessageBox::Cancel, parent);
+        return box.exec() == QMessageBox::Ok;
+    }
+
+    QString openFile(QWidget *parent, const FileDialogRequest &r) override
+    {
+        QString start = r.startFolder;
+        if (!r.fileName.isEmpty())
+            start = start.isEmpty() ? r.fileName : start + QLatin1Char('/') + r.fileName;
+        return QFileDialog::getOpenFileName(parent, r.title, start, r.filter);
+    }
+
+    QString saveFile(QWidget *parent, const FileDialogRequest &r) override
+    {
+        QString start = r.startFolder;
+        if (!r.fileName.isEmpty())
+            start = start.isEmpty() ? r.fileName : start + QLatin1Char('/') + r.fileName;
+        QFileDialog::Options options;
+        if (!r.confirmOverwrite)
+            options |= QFileDialog::DontConfirmOverwrite;
+        return QFileDialog::getSaveFileName(parent, r.title, start, r.filter, nullptr, options);
+    }
+};
+
+UserDialogs *g_override = nullptr;
+
+} // namespace
+
+std::optional<qint32> UserDialogs::chooseColor(QWidget *parent, const QString &heading, qint32 initial,
+                                               std::optional<qint32> transparent)
+{
+    return ColorSelector::pick(parent, heading, initial, transparent);
+}
+
+UserDialogs &UserDialogs::instance()
+{
+    static RealDialogs real;
+    return g_override ? *g_override : real;
+}
+
+void UserDialogs::setInstance(UserDialogs *dialogs)
+{
+    g_override = dialogs;
+}

@@ -1,8 +1,0 @@
-#include "mainwindow/twiprect.h"
-
-#include <QWidget>
-
-void place(QWidget *widget, const TwipRect &rect)
-{
-    widget->setGeometry(rect.pixels());
-}

@@ -1,0 +1,140 @@
+#include "pageoptions/pagecreation.h"
+
+#include "model/files.h"
+#include "model/sectionfiles.h"
+#include "model/workfolder.h"
+#include "pageoptions/pagenaming.h"
+#include "pageoptions/pagesite.h"
+#include "storage/pagetemplate.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+PageCreation::PageCreation(PageSite &site) : m_site(site) {}
+
+QByteArray PageCreation::shownPageName() const
+{
+    return m_site.pageNames().value(m_site.shownPage());
+}
+
+QString PageCreation::newPageSourcePath() const
+{
+    return NewPageSourcePath(m_site.workFolder().workRoot());
+}
+
+// ---------------------------------------------------------------------------
+// Names
+
+PageCreation::NameCheck PageCreation::checkNewName(const QByteArray &typed) const
+{
+    NameCheck check{PageNaming::withHtmlSuffix(typed)};
+    if (PageNaming::duplicateIndex(m_site.pageNames(), check.name) >= 0)
+        check.verdict = Verdict::Duplicate;
+    else if (!PageNaming::isSafe(check.name))
+        check.verdict = Verdict::Unsafe;
+    return check;
+}
+
+PageCreation::NameCheck PageCreation::checkShownPageName(const QByteArray &typed, bool renaming) const
+{
+    NameCheck check{PageNaming::withHtmlSuffix(typed)};
+    // The page keeps its own name whatever it is; a new name must be safe.
+    if (PageNaming::duplicateIndex(m_site.pageNames(), check.name, m_site.shownPage()) >= 0)
+        check.verdict = Verdict::Duplicate;
+    else if (renaming && check.name != shownPageName() && !PageNaming::isSafe(check.name))
+        check.verdict = Verdict::Unsafe;
+    return check;
+}
+
+// ---------------------------------------------------------------------------
+// The new-page source
+
+bool PageCreation::resetNewPageSource(QString *error)
+{
+    const QString root = m_site.workFolder().workRoot();
+    if (root.isEmpty())
+        return true;
+    QByteArray blank;
+    if (!Files::readAll(BlankPageStorePath(root), &blank)) {
+        QFile::remove(newPageSourcePath());
+        return true;
+    }
+    QString why;
+    if (Files::writeAtomic(newPageSourcePath(), blank, &why))
+        return true;
+    // No old template stands in for the blank page: without a source a new
+    // page is refused with a message rather than made from the wrong one.
+    QFile::remove(newPageSourcePath());
+    if (error)
+        *error = why;
+    return false;
+}
+
+bool PageCreation::useTemplate(const QString &path, QString *message)
+{
+    QString error;
+    if (UseTemplateAsNewPageSource(path, newPageSourcePath(), &error))
+        return true;
+    // The new-page source stays as it was.
+    *message = error == TemplateMessages::NotValid ? error : QString();
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Making and renaming
+
+bool PageCreation::create(const QByteArray &name, QString *error)
+{
+    error->clear();
+    const QString failed = QStringLiteral("The new page cannot be created: ");
+    QByteArray source;
+    QString why;
+    if (!Files::readAll(newPageSourcePath(), &source, &why)) {
+        *error = failed + why;
+        return false;
+    }
+    // The page shown may have been edited since the dialog opened: its store is
+    // written before the page switch replaces its working files.
+    if (m_site.shownPage() >= 0 && !m_site.saveShownPage())
+        return false;
+    const WorkFolder &work = m_site.workFolder();
+    if (!Files::writeAtomic(work.pageStorePath(name), source, &why)) {
+        *error = failed + why;
+        return false;
+    }
+    QFile::remove(work.filePath(QStringLiteral(".qmt"))); // the store of a page without a name
+    m_site.clearDesignForNewPage();
+    m_site.addPage(name);
+    m_site.showPage(name);
+    return true;
+}
+
+bool PageCreation::renameShownPage(const QByteArray &name, QString *error)
+{
+    error->clear();
+    const QByteArray current = shownPageName();
+    // The store must hold every change to the page, the settings just written
+    // included, before it moves.
+    if (!m_site.saveShownPage())
+        return false; // the page keeps its name
+    if (name == current)
+        return true;
+
+    const WorkFolder &work = m_site.workFolder();
+    const QString from = work.pageStorePath(current);
+    const QString to = work.pageStorePath(name);
+    // A name that differs in letter case only may be the same file.
+    if (QFileInfo::exists(to) && QFileInfo(from).canonicalFilePath() != QFileInfo(to).canonicalFilePath()) {
+        *error = QStringLiteral("The page cannot be renamed: a page store named ") + QFileInfo(to).fileName()
+            + QStringLiteral(" is in the way.");
+        return false;
+    }
+    if (!QFile::rename(from, to)) {
+        *error = QStringLiteral("The page cannot be renamed to ") + FileNames::fromBytes(name) + QStringLiteral(".");
+        return false;
+    }
+    m_site.addPage(name);
+    m_site.removePage(current);
+    m_site.showPage(name);
+    return true;
+}

@@ -1,0 +1,140 @@
+#include "shopitems/shopitemsrun.h"
+
+#include "model/files.h"
+#include "model/page.h"
+#include "model/sectionfiles.h"
+#include "model/sectionkind.h"
+#include "model/win1252.h"
+#include "model/workfolder.h"
+#include "shopitems/shopitemsfile.h"
+
+#include <QFile>
+#include <functional>
+#include <optional>
+
+namespace ShopItemsRun {
+
+namespace {
+
+QString statusLine(const char *prefix, const QByteArray &pageName)
+{
+    return QString::fromLatin1(prefix) + Win1252::toUnicode(pageName) + QStringLiteral(" ....");
+}
+
+ShopItemsOutcome failure(ShopItemsSite &site, const QString &text, int count)
+{
+    site.endProgress();
+    return {true, count, text};
+}
+
+// The walk both commands make: the page shown is saved, then every page is
+// shown in list order under the progress display, its name in the status
+// line, and `visit` works on it; then the page shown before is shown again.
+// Gives the outcome of a failure that ended the walk (with the number of
+// items `count` held then), or nothing when every page was visited; *shown
+// gets the page shown before.
+std::optional<ShopItemsOutcome> visitEveryPage(ShopItemsSite &site, const char *statusPrefix, const int &count,
+                                               int *shown, const std::function<bool(QString *error)> &visit)
+{
+    QString error;
+    if (site.shownPageIndex() >= 0 && !site.savePage(&error))
+        return ShopItemsOutcome{true, 0, error};
+    site.beginProgress(); // shows 1 percent
+    *shown = site.shownPageIndex();
+    const int pages = site.pageCount();
+    for (int i = 0; i < pages; ++i) {
+        if (!site.showPage(i, &error))
+            return failure(site, error, count);
+        site.setStatus(statusLine(statusPrefix, site.pageName(i)));
+        if (!visit(&error))
+            return failure(site, error, count);
+        site.setPercent(100.0 / pages * (i + 1));
+    }
+    if (*shown >= 0 && !site.showPage(*shown, &error))
+        return failure(site, error, count);
+    site.endProgress();
+    return std::nullopt;
+}
+
+} // namespace
+
+ShopItemsOutcome exportItems(ShopItemsSite &site, const QString &path)
+{
+    int count = 0;
+    int shown = -1;
+    QByteArray bytes;
+    if (auto failed = visitEveryPage(site, "Exporting shop items on ", count, &shown, [&](QString *) {
+            bytes += ShopItemsFile::pageRecords(site.page(), &count);
+            return true;
+        }))
+        return *failed;
+
+    if (count == 0) {
+        // The user agreed to replace the file; an empty export leaves none.
+        QFile::remove(path);
+        return {false, 0, ShopItemsFile::nothingExportedMessage()};
+    }
+    QString error;
+    if (!Files::writeAtomic(path, bytes, &error, Files::KeptFile))
+        return {true, count, error};
+    return {false, count, ShopItemsFile::exportedMessage(count, path)};
+}
+
+ShopItemsOutcome importItems(ShopItemsSite &site, const QString &path)
+{
+    std::optional<ShopItemsFile::Records> file; // read at the first shop item
+    int count = 0;
+    int shown = -1;
+    const auto importIntoPage = [&](QString *error) {
+        const int used = site.page().sectionCount();
+        for (int s = 0; s < used; ++s) {
+            const SectionSlot &slot = site.page().slot(s);
+            if (!SectionKinds::hasShopItemMark(slot))
+                continue;
+            if (!file) {
+                QByteArray bytes;
+                if (!Files::readAll(path, &bytes, error))
+                    return false;
+                file = ShopItemsFile::read(bytes);
+            }
+            const QByteArray code = slot.paragraph(1).caption;
+            for (const ShopItemsFile::Record &r : file->records) {
+                if (r.code.isEmpty() || r.code != code)
+                    continue;
+                ++count;
+                const WorkFolder &work = site.workFolder();
+                if (!Files::writeAtomic(work.filePath(SectionFiles::paragraphFile(s, 2)), r.description, error)
+                    || !Files::writeAtomic(work.filePath(SectionFiles::paragraphFile(s, 3)), r.price, error))
+                    return false;
+                site.markModified();
+                if (!site.savePage(error))
+                    return false;
+            }
+            if (file->invalid) {
+                *error = ShopItemsFile::InvalidDataFormat;
+                return false;
+            }
+        }
+        return true;
+    };
+    if (auto failed = visitEveryPage(site, "Importing shop items on ", count, &shown, importIntoPage)) {
+        // Items before the failure stay updated in their files: the page
+        // reached is loaded again from its store, as after an import that
+        // ends well, so the screen shows what the files hold.
+        const int reached = site.shownPageIndex();
+        QString ignored;
+        if (count > 0 && reached >= 0)
+            site.showPage(reached, &ignored);
+        return *failed;
+    }
+
+    if (count == 0)
+        return {false, 0, ShopItemsFile::nothingImportedMessage(path)};
+    // Show the page again from its updated page store.
+    QString error;
+    if (shown >= 0 && !site.showPage(shown, &error))
+        return {true, count, error};
+    return {false, count, ShopItemsFile::importedMessage(count, path)};
+}
+
+} // namespace ShopItemsRun
