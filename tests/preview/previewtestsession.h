@@ -9,7 +9,7 @@
 
 #include "app/programparts.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/progressdisplay.h"
+#include "progress/progressdisplay.h"
 #include "output/previewcontroller.h"
 
 #include <QAction>

@@ -9,7 +9,7 @@
 #include "support/uidriver.h"
 #include "support/xserverrun.h"
 
-#include "mainwindow/progressdisplay.h"
+#include "progress/progressdisplay.h"
 #include "output/outputfolderdialog.h"
 #include "output/outputrun.h"
 
