@@ -342,19 +342,6 @@ bool hasEntry(int folder, const QByteArray &name)
 }
 } // namespace
 
-bool WorkFolder::hasFile(const QString &fileName) const
-{
-    if (unwrittenText(fileName))
-        return true;
-    QByteArray name;
-    const int folder = openFolderOf(*this, fileName, &name);
-    if (folder < 0)
-        return false;
-    const bool there = hasEntry(folder, name);
-    ::close(folder);
-    return there;
-}
-
 bool WorkFolder::renameFile(const QString &from, const QString &to, QString *error) const
 {
     catchUp();

@@ -92,8 +92,6 @@ public:
     // replaces a file (or kept text) of the new name. A file neither on disk
     // nor kept is nothing to rename (true).
     bool renameFile(const QString &from, const QString &to, QString *error = nullptr) const;
-    // Whether the file is on disk or kept.
-    bool hasFile(const QString &fileName) const;
     // Writes what is kept to its files; true when nothing is kept afterwards.
     // `error` receives the first failure.
     bool catchUp(QString *error = nullptr) const;
