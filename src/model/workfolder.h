@@ -81,8 +81,9 @@ public:
         Keep,  // text typed: a failed write is kept until the file takes it
         Refuse // a command's change: a failed write changes nothing
     };
-    // Rewrites a working file whole (atomically). False, with a message, when
-    // the file could not take it; with OnFailure::Keep the bytes are kept.
+    // Rewrites a working file whole (atomically); one that holds these bytes
+    // already is left as it is. False, with a message, when the file could
+    // not take them; with OnFailure::Keep the bytes are kept.
     bool writeFile(const QString &fileName, const QByteArray &bytes, OnFailure onFailure,
                    QString *error = nullptr) const;
     // Deletes a working file (a link itself, never what it points to) and
