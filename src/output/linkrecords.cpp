@@ -27,8 +27,12 @@ QList<LinkRecord> ParseLinkRecords(const QByteArray &linkFile)
 
 QByteArray InsertAllLinks(const QByteArray &text, const QList<LinkRecord> &links)
 {
+    // Each record links the text the records before it made, tags included,
+    // so records whose addresses hold each other's words multiply the text.
+    // A record that would take it past a bound no page needs is left out.
+    const qsizetype maxSize = text.size() + LinkedGrowthLimit;
     QByteArray t = text;
     for (const LinkRecord &r : links)
-        t = InsertWordLinks(t, r.address, r.words);
+        t = InsertWordLinks(t, r.address, r.words, maxSize);
     return t;
 }

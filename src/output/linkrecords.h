@@ -18,5 +18,10 @@ struct LinkRecord
 // they link nothing.
 QList<LinkRecord> ParseLinkRecords(const QByteArray &linkFile);
 
-// The text with every record's words linked, in file order (InsertWordLinks).
+// How many bytes the links may add to a text, at most: 16 MiB.
+inline constexpr qsizetype LinkedGrowthLimit = 16 * 1024 * 1024;
+
+// The text with every record's words linked, in file order (InsertWordLinks);
+// a record whose links would make the text grow past LinkedGrowthLimit in
+// all is left out.
 QByteArray InsertAllLinks(const QByteArray &text, const QList<LinkRecord> &links);

@@ -111,7 +111,8 @@ QByteArray ReplaceInFile(const QByteArray &text, const QByteArray &find, const Q
     return out;
 }
 
-QByteArray InsertWordLinks(const QByteArray &text, const QByteArray &address, const QByteArray &words)
+QByteArray InsertWordLinks(const QByteArray &text, const QByteArray &address, const QByteArray &words,
+                           qsizetype maxSize)
 {
     if (words.isEmpty() || text.isEmpty())
         return text;
@@ -141,6 +142,8 @@ QByteArray InsertWordLinks(const QByteArray &text, const QByteArray &address, co
             out.append(text.constData() + pos, words.size());
         }
         from = end;
+        if (maxSize >= 0 && out.size() + (text.size() - from) > maxSize)
+            return text;
         pos = findFolded(text, needle, from);
     }
     out.append(text.constData() + from, text.size() - from);

@@ -33,8 +33,10 @@ QByteArray ReplaceInFile(const QByteArray &text, const QByteArray &find, const Q
 // "<a href=" placeholder address placeholder ">" occurrence "</a>". An
 // occurrence stands as a whole word when the byte before it (taken only from
 // the text since the previous occurrence) and the byte after it are no word
-// bytes. Empty words give the text unchanged.
-QByteArray InsertWordLinks(const QByteArray &text, const QByteArray &address, const QByteArray &words);
+// bytes. Empty words give the text unchanged, and so does a result that
+// would be longer than `maxSize` bytes (when it is not negative).
+QByteArray InsertWordLinks(const QByteArray &text, const QByteArray &address, const QByteArray &words,
+                           qsizetype maxSize = -1);
 
 // Makes a plain text show as typed in a page: two blanks, CR LF, double quote,
 // the quote placeholder (back to a real quote), the pound sign, "%" and "$".

@@ -100,6 +100,24 @@ private Q_SLOTS:
                  QByteArray("<a href=\x04sale.<a href=\x04x.html\x04>html</a>\x04>sale</a>"));
     }
 
+    // Records whose addresses hold each other's words multiply the text at
+    // each record; the links stop short of a bound rather than take all the
+    // memory there is. The records before the bound are linked as usual.
+    void linksThatMultiplyTheTextStopAtABound()
+    {
+        const QByteArray address = QByteArray("a ").repeated(200);
+        QByteArray file;
+        for (int i = 0; i < 8; ++i)
+            file += "a\x01" + address + "\x02";
+        const QList<LinkRecord> links = ParseLinkRecords(file);
+        QCOMPARE(links.size(), 8);
+        const QByteArray text = QByteArray("a ").repeated(50);
+        const QByteArray linked = InsertAllLinks(text, links);
+        QVERIFY(linked.size() <= text.size() + LinkedGrowthLimit);
+        QCOMPARE(InsertAllLinks(text, links.mid(0, 2)), InsertWordLinks(InsertWordLinks(text, address, "a"), address, "a"));
+        QVERIFY(linked.startsWith(InsertAllLinks(text, links.mid(0, 2)).left(100)));
+    }
+
     void linkRecords_data()
     {
         QTest::addColumn<QByteArray>("file");
