@@ -320,16 +320,19 @@ bool WorkFolder::writeFile(const QString &fileName, const QByteArray &bytes, OnF
 
 bool WorkFolder::removeFile(const QString &fileName) const
 {
-    {
+    QByteArray name;
+    const int folder = openFolderOf(*this, fileName, &name);
+    bool gone = folder < 0 && errno == ENOENT;
+    if (folder >= 0) {
+        gone = ::unlinkat(folder, name.constData(), 0) == 0 || errno == ENOENT;
+        ::close(folder);
+    }
+    // What is kept for the file goes with the file, never before it: a file
+    // that stays keeps what it lacks.
+    if (gone) {
         const QMutexLocker lock(&m_unwritten->mutex);
         m_unwritten->files.remove(fileName);
     }
-    QByteArray name;
-    const int folder = openFolderOf(*this, fileName, &name);
-    if (folder < 0)
-        return errno == ENOENT;
-    const bool gone = ::unlinkat(folder, name.constData(), 0) == 0 || errno == ENOENT;
-    ::close(folder);
     return gone;
 }
 
@@ -364,8 +367,10 @@ bool WorkFolder::renameFile(const QString &from, const QString &to, QString *err
         return done(true, QString());
     if (targetFolder < 0 || unwrittenText(to) || hasEntry(targetFolder, target))
         return done(false, QStringLiteral("%1 was not renamed: %2 is in the way.").arg(from, to));
-    if (onDisk && ::renameat(folder, source.constData(), targetFolder, target.constData()) != 0)
-        return done(false, QStringLiteral("%1 could not be renamed to %2.").arg(from, to));
+    if (onDisk && ::renameat(folder, source.constData(), targetFolder, target.constData()) != 0) {
+        const QString why = qt_error_string(errno);
+        return done(false, QStringLiteral("%1 could not be renamed to %2: %3").arg(from, to, why));
+    }
     if (kept) {
         const QMutexLocker lock(&m_unwritten->mutex);
         m_unwritten->files.remove(from);

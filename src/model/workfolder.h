@@ -86,8 +86,10 @@ public:
     // not take them; with OnFailure::Keep the bytes are kept.
     bool writeFile(const QString &fileName, const QByteArray &bytes, OnFailure onFailure,
                    QString *error = nullptr) const;
-    // Deletes a working file (a link itself, never what it points to) and
-    // what is kept for it. True when it is gone.
+    // Deletes a working file (a link itself, never what it points to) and,
+    // once it is gone, what is kept for it. True when it is gone (a file
+    // that was not there is gone); a file that could not be deleted keeps
+    // what is kept for it.
     bool removeFile(const QString &fileName) const;
     // Gives a working file another name, with what is kept for it; never
     // replaces a file (or kept text) of the new name. A file neither on disk
