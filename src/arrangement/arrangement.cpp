@@ -6,7 +6,6 @@
 #include "design/designwindow.h"
 #include "design/pagetype.h"
 #include "dialogs/userdialogs.h"
-#include "model/sectionfiles.h"
 #include "widgets/waitcursor.h"
 
 #include <QFile>
@@ -78,6 +77,11 @@ void Arrangement::copySection()
 
 void Arrangement::deleteSection()
 {
+    deleteSection(QStringLiteral("Delete Section"));
+}
+
+void Arrangement::deleteSection(const QString &title)
+{
     if (m_window->hooks().hideEditor)
         m_window->hooks().hideEditor();
     QString error;
@@ -88,7 +92,7 @@ void Arrangement::deleteSection()
     }
     finish();
     if (!error.isEmpty())
-        UserDialogs::instance().message(m_window, error, UserDialogs::WarningIcon, QStringLiteral("Delete Section"));
+        UserDialogs::instance().message(m_window, error, UserDialogs::WarningIcon, title);
 }
 
 void Arrangement::cutSection()
@@ -101,7 +105,7 @@ void Arrangement::cutSection()
         UserDialogs::instance().message(m_window, error, UserDialogs::WarningIcon, QStringLiteral("Cut Section"));
         return;
     }
-    deleteSection();
+    deleteSection(QStringLiteral("Cut Section"));
 }
 
 void Arrangement::pasteSection()
@@ -119,17 +123,18 @@ void Arrangement::pasteSection()
         showPasteError(m_window, error);
         return;
     }
-    const int target = state.currentSection;
-    if (state.work.isValid() && Page::isSlot(target) && target < Slots::MaxStored && page.slot(target).boxVisible)
-        state.work.removeFile(SectionFiles::linkFile(target));
-    bool ok = false;
+    bool pasted = false;
     {
         WaitCursor wait;
-        ok = SectionClipboard::PasteRecord(page, state, m_window->measurer(), record, hooksFor(m_window), &error);
+        // The target's links go first, whatever the record holds.
+        pasted = SectionClipboard::PasteRecord(page, state, m_window->measurer(), record, hooksFor(m_window), &error,
+                                               SectionClipboard::TargetLinkFile::Deleted);
     }
-    state.modified = UnsavedChanges;
+    if (pasted)
+        state.modified = UnsavedChanges;
     finish();
-    if (!ok && !error.isEmpty())
+    // One message: why nothing was pasted, or what the working folder keeps.
+    if (!error.isEmpty())
         UserDialogs::instance().message(m_window, error, UserDialogs::WarningIcon, QStringLiteral("Paste Section"));
 }
 

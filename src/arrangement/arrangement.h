@@ -33,6 +33,8 @@ public:
 
 private:
     explicit Arrangement(AppWindow *window);
+    // Deletes the current section; a refusal is told under `title`.
+    void deleteSection(const QString &title);
     void finish();
 
     AppWindow *m_window;

@@ -1,6 +1,7 @@
 #include "arrangement/sectionarrangement.h"
 
 #include "arrangement/errortext.h"
+#include "arrangement/sectionfilemoves.h"
 #include "arrangement/sectionclipboard.h"
 #include "design/layoutengine.h"
 #include "model/page.h"
@@ -18,48 +19,7 @@ namespace {
 constexpr int LastSearchSlot = Slots::Count - 1; // 101
 constexpr int UnownedFileNumber = Slots::Count;  // 102: files there belong to no slot
 
-QStringList slotFiles(int slot)
-{
-    return {SectionFiles::linkFile(slot),         SectionFiles::imageLinkFile(slot), SectionFiles::anchorFile(slot),
-            SectionFiles::altTextFile(slot),      SectionFiles::paragraphFile(slot, 1),
-            SectionFiles::paragraphFile(slot, 2), SectionFiles::paragraphFile(slot, 3)};
-}
-
 using ArrangementErrors::addError;
-
-// Renames the seven files of one slot to another number. A missing file is
-// skipped; a rename never replaces a file that is already there.
-// What the working folder keeps for a file moves with it.
-bool renameSlotFiles(const WorkFolder &work, int from, int to, QString *errors)
-{
-    if (!work.isValid())
-        return true;
-    const QStringList sources = slotFiles(from);
-    const QStringList targets = slotFiles(to);
-    bool ok = true;
-    for (int k = 0; k < sources.size(); ++k) {
-        QString why;
-        if (!work.renameFile(sources[k], targets[k], &why)) {
-            addError(errors, why);
-            ok = false;
-        }
-    }
-    return ok;
-}
-
-bool removeSlotFiles(const WorkFolder &work, int slot, QString *errors)
-{
-    if (!work.isValid())
-        return true;
-    bool ok = true;
-    for (const QString &name : slotFiles(slot)) {
-        if (!work.removeFile(name)) {
-            addError(errors, QStringLiteral("%1 could not be deleted.").arg(name));
-            ok = false;
-        }
-    }
-    return ok;
-}
 
 bool laidOutByKind(const SectionSlot &slot)
 {
@@ -305,32 +265,29 @@ bool ShiftSectionFiles(const ProgramState &state, QString *error)
 {
     const int c = state.currentSection;
     const WorkFolder &work = state.work;
-    if (!work.isValid())
+    if (!work.isValid() || c + 2 > UnownedFileNumber)
         return true;
-    bool ok = true;
-    for (int x = UnownedFileNumber; x >= c + 2; --x) {
-        if (x == UnownedFileNumber) {
-            // Leftovers numbered past the last slot belong to no section.
-            for (const QString &name : slotFiles(x))
-                work.removeFile(name);
-        }
-        ok = renameSlotFiles(work, x - 1, x, error) && ok;
+    // Leftovers numbered past the last slot belong to no section.
+    for (const QString &name : SectionFileMoves::slotFiles(UnownedFileNumber))
+        work.removeFile(name);
+    SectionFileMoves moves(work);
+    for (int x = UnownedFileNumber; x >= c + 2 && moves.renameSlot(x - 1, x); --x) {
     }
-    return ok;
+    if (moves.failed()) {
+        moves.undo();
+        addError(error, moves.error());
+        return false;
+    }
+    return true;
 }
 
-bool InsertSectionBelow(Page &page, ProgramState &state, const TextMeasurer &measurer, const ArrangementHooks &hooks,
-                        QString *error)
+namespace {
+// The page side of the insert below c = state.currentSection, once every
+// file of the sections after c has moved up.
+void insertBelowFilesMoved(Page &page, ProgramState &state, const TextMeasurer &measurer,
+                           const ArrangementHooks &hooks)
 {
     const int c = state.currentSection;
-    if (c < -1 || c > Slots::MaxStored - 2 || (c >= 0 && !page.slot(c).boxVisible)) {
-        addError(error, QStringLiteral("There is no section to insert a new one below."));
-        return false;
-    }
-    if (!canInsert(page)) {
-        addError(error, QStringLiteral("A page holds at most %1 sections.").arg(Slots::MaxStored));
-        return false;
-    }
     const int n = c + 1;
     if (state.newSectionIndex == Slots::NoNewSection)
         state.newSectionIndex = qint16(n);
@@ -339,7 +296,6 @@ bool InsertSectionBelow(Page &page, ProgramState &state, const TextMeasurer &mea
         state.busyState = Busy;
 
     const bool append = InsertBelowAppends(page, c);
-    bool ok = ShiftSectionFiles(state, error);
     const qint32 pageColor = page.settings.backgroundColor;
     SectionSlot &box = page.slot(n);
     if (append) {
@@ -381,7 +337,29 @@ bool InsertSectionBelow(Page &page, ProgramState &state, const TextMeasurer &mea
     state.modified = UnsavedChanges;
     if (!insertingLeft)
         state.busyState = Idle;
-    return ok;
+}
+} // namespace
+
+bool InsertSectionBelow(Page &page, ProgramState &state, const TextMeasurer &measurer, const ArrangementHooks &hooks,
+                        QString *error)
+{
+    const int c = state.currentSection;
+    if (c < -1 || c > Slots::MaxStored - 2 || (c >= 0 && !page.slot(c).boxVisible)) {
+        addError(error, QStringLiteral("There is no section to insert a new one below."));
+        return false;
+    }
+    if (!canInsert(page)) {
+        addError(error, QStringLiteral("A page holds at most %1 sections.").arg(Slots::MaxStored));
+        return false;
+    }
+    // The files move first: the page changes only once every one has.
+    QString why;
+    if (!ShiftSectionFiles(state, &why)) {
+        addError(error, QStringLiteral("No section was added: %1").arg(why));
+        return false;
+    }
+    insertBelowFilesMoved(page, state, measurer, hooks);
+    return true;
 }
 
 bool InsertSectionAbove(Page &page, ProgramState &state, const TextMeasurer &measurer, const ArrangementHooks &hooks,
@@ -396,12 +374,17 @@ bool InsertSectionAbove(Page &page, ProgramState &state, const TextMeasurer &mea
         addError(error, QStringLiteral("A page holds at most %1 sections.").arg(Slots::MaxStored));
         return false;
     }
+    const qint16 newSection = state.newSectionIndex;
     if (state.newSectionIndex == Slots::NoNewSection)
         state.newSectionIndex = qint16(c);
     state.currentSection = qint16(c - 1);
-    const bool ok = InsertSectionBelow(page, state, measurer, hooks, error);
+    if (!InsertSectionBelow(page, state, measurer, hooks, error)) {
+        state.currentSection = qint16(c);
+        state.newSectionIndex = newSection;
+        return false;
+    }
     state.modified = UnsavedChanges;
-    return ok;
+    return true;
 }
 
 namespace {
@@ -430,11 +413,18 @@ bool InsertSectionLeft(Page &page, ProgramState &state, const TextMeasurer &meas
     const int c = state.currentSection;
     if (!checkSplit(page, c, error))
         return false;
+    const qint16 newSection = state.newSectionIndex;
+    const qint16 busy = state.busyState;
     if (state.newSectionIndex == Slots::NoNewSection)
         state.newSectionIndex = qint16(c);
     state.currentSection = qint16(c - 1);
     state.busyState = InsertingLeft;
-    bool ok = InsertSectionBelow(page, state, measurer, hooks, error);
+    if (!InsertSectionBelow(page, state, measurer, hooks, error)) {
+        state.currentSection = qint16(c);
+        state.newSectionIndex = newSection;
+        state.busyState = busy;
+        return false;
+    }
     state.busyState = Idle;
 
     // The former section becomes the right half.
@@ -461,7 +451,7 @@ bool InsertSectionLeft(Page &page, ProgramState &state, const TextMeasurer &meas
     state.busyState = Idle;
     state.modified = UnsavedChanges;
     state.timerRequest = RedrawAll;
-    return ok;
+    return true;
 }
 
 bool InsertSectionRight(Page &page, ProgramState &state, const TextMeasurer &measurer, const ArrangementHooks &hooks,
@@ -472,7 +462,14 @@ bool InsertSectionRight(Page &page, ProgramState &state, const TextMeasurer &mea
     const int c = state.currentSection;
     if (!checkSplit(page, c, error))
         return false;
-    bool ok = true;
+    // Sections after c move up: their files first, and the page only once
+    // every one has moved.
+    const bool moves = page.slot(c + 1).boxVisible;
+    QString why;
+    if (moves && !ShiftSectionFiles(state, &why)) {
+        addError(error, QStringLiteral("No section was added: %1").arg(why));
+        return false;
+    }
     if (state.newSectionIndex == Slots::NoNewSection)
         state.newSectionIndex = qint16(c + 1);
     state.busyState = Busy;
@@ -483,7 +480,7 @@ bool InsertSectionRight(Page &page, ProgramState &state, const TextMeasurer &mea
     placeSection(page, state, hooks, c, alignment);
 
     SectionSlot &right = page.slot(c + 1);
-    if (!right.boxVisible) {
+    if (!moves) {
         right.boxHeight = 880;
         setBox(right, Geometry::HalfBoxWidth, Geometry::HalfBoxWidth);
         right.boxTop = left.boxTop;
@@ -502,7 +499,7 @@ bool InsertSectionRight(Page &page, ProgramState &state, const TextMeasurer &mea
             left.paragraph(1).width = left.boxWidth - 200;
         right.paragraph(1).width = right.boxWidth - 200;
         state.currentSection = qint16(c);
-        ok = InsertSectionBelow(page, state, measurer, hooks, error);
+        insertBelowFilesMoved(page, state, measurer, hooks);
         SectionSlot &fresh = page.slot(c + 1);
         setBox(fresh, Geometry::HalfBoxWidth, Geometry::HalfBoxWidth);
         fresh.paragraph(1).width = fresh.boxWidth - 200;
@@ -521,7 +518,7 @@ bool InsertSectionRight(Page &page, ProgramState &state, const TextMeasurer &mea
     }
     state.modified = UnsavedChanges;
     state.timerRequest = RedrawAll;
-    return ok;
+    return true;
 }
 
 bool DeleteSection(Page &page, ProgramState &state, const TextMeasurer &measurer, const ArrangementHooks &hooks,
@@ -536,6 +533,20 @@ bool DeleteSection(Page &page, ProgramState &state, const TextMeasurer &measurer
     if (n < 2) {
         addError(error, QStringLiteral("The only section of a page cannot be deleted."));
         return false;
+    }
+    // The files move first: the section's own set aside, those after it one
+    // number down. The page changes only once every file has moved.
+    if (state.work.isValid()) {
+        SectionFileMoves moves(state.work);
+        moves.removeSlot(c);
+        for (int v = c; v <= LastSearchSlot && moves.renameSlot(v + 1, v); ++v) {
+        }
+        if (moves.failed()) {
+            moves.undo();
+            addError(error, QStringLiteral("The section was not deleted: %1").arg(moves.error()));
+            return false;
+        }
+        moves.finish();
     }
     state.busyState = Busy;
 
@@ -579,10 +590,6 @@ bool DeleteSection(Page &page, ProgramState &state, const TextMeasurer &measurer
     last.paragraph(1).width = 9045;
     last.boxVisible = false;
 
-    bool ok = removeSlotFiles(state.work, c, error);
-    for (int v = c; v < LastSearchSlot + 1; ++v)
-        ok = renameSlotFiles(state.work, v + 1, v, error) && ok;
-
     for (int v = std::max(0, c - 1); v < n - 1; ++v)
         layout(page, state, measurer, hooks, v);
     state.activeControlHeight = ForceReflow;
@@ -592,7 +599,7 @@ bool DeleteSection(Page &page, ProgramState &state, const TextMeasurer &measurer
     state.modified = UnsavedChanges;
     state.timerRequest = RedrawAll;
     state.currentSection = qint16(c);
-    return ok;
+    return true;
 }
 
 void ReformRightHalves(Page &page, ProgramState &state, const TextMeasurer &measurer, const ArrangementHooks &hooks)

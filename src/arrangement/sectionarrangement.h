@@ -23,6 +23,12 @@ class WorkFolder;
 // and the image and paragraph 1 are placed again for the box width by the
 // image alignment the section showed.
 //
+// Every operation moves the section files first. When a rename or delete
+// fails, what was already moved is put back and the operation returns false
+// with nothing changed (page, state and what the working folder keeps), its
+// error naming the first failure; the page changes only once every file has
+// moved, so a new section's slot has no file left on disk.
+//
 // The operations work on state.currentSection as the section options dialog
 // leaves it, set state.modified to UnsavedChanges and request RedrawAll.
 // Hiding the in-place editor, the busy cover and closing the dialog belong
@@ -85,7 +91,8 @@ bool InsertBelowAppends(const Page &page, int c);
 
 // Renames the section files of slots c+1..101 to the next number (c =
 // state.currentSection, -1..98), highest first. Files numbered 102 belong to
-// no slot; stale ones there are removed first.
+// no slot; stale ones there are removed first. False, with every file back
+// where it was, when a rename fails.
 bool ShiftSectionFiles(const ProgramState &state, QString *error = nullptr);
 
 // Inserts a blank full-width section below section c = state.currentSection
@@ -95,7 +102,8 @@ bool ShiftSectionFiles(const ProgramState &state, QString *error = nullptr);
 // it was InsertingLeft, which stays. Afterwards currentSection is c+2 when
 // sections moved, c+1 on an append (InsertBelowAppends). Moved sections keep
 // their texts, files, options and which paragraphs they show. False, with
-// nothing changed, when the page is full or c names no section slot.
+// nothing changed, when the page is full, c names no section slot or the
+// files cannot move.
 bool InsertSectionBelow(Page &page, ProgramState &state, const TextMeasurer &measurer,
                         const ArrangementHooks &hooks = {}, QString *error = nullptr);
 
@@ -129,7 +137,7 @@ bool InsertSectionRight(Page &page, ProgramState &state, const TextMeasurer &mea
 // image), the sections after it move down one slot with their files, a pair
 // partner becomes full width, the last slot is hidden and the page laid out
 // again. currentSection stays c. False, with nothing changed, when c is not a
-// section in use or it is the page's only section.
+// section in use, it is the page's only section or the files cannot move.
 bool DeleteSection(Page &page, ProgramState &state, const TextMeasurer &measurer,
                    const ArrangementHooks &hooks = {}, QString *error = nullptr);
 

@@ -1,6 +1,7 @@
 #include "arrangement/sectionclipboard.h"
 
 #include "arrangement/errortext.h"
+#include "arrangement/sectionfilemoves.h"
 #include "design/layoutengine.h"
 #include "model/files.h"
 #include "model/numbers.h"
@@ -38,28 +39,24 @@ struct Paster
     const TextMeasurer &measurer;
     const ArrangementHooks &hooks;
     const int slotIndex;
-    QString *error;
-    bool ok = true;
 
     SectionSlot &slot() { return page.slot(slotIndex); }
 
+    // The first file that could not take its part: the user hears of it once.
+    QString firstFailure;
+
     void fail(const QString &text)
     {
-        ok = false;
-        addError(error, text);
+        if (firstFailure.isEmpty())
+            firstFailure = text;
     }
 
-    // Replaces a section file; an empty text deletes it when `emptyDeletes`.
-    void writeSectionFile(const QString &name, QByteArrayView text, bool emptyDeletes)
+    // Replaces a section file (the files the paste deletes are gone already).
+    void writeSectionFile(const QString &name, QByteArrayView text)
     {
         const WorkFolder &work = state.work;
         if (!work.isValid())
             return;
-        if (text.isEmpty() && emptyDeletes) {
-            if (!work.removeFile(name))
-                fail(QStringLiteral("%1 could not be deleted.").arg(name));
-            return;
-        }
         // The section shows what was pasted: the working folder keeps what
         // its file cannot take.
         QString why;
@@ -83,7 +80,7 @@ struct Paster
         state.work.createImagesFolder();
         QString why;
         if (!Files::writeAtomic(path, bytes.toByteArray(), &why)) {
-            fail(QStringLiteral("The image %1 could not be written: %2").arg(FileNames::fromBytes(name), why));
+            fail(QStringLiteral("%1 could not be written: %2").arg(WorkFolder::imageInFolder(name), why));
             return;
         }
         slot().image.loadPicture(state.work, name, bytes); // an unreadable picture keeps the one shown
@@ -108,7 +105,7 @@ struct Paster
 
     void paragraphText(int n, QByteArrayView text)
     {
-        writeSectionFile(SectionFiles::paragraphFile(slotIndex, n), text, false);
+        writeSectionFile(SectionFiles::paragraphFile(slotIndex, n), text);
         page.setCaption(slotIndex, n, text.toByteArray());
         // The change handling runs also when the caption did not change.
         ParagraphCaptionChanged(page, state, measurer, slotIndex, n, hooks.layout);
@@ -189,9 +186,12 @@ struct Paster
         case AltText:
             s.paragraph(1).left = 75;
             if (!text.isEmpty())
-                writeSectionFile(SectionFiles::altTextFile(slotIndex), text, false);
+                writeSectionFile(SectionFiles::altTextFile(slotIndex), text);
             break;
-        case ImageLink: writeSectionFile(SectionFiles::imageLinkFile(slotIndex), text, true); break;
+        case ImageLink: // an empty one was deleted before the paste began
+            if (!text.isEmpty())
+                writeSectionFile(SectionFiles::imageLinkFile(slotIndex), text);
+            break;
         case ImageFile:
             if (!text.isEmpty() && !FileNames::isSafeName(text.toByteArray())) {
                 s.bar.caption.clear();
@@ -204,7 +204,7 @@ struct Paster
         case ImageLeft: alignment(text); break; // the alignment letter
         case LinkList:
             if (!text.isEmpty())
-                writeSectionFile(SectionFiles::linkFile(slotIndex), text, false);
+                writeSectionFile(SectionFiles::linkFile(slotIndex), text);
             break;
         case UnderlineBarTop:
             if (const auto v = Numbers::textToSingle(text.toByteArray()))
@@ -429,8 +429,22 @@ bool CopySection(const Page &page, const ProgramState &state, QString *error)
     return true;
 }
 
+namespace {
+// The bytes of one field of a whole record.
+QByteArray recordField(const QByteArray &record, int index)
+{
+    PageStoreReader reader(record, PageStoreReader::Start::Records);
+    PageStoreReader::Field field;
+    while (reader.next(field) && field.record == 0) {
+        if (field.index == index)
+            return field.text();
+    }
+    return QByteArray();
+}
+} // namespace
+
 bool PasteRecord(Page &page, ProgramState &state, const TextMeasurer &measurer, const QByteArray &record,
-                 const ArrangementHooks &hooks, QString *error)
+                 const ArrangementHooks &hooks, QString *error, TargetLinkFile linkFile)
 {
     const int i = state.currentSection;
     // Only a section in use: making a later free box visible would leave a
@@ -442,11 +456,27 @@ bool PasteRecord(Page &page, ProgramState &state, const TextMeasurer &measurer, 
     // Nothing of the section changes unless the whole record is a section.
     if (!checkRecord(record, error))
         return false;
+    // The files the paste deletes go first, and nothing changes unless every
+    // one of them could go: a file left behind would pass for the pasted
+    // section's.
+    if (state.work.isValid()) {
+        SectionFileMoves moves(state.work);
+        if (linkFile == TargetLinkFile::Deleted)
+            moves.remove(SectionFiles::linkFile(i));
+        if (recordField(record, ImageLink).isEmpty())
+            moves.remove(SectionFiles::imageLinkFile(i));
+        if (moves.failed()) {
+            moves.undo();
+            addError(error, QStringLiteral("The section was not pasted: %1").arg(moves.error()));
+            return false;
+        }
+        moves.finish();
+    }
     if (hooks.hideEditor)
         hooks.hideEditor();
     page.slot(i).button.caption = Marks::NormalCaption;
 
-    Paster paster{page, state, measurer, hooks, i, error};
+    Paster paster{page, state, measurer, hooks, i, {}};
     PageStoreReader reader(record, PageStoreReader::Start::Records);
     PageStoreReader::Field field;
     while (reader.next(field) && field.record == 0)
@@ -468,7 +498,10 @@ bool PasteRecord(Page &page, ProgramState &state, const TextMeasurer &measurer, 
         page.windowHeight = bottom + 20000;
 
     state.timerRequest = RedrawAll;
-    return paster.ok;
+    if (!paster.firstFailure.isEmpty())
+        addError(error, QStringLiteral("The pasted section could not be saved in the working folder: %1")
+                            .arg(paster.firstFailure));
+    return true;
 }
 
 bool PasteSection(Page &page, ProgramState &state, const TextMeasurer &measurer, const ArrangementHooks &hooks,

@@ -48,18 +48,29 @@ QString noSectionMessage();
 // file cannot be written. Changes nothing of the page or the state.
 bool CopySection(const Page &page, const ProgramState &state, QString *error = nullptr);
 
+// What a paste does with the link file of the section it pastes into.
+enum class TargetLinkFile {
+    Kept,   // replaced only by the record's links
+    Deleted // deleted first, as the Paste command does
+};
+
 // Pastes a clipboard record into section state.currentSection (0..99): the
 // section's content, files and image are replaced; its place, size, colour,
 // anchor name and paragraph positions stay. The link file is only written when
-// the record has links (the Paste command deletes it first). An image block
-// that is empty (the picture was missing when the section was copied) never
-// replaces a picture of that name. Afterwards the section is placed and laid
-// out, the window grown under it and RedrawAll requested. False with nothing
-// changed when currentSection is no section in use or the record does not
-// pass checkRecord (a cut-short or damaged record is not applied in part);
-// false when a file could not be written (the rest is still applied).
+// the record has links. An image block that is empty (the picture was missing
+// when the section was copied) never replaces a picture of that name.
+// Afterwards the section is placed and laid out, the window grown under it and
+// RedrawAll requested. The files the paste deletes (the image link file when
+// the record has none, the link file when `linkFile` says so) go first: false
+// with nothing changed, and the first failure in *error, when one of them
+// cannot; false with nothing changed when currentSection is no section in use
+// or the record does not pass checkRecord (a cut-short or damaged record is not
+// applied in part). True once the section shows the record; a file that could
+// not take its part keeps it in the working folder (WorkFolder::OnFailure::Keep),
+// and *error names the first such file.
 bool PasteRecord(Page &page, ProgramState &state, const TextMeasurer &measurer, const QByteArray &record,
-                 const ArrangementHooks &hooks = {}, QString *error = nullptr);
+                 const ArrangementHooks &hooks = {}, QString *error = nullptr,
+                 TargetLinkFile linkFile = TargetLinkFile::Kept);
 
 // PasteRecord with the record readRecord gives; false with nothing changed
 // when the clipboard cannot be read.
