@@ -4,13 +4,24 @@
 #include "arrangementfixture.h"
 
 #include "arrangement/sectionarrangement.h"
+#include "arrangement/sectionclipboard.h"
 #include "arrangement/sectionoptionscarrier.h"
+#include "support/filesizelimit.h"
+
+#include <QCoreApplication>
+#include <QScopeGuard>
 
 #include <functional>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 using namespace SectionArrangement;
 
 namespace {
+
+// Set by main(): this process has mount points of its own.
+bool g_privateMounts = false;
 
 const char *const Suffixes[] = {"", ":2", ":3", ":url", ":img", ":sid", ":alt"};
 
@@ -112,6 +123,8 @@ private Q_SLOTS:
     void movedImagesArePlacedForTheirBox_data();
     void movedImagesArePlacedForTheirBox();
     void shiftNeverOverwritesAFile();
+    void refusedFileMoveChangesNothing_data();
+    void refusedFileMoveChangesNothing();
     void imageAlignmentRule_data();
     void imageAlignmentRule();
     void reformPlacesRightHalves();
@@ -542,6 +555,157 @@ void TestArrangement::shiftNeverOverwritesAFile()
     QCOMPARE(f.read(SectionFiles::linkFile(0)), QByteArray("A:url"));
 }
 
+void TestArrangement::refusedFileMoveChangesNothing_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QString>("pinned"); // a file that cannot move; none: the folder is read-only
+    QTest::addColumn<QString>("named");  // the file the message names
+
+    // Page: Alpha one, Bravo two, Charlie three, Delta four, each with its
+    // seven files. A pinned file is the last or nearly the last to move, so
+    // that much has moved when it fails.
+    QTest::newRow("delete, read-only") << "delete" << 0 << QString() << "url0.tmp";
+    QTest::newRow("delete, last file pinned") << "delete" << 0 << "33.tmp" << "33.tmp";
+    QTest::newRow("delete the last section, read-only") << "delete" << 3 << QString() << "url3.tmp";
+    QTest::newRow("insert above, read-only") << "insert above" << 1 << QString() << "url3.tmp";
+    QTest::newRow("insert above, pinned") << "insert above" << 1 << "13.tmp" << "13.tmp";
+    QTest::newRow("insert below, read-only") << "insert below" << 1 << QString() << "url3.tmp";
+    QTest::newRow("insert below, pinned") << "insert below" << 1 << "23.tmp" << "23.tmp";
+    QTest::newRow("insert left, read-only") << "insert left" << 1 << QString() << "url3.tmp";
+    QTest::newRow("insert left, pinned") << "insert left" << 1 << "13.tmp" << "13.tmp";
+    QTest::newRow("insert right, read-only") << "insert right" << 1 << QString() << "url3.tmp";
+    QTest::newRow("insert right, pinned") << "insert right" << 1 << "23.tmp" << "23.tmp";
+    QTest::newRow("paste, read-only") << "paste" << 2 << QString() << "url2.tmp";
+    QTest::newRow("paste, image link pinned") << "paste" << 2 << "img2.tmp" << "img2.tmp";
+}
+
+// Where a section file cannot be renamed or deleted (a read-only working
+// folder, or one file that is a mount point of its own), an arrangement puts
+// back what it had moved and changes nothing: the page, the state, the files
+// and what the working folder keeps for them (a text typed while the disk
+// was full) are as before, and the error names the first failure on one
+// line. Once the file can move, the same operation goes through.
+void TestArrangement::refusedFileMoveChangesNothing()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, current);
+    QFETCH(QString, pinned);
+    QFETCH(QString, named);
+    if (!g_privateMounts)
+        QSKIP("a file that cannot move needs root and a private mount namespace");
+    ArrangementFixture f;
+    const QList<QByteArray> texts{"Alpha one", "Bravo two", "Charlie three", "Delta four"};
+    for (int i = 0; i < texts.size(); ++i)
+        f.makeSection(i, texts[i]);
+    // What Paste pastes: Alpha one without an image link, so the paste
+    // deletes the target's link file and its image link file.
+    QVERIFY(QFile::remove(f.file(SectionFiles::imageLinkFile(0))));
+    const QByteArray record = SectionClipboard::compose(f.page, 0, f.state.work);
+    f.write(SectionFiles::imageLinkFile(0), "Alpha one:img");
+
+    QStringList mounts;
+    auto unmount = [&mounts] {
+        for (const QString &target : std::as_const(mounts))
+            ::umount2(QFile::encodeName(target).constData(), MNT_DETACH);
+        mounts.clear();
+    };
+    const auto unmountAtEnd = qScopeGuard(unmount);
+    auto bind = [&mounts](const QString &path, bool readOnly) {
+        const QByteArray local = QFile::encodeName(path);
+        if (::mount(local.constData(), local.constData(), nullptr, MS_BIND, nullptr) != 0)
+            return false;
+        mounts.prepend(path);
+        return !readOnly
+            || ::mount(nullptr, local.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    };
+    QVERIFY(bind(pinned.isEmpty() ? f.state.work.path() : f.file(pinned), pinned.isEmpty()));
+
+    auto run = [&](QString *error) {
+        f.state.currentSection = qint16(current);
+        if (operation == QLatin1String("delete"))
+            return DeleteSection(f.page, f.state, f.measurer, {}, error);
+        if (operation == QLatin1String("insert above"))
+            return InsertSectionAbove(f.page, f.state, f.measurer, {}, error);
+        if (operation == QLatin1String("insert below"))
+            return InsertSectionBelow(f.page, f.state, f.measurer, {}, error);
+        if (operation == QLatin1String("insert left"))
+            return InsertSectionLeft(f.page, f.state, f.measurer, {}, error);
+        if (operation == QLatin1String("insert right"))
+            return InsertSectionRight(f.page, f.state, f.measurer, {}, false, nullptr, error);
+        return SectionClipboard::PasteRecord(f.page, f.state, f.measurer, record, {}, error,
+                                             SectionClipboard::TargetLinkFile::Deleted);
+    };
+    auto filesOnDisk = [&f] {
+        QMap<QString, QByteArray> files;
+        const QDir folder(f.state.work.path());
+        for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            QFile file(folder.filePath(name));
+            files.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
+        }
+        return files;
+    };
+    auto keptTexts = [&f] {
+        QMap<QString, QByteArray> kept;
+        for (const QString &name : f.state.work.unwrittenFiles())
+            kept.insert(name, f.state.work.readFile(name));
+        return kept;
+    };
+
+    // Texts typed on a full disk, kept by the working folder: in the
+    // section the failure stops at and in one that moves before it.
+    FileSizeLimit full(4);
+    for (int slot : {1, 2}) {
+        const QByteArray typed = texts[slot] + ", typed";
+        f.page.slot(slot).paragraph(1).caption = typed;
+        QVERIFY(!f.state.work.writeFile(SectionFiles::paragraphFile(slot, 1), typed, WorkFolder::OnFailure::Keep));
+    }
+    f.state.currentSection = qint16(current);
+    f.state.newSectionIndex = Slots::NoNewSection;
+    const Page page = f.page;
+    const QMap<QString, QByteArray> files = filesOnDisk();
+    const QMap<QString, QByteArray> kept = keptTexts();
+    QCOMPARE(kept.size(), 2);
+
+    QString error;
+    QVERIFY(!run(&error));
+    QVERIFY2(error.contains(named), qPrintable(error));
+    QVERIFY2(!error.contains(QLatin1Char('\n')), qPrintable(error));
+    QVERIFY(f.page == page);
+    QCOMPARE(f.state.currentSection, qint16(current));
+    QCOMPARE(f.state.newSectionIndex, qint16(Slots::NoNewSection));
+    QCOMPARE(f.state.busyState, qint16(Idle));
+    QCOMPARE(f.state.modified, qint16(NotModified));
+    QCOMPARE(f.state.timerRequest, qint16(NoRequest));
+    QCOMPARE(filesOnDisk(), files);
+    QCOMPARE(keptTexts(), kept);
+
+    // The file free to move again: the operation goes through, and every
+    // section finds its files (and what is kept for them) where it stands.
+    unmount();
+    error.clear();
+    QVERIFY2(run(&error), qPrintable(error));
+    QVERIFY(!(f.page == page));
+    if (operation == QLatin1String("paste")) {
+        QCOMPARE(f.page.slot(2).paragraph(1).caption, QByteArray("Alpha one"));
+        QCOMPARE(f.read(SectionFiles::paragraphFile(2, 1)), QByteArray("Alpha one"));
+        QVERIFY(!f.exists(SectionFiles::imageLinkFile(2)));
+    } else {
+        QCOMPARE(f.state.work.unwrittenFiles().size(), 2);
+        for (int i = 0; i <= f.page.sectionCount(); ++i) {
+            const QByteArray shown = f.page.slot(i).paragraph(1).caption;
+            const QByteArray text = shown.left(shown.contains(',') ? shown.indexOf(',') : shown.size());
+            const QStringList names = sevenFiles(i);
+            for (int k = 0; k < names.size(); ++k) {
+                if (text.isEmpty() || !f.page.slot(i).boxVisible)
+                    QVERIFY2(f.read(names[k]).isEmpty() && !f.exists(names[k]), qPrintable(names[k]));
+                else
+                    QCOMPARE(f.read(names[k]), k == 0 ? shown : text + Suffixes[k]);
+            }
+        }
+    }
+}
+
 void TestArrangement::imageAlignmentRule_data()
 {
     QTest::addColumn<float>("left");
@@ -591,5 +755,15 @@ void TestArrangement::reformPlacesRightHalves()
     QCOMPARE(g.layout(), QStringLiteral("AF BF"));
 }
 
-QTEST_GUILESS_MAIN(TestArrangement)
+int main(int argc, char **argv)
+{
+    // Before any thread starts: mount points of this process's own (the
+    // read-only folders and pinned files some tests make), seen by no one
+    // else and gone with the process.
+    g_privateMounts = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0
+                      && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    QCoreApplication app(argc, argv);
+    TestArrangement test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_arrangement.moc"
