@@ -37,32 +37,34 @@ SectionOptions *SectionOptions::install(AppWindow *window)
     window->setProperty(PropertyName, QVariant::fromValue(static_cast<QObject *>(so)));
 
     // The Add New Section arrows and Delete Section run the arrangement's
-    // operations; a refusal is shown.
-    auto report = [window](bool done, const QString &error) {
+    // operations; a refusal (which changed nothing) is shown once.
+    auto report = [window](bool done, const QString &error, const QString &title) {
         if (!done && !error.isEmpty())
-            UserDialogs::instance().message(window, error);
+            UserDialogs::instance().message(window, error, UserDialogs::WarningIcon, title);
         return done;
     };
     using InsertFn = bool (*)(Page &, ProgramState &, const TextMeasurer &, const ArrangementHooks &, QString *);
-    auto insert = [window, report](InsertFn fn) {
-        return [window, report, fn](Page &page, ProgramState &state, const TextMeasurer &measurer) {
+    auto insert = [window, report](InsertFn fn, const QString &title) {
+        return [window, report, fn, title](Page &page, ProgramState &state, const TextMeasurer &measurer) {
             QString error;
-            return report(fn(page, state, measurer, Arrangement::hooksFor(window), &error), error);
+            return report(fn(page, state, measurer, Arrangement::hooksFor(window), &error), error, title);
         };
     };
-    so->commands.below = insert(&SectionArrangement::InsertSectionBelow);
-    so->commands.above = insert(&SectionArrangement::InsertSectionAbove);
-    so->commands.left = insert(&SectionArrangement::InsertSectionLeft);
-    so->commands.deleteSection = insert(&SectionArrangement::DeleteSection);
-    so->commands.right = [window, report](Page &page, ProgramState &state, const TextMeasurer &measurer,
-                                          bool paste, bool *pastedNow) {
+    const QString addSection = QStringLiteral("Add Section");
+    so->commands.below = insert(&SectionArrangement::InsertSectionBelow, addSection);
+    so->commands.above = insert(&SectionArrangement::InsertSectionAbove, addSection);
+    so->commands.left = insert(&SectionArrangement::InsertSectionLeft, addSection);
+    so->commands.deleteSection = insert(&SectionArrangement::DeleteSection, QStringLiteral("Delete Section"));
+    so->commands.right = [window, report, addSection](Page &page, ProgramState &state, const TextMeasurer &measurer,
+                                                      bool paste, bool *pastedNow) {
         QString error;
         const bool done = SectionArrangement::InsertSectionRight(page, state, measurer, Arrangement::hooksFor(window),
                                                                  paste, pastedNow, &error);
-        // A paste that found no section on the clipboard leaves a done insert.
+        // A paste that found no section on the clipboard, or whose text the
+        // working folder keeps, leaves a done insert.
         if (done && !error.isEmpty())
             Arrangement::showPasteError(window, error);
-        return report(done, error);
+        return report(done, error, addSection);
     };
 
     MainWindowHooks &hooks = window->hooks();
