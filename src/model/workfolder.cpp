@@ -304,18 +304,26 @@ bool WorkFolder::writeFile(const QString &fileName, const QByteArray &bytes, OnF
     const bool written = !isValid() ? (why = QStringLiteral("there is no working folder."), false)
                          : Files::holds(filePath(fileName), bytes)
                              || Files::writeAtomic(filePath(fileName), bytes, &why);
+    // Nor is a failure news when the folder keeps these bytes for the file
+    // already: reads give them either way (an editor that takes the focus
+    // over a kept text files what it shows, and loses nothing).
+    bool keptAlready = false;
     {
         const QMutexLocker lock(&m_unwritten->mutex);
-        if (written)
+        if (written) {
             m_unwritten->files.remove(fileName);
-        else if (onFailure == OnFailure::Keep)
-            m_unwritten->files.insert(fileName, bytes);
+        } else {
+            const auto found = m_unwritten->files.constFind(fileName);
+            keptAlready = found != m_unwritten->files.constEnd() && *found == bytes;
+            if (onFailure == OnFailure::Keep)
+                m_unwritten->files.insert(fileName, bytes);
+        }
     }
     if (written)
         catchUp(); // a write that fits may make room for what waits
-    else if (error)
+    else if (error && !keptAlready)
         *error = why;
-    return written;
+    return written || keptAlready;
 }
 
 bool WorkFolder::removeFile(const QString &fileName) const
