@@ -293,7 +293,11 @@ void EditingController::styleWidget(EditorKind kind, int slot, int paragraph)
 void EditingController::reportWrite(bool ok, const QString &error)
 {
     if (ok) {
-        m_writeErrorShown = false;
+        // Told again only once the working folder has caught up: a paragraph
+        // left as it was (its file unchanged, or the text kept for it) is
+        // no news.
+        if (m_window->state().work.unwrittenFiles().isEmpty())
+            m_writeErrorShown = false;
         return;
     }
     // Shown once until a write succeeds again, not at every key.
