@@ -394,6 +394,25 @@ private Q_SLOTS:
         QCOMPARE(sectionsIn(store), qsizetype(3));
     }
 
+    // A text typed while its file cannot take it is told once, also when
+    // the user goes to another paragraph and comes back to type more; the
+    // next section command then adds its one message and nothing else.
+    void keptTextIsToldOnce()
+    {
+        startOn(path(QStringLiteral("home-told")), QStringLiteral("index.html"));
+        FileSizeLimit limit(12); // the texts there fit, the typed one does not
+        typeAtEnd(1, QStringLiteral(", typed"));
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        for (int slot : {0, 1, 3, 1}) {
+            QVERIFY2(openParagraph(slot), "no text editor opened");
+            settle();
+        }
+        typeAtEnd(1, QStringLiteral(" more"));
+        QVERIFY2(m_dialogs.messages.size() == 1, qPrintable(m_dialogs.messages.join('|')));
+        QCOMPARE(w().page().slot(1).paragraph(1).caption, QByteArray("Bravo two, typed more"));
+        QCOMPARE(w().state().work.readFile(QStringLiteral("11.tmp")), QByteArray("Bravo two, typed more"));
+    }
+
     void pastedTextItsFileCannotTake_data()
     {
         QTest::addColumn<bool>("diskFull"); // else a file-size limit
@@ -434,17 +453,17 @@ private Q_SLOTS:
             QCOMPARE(readFile(w().state().work.filePath(QStringLiteral("11.tmp"))), Texts[1]);
             QCOMPARE(w().state().modified, qint16(UnsavedChanges));
 
-            // (The editor, which files what it shows as it takes the focus,
-            // tells of its own failed write once.)
+            // The editor files what it shows as it takes the focus: the
+            // text kept already is no news.
             QPlainTextEdit *editor = openParagraph(1);
             QVERIFY2(editor, "no text editor opened");
             QCOMPARE(editor->toPlainText(), QString::fromLatin1(Long));
             select(1);
+            QVERIFY2(m_dialogs.messages.size() == 1, qPrintable(m_dialogs.messages.join('|')));
         }
-        const qsizetype told = m_dialogs.messages.size();
         const QString saved = path(QStringLiteral("saved-") + tag() + QStringLiteral(".qmp"));
         saveAs(saved);
-        QCOMPARE(m_dialogs.messages.size(), told);
+        QCOMPARE(m_dialogs.messages.size(), 1);
         QCOMPARE(w().state().modified, qint16(NotModified));
         const QByteArray store = indexStoreIn(saved);
         QCOMPARE(storedText(store, 1), Long);
