@@ -1,8 +1,8 @@
 #include "arrangement/sectionarrangement.h"
 
 #include "arrangement/errortext.h"
-#include "arrangement/sectionfilemoves.h"
 #include "arrangement/sectionclipboard.h"
+#include "arrangement/sectionfilemoves.h"
 #include "design/layoutengine.h"
 #include "model/page.h"
 #include "model/programstate.h"
