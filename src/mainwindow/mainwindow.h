@@ -1,7 +1,8 @@
 #pragma once
 
 #include "appwindow/appwindow.h"
-#include "model/page.h"#include "model/programstate.h"
+#include "model/page.h"
+#include "model/programstate.h"
 
 #include <QHash>
 #include <QSet>
@@ -136,6 +137,8 @@ public:
     bool saveShownPage() override;
     // SavePageStore for state().pageToSave; a failure is shown in a message box.
     bool savePageStore();
+    // Shows that a page store could not be saved, once per command (see CommandScope).
+    void tellPageSaveFailure(const QString &message);
     // LoadPage for the page list's text; returns the load warnings (the page
     // switch shows them once the page is in place). `unwritten` gets why the
     // page's section files or pictures could not all be written ("" when

@@ -192,6 +192,17 @@ class TestSaveFromScreen : public QObject
         QCOMPARE(w().state().modified, qint16(UnsavedChanges));
     }
 
+    // The one message of a Save whose page store the working folder could
+    // not take: it names the page and why, and that the site was saved.
+    void verifyToldStoreNotWritten(int messages, const QString &why)
+    {
+        QCOMPARE(m_dialogs.messages.size(), messages);
+        const QString told = m_dialogs.messages.last();
+        QVERIFY2(told.startsWith(QLatin1String("The page index.html could not be saved: ") + why)
+                     && told.endsWith(QLatin1String("The site was saved with the page as the screen shows it.")),
+                 qPrintable(told));
+    }
+
     // What the screen shows, saved and opened again: the project written,
     // counted as saved, holding the paragraph typed and the other page as
     // it was; after Exit nothing more is asked.
@@ -276,7 +287,10 @@ private Q_SLOTS:
         const QString saved = path(QStringLiteral("saved-") + tag + QStringLiteral(".qmp"));
         const int messages = m_dialogs.messages.size();
         saveAs(saved);
-        QCOMPARE(m_dialogs.messages.size(), messages);
+        if (diskFull) // the store of the page shown could not be written: told once
+            verifyToldStoreNotWritten(messages + 1, QStringLiteral("No space left on device"));
+        else
+            QCOMPARE(m_dialogs.messages.size(), messages);
         verifySavedWithText(saved, shown);
         if (!diskFull) // written again at the save
             QCOMPARE(readFile(w().state().work.filePath(QStringLiteral("01.tmp"))), shown);
@@ -316,7 +330,10 @@ private Q_SLOTS:
             trigger(w(), "exitmenu");
             settle();
             QCOMPARE(m_dialogs.questions.size(), 1);
-            QCOMPARE(m_dialogs.messages.size(), 1);
+            if (diskFull) // Yes saves: the page's store could not be written, the site was
+                verifyToldStoreNotWritten(2, QStringLiteral("No space left on device"));
+            else
+                QCOMPARE(m_dialogs.messages.size(), 1);
             QVERIFY(!w().isVisible());
             const QMap<QString, QByteArray> stores = projectStores(project);
             QCOMPARE(storedParagraph(stores.value("index.html.qmt"), 0, 1), Typed);
@@ -584,7 +601,7 @@ private Q_SLOTS:
 
         const QString saved = path(QStringLiteral("elsewhere.qmp"));
         saveAs(saved);
-        QCOMPARE(m_dialogs.messages.size(), 1);
+        verifyToldStoreNotWritten(2, QString::fromLocal8Bit(root ? "Read-only file system" : "Permission denied"));
         verifySavedWithText(saved, shown);
         QVERIFY(projectStores(saved).value("index.html.qmt").contains("Home, edited"));
         QVERIFY(QFileInfo(w().state().work.path()).isDir());
