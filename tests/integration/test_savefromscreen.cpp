@@ -513,6 +513,113 @@ private Q_SLOTS:
         QVERIFY(!store.contains("pens.html"));
     }
 
+    // The link manager's Add and Close on a disk that takes nothing more
+    // (a small file system of its own filled up, or else a file-size limit):
+    // each command that could not save tells so in one message, naming what
+    // was not saved; Close tries again and tells only what it has not told.
+    // Nothing typed is lost: Save As elsewhere holds the section name and the
+    // link.
+    void linkManagerTellsOncePerCommand_data()
+    {
+        QTest::addColumn<QStringList>("steps");     // "add", "room" (the disk has room again)
+        QTest::addColumn<QStringList>("told");      // the message of each step that tells, and of Close
+        QTest::addColumn<bool>("fullAtTheSave");
+        const QString both = QStringLiteral("The section name and the links of this section could not be saved: ");
+        const QString links = QStringLiteral("The links of this section could not be saved: ");
+        const QString kept =
+            QStringLiteral("The section name and the links of this section could not be saved in the working folder: ");
+        QTest::newRow("add, then close") << QStringList{"add"} << QStringList{both} << true;
+        QTest::newRow("close without add") << QStringList() << QStringList{kept} << true;
+        QTest::newRow("add twice, then close") << QStringList{"add", "add"} << QStringList{both, links} << true;
+        QTest::newRow("add, room again, close") << QStringList{"add", "room"} << QStringList{both} << false;
+    }
+    void linkManagerTellsOncePerCommand()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, told);
+        QFETCH(bool, fullAtTheSave);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))
+                                .remove(QLatin1Char(','));
+        const QString dataHome = path(QStringLiteral("home-links-") + tag);
+        const QString project = path(QStringLiteral("links-") + tag + QStringLiteral(".qmp"));
+        QVERIFY(QDir().mkpath(dataHome));
+        const bool smallDisk = g_privateMounts;
+        if (smallDisk)
+            QVERIFY(mountHere("none", dataHome, "tmpfs", 0, "size=4m"));
+        const QString why =
+            QString::fromLocal8Bit(smallDisk ? "No space left on device" : "File too large");
+        writeFile(project, projectBytes({IndexStore, ShopStore}));
+        startProgram(dataHome);
+        openProject(project);
+        choosePage(QStringLiteral("index.html"));
+        clickBareBox(design(), 0);
+        settle();
+        QVERIFY(m_dialogs.messages.isEmpty());
+
+        bool driven = false;
+        std::unique_ptr<FileSizeLimit> limit;
+        whenModalShown([&](QWidget *d) {
+            driven = true;
+            if (smallDisk)
+                QVERIFY(fillUp(dataHome));
+            else
+                limit = std::make_unique<FileSizeLimit>(2);
+            auto *name = child<QLineEdit>(d, "sectionNameBox");
+            auto *text = child<QLineEdit>(d, "linkTextBox");
+            auto *address = child<QLineEdit>(d, "linkAddressBox");
+            name->setFocus();
+            QTest::keyClicks(name, "Pens");
+            text->setFocus();
+            QTest::keyClicks(text, "Our pens");
+            address->setFocus();
+            QTest::keyClicks(address, "pens.html");
+            QCOMPARE(m_dialogs.messages.size(), 0);
+            int boxes = 0;
+            for (const QString &step : std::as_const(steps)) {
+                if (step == QLatin1String("room")) {
+                    if (smallDisk)
+                        QVERIFY(QFile::remove(dataHome + QStringLiteral("/filler")));
+                    limit.reset();
+                    continue;
+                }
+                click(child<QPushButton>(d, "addButton"));
+                ++boxes;
+                QCOMPARE(m_dialogs.messages.size(), boxes);
+                QCOMPARE(m_dialogs.messages.last(), told.value(boxes - 1) + why);
+                // Not listed: the link stays in its fields for another try.
+                QCOMPARE(child<QListWidget>(d, "linkList")->count(), 0);
+                QCOMPARE(text->text(), QStringLiteral("Our pens"));
+                QCOMPARE(address->text(), QStringLiteral("pens.html"));
+            }
+            click(child<QPushButton>(d, "closeButton"));
+            QVERIFY(!d->isVisible());
+        });
+        trigger(w(), "linkallmenu");
+        QVERIFY(driven);
+        settle();
+        limit.reset();
+        // Every box the two commands showed; Close told only what was new.
+        QCOMPARE(m_dialogs.messages.size(), told.size());
+        for (int i = 0; i < told.size(); ++i)
+            QCOMPARE(m_dialogs.messages.at(i), told.at(i) + why);
+        const WorkFolder &work = w().state().work;
+        QCOMPARE(work.readFile(SectionFiles::anchorFile(0)), QByteArray("Pens"));
+        QCOMPARE(work.readFile(SectionFiles::linkFile(0)), QByteArray("Our pens\x01pens.html\x02"));
+        if (!fullAtTheSave) { // written at the Close
+            QVERIFY(work.unwrittenFiles().isEmpty());
+            QCOMPARE(readFile(work.filePath(SectionFiles::linkFile(0))), QByteArray("Our pens\x01pens.html\x02"));
+        }
+
+        const QString saved = path(QStringLiteral("saved-links-") + tag + QStringLiteral(".qmp"));
+        const int before = m_dialogs.messages.size();
+        saveAs(saved);
+        QCOMPARE(m_dialogs.messages.size(), before + (fullAtTheSave && smallDisk ? 1 : 0)); // the store, told once
+        QCOMPARE(w().state().modified, qint16(NotModified));
+        const QByteArray store = projectStores(saved).value(QStringLiteral("index.html.qmt"));
+        QVERIFY(store.contains("\x07Pens\x07"));
+        QVERIFY(store.contains("\x07Our pens\x01pens.html\x02\x07"));
+    }
+
     // What the working folder keeps for a file that could not take its text
     // stands in for the file (reads, the store, the size) until the file is
     // written by any means; a later write of the file wins over it.
