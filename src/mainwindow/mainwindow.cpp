@@ -800,8 +800,9 @@ bool MainWindow::savePageStore()
     if (m_state.pageToSave.isEmpty())
         return true;
     const bool shownPage = m_state.pageToSave == m_state.loadedPageName;
-    // Section files whose writes failed are written again first; where they
-    // still lag behind, the store takes what the working folder keeps.
+    // Section files whose writes failed are written again first, so that
+    // what follows the save (a preview) finds them on disk; where they still
+    // lag behind, the store takes what the working folder keeps.
     m_state.work.catchUp();
     QString error;
     if (!SavePageStore(m_page, m_state, &error)) {

@@ -8,6 +8,7 @@
 #include "programfixture.h"
 
 #include "design/designwindow.h"
+#include "design/paragraphcountgroup.h"
 #include "storage/projectfile.h"
 #include "support/filesizelimit.h"
 
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QPlainTextEdit>
 
 #include <cerrno>
@@ -618,6 +620,45 @@ private Q_SLOTS:
         const QByteArray store = projectStores(saved).value(QStringLiteral("index.html.qmt"));
         QVERIFY(store.contains("\x07Pens\x07"));
         QVERIFY(store.contains("\x07Our pens\x01pens.html\x02\x07"));
+    }
+
+    // A section name given in the Link Manager while the disk was full (its
+    // file never on disk) reaches the preview once there is room again: the
+    // preview saves the page shown first, and what the working folder kept
+    // is written to its files then, where every reader finds it.
+    void previewTakesTheSectionNameGivenWhileTheDiskWasFull()
+    {
+        const QString project = path(QStringLiteral("preview.qmp"));
+        writeFile(project, projectBytes({IndexStore, ShopStore}));
+        startProgram(path(QStringLiteral("home-preview")));
+        openProject(project);
+        choosePage(QStringLiteral("index.html"));
+        clickBareBox(design(), 0);
+        settle();
+        const QString file = w().state().work.filePath(SectionFiles::anchorFile(0));
+        QVERIFY(!QFileInfo::exists(file));
+        bool driven = false;
+        whenModalShown([&](QWidget *d) {
+            driven = true;
+            FileSizeLimit limit(2);
+            auto *name = child<QLineEdit>(d, "sectionNameBox");
+            name->setFocus();
+            QTest::keyClicks(name, "opening-hours");
+            click(child<QPushButton>(d, "closeButton"));
+        });
+        trigger(w(), "linkallmenu");
+        QVERIFY(driven);
+        settle();
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY(!QFileInfo::exists(file));
+
+        click(w().viewButton());
+        settle();
+        QCOMPARE(w().viewButton()->text(), QStringLiteral("Design"));
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        const QByteArray html = readFile(w().state().work.filePath(QStringLiteral("index.html")));
+        QVERIFY2(html.contains("<a name=opening-hours></a>"), html.constData());
+        QCOMPARE(readFile(file), QByteArray("opening-hours"));
     }
 
     // What the working folder keeps for a file that could not take its text
