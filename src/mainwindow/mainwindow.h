@@ -137,8 +137,6 @@ public:
     bool saveShownPage() override;
     // SavePageStore for state().pageToSave; a failure is shown in a message box.
     bool savePageStore();
-    // Shows that a page store could not be saved, once per command (see CommandScope).
-    void tellPageSaveFailure(const QString &message);
     // LoadPage for the page list's text; returns the load warnings (the page
     // switch shows them once the page is in place). `unwritten` gets why the
     // page's section files or pictures could not all be written ("" when
@@ -225,6 +223,8 @@ private:
     void pageListIndexChanged(int index);
     void requestSaveOfPageLeft();
     void dropPageNotLoaded();
+    // Shows that a page store could not be saved, once per command (see CommandScope).
+    void tellPageSaveFailure(const QString &message);
 
     Page m_page;
     ProgramState m_state;
