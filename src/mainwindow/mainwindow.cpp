@@ -800,24 +800,30 @@ bool MainWindow::savePageStore()
     if (m_state.pageToSave.isEmpty())
         return true;
     const bool shownPage = m_state.pageToSave == m_state.loadedPageName;
-    // Section files whose writes failed are written again first; where they
-    // still lag behind, the store takes what the working folder keeps.
+    // Section files whose writes failed are written again first, so that
+    // what follows the save (a preview) finds them on disk; where they still
+    // lag behind, the store takes what the working folder keeps.
     m_state.work.catchUp();
     QString error;
     if (!SavePageStore(m_page, m_state, &error)) {
         if (shownPage)
             m_shownPageSaveFailed = true;
-        // Within one command the first failure speaks for the saves after it.
-        const bool told = m_commandDepth > 0 && m_pageSaveFailureTold;
-        if (m_commandDepth > 0)
-            m_pageSaveFailureTold = true;
-        if (!told)
-            UserDialogs::instance().message(this, error, UserDialogs::WarningIcon);
+        tellPageSaveFailure(error);
         return false;
     }
     if (shownPage)
         m_shownPageSaveFailed = false;
     return true;
+}
+
+void MainWindow::tellPageSaveFailure(const QString &message)
+{
+    // Within one command the first failure speaks for the saves after it.
+    const bool told = m_commandDepth > 0 && m_pageSaveFailureTold;
+    if (m_commandDepth > 0)
+        m_pageSaveFailureTold = true;
+    if (!told)
+        UserDialogs::instance().message(this, message, UserDialogs::WarningIcon);
 }
 
 bool MainWindow::saveShownPage()
@@ -1030,23 +1036,23 @@ bool MainWindow::savemenu_Click()
         }
         // A name typed without the extension gets it, so the working folder
         // is named after the name as typed.
-        if (!path.endsWith(QLatin1String(".qmp"), Qt::CaseInsensitive)) {
+        const bool extensionAdded = !path.endsWith(QLatin1String(".qmp"), Qt::CaseInsensitive);
+        if (extensionAdded)
             path += QStringLiteral(".qmp");
-            if (QFileInfo::exists(path)
-                && UserDialogs::instance().question(this, QDir::toNativeSeparators(path)
-                                                              + QStringLiteral(" already exists.\nDo you want to replace it?"),
-                                                    false, UserDialogs::WarningIcon) != UserDialogs::Yes) {
-                m_state.saveAsFlag = 0;
-                return false;
-            }
-        }
         // The working folder is named after the file: a name that would give
-        // no name, or a hidden one, is refused.
+        // no name, or a hidden one, is refused before anything is asked.
         const QString baseName = QFileInfo(path).fileName().chopped(4);
         if (baseName.isEmpty() || baseName.startsWith(QLatin1Char('.'))
             || !FileNames::isSafeName(FileNames::toBytes(baseName))) {
             UserDialogs::instance().message(this, QStringLiteral("Please choose another file name."),
                                             UserDialogs::WarningIcon);
+            m_state.saveAsFlag = 0;
+            return false;
+        }
+        if (extensionAdded && QFileInfo::exists(path)
+            && UserDialogs::instance().question(this, QDir::toNativeSeparators(path)
+                                                          + QStringLiteral(" already exists.\nDo you want to replace it?"),
+                                                false, UserDialogs::WarningIcon) != UserDialogs::Yes) {
             m_state.saveAsFlag = 0;
             return false;
         }
@@ -1058,7 +1064,9 @@ bool MainWindow::savemenu_Click()
     m_state.savePath = path;
     QString error;
     const QString previousWorkName = m_state.work.workName();
-    if (!SaveSite(m_page, m_state, FileNames::toBytes(m_pageList->currentText()), &error, m_unreadStores.values())) {
+    QString storeNotWritten;
+    if (!SaveSite(m_page, m_state, FileNames::toBytes(m_pageList->currentText()), &error, m_unreadStores.values(),
+                  &storeNotWritten)) {
         m_state.savePath = previousPath;
         // The working folder normally has its old name back; should it have
         // kept the new one, the captions and the design window follow it.
@@ -1075,6 +1083,11 @@ bool MainWindow::savemenu_Click()
     m_designWindow->setWorkFolder(m_state.work);
     setSiteCaption(siteName());
     refreshMenus();
+    // The working folder's store of it is older: the user hears of it once.
+    if (!storeNotWritten.isEmpty()) {
+        wait.release();
+        tellPageSaveFailure(storeNotWritten);
+    }
     return true;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "appwindow/appwindow.h"
-#include "model/page.h"#include "model/programstate.h"
+#include "model/page.h"
+#include "model/programstate.h"
 
 #include <QHash>
 #include <QSet>
@@ -222,6 +223,8 @@ private:
     void pageListIndexChanged(int index);
     void requestSaveOfPageLeft();
     void dropPageNotLoaded();
+    // Shows that a page store could not be saved, once per command (see CommandScope).
+    void tellPageSaveFailure(const QString &message);
 
     Page m_page;
     ProgramState m_state;

@@ -147,19 +147,19 @@ LinkManagerDialog::LinkManagerDialog(AppWindow *window)
         if (m_syncing)
             return;
         m_model.imageAddress = bytes(t);
-        showTypingErrors(m_model.writeImageLink(), &m_imageLinkErrorShown);
+        tell(m_model.writeImageLink(), false);
     });
     connect(m_imageTarget, &QComboBox::editTextChanged, this, [this](const QString &t) {
         if (m_syncing)
             return;
         m_model.imageTarget = bytes(t);
-        showTypingErrors(m_model.writeImageLink(), &m_imageLinkErrorShown);
+        tell(m_model.writeImageLink(), false);
     });
     connect(m_altText, &QLineEdit::textChanged, this, [this](const QString &t) {
         if (m_syncing)
             return;
         m_model.altText = bytes(t);
-        showTypingErrors(m_model.writeAltText(), &m_altTextErrorShown);
+        tell(m_model.writeAltText(), false);
     });
     for (QWidget *w : {static_cast<QWidget *>(m_linkText), static_cast<QWidget *>(m_linkAddress),
                        static_cast<QWidget *>(m_list)})
@@ -217,44 +217,38 @@ QByteArray LinkManagerDialog::selectedEntry() const
     return item && item->isSelected() ? item->data(Qt::UserRole).toByteArray() : QByteArray();
 }
 
-void LinkManagerDialog::showErrors(const QStringList &errors)
+void LinkManagerDialog::tell(const LinkManagerModel::Failures &failures, bool asked)
 {
-    for (const QString &error : errors)
-        UserDialogs::instance().message(this, error);
-}
-
-// The fields written at every key: a failure is shown once, not at each
-// key, until a write of that file succeeds again.
-void LinkManagerDialog::showTypingErrors(const QStringList &errors, bool *shown)
-{
-    if (errors.isEmpty()) {
-        *shown = false;
-        return;
+    // A file written since its failure was told is told again when it fails anew.
+    m_told.intersect(m_model.failing());
+    LinkManagerModel::Failures untold;
+    for (const LinkManagerModel::Failure &failure : failures) {
+        if ((asked && !failure.kept) || !m_told.contains(failure.file))
+            untold << failure;
+        m_told.insert(failure.file);
     }
-    if (*shown)
-        return;
-    *shown = true;
-    showErrors(errors);
+    if (!untold.isEmpty())
+        UserDialogs::instance().message(this, LinkManagerModel::message(untold));
 }
 
 void LinkManagerDialog::add()
 {
     readFields();
-    showErrors(m_model.add());
+    tell(m_model.add(), true);
     showModel();
 }
 
 void LinkManagerDialog::remove()
 {
     readFields();
-    showErrors(m_model.remove(selectedEntry()));
+    tell(m_model.remove(selectedEntry()), true);
     showModel();
 }
 
 void LinkManagerDialog::edit()
 {
     readFields();
-    showErrors(m_model.edit(selectedEntry()));
+    tell(m_model.edit(selectedEntry()), true);
     showModel();
     m_linkText->setFocus();
     m_add->setEnabled(true);
@@ -266,7 +260,11 @@ void LinkManagerDialog::done(int result)
 {
     if (!m_closed) {
         m_closed = true;
-        add();
+        // A link still being typed is added; what the working folder cannot
+        // take it keeps for the next save, and a failure the user has heard
+        // of (the Add just before) is not told again.
+        readFields();
+        tell(m_model.add(WorkFolder::OnFailure::Keep), false);
         m_window->state().modified = UnsavedChanges;
     }
     QDialog::done(result);

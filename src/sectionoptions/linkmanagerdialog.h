@@ -3,6 +3,7 @@
 #include "sectionoptions/linkmanagermodel.h"
 
 #include <QDialog>
+#include <QSet>
 
 class AppWindow;
 class QComboBox;
@@ -15,7 +16,8 @@ class QPushButton;
 // the section state().currentSection, written to the section's link files as
 // they change. Closing it (Close, Enter or the close box) adds a link still
 // being typed and marks the site changed; it has no Cancel, so Esc does not
-// close it.
+// close it. Each command tells in one message what it could not save, and
+// closing does not tell again what the user has heard of.
 class LinkManagerDialog : public QDialog
 {
     Q_OBJECT
@@ -39,8 +41,11 @@ protected:
 
 private:
     void showModel();
-    void showErrors(const QStringList &errors);
-    void showTypingErrors(const QStringList &errors, bool *shown);
+    // One message for what a command could not save. A text the working
+    // folder keeps for the next save is told once, until its file is written
+    // again; a change that did not happen is told at each button that asks
+    // for it (`asked`), and not again by closing.
+    void tell(const LinkManagerModel::Failures &failures, bool asked);
     void readFields();
     QByteArray selectedEntry() const;
 
@@ -48,8 +53,7 @@ private:
     LinkManagerModel m_model;
     bool m_syncing = false;
     bool m_closed = false;
-    bool m_imageLinkErrorShown = false;
-    bool m_altTextErrorShown = false;
+    QSet<QString> m_told; // files whose failure the user has been told
     QLineEdit *m_sectionName = nullptr;
     QLineEdit *m_linkText = nullptr;
     QLineEdit *m_linkAddress = nullptr;

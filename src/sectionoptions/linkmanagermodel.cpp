@@ -31,27 +31,54 @@ void LinkManagerModel::load()
 }
 
 namespace {
-// Writes a field typed into the dialog; what its file cannot take the
-// working folder keeps for the next save, and the user is told.
-QStringList written(const WorkFolder &work, const QString &file, const QByteArray &bytes, const QString &what)
-{
-    QString why;
-    if (work.writeFile(file, bytes, WorkFolder::OnFailure::Keep, &why))
-        return {};
-    return {QStringLiteral("The %1 could not be saved in the working folder: %2").arg(what, why)};
-}
-
-QString linksNotSaved(const QString &why)
-{
-    return QStringLiteral("The links of this section could not be saved: %1").arg(why);
-}
+const QString SectionName = QStringLiteral("section name");
+const QString Links = QStringLiteral("links of this section");
 } // namespace
 
-QStringList LinkManagerModel::add()
+QString LinkManagerModel::message(const Failures &failures)
 {
-    QStringList errors = written(m_work, SectionFiles::anchorFile(m_slot), sectionName, QStringLiteral("section name"));
+    if (failures.isEmpty())
+        return QString();
+    QStringList whats;
+    bool allKept = true;
+    for (const Failure &f : failures) {
+        if (!whats.contains(f.what))
+            whats << f.what;
+        allKept = allKept && f.kept;
+    }
+    // "The section name, the image link and the links of this section"
+    QString named = whats.first();
+    for (qsizetype i = 1; i < whats.size(); ++i)
+        named += (i + 1 == whats.size() ? QStringLiteral(" and the ") : QStringLiteral(", the ")) + whats.at(i);
+    // What the working folder keeps is saved with the site all the same.
+    return QStringLiteral("The %1 could not be saved%2: %3")
+        .arg(named, allKept ? QStringLiteral(" in the working folder") : QString(), failures.first().why);
+}
+
+LinkManagerModel::Failures LinkManagerModel::failed(const QString &file, const QString &what, const QString &why,
+                                                    bool kept)
+{
+    m_failing.insert(file);
+    return {Failure{file, what, why, kept}};
+}
+
+// Writes a field typed into the dialog; what its file cannot take the
+// working folder keeps for the next save.
+LinkManagerModel::Failures LinkManagerModel::written(const QString &file, const QByteArray &bytes, const QString &what)
+{
+    QString why;
+    if (m_work.writeFile(file, bytes, WorkFolder::OnFailure::Keep, &why)) {
+        m_failing.remove(file);
+        return {};
+    }
+    return failed(file, what, why, true);
+}
+
+LinkManagerModel::Failures LinkManagerModel::add(WorkFolder::OnFailure links)
+{
+    Failures failures = written(SectionFiles::anchorFile(m_slot), sectionName, SectionName);
     if (linkText.isEmpty() || linkAddress.isEmpty())
-        return errors;
+        return failures;
     QByteArray address = linkAddress;
     const QByteArray record = LinkFiles::makeRecord(linkText, &address, linkTarget);
     const QString linkFile = SectionFiles::linkFile(m_slot);
@@ -61,48 +88,54 @@ QStringList LinkManagerModel::add()
     // file replaces it. A file that cannot be read is left as it is rather
     // than lose its links.
     const QFileInfo present(linkFilePath());
-    if (!m_work.read(linkFile, &file, &error) && !present.isSymLink() && present.exists()) {
-        errors << linksNotSaved(error);
-        return errors;
-    }
-    // The list shows only what the file holds: a link the file could not
+    if (!m_work.read(linkFile, &file, &error) && !present.isSymLink() && present.exists())
+        return failures + failed(linkFile, Links, error, false);
+    // The list shows only what the working folder holds: a link it could not
     // take is not listed, and its fields keep it for another try.
-    if (!m_work.writeFile(linkFile, file + record, WorkFolder::OnFailure::Refuse, &error)) {
-        errors << linksNotSaved(error);
-        return errors;
+    if (m_work.writeFile(linkFile, file + record, links, &error)) {
+        m_failing.remove(linkFile);
+    } else {
+        const bool kept = links == WorkFolder::OnFailure::Keep;
+        failures += failed(linkFile, Links, error, kept);
+        if (!kept)
+            return failures;
     }
     m_entries.append(linkText + LinkFiles::Separator + address);
     linkText.clear();
     linkAddress.clear();
     linkTarget.clear();
-    return errors;
+    return failures;
 }
 
-QStringList LinkManagerModel::remove(const QByteArray &entry)
+LinkManagerModel::Failures LinkManagerModel::remove(const QByteArray &entry)
 {
-    QStringList errors;
+    Failures failures;
     QByteArray record;
     if (const auto split = LinkFiles::splitEntry(entry))
         record = split->text + LinkFiles::TextEnd + split->address + LinkFiles::RecordEnd;
+    const QString linkFile = SectionFiles::linkFile(m_slot);
     QByteArray file;
-    if (m_work.read(SectionFiles::linkFile(m_slot), &file) && !record.isEmpty()) {
+    if (m_work.read(linkFile, &file) && !record.isEmpty()) {
         const QByteArray rest = LinkFiles::withoutRecord(file, record);
         QString error;
-        if (rest != file
-            && !m_work.writeFile(SectionFiles::linkFile(m_slot), rest, WorkFolder::OnFailure::Refuse, &error))
-            errors << linksNotSaved(error);
+        if (rest != file) {
+            if (m_work.writeFile(linkFile, rest, WorkFolder::OnFailure::Refuse, &error))
+                m_failing.remove(linkFile);
+            else
+                failures += failed(linkFile, Links, error, false);
+        }
     }
     load();
-    return errors;
+    return failures;
 }
 
-QStringList LinkManagerModel::edit(const QByteArray &entry)
+LinkManagerModel::Failures LinkManagerModel::edit(const QByteArray &entry)
 {
-    QStringList errors;
+    Failures failures;
     if (!linkText.isEmpty() && !linkAddress.isEmpty()) {
-        errors = add();
+        failures = add();
         if (!linkText.isEmpty())
-            return errors; // the link typed could not be added: it stays in its fields
+            return failures; // the link typed could not be added: it stays in its fields
     }
     if (const auto split = LinkFiles::splitEntry(entry)) {
         linkText = split->text;
@@ -113,17 +146,17 @@ QStringList LinkManagerModel::edit(const QByteArray &entry)
         linkTarget = t.target;
         linkAddress = t.address;
     }
-    errors += remove(entry);
-    return errors;
+    failures += remove(entry);
+    return failures;
 }
 
-QStringList LinkManagerModel::writeImageLink()
+LinkManagerModel::Failures LinkManagerModel::writeImageLink()
 {
-    return written(m_work, SectionFiles::imageLinkFile(m_slot), LinkFiles::imageLink(imageAddress, imageTarget),
+    return written(SectionFiles::imageLinkFile(m_slot), LinkFiles::imageLink(imageAddress, imageTarget),
                    QStringLiteral("image link"));
 }
 
-QStringList LinkManagerModel::writeAltText()
+LinkManagerModel::Failures LinkManagerModel::writeAltText()
 {
-    return written(m_work, SectionFiles::altTextFile(m_slot), altText, QStringLiteral("alternate text"));
+    return written(SectionFiles::altTextFile(m_slot), altText, QStringLiteral("alternate text"));
 }

@@ -4,7 +4,8 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QStringList>
+#include <QSet>
+#include <QString>
 
 // The link manager's fields and its work on the four link files of one
 // section (link list, image link, alternate text, section name). Every change
@@ -27,29 +28,46 @@ public:
     // The entries of the link list in file order (the dialog sorts them).
     const QList<QByteArray> &entries() const { return m_entries; }
 
+    // A link file that could not be written.
+    struct Failure
+    {
+        QString file; // the section file ("sid3.tmp")
+        QString what; // what the user calls it ("section name")
+        QString why;  // the system's reason
+        bool kept;    // the working folder keeps the text for the next save
+        bool operator==(const Failure &) const = default;
+    };
+    using Failures = QList<Failure>;
+    // One message for what one command could not save: everything it names,
+    // and the first reason.
+    static QString message(const Failures &failures);
+
     // Fills the fields and the list from the files, then writes the image
     // link file from the image fields.
     void load();
     // Writes the section name; then, when text and address are both given,
-    // appends the link, lists it and empties the three link fields. A link
-    // the file cannot take is neither listed nor taken from its fields.
-    // Returns the failures, one text each (the dialog shows them one by one).
-    QStringList add();
+    // appends the link, lists it and empties the three link fields. With
+    // OnFailure::Refuse a link the file cannot take is neither listed nor
+    // taken from its fields (Add: the fields keep it for another try); with
+    // OnFailure::Keep the working folder keeps it for the next save (closing
+    // the dialog: nothing typed is lost). The section name is always kept.
+    Failures add(WorkFolder::OnFailure links = WorkFolder::OnFailure::Refuse);
     // Takes the link of a list entry out of the link file and loads again
     // (a section name typed since the last Add is replaced by the stored one).
-    // Returns the failure when the file could not be rewritten (it keeps the link).
-    QStringList remove(const QByteArray &entry);
+    // Fails when the file could not be rewritten (it keeps the link).
+    Failures remove(const QByteArray &entry);
     // Adds a link being typed (both fields filled), takes the entry's link
     // back into the three link fields and removes it from the file. When the
     // link typed could not be added, nothing else is done.
-    QStringList edit(const QByteArray &entry);
-    // Rewrites the image link file from imageAddress and imageTarget. Returns
-    // the failure (the working folder keeps the text for the next save),
-    // nothing when it was written.
-    QStringList writeImageLink();
-    // Rewrites the alternate text file from altText; returns the failure (the
-    // text is kept the same way).
-    QStringList writeAltText();
+    Failures edit(const QByteArray &entry);
+    // Rewrites the image link file from imageAddress and imageTarget; what it
+    // cannot take the working folder keeps for the next save.
+    Failures writeImageLink();
+    // Rewrites the alternate text file from altText (kept the same way).
+    Failures writeAltText();
+    // The files whose last write through this model failed: a file leaves
+    // it when a write of it succeeds.
+    const QSet<QString> &failing() const { return m_failing; }
 
     QString linkFilePath() const;
     QString imageLinkFilePath() const;
@@ -60,4 +78,8 @@ private:
     WorkFolder m_work;
     int m_slot;
     QList<QByteArray> m_entries;
+    QSet<QString> m_failing;
+
+    Failures written(const QString &file, const QByteArray &bytes, const QString &what);
+    Failures failed(const QString &file, const QString &what, const QString &why, bool kept);
 };

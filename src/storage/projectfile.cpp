@@ -321,7 +321,7 @@ QString ProjectBaseName(const QString &projectPath)
 }
 
 bool SaveSite(const Page &page, ProgramState &state, const QByteArray &pageShown, QString *error,
-              const QStringList &storesRequired)
+              const QStringList &storesRequired, QString *warning)
 {
     struct ClearSaveAs
     {
@@ -344,6 +344,7 @@ bool SaveSite(const Page &page, ProgramState &state, const QByteArray &pageShown
     // working folder cannot take the store, the project is packed with the
     // store composed in memory: the file chosen may lie on a disk with room.
     QMap<QString, QByteArray> storesInMemory;
+    QString storeNotWritten;
     if (!pageShown.isEmpty()) {
         state.work.catchUp();
         state.pageToSave = pageShown;
@@ -355,6 +356,7 @@ bool SaveSite(const Page &page, ProgramState &state, const QByteArray &pageShown
             if (composed.isEmpty())
                 return failed(why);
             storesInMemory.insert(QFileInfo(state.work.pageStorePath(pageShown)).fileName(), composed);
+            storeNotWritten = why;
         }
     }
 
@@ -376,6 +378,8 @@ bool SaveSite(const Page &page, ProgramState &state, const QByteArray &pageShown
         return failed(why);
     }
     state.modified = NotModified;
+    if (warning && !storeNotWritten.isEmpty())
+        *warning = storeNotWritten + QStringLiteral("\r\n\r\nThe site was saved with the page as the screen shows it.");
     return true;
 }
 

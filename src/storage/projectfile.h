@@ -80,8 +80,10 @@ QString ProjectBaseName(const QString &projectPath);
 // `storesRequired` are stores ("<name>.qmt") that a page switch found and
 // could not read: they are packed as the disk holds them, and when one still
 // cannot be read the save fails and names it (see WriteProjectFile).
+// `warning` receives, when the project was written but the page shown's
+// store in the working folder could not be, the message that says so.
 bool SaveSite(const Page &page, ProgramState &state, const QByteArray &pageShown, QString *error = nullptr,
-              const QStringList &storesRequired = {});
+              const QStringList &storesRequired = {}, QString *warning = nullptr);
 
 // Opens a project file: checks the signature, unpacks into a fresh working
 // folder named after the project, and only when all of it worked throws the old

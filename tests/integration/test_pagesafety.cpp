@@ -243,7 +243,8 @@ private Q_SLOTS:
     // where that stops nothing, a folder standing where the store goes) is
     // told once for each thing the user does: the focus coming back to the
     // page list from the program's own message box asks for no save again.
-    // Save As to another folder still saves the site, and Exit then ends it.
+    // Save As to another folder still saves the site and tells, once, that
+    // the working folder's store could not be written; Exit then ends it.
     void failedSaveIsToldOncePerAttempt()
     {
         const QString file = path(QStringLiteral("locked.qmp"));
@@ -288,12 +289,12 @@ private Q_SLOTS:
         QTimer::singleShot(0, list, [list] { QTest::keyClick(list, Qt::Key_Down); });
         settled(2);
         // 3. Save As to another folder: the page shown, composed in memory,
-        // goes into the project with the other pages; nothing more is told.
+        // goes into the project with the other pages; the store is told once.
         boxes.saveAnswers = {path(QStringLiteral("elsewhere.qmp"))};
         QTimer::singleShot(0, &w(), [this] { trigger("menusaveas"); });
-        QTest::qWait(600);
-        QVERIFY(!QApplication::activeModalWidget());
-        QCOMPARE(boxes.messages.size(), 2);
+        settled(3);
+        QVERIFY2(boxes.messages.last().endsWith(QLatin1String("The site was saved with the page as the screen shows it.")),
+                 qPrintable(boxes.messages.last()));
         QVERIFY(readFile(path(QStringLiteral("elsewhere.qmp"))).contains("Home, edited"));
         QCOMPARE(w().state().modified, qint16(NotModified));
         // 4. Exit has nothing left to ask about and ends the program.
@@ -301,7 +302,7 @@ private Q_SLOTS:
         trigger("exitmenu");
         settle();
         QCOMPARE(boxes.questions, QStringList());
-        QCOMPARE(boxes.messages.size(), 2);
+        QCOMPARE(boxes.messages.size(), 3);
         QVERIFY(!w().isVisible());
     }
 

@@ -8,6 +8,7 @@
 #include "programfixture.h"
 
 #include "design/designwindow.h"
+#include "design/paragraphcountgroup.h"
 #include "storage/projectfile.h"
 #include "support/filesizelimit.h"
 
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QPlainTextEdit>
 
 #include <cerrno>
@@ -192,6 +194,17 @@ class TestSaveFromScreen : public QObject
         QCOMPARE(w().state().modified, qint16(UnsavedChanges));
     }
 
+    // The one message of a Save whose page store the working folder could
+    // not take: it names the page and why, and that the site was saved.
+    void verifyToldStoreNotWritten(int messages, const QString &why)
+    {
+        QCOMPARE(m_dialogs.messages.size(), messages);
+        const QString told = m_dialogs.messages.last();
+        QVERIFY2(told.startsWith(QLatin1String("The page index.html could not be saved: ") + why)
+                     && told.endsWith(QLatin1String("The site was saved with the page as the screen shows it.")),
+                 qPrintable(told));
+    }
+
     // What the screen shows, saved and opened again: the project written,
     // counted as saved, holding the paragraph typed and the other page as
     // it was; after Exit nothing more is asked.
@@ -276,7 +289,10 @@ private Q_SLOTS:
         const QString saved = path(QStringLiteral("saved-") + tag + QStringLiteral(".qmp"));
         const int messages = m_dialogs.messages.size();
         saveAs(saved);
-        QCOMPARE(m_dialogs.messages.size(), messages);
+        if (diskFull) // the store of the page shown could not be written: told once
+            verifyToldStoreNotWritten(messages + 1, QStringLiteral("No space left on device"));
+        else
+            QCOMPARE(m_dialogs.messages.size(), messages);
         verifySavedWithText(saved, shown);
         if (!diskFull) // written again at the save
             QCOMPARE(readFile(w().state().work.filePath(QStringLiteral("01.tmp"))), shown);
@@ -316,7 +332,10 @@ private Q_SLOTS:
             trigger(w(), "exitmenu");
             settle();
             QCOMPARE(m_dialogs.questions.size(), 1);
-            QCOMPARE(m_dialogs.messages.size(), 1);
+            if (diskFull) // Yes saves: the page's store could not be written, the site was
+                verifyToldStoreNotWritten(2, QStringLiteral("No space left on device"));
+            else
+                QCOMPARE(m_dialogs.messages.size(), 1);
             QVERIFY(!w().isVisible());
             const QMap<QString, QByteArray> stores = projectStores(project);
             QCOMPARE(storedParagraph(stores.value("index.html.qmt"), 0, 1), Typed);
@@ -496,6 +515,152 @@ private Q_SLOTS:
         QVERIFY(!store.contains("pens.html"));
     }
 
+    // The link manager's Add and Close on a disk that takes nothing more
+    // (a small file system of its own filled up, or else a file-size limit):
+    // each command that could not save tells so in one message, naming what
+    // was not saved; Close tries again and tells only what it has not told.
+    // Nothing typed is lost: Save As elsewhere holds the section name and the
+    // link.
+    void linkManagerTellsOncePerCommand_data()
+    {
+        QTest::addColumn<QStringList>("steps");     // "add", "room" (the disk has room again)
+        QTest::addColumn<QStringList>("told");      // the message of each step that tells, and of Close
+        QTest::addColumn<bool>("fullAtTheSave");
+        const QString both = QStringLiteral("The section name and the links of this section could not be saved: ");
+        const QString links = QStringLiteral("The links of this section could not be saved: ");
+        const QString kept =
+            QStringLiteral("The section name and the links of this section could not be saved in the working folder: ");
+        QTest::newRow("add, then close") << QStringList{"add"} << QStringList{both} << true;
+        QTest::newRow("close without add") << QStringList() << QStringList{kept} << true;
+        QTest::newRow("add twice, then close") << QStringList{"add", "add"} << QStringList{both, links} << true;
+        QTest::newRow("add, room again, close") << QStringList{"add", "room"} << QStringList{both} << false;
+    }
+    void linkManagerTellsOncePerCommand()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, told);
+        QFETCH(bool, fullAtTheSave);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))
+                                .remove(QLatin1Char(','));
+        const QString dataHome = path(QStringLiteral("home-links-") + tag);
+        const QString project = path(QStringLiteral("links-") + tag + QStringLiteral(".qmp"));
+        QVERIFY(QDir().mkpath(dataHome));
+        const bool smallDisk = g_privateMounts;
+        if (smallDisk)
+            QVERIFY(mountHere("none", dataHome, "tmpfs", 0, "size=4m"));
+        const QString why =
+            QString::fromLocal8Bit(smallDisk ? "No space left on device" : "File too large");
+        writeFile(project, projectBytes({IndexStore, ShopStore}));
+        startProgram(dataHome);
+        openProject(project);
+        choosePage(QStringLiteral("index.html"));
+        clickBareBox(design(), 0);
+        settle();
+        QVERIFY(m_dialogs.messages.isEmpty());
+
+        bool driven = false;
+        std::unique_ptr<FileSizeLimit> limit;
+        whenModalShown([&](QWidget *d) {
+            driven = true;
+            if (smallDisk)
+                QVERIFY(fillUp(dataHome));
+            else
+                limit = std::make_unique<FileSizeLimit>(2);
+            auto *name = child<QLineEdit>(d, "sectionNameBox");
+            auto *text = child<QLineEdit>(d, "linkTextBox");
+            auto *address = child<QLineEdit>(d, "linkAddressBox");
+            name->setFocus();
+            QTest::keyClicks(name, "Pens");
+            text->setFocus();
+            QTest::keyClicks(text, "Our pens");
+            address->setFocus();
+            QTest::keyClicks(address, "pens.html");
+            QCOMPARE(m_dialogs.messages.size(), 0);
+            int boxes = 0;
+            for (const QString &step : std::as_const(steps)) {
+                if (step == QLatin1String("room")) {
+                    if (smallDisk)
+                        QVERIFY(QFile::remove(dataHome + QStringLiteral("/filler")));
+                    limit.reset();
+                    continue;
+                }
+                click(child<QPushButton>(d, "addButton"));
+                ++boxes;
+                QCOMPARE(m_dialogs.messages.size(), boxes);
+                QCOMPARE(m_dialogs.messages.last(), told.value(boxes - 1) + why);
+                // Not listed: the link stays in its fields for another try.
+                QCOMPARE(child<QListWidget>(d, "linkList")->count(), 0);
+                QCOMPARE(text->text(), QStringLiteral("Our pens"));
+                QCOMPARE(address->text(), QStringLiteral("pens.html"));
+            }
+            click(child<QPushButton>(d, "closeButton"));
+            QVERIFY(!d->isVisible());
+        });
+        trigger(w(), "linkallmenu");
+        QVERIFY(driven);
+        settle();
+        limit.reset();
+        // Every box the two commands showed; Close told only what was new.
+        QCOMPARE(m_dialogs.messages.size(), told.size());
+        for (int i = 0; i < told.size(); ++i)
+            QCOMPARE(m_dialogs.messages.at(i), told.at(i) + why);
+        const WorkFolder &work = w().state().work;
+        QCOMPARE(work.readFile(SectionFiles::anchorFile(0)), QByteArray("Pens"));
+        QCOMPARE(work.readFile(SectionFiles::linkFile(0)), QByteArray("Our pens\x01pens.html\x02"));
+        if (!fullAtTheSave) { // written at the Close
+            QVERIFY(work.unwrittenFiles().isEmpty());
+            QCOMPARE(readFile(work.filePath(SectionFiles::linkFile(0))), QByteArray("Our pens\x01pens.html\x02"));
+        }
+
+        const QString saved = path(QStringLiteral("saved-links-") + tag + QStringLiteral(".qmp"));
+        const int before = m_dialogs.messages.size();
+        saveAs(saved);
+        QCOMPARE(m_dialogs.messages.size(), before + (fullAtTheSave && smallDisk ? 1 : 0)); // the store, told once
+        QCOMPARE(w().state().modified, qint16(NotModified));
+        const QByteArray store = projectStores(saved).value(QStringLiteral("index.html.qmt"));
+        QVERIFY(store.contains("\x07Pens\x07"));
+        QVERIFY(store.contains("\x07Our pens\x01pens.html\x02\x07"));
+    }
+
+    // A section name given in the Link Manager while the disk was full (its
+    // file never on disk) reaches the preview once there is room again: the
+    // preview saves the page shown first, and what the working folder kept
+    // is written to its files then, where every reader finds it.
+    void previewTakesTheSectionNameGivenWhileTheDiskWasFull()
+    {
+        const QString project = path(QStringLiteral("preview.qmp"));
+        writeFile(project, projectBytes({IndexStore, ShopStore}));
+        startProgram(path(QStringLiteral("home-preview")));
+        openProject(project);
+        choosePage(QStringLiteral("index.html"));
+        clickBareBox(design(), 0);
+        settle();
+        const QString file = w().state().work.filePath(SectionFiles::anchorFile(0));
+        QVERIFY(!QFileInfo::exists(file));
+        bool driven = false;
+        whenModalShown([&](QWidget *d) {
+            driven = true;
+            FileSizeLimit limit(2);
+            auto *name = child<QLineEdit>(d, "sectionNameBox");
+            name->setFocus();
+            QTest::keyClicks(name, "opening-hours");
+            click(child<QPushButton>(d, "closeButton"));
+        });
+        trigger(w(), "linkallmenu");
+        QVERIFY(driven);
+        settle();
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY(!QFileInfo::exists(file));
+
+        click(w().viewButton());
+        settle();
+        QCOMPARE(w().viewButton()->text(), QStringLiteral("Design"));
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        const QByteArray html = readFile(w().state().work.filePath(QStringLiteral("index.html")));
+        QVERIFY2(html.contains("<a name=opening-hours></a>"), html.constData());
+        QCOMPARE(readFile(file), QByteArray("opening-hours"));
+    }
+
     // What the working folder keeps for a file that could not take its text
     // stands in for the file (reads, the store, the size) until the file is
     // written by any means; a later write of the file wins over it.
@@ -584,7 +749,7 @@ private Q_SLOTS:
 
         const QString saved = path(QStringLiteral("elsewhere.qmp"));
         saveAs(saved);
-        QCOMPARE(m_dialogs.messages.size(), 1);
+        verifyToldStoreNotWritten(2, QString::fromLocal8Bit(root ? "Read-only file system" : "Permission denied"));
         verifySavedWithText(saved, shown);
         QVERIFY(projectStores(saved).value("index.html.qmt").contains("Home, edited"));
         QVERIFY(QFileInfo(w().state().work.path()).isDir());

@@ -8,6 +8,7 @@
 #include "editing/editingcontroller.h"
 #include "model/filestesting.h"
 #include "output/previewcontroller.h"
+#include "storage/projectfile.h"
 #include "support/artefacts.h"
 #include "support/uidriver.h"
 
@@ -117,7 +118,9 @@ private Q_SLOTS:
     // A page store that is there and cannot be read is told once, naming the
     // page and why; no page is shown, so neither the switch to another page
     // nor Save nor an output run writes the empty page over it. Save packs it
-    // as the disk holds it, or fails and says so.
+    // as the disk holds it, or fails and says so. A store that is missing is
+    // no failure: its page is shown empty and nothing is told, at the switch
+    // itself or by anything after it.
     void unreadableStoreIsNeverWrittenOver_data()
     {
         QTest::addColumn<QString>("fault");
@@ -126,6 +129,7 @@ private Q_SLOTS:
         QTest::newRow("read error, gone by Save") << QStringLiteral("passing") << QStringLiteral("Input/output error");
         QTest::newRow("read error that stays") << QStringLiteral("lasting") << QStringLiteral("Input/output error");
         QTest::newRow("folder in its place") << QStringLiteral("folder") << QStringLiteral("Is a directory");
+        QTest::newRow("missing") << QStringLiteral("missing") << QString();
     }
     void unreadableStoreIsNeverWrittenOver()
     {
@@ -140,21 +144,52 @@ private Q_SLOTS:
 
         const QString shop = storePath("shop.html");
         std::unique_ptr<ReadError> readError;
+        const bool missing = fault == QLatin1String("missing");
         if (fault == QLatin1String("folder")) {
             QVERIFY(QFile::remove(shop));
             QVERIFY(QDir().mkdir(shop));
+        } else if (missing) {
+            QVERIFY(QFile::remove(shop));
         } else {
             readError = std::make_unique<ReadError>(shop);
         }
 
-        // Down from index.html chooses it.
+        // Down from index.html chooses it. What the switch tells it tells at
+        // once; nothing more comes from the work that waits for the loop.
         QComboBox *list = w().pageList();
         list->setFocus(Qt::TabFocusReason);
         settle();
+        const QStringList told =
+            missing ? QStringList() : QStringList{MainWindow::pageNotReadMessage(QStringLiteral("shop.html"), reason)};
         QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(m_dialogs.messages, told);
         settle();
         list->hidePopup();
-        QCOMPARE(m_dialogs.messages, QStringList{MainWindow::pageNotReadMessage(QStringLiteral("shop.html"), reason)});
+        QCOMPARE(m_dialogs.messages, told);
+        if (missing) {
+            // Shown empty; leaving it and Save tell nothing, and the project
+            // holds both pages.
+            QCOMPARE(w().pageList()->currentText(), QStringLiteral("shop.html"));
+            QCOMPARE(w().state().loadedPageName, QByteArray("shop.html"));
+            QVERIFY(!w().designWindow()->isCoverVisible());
+            choosePage(QStringLiteral("index.html"));
+            QCOMPARE(m_dialogs.messages, QStringList());
+            w().page().settings.pageTitle = "Home, edited";
+            w().state().modified = UnsavedChanges;
+            trigger("savemenu");
+            QCOMPARE(m_dialogs.messages, QStringList());
+            settle();
+            QCOMPARE(m_dialogs.messages, QStringList());
+            QCOMPARE(w().state().modified, qint16(NotModified));
+            QMap<QString, QByteArray> pages;
+            QFile saved(file);
+            QVERIFY(saved.open(QIODevice::ReadOnly));
+            QVERIFY(UnpackProjectPages(saved, &pages, nullptr, nullptr));
+            QCOMPARE(pages.keys(), (QStringList{"index.html.qmt", "shop.html.qmt"}));
+            QVERIFY(pages.value("index.html.qmt").contains("Home, edited"));
+            QVERIFY(pages.value("shop.html.qmt").startsWith("shop.html\x07"));
+            return;
+        }
         QCOMPARE(w().pageList()->currentIndex(), -1);
         QVERIFY(w().state().loadedPageName.isEmpty());
         QVERIFY(w().designWindow()->isCoverVisible());
@@ -206,13 +241,16 @@ private Q_SLOTS:
 
     // With the page shown unable to take its store, a command that saves it
     // several times (before its file dialog, during it, and in its own work)
-    // tells the failure once.
+    // tells the failure once. Save and Save As tell it too, though they write
+    // the project with the page as the screen shows it.
     void failedPageSaveIsToldOncePerCommand_data()
     {
         QTest::addColumn<QString>("menu");
         QTest::newRow("Save Page As Template") << QStringLiteral("templatemenu");
         QTest::newRow("Export Shop Items") << QStringLiteral("exportmenu");
         QTest::newRow("Output Website") << QStringLiteral("outputmenu");
+        QTest::newRow("Save") << QStringLiteral("savemenu");
+        QTest::newRow("Save As") << QStringLiteral("menusaveas");
     }
     void failedPageSaveIsToldOncePerCommand()
     {
@@ -239,8 +277,10 @@ private Q_SLOTS:
             QFile::setPermissions(work, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         });
 
+        const bool save = menu == QLatin1String("savemenu") || menu == QLatin1String("menusaveas");
         const QString chosen = path(menu + (menu == QLatin1String("templatemenu") ? QStringLiteral(".qtp")
-                                                                                : QStringLiteral(".csv")));
+                                            : save                                ? QStringLiteral(".qmp")
+                                                                                  : QStringLiteral(".csv")));
         m_dialogs.saveAnswers = {chosen};
         // While the command's dialog is up the page list takes the focus, as
         // the focus the hidden editor hands on comes to it in the window of
@@ -260,12 +300,20 @@ private Q_SLOTS:
         QVERIFY2(m_dialogs.messages.first().startsWith(QStringLiteral("The page index.html could not be saved")),
                  qPrintable(m_dialogs.messages.first()));
         QCOMPARE(w().pageList()->currentText(), QStringLiteral("index.html"));
+        if (save) {
+            const QString project = menu == QLatin1String("savemenu") ? file : chosen;
+            QCOMPARE(w().state().savePath, project);
+            QVERIFY(readFile(project).contains("Home, edited"));
+            QCOMPARE(w().state().modified, qint16(NotModified));
+        }
         // The same command once more tells it once more.
         m_dialogs.saveAnswers = {chosen};
         trigger(menu.toLatin1().constData());
         QTest::qWait(100);
         QCOMPARE(m_dialogs.messages.size(), 2);
-        QCOMPARE(m_dialogs.messages.last(), m_dialogs.messages.first());
+        // (A save that wrote the project adds that the site was saved.)
+        QVERIFY2(m_dialogs.messages.last().startsWith(m_dialogs.messages.first().section(QLatin1Char('\r'), 0, 0)),
+                 qPrintable(m_dialogs.messages.last()));
     }
 };
 

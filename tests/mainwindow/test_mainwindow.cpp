@@ -70,6 +70,8 @@ private Q_SLOTS:
     void saveWritesAProjectThatOpensAgain();
     void saveAsksOnlyWhenItMust();
     void failedSaveAsLeavesTheSiteAsItWas();
+    void saveAsRefusesANameThatGivesNoSiteName_data();
+    void saveAsRefusesANameThatGivesNoSiteName();
     void workingFoldersGoWithTheSite();
     void openRefusesAFileWithoutSignature();
     void saveAsTemplate();
@@ -759,6 +761,71 @@ void TestMainWindow::failedSaveAsLeavesTheSiteAsItWas()
     w.newmenu_Click(); // answered No
     QCOMPARE(f.dialogs.questions, QStringList{QStringLiteral("Save changes to some?")});
     PageOptionsDialog::unloadIfOpen(&w);
+}
+
+namespace {
+// Every file under a folder, by path, with its bytes and its last change.
+QMap<QString, QString> folderState(const QString &folder)
+{
+    QMap<QString, QString> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        files.insert(path, info.isDir() ? QStringLiteral("<folder>")
+                                        : QString::fromLatin1(readFile(path).toHex()) + QLatin1Char('@')
+                                              + QString::number(info.lastModified().toMSecsSinceEpoch()));
+    }
+    return files;
+}
+} // namespace
+
+// A chosen name that would give the working folder no name, or a hidden
+// one, is refused with one message before anything is asked or written: the
+// project, the working folder and its page stores, the captions and the
+// site's state stay as they were.
+void TestMainWindow::saveAsRefusesANameThatGivesNoSiteName_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("existing"); // a file already there ("" for none)
+    QTest::newRow("hidden") << ".x.qmp" << "";
+    QTest::newRow("hidden, capitals") << ".X.QMP" << "";
+    QTest::newRow("hidden over an older file") << ".x.qmp" << ".x.qmp";
+    QTest::newRow("typed without extension, its file there") << ".x" << ".x.qmp";
+    QTest::newRow("extension only") << ".qmp" << "";
+    QTest::newRow("dots only") << "..qmp" << "";
+}
+
+void TestMainWindow::saveAsRefusesANameThatGivesNoSiteName()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, existing);
+    Fixture f;
+    const QString project = writeThreePageProject(f.path(QStringLiteral("some.qmp")));
+    MainWindow w(project);
+    w.runDeferredNow();
+    w.selectPage(QStringLiteral("index.html"));
+    w.page().settings.pageTitle = "Home, edited";
+    w.state().modified = UnsavedChanges;
+    if (!existing.isEmpty())
+        writeFile(f.path(existing), "an older file");
+    const QString workName = w.state().work.workName();
+    const QMap<QString, QString> before = folderState(f.home.path());
+    QTest::qWait(20); // a file written now would show another time
+
+    f.dialogs.saveAnswers = {f.path(chosen)};
+    QVERIFY(!w.menusaveas_Click());
+    QCOMPARE(f.dialogs.saveRequests.size(), 1);
+    QCOMPARE(f.dialogs.messages, QStringList{QStringLiteral("Please choose another file name.")});
+    QCOMPARE(f.dialogs.questions, QStringList());
+    QCOMPARE(folderState(f.home.path()), before);
+    QCOMPARE(w.state().savePath, project);
+    QCOMPARE(w.state().work.workName(), workName);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Quillmarket - some"));
+    QCOMPARE(w.state().modified, qint16(UnsavedChanges));
+    QCOMPARE(w.state().saveAsFlag, qint16(0));
+    w.state().modified = NotModified;
 }
 
 void TestMainWindow::workingFoldersGoWithTheSite()

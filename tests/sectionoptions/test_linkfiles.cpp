@@ -187,13 +187,14 @@ void TestLinkFiles::removeThatCannotBeWrittenIsReported()
     QVERIFY(Files::writeAtomic(m.linkFilePath(), bytes));
     m.load();
     const QStringList files = QDir(m_work.path()).entryList(QDir::Files | QDir::Hidden);
-    QStringList errors;
+    LinkManagerModel::Failures errors;
     {
         FileSizeLimit limit(8);
         errors = m.remove("Shop      >>>>      shop.html");
     }
     QCOMPARE(errors.size(), 1);
-    QVERIFY(!errors[0].isEmpty());
+    QCOMPARE(errors[0].file, QStringLiteral("url1.tmp"));
+    QVERIFY(!errors[0].why.isEmpty() && !errors[0].kept);
     QCOMPARE(file(m.linkFilePath()), bytes);
     QCOMPARE(m.entries().size(), 2);
     QCOMPARE(QDir(m_work.path()).entryList(QDir::Files | QDir::Hidden), files); // nothing left behind

@@ -1254,7 +1254,8 @@ void TestSectionOptionsDialog::linkAddWhenLinkFileCannotBeRead()
         QCOMPARE(list->count(), 0);
         QCOMPARE(text->text(), QStringLiteral("Shop"));
         QCOMPARE(to->text(), QStringLiteral("shop.html"));
-        // Close adds what the fields hold: it fails again and says so.
+        // Close adds what the fields hold: it fails again, and the user,
+        // told already, is not told once more.
         QTest::mouseClick(child<QPushButton>(d, "closeButton"), Qt::LeftButton);
         QVERIFY(!d->isVisible());
     };
@@ -1264,8 +1265,7 @@ void TestSectionOptionsDialog::linkAddWhenLinkFileCannotBeRead()
     QVERIFY(links->isEnabled());
     links->trigger();
     QVERIFY(m_drivers.isEmpty());
-    QCOMPARE(m_dialogs.messages.size(), 2);
-    QVERIFY(m_dialogs.messages.last().startsWith("The links of this section could not be saved: "));
+    QCOMPARE(m_dialogs.messages.size(), 1);
     QVERIFY(QFileInfo::exists(linkFile) && !QFileInfo(linkFile).isFile());
 }
 

@@ -248,7 +248,7 @@ private Q_SLOTS:
         links.sectionName = "pens";
         links.linkText = "Shop";
         links.linkAddress = "shop.html";
-        QCOMPARE(links.add(), QStringList());
+        QVERIFY(links.add().isEmpty());
         QVERIFY(!QFileInfo(site.file(SectionFiles::linkFile(0))).isSymLink());
         QCOMPARE(site.state.work.readFile(SectionFiles::linkFile(0)), QByteArray("Shop\x01shop.html\x02"));
         QCOMPARE(site.state.work.readFile(SectionFiles::anchorFile(0)), QByteArray("pens"));
