@@ -346,8 +346,11 @@ private Q_SLOTS:
 
         // Save As elsewhere: every text and link in its own section.
         const QString saved = path(QStringLiteral("saved-") + tag() + QStringLiteral(".qmp"));
+        // The read-only folder cannot take the page's store either: Save As
+        // says so once, and writes the project as the screen shows it.
         saveAs(saved);
-        QCOMPARE(m_dialogs.messages.size(), 2);
+        QCOMPARE(m_dialogs.messages.size(), 3);
+        QVERIFY2(m_dialogs.messages.last().contains(QLatin1String("index.html")), qPrintable(m_dialogs.messages.last()));
         QCOMPARE(w().state().modified, qint16(NotModified));
         const QByteArray store = indexStoreIn(saved);
         for (int i = 0; i < Texts.size(); ++i) {
@@ -462,8 +465,13 @@ private Q_SLOTS:
             QVERIFY2(m_dialogs.messages.size() == 1, qPrintable(m_dialogs.messages.join('|')));
         }
         const QString saved = path(QStringLiteral("saved-") + tag() + QStringLiteral(".qmp"));
+        // On a full disk the page's store in the working folder cannot be
+        // written either: Save As says so once and saves what the screen shows.
         saveAs(saved);
-        QCOMPARE(m_dialogs.messages.size(), 1);
+        QCOMPARE(m_dialogs.messages.size(), diskFull ? 2 : 1);
+        if (diskFull)
+            QVERIFY2(m_dialogs.messages.last().contains(QLatin1String("index.html")),
+                     qPrintable(m_dialogs.messages.last()));
         QCOMPARE(w().state().modified, qint16(NotModified));
         const QByteArray store = indexStoreIn(saved);
         QCOMPARE(storedText(store, 1), Long);
