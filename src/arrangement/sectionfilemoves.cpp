@@ -36,7 +36,10 @@ bool SectionFileMoves::remove(const QString &name)
     m_work.removeFile(aside);
     QString why;
     if (!m_work.renameFile(name, aside, &why)) {
-        m_error = why.isEmpty() ? QStringLiteral("%1 could not be deleted.").arg(name) : why;
+        // The user deleted a file, not renamed it: the name set aside is ours.
+        const QString renaming = QStringLiteral("%1 could not be renamed to %2: ").arg(name, aside);
+        m_error = why.startsWith(renaming) ? QStringLiteral("%1 could not be deleted: %2").arg(name, why.mid(renaming.size()))
+                                           : QStringLiteral("%1 could not be deleted.").arg(name);
         return false;
     }
     m_done.append({name, aside, true});

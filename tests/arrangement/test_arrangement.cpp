@@ -670,7 +670,7 @@ void TestArrangement::refusedFileMoveChangesNothing()
     QString error;
     QVERIFY(!run(&error));
     QVERIFY2(error.contains(named), qPrintable(error));
-    QVERIFY2(!error.contains(QLatin1Char('\n')), qPrintable(error));
+    QVERIFY2(!error.contains(QLatin1Char('\n')) && !error.contains(QLatin1String("deleted-")), qPrintable(error));
     QVERIFY(f.page == page);
     QCOMPARE(f.state.currentSection, qint16(current));
     QCOMPARE(f.state.newSectionIndex, qint16(Slots::NoNewSection));

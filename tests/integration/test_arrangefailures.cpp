@@ -333,7 +333,7 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs.messages.size(), 2);
         const QString message = m_dialogs.messages.last();
         QVERIFY2(message.startsWith(told) && message.contains(QLatin1String(".tmp")), qPrintable(message));
-        QVERIFY2(!message.contains(QLatin1Char('\n')), qPrintable(message));
+        QVERIFY2(!message.contains(QLatin1Char('\n')) && !message.contains(QLatin1String("deleted-")), qPrintable(message));
         QVERIFY(w().page() == page);
         QCOMPARE(filesOnDisk(work.path()), files);
         QCOMPARE(keptTexts(work), kept);
