@@ -7,14 +7,11 @@
 #include "arrangement/sectionclipboard.h"
 #include "arrangement/sectionoptionscarrier.h"
 #include "support/filesizelimit.h"
+#include "support/privatemounts.h"
 
 #include <QCoreApplication>
-#include <QScopeGuard>
 
 #include <functional>
-#include <sched.h>
-#include <sys/mount.h>
-#include <unistd.h>
 
 using namespace SectionArrangement;
 
@@ -604,22 +601,8 @@ void TestArrangement::refusedFileMoveChangesNothing()
     const QByteArray record = SectionClipboard::compose(f.page, 0, f.state.work);
     f.write(SectionFiles::imageLinkFile(0), "Alpha one:img");
 
-    QStringList mounts;
-    auto unmount = [&mounts] {
-        for (const QString &target : std::as_const(mounts))
-            ::umount2(QFile::encodeName(target).constData(), MNT_DETACH);
-        mounts.clear();
-    };
-    const auto unmountAtEnd = qScopeGuard(unmount);
-    auto bind = [&mounts](const QString &path, bool readOnly) {
-        const QByteArray local = QFile::encodeName(path);
-        if (::mount(local.constData(), local.constData(), nullptr, MS_BIND, nullptr) != 0)
-            return false;
-        mounts.prepend(path);
-        return !readOnly
-            || ::mount(nullptr, local.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    };
-    QVERIFY(bind(pinned.isEmpty() ? f.state.work.path() : f.file(pinned), pinned.isEmpty()));
+    PrivateMounts::Mounts mounts;
+    QVERIFY(mounts.bind(pinned.isEmpty() ? f.state.work.path() : f.file(pinned), pinned.isEmpty()));
 
     auto run = [&](QString *error) {
         f.state.currentSection = qint16(current);
@@ -682,7 +665,7 @@ void TestArrangement::refusedFileMoveChangesNothing()
 
     // The file free to move again: the operation goes through, and every
     // section finds its files (and what is kept for them) where it stands.
-    unmount();
+    mounts.unmountAll();
     error.clear();
     QVERIFY2(run(&error), qPrintable(error));
     QVERIFY(!(f.page == page));
@@ -760,8 +743,7 @@ int main(int argc, char **argv)
     // Before any thread starts: mount points of this process's own (the
     // read-only folders and pinned files some tests make), seen by no one
     // else and gone with the process.
-    g_privateMounts = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0
-                      && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    g_privateMounts = PrivateMounts::enter();
     QCoreApplication app(argc, argv);
     TestArrangement test;
     return QTest::qExec(&test, argc, argv);

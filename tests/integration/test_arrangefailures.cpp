@@ -14,6 +14,7 @@
 #include "design/designwindow.h"
 #include "storage/projectfile.h"
 #include "support/filesizelimit.h"
+#include "support/privatemounts.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -21,10 +22,7 @@
 #include <QScopeGuard>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <memory>
-#include <sched.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 using namespace MainWindowTest;
@@ -102,29 +100,6 @@ QMap<QString, QByteArray> keptTexts(const WorkFolder &work)
     return kept;
 }
 
-// Fills the file system of `folder` to the last byte.
-bool fillUp(const QString &folder)
-{
-    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/filler"));
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0)
-        return false;
-    const QByteArray block(64 * 1024, 'x');
-    size_t size = size_t(block.size());
-    for (;;) {
-        const ssize_t n = ::write(fd, block.constData(), size);
-        if (n > 0 || (n < 0 && errno == EINTR))
-            continue;
-        if (n < 0 && errno == ENOSPC && size > 1) {
-            size = 1; // the last bytes one by one
-            continue;
-        }
-        break;
-    }
-    const bool full = errno == ENOSPC;
-    ::close(fd);
-    return full;
-}
 
 // Real modal boxes, or (while typing, where a box would take the editor's
 // focus in the middle of the keys) messages only noted.
@@ -150,7 +125,7 @@ class TestArrangeFailures : public QObject
     QTemporaryDir m_home;
     Boxes m_dialogs;
     std::unique_ptr<MainWindow> m_window;
-    QStringList m_mounts; // to undo, last first
+    PrivateMounts::Mounts m_mounts;
 
     MainWindow &w() { return *m_window; }
     DesignWindow *design() { return w().designWindow(); }
@@ -174,29 +149,7 @@ class TestArrangeFailures : public QObject
         QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.join('\n')));
     }
 
-    bool mountHere(const char *source, const QString &target, const char *type, unsigned long flags, const char *data)
-    {
-        if (::mount(source, QFile::encodeName(target).constData(), type, flags, data) != 0)
-            return false;
-        m_mounts.prepend(target);
-        return true;
-    }
-
-    void lockWorkingFolder()
-    {
-        const QString work = w().state().work.path();
-        QVERIFY(mountHere(QFile::encodeName(work).constData(), work, nullptr, MS_BIND, nullptr));
-        QCOMPARE(::mount(nullptr, QFile::encodeName(work).constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY,
-                         nullptr),
-                 0);
-    }
-
-    void unmountAll()
-    {
-        for (const QString &target : std::as_const(m_mounts))
-            ::umount2(QFile::encodeName(target).constData(), MNT_DETACH);
-        m_mounts.clear();
-    }
+    void lockWorkingFolder() { QVERIFY(m_mounts.bind(w().state().work.path())); }
 
     // Clicks paragraph 1 of a section and types at the end of its text, key
     // by key; the messages this brings are noted, not shown.
@@ -279,7 +232,7 @@ private Q_SLOTS:
             m_window.reset();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        unmountAll();
+        m_mounts.unmountAll();
     }
 
     void cleanupTestCase() { UserDialogs::setInstance(nullptr); }
@@ -434,7 +387,7 @@ private Q_SLOTS:
         const QString dataHome = path(QStringLiteral("home-") + tag());
         QVERIFY(QDir().mkpath(dataHome));
         if (diskFull)
-            QVERIFY(mountHere("none", dataHome, "tmpfs", 0, "size=4m"));
+            QVERIFY(m_mounts.smallDisk(dataHome, "4m"));
         startOn(dataHome, QStringLiteral("shop.html"));
         select(0);
         trigger(w(), "mnuCopySection");
@@ -443,7 +396,7 @@ private Q_SLOTS:
         {
             std::unique_ptr<FileSizeLimit> limit;
             if (diskFull)
-                QVERIFY(fillUp(dataHome));
+                QVERIFY(PrivateMounts::fillUp(dataHome));
             else
                 limit = std::make_unique<FileSizeLimit>(30); // the old texts fit, the pasted one does not
             runCommand(QStringLiteral("paste"), 1);
@@ -491,8 +444,7 @@ int main(int argc, char **argv)
     // Before any thread starts: mount points of this process's own, so that
     // the read-only folders and small file systems the tests make are seen by
     // no one else and go with the process.
-    g_privateMounts = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0
-                      && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    g_privateMounts = PrivateMounts::enter();
     QApplication app(argc, argv);
     TestArrangeFailures test;
     return QTest::qExec(&test, argc, argv);

@@ -11,6 +11,7 @@
 #include "design/paragraphcountgroup.h"
 #include "storage/projectfile.h"
 #include "support/filesizelimit.h"
+#include "support/privatemounts.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -20,10 +21,7 @@
 #include <QPlainTextEdit>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <memory>
-#include <sched.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 using namespace MainWindowTest;
@@ -69,31 +67,6 @@ QMap<QString, QByteArray> projectStores(const QString &project)
     return pages;
 }
 
-// Fills the file system of `folder` to the last byte.
-bool fillUp(const QString &folder)
-{
-    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/filler"));
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0)
-        return false;
-    const QByteArray block(64 * 1024, 'x');
-    qsizetype size = block.size();
-    for (;;) {
-        const ssize_t n = ::write(fd, block.constData(), size_t(size));
-        if (n > 0)
-            continue;
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno == ENOSPC && size > 1) {
-            size = 1; // the last bytes one by one
-            continue;
-        }
-        break;
-    }
-    const bool full = errno == ENOSPC;
-    ::close(fd);
-    return full;
-}
 
 } // namespace
 
@@ -104,7 +77,7 @@ class TestSaveFromScreen : public QObject
     QTemporaryDir m_home;
     FakeDialogs m_dialogs;
     std::unique_ptr<MainWindow> m_window;
-    QStringList m_mounts; // to undo, last first
+    PrivateMounts::Mounts m_mounts;
 
     MainWindow &w() { return *m_window; }
     DesignWindow *design() { return w().designWindow(); }
@@ -147,21 +120,6 @@ class TestSaveFromScreen : public QObject
         QVERIFY(m_dialogs.saveAnswers.isEmpty());
     }
 
-    bool mountHere(const char *source, const QString &target, const char *type, unsigned long flags, const char *data)
-    {
-        if (::mount(source, QFile::encodeName(target).constData(), type, flags, data) != 0)
-            return false;
-        m_mounts.prepend(target);
-        return true;
-    }
-
-    void unmountAll()
-    {
-        for (const QString &target : std::as_const(m_mounts))
-            ::umount2(QFile::encodeName(target).constData(), MNT_DETACH);
-        m_mounts.clear();
-    }
-
     // The site `project` opened with its application folder in `dataHome`
     // (on a small tmpfs of its own when `diskFull`), index.html shown, and
     // text typed at the end of its first paragraph while the paragraph's
@@ -171,7 +129,7 @@ class TestSaveFromScreen : public QObject
     {
         QVERIFY(QDir().mkpath(dataHome));
         if (diskFull)
-            QVERIFY(mountHere("none", dataHome, "tmpfs", 0, "size=4m"));
+            QVERIFY(m_mounts.smallDisk(dataHome, "4m"));
         writeFile(project, projectBytes({IndexStore, ShopStore}));
         startProgram(dataHome);
         openProject(project);
@@ -180,7 +138,7 @@ class TestSaveFromScreen : public QObject
         {
             std::unique_ptr<FileSizeLimit> limit;
             if (diskFull)
-                QVERIFY(fillUp(dataHome));
+                QVERIFY(PrivateMounts::fillUp(dataHome));
             else
                 limit = std::make_unique<FileSizeLimit>(30); // the old text fits, the new does not
             typeAtEnd(0, 1, QStringLiteral(", fresh ink every day"));
@@ -245,7 +203,7 @@ private Q_SLOTS:
             m_window.reset();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        unmountAll();
+        m_mounts.unmountAll();
     }
 
     void cleanupTestCase() { UserDialogs::setInstance(nullptr); }
@@ -547,7 +505,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(dataHome));
         const bool smallDisk = g_privateMounts;
         if (smallDisk)
-            QVERIFY(mountHere("none", dataHome, "tmpfs", 0, "size=4m"));
+            QVERIFY(m_mounts.smallDisk(dataHome, "4m"));
         const QString why =
             QString::fromLocal8Bit(smallDisk ? "No space left on device" : "File too large");
         writeFile(project, projectBytes({IndexStore, ShopStore}));
@@ -563,7 +521,7 @@ private Q_SLOTS:
         whenModalShown([&](QWidget *d) {
             driven = true;
             if (smallDisk)
-                QVERIFY(fillUp(dataHome));
+                QVERIFY(PrivateMounts::fillUp(dataHome));
             else
                 limit = std::make_unique<FileSizeLimit>(2);
             auto *name = child<QLineEdit>(d, "sectionNameBox");
@@ -728,15 +686,12 @@ private Q_SLOTS:
         const QString work = w().state().work.path();
         const QString workName = w().state().work.workName();
         if (root) {
-            QVERIFY(mountHere(QFile::encodeName(work).constData(), work, nullptr, MS_BIND, nullptr));
-            QVERIFY(::mount(nullptr, QFile::encodeName(work).constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY,
-                            nullptr)
-                    == 0);
+            QVERIFY(m_mounts.bind(work));
         } else {
             QVERIFY(QFile::setPermissions(work, QFile::ReadOwner | QFile::ExeOwner));
         }
         auto unlock = [&] {
-            unmountAll();
+            m_mounts.unmountAll();
             QFile::setPermissions(w().state().work.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         };
         const auto unlockAtEnd = qScopeGuard(unlock);
@@ -767,8 +722,7 @@ int main(int argc, char **argv)
     // Before any thread starts: mount points of this process's own, so that
     // the small file systems and read-only mounts the tests make are seen by
     // no one else and go with the process.
-    g_privateMounts = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0
-                      && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    g_privateMounts = PrivateMounts::enter();
     QApplication app(argc, argv);
     TestSaveFromScreen test;
     return QTest::qExec(&test, argc, argv);

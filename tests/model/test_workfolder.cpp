@@ -5,17 +5,14 @@
 // folder standing in the file's place refuses the delete anywhere.
 
 #include "model/workfolder.h"
+#include "support/privatemounts.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sched.h>
-#include <sys/mount.h>
-#include <unistd.h>
 
 namespace {
 
@@ -26,17 +23,6 @@ QByteArray onDisk(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-bool makeReadOnly(const QString &folder)
-{
-    const QByteArray path = QFile::encodeName(folder);
-    if (::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0)
-        return false;
-    if (::mount(nullptr, path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0)
-        return true;
-    ::umount2(path.constData(), MNT_DETACH);
-    return false;
 }
 
 } // namespace
@@ -70,13 +56,9 @@ private Q_SLOTS:
             before = "<missing>";
             QVERIFY(QDir().mkpath(file + QStringLiteral("/in-the-way")));
         }
-        const QByteArray folder = QFile::encodeName(work.path());
-        auto unlock = qScopeGuard([&] {
-            if (readOnly)
-                ::umount2(folder.constData(), MNT_DETACH);
-        });
+        PrivateMounts::Mounts mounts;
         if (readOnly)
-            QVERIFY(makeReadOnly(work.path()));
+            QVERIFY(mounts.bind(work.path()));
 
         // Typed while the file cannot take it: the folder keeps it.
         QString error;
@@ -95,9 +77,8 @@ private Q_SLOTS:
             QVERIFY(QFileInfo(file).isDir());
 
         // Once the file can go, both go.
-        unlock.dismiss();
         if (readOnly)
-            QCOMPARE(::umount2(folder.constData(), MNT_DETACH), 0);
+            mounts.unmountAll();
         else
             QVERIFY(QDir(file).removeRecursively());
         QVERIFY(work.removeFile(name));
@@ -112,8 +93,7 @@ int main(int argc, char **argv)
 {
     // Before any thread starts: mount points of this process's own, seen by
     // no one else and gone with the process.
-    g_privateMounts = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0
-                      && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    g_privateMounts = PrivateMounts::enter();
     QCoreApplication app(argc, argv);
     TestWorkFolder test;
     return QTest::qExec(&test, argc, argv);
