@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <mutex>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -33,6 +35,7 @@ OpenUnnamed openUnnamed = [](const char *folder, mode_t mode) {
 #endif
 };
 ReadCall readData = [](int fd, void *buffer, unsigned long size) -> long { return ::read(fd, buffer, size); };
+OpenListing openListing = ::fdopendir;
 } // namespace Testing
 
 bool readAll(const QString &path, QByteArray *bytes, QString *error)
@@ -187,50 +190,129 @@ QByteArray folderOf(const QByteArray &path)
 constexpr char TemporaryInfix[] = ".qm";
 constexpr char TemporarySuffix[] = ".part";
 
-bool isTemporaryOf(const char *entry, const QByteArray &targetName)
+// The name of the file that a file named `name` would be the new file of
+// ("page.html" for "page.html.qm1x2y.part"); empty when it is named like no
+// Replacement's new file. The letters and digits hold no full stop, so the
+// name's last full stop before ".part" starts ".qm".
+QByteArrayView temporaryTarget(QByteArrayView name)
 {
-    const QByteArrayView name(entry);
-    const qsizetype infix = sizeof TemporaryInfix - 1, suffix = sizeof TemporarySuffix - 1;
-    const qsizetype token = name.size() - targetName.size() - infix - suffix;
-    if (token < 1 || token > 13 || !name.startsWith(targetName) || !name.endsWith(TemporarySuffix)
-        || name.sliced(targetName.size(), infix).compare(TemporaryInfix) != 0)
-        return false;
-    const QByteArrayView middle = name.sliced(targetName.size() + infix, token);
-    return std::all_of(middle.begin(), middle.end(),
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+    const qsizetype suffix = sizeof TemporarySuffix - 1, infix = sizeof TemporaryInfix - 1;
+    if (!name.endsWith(TemporarySuffix))
+        return {};
+    const QByteArrayView stem = name.chopped(suffix);
+    const qsizetype dot = stem.lastIndexOf('.');
+    if (dot < 1 || !stem.sliced(dot).startsWith(TemporaryInfix))
+        return {};
+    const QByteArrayView token = stem.sliced(dot + infix);
+    if (token.size() < 1 || token.size() > 13
+        || !std::all_of(token.begin(), token.end(),
+                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); }))
+        return {};
+    return stem.first(dot);
 }
 
-// Removes what writers of `target` that were killed left beside it: files of
-// the temporary pattern that are regular, this user's, of one name only, and
+// Removes the file `name` of the open folder `folder` when it is what a
+// killed writer left: a regular file, this user's, of one name only, and
 // locked by no writer (a writer holds its lock until its file has the final
 // name; a killed one holds none). Anything else is left alone, and so is
 // everything where locks cannot be taken.
-void removeLeftovers(const QByteArray &target)
+void removeLeftover(int folder, const char *name)
 {
-    const QByteArray targetName = target.mid(target.lastIndexOf('/') + 1);
-    const int folder = ::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
+    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return;
-    DIR *listing = ::fdopendir(folder);
+    struct stat info, now;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == ::geteuid()
+        && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0
+        && now.st_dev == info.st_dev && now.st_ino == info.st_ino)
+        ::unlinkat(folder, name, 0);
+    ::close(fd);
+}
+
+// The files of a folder named like new files of Replacements, by the name of
+// the file each would replace; only those of `onlyFor` when it is not empty.
+// The folder is read once.
+using Leftovers = QHash<QByteArray, QList<QByteArray>>;
+Leftovers readLeftovers(const QByteArray &folderPath, const QByteArray &onlyFor)
+{
+    Leftovers found;
+    const int folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return found;
+    DIR *listing = Testing::openListing(folder);
     if (!listing) {
         ::close(folder);
-        return;
+        return found;
     }
     while (const dirent *entry = ::readdir(listing)) {
-        if (!isTemporaryOf(entry->d_name, targetName))
-            continue;
-        const int fd = ::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat info, now;
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == ::geteuid()
-            && ::flock(fd, LOCK_EX | LOCK_NB) == 0
-            && ::fstatat(folder, entry->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == info.st_dev
-            && now.st_ino == info.st_ino)
-            ::unlinkat(folder, entry->d_name, 0);
-        ::close(fd);
+        const QByteArrayView target = temporaryTarget(entry->d_name);
+        if (!target.isEmpty() && (onlyFor.isEmpty() || target == onlyFor))
+            found[target.toByteArray()].append(QByteArray(entry->d_name));
     }
     ::closedir(listing); // closes `folder` too
+    return found;
+}
+
+void removeLeftovers(const QByteArray &folderPath, const QList<QByteArray> &names)
+{
+    if (names.isEmpty())
+        return;
+    const int folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    for (const QByteArray &name : names)
+        removeLeftover(folder, name.constData());
+    ::close(folder);
+}
+
+// What the folders read while a ScanEachFolderOnce is alive hold.
+struct FolderLeftovers
+{
+    std::once_flag read;
+    std::mutex lock;
+    Leftovers byTarget; // what is still to be removed
+};
+struct FolderScans
+{
+    std::mutex lock;
+    int scopes = 0;
+    QHash<QByteArray, std::shared_ptr<FolderLeftovers>> folders;
+};
+FolderScans &folderScans()
+{
+    static FolderScans scans;
+    return scans;
+}
+
+// Removes what writers of `target` that were killed left beside it (see
+// removeLeftover). The folder is read for them, or, while a
+// ScanEachFolderOnce is alive, what its one read found is taken.
+void removeLeftovers(const QByteArray &target)
+{
+    const QByteArray folderPath = folderOf(target);
+    const QByteArray targetName = target.mid(target.lastIndexOf('/') + 1);
+    std::shared_ptr<FolderLeftovers> folder;
+    {
+        FolderScans &scans = folderScans();
+        const std::lock_guard guard(scans.lock);
+        if (scans.scopes > 0) {
+            std::shared_ptr<FolderLeftovers> &known = scans.folders[folderPath];
+            if (!known)
+                known = std::make_shared<FolderLeftovers>();
+            folder = known;
+        }
+    }
+    if (!folder) {
+        removeLeftovers(folderPath, readLeftovers(folderPath, targetName).value(targetName));
+        return;
+    }
+    std::call_once(folder->read, [&] { folder->byTarget = readLeftovers(folderPath, QByteArray()); });
+    QList<QByteArray> names;
+    {
+        const std::lock_guard guard(folder->lock);
+        names = folder->byTarget.take(targetName);
+    }
+    removeLeftovers(folderPath, names);
 }
 
 // Whether an unnamed file can be given a name: through /proc/self/fd.
@@ -241,6 +323,21 @@ bool canLinkUnnamed()
 }
 
 } // namespace
+
+ScanEachFolderOnce::ScanEachFolderOnce()
+{
+    FolderScans &scans = folderScans();
+    const std::lock_guard guard(scans.lock);
+    ++scans.scopes;
+}
+
+ScanEachFolderOnce::~ScanEachFolderOnce()
+{
+    FolderScans &scans = folderScans();
+    const std::lock_guard guard(scans.lock);
+    if (--scans.scopes == 0)
+        scans.folders.clear();
+}
 
 Replacement::Replacement(const QString &path, WriteOptions options)
     : m_target(QFile::encodeName(options & FollowLink ? linkTarget(path) : path)), m_options(options)

@@ -70,7 +70,9 @@ Q_DECLARE_FLAGS(WriteOptions, WriteOption)
 // A writer holds a lock (flock) on its new file until it has its final name,
 // so a file of that pattern nobody holds is a leftover of a writer that was
 // killed: each Replacement removes those of its own target (regular files of
-// this user with no other name, nothing else) before it writes.
+// this user with no other name, nothing else) before it writes. To find them
+// it reads the target's folder, or, while a ScanEachFolderOnce is alive, takes
+// them from that folder's one read.
 // The new file keeps the permissions of the file it replaces (a new one gets
 // 0666 less the umask). Every failure is kept: write() after one does
 // nothing, and commit() returns false with the system's reason in
@@ -100,6 +102,23 @@ private:
     int m_fd = -1;
     int m_error = 0;
     WriteOptions m_options;
+};
+
+// Many files written into a few folders (an output run writes thousands of
+// pictures into one): while one of these is alive, on any thread, the first
+// Replacement into a folder reads it for the leftovers of killed writers of
+// every name, and each Replacement into that folder then removes those of its
+// own target from what that read found, instead of reading the whole folder
+// again. A leftover made after the read (by another process killed meanwhile)
+// waits for a later write. They may nest and overlap; what was read is
+// forgotten when the last one ends.
+class ScanEachFolderOnce
+{
+public:
+    ScanEachFolderOnce();
+    ~ScanEachFolderOnce();
+    ScanEachFolderOnce(const ScanEachFolderOnce &) = delete;
+    ScanEachFolderOnce &operator=(const ScanEachFolderOnce &) = delete;
 };
 
 // Writes a file whole and atomically through a Replacement: true only when
