@@ -1,5 +1,6 @@
 // The page output's readers of outside bytes: the picture size reader, the
-// link records of a section, and the text transforms, over any bytes.
+// link records of a section (all of them, within a page's budget), and the
+// text transforms, over any bytes.
 
 #include "output/imagesize.h"
 #include "output/linkrecords.h"
@@ -24,8 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (r.words.isEmpty() || r.words.contains('\x01'))
             __builtin_trap();
     const QByteArray text = bytes.mid(half);
-    const QByteArray linked = InsertAllLinks(text, links.mid(0, 8));
+    // Every record, however many: the page's budget bounds what they cost.
+    LinkBudget budget;
+    const QByteArray linked = InsertAllLinks(text, links, budget);
     if (links.isEmpty() && linked != text)
+        __builtin_trap();
+    if (linked.size() > text.size() + LinkedGrowthLimit || EscapedSize(linked) > EscapedSize(text) + LinkedGrowthLimit
+        || budget.left() < 0)
         __builtin_trap();
 
     const QByteArray escaped = EscapeHtmlText(text);
