@@ -3,12 +3,14 @@
 #include "previewtestsession.h"
 
 #include "support/artefacts.h"
+#include "support/uidriver.h"
 
 #include "design/designwindow.h"
 #include "pageoptions/pageoptionsdialog.h"
 #include "progress/progressdisplay.h"
 #include "platform/programsettings.h"
 #include "model/files.h"
+#include "model/filestesting.h"
 #include "model/win1252.h"
 #include "output/outputrun.h"
 #include "output/pagewriter.h"
@@ -20,6 +22,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -417,6 +420,70 @@ private Q_SLOTS:
         s.trigger(QStringLiteral("previewmenu"));
         checkDesignView(s, QStringLiteral("home.html"));
         QCOMPARE(s.entry(QStringLiteral("previewmenu"))->text(), QStringLiteral("Preview"));
+    }
+
+    // A paragraph typed into while its file cannot take any of it (each
+    // write of it is lost at the sync): the working folder keeps the text for
+    // a file that was never on disk, and the preview's page holds it.
+    void previewHoldsTextKeptForAFileNeverWritten()
+    {
+        const QString project = m_home.path() + QStringLiteral("/kept.qmp");
+        {
+            QTemporaryDir scratch;
+            const WorkFolder work(scratch.path(), QStringLiteral("fixture.1000"));
+            QVERIFY(work.create() && work.createImagesFolder());
+            Page page;
+            page.settings.pageTitle = "News";
+            page.settings.pageWidth = "600";
+            SectionSlot &s = FixtureProject::section(page, 0);
+            FixtureProject::text(work, s, 0, 1, "Our news");
+            FixtureProject::text(work, s, 0, 2, ""); // shown, with no file
+            QVERIFY(FixtureProject::store(work, page, "news.html"));
+            QVERIFY(WriteProjectFile(work, project));
+        }
+        Session s(project);
+        s.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+        s.show(QStringLiteral("news.html"));
+        UiDriver::activate(s.window.get());
+        const WorkFolder &work = s.state().work;
+        const QString file = work.filePath(SectionFiles::paragraphFile(0, 2));
+        QVERIFY(!QFileInfo::exists(file));
+
+        // Files of up to 16 bytes (the paragraph as it is typed; the page
+        // store and the page are larger) are lost at the sync.
+        const Files::Testing::SystemCall realSync = Files::Testing::syncData;
+        Files::Testing::syncData = +[](int fd) {
+            struct stat info;
+            if (::fstat(fd, &info) == 0 && info.st_size <= 16) {
+                errno = EIO;
+                return -1;
+            }
+            return ::fdatasync(fd);
+        };
+        const auto restore = qScopeGuard([realSync] { Files::Testing::syncData = realSync; });
+        DesignWindow *design = s.window->designWindow();
+        const QRect r = design->paragraphRect(0, 2);
+        QVERIFY(!r.isEmpty());
+        QTest::mouseClick(design, Qt::LeftButton, {}, r.center());
+        UiDriver::settle();
+        auto *editor = qobject_cast<QPlainTextEdit *>(QApplication::focusWidget());
+        QVERIFY2(editor && editor->isVisible(), "no text editor opened");
+        QTest::keyClicks(editor, QStringLiteral("Fresh bread"));
+        s.window->runDeferredNow();
+        QCOMPARE(s.boxes.messages.size(), 1);
+        QVERIFY(!QFileInfo::exists(file));
+        QCOMPARE(work.readFile(SectionFiles::paragraphFile(0, 2)), QByteArray("Fresh bread"));
+
+        QSignalSpy loaded(s.preview, &PreviewController::pageLoaded);
+        s.clickView();
+        QVERIFY(!QFileInfo::exists(file));
+        const QByteArray html = readFile(work.filePath(QStringLiteral("news.html")));
+        QVERIFY2(html.contains("Our news") && html.contains("Fresh bread"), html.constData());
+        QVERIFY(loaded.wait(60000));
+        QCOMPARE(s.boxes.messages.size(), 1);
+        s.trigger(QStringLiteral("previewmenu"));
+        checkDesignView(s, QStringLiteral("news.html"));
     }
 
     // The preview stretches the design window over the main window: at the
