@@ -18,8 +18,10 @@
 #include "storage/pagestorewriter.h"
 #include "storage/projectfile.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -155,8 +157,23 @@ void loadTree(const QString &from, const QString &prefix, QList<QPair<QString, Q
 
 constexpr int PicturePages = 80;
 
+// A JPEG picture of 64 x 48 noisy pixels, about 2 KB.
+QByteArray smallJpeg(QRandomGenerator &random)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    const QRgb base = random.generate();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, base ^ (random.generate() & 0x1f1f1f));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 80);
+    return bytes;
+}
+
 // The project of the site of thousands of pictures: PicturePages pages of
-// SectionCount design sections, each with a text and a picture of about 2 KB.
+// SectionCount design sections, each with a text and a picture.
 bool writePictureProject(const QString &workRoot, const QString &project, QRandomGenerator &random)
 {
     const WorkFolder work(workRoot, QStringLiteral("pictures.1000"));
@@ -174,12 +191,10 @@ bool writePictureProject(const QString &workRoot, const QString &project, QRando
             s.paragraph(1).visible = true;
             s.paragraph(1).caption = Bench::words(random, 12);
             writeFile(work.filePath(SectionFiles::paragraphFile(i, 1)), s.paragraph(1).caption);
-            const QByteArray name = "g" + QByteArray::number(number) + "s" + QByteArray::number(i) + ".gif";
+            const QByteArray name = "g" + QByteArray::number(number) + "s" + QByteArray::number(i) + ".jpg";
             s.bar.caption = name;
             s.image.left = 75;
-            QByteArray bytes = picture(random, 64, 48);
-            bytes.truncate(2048);
-            writeFile(work.imagePath(name), bytes);
+            writeFile(work.imagePath(name), smallJpeg(random));
         }
         const QByteArray pageName = "pictures" + QByteArray::number(number) + ".html";
         writeFile(work.pageStorePath(pageName), ComposePageStore(page, pageName, work));
@@ -305,7 +320,7 @@ int main(int argc, char **argv)
     const bool toolFailed = std::any_of(tools.begin(), tools.end(), [](double ms) { return ms < 0; });
     std::sort(tools.begin(), tools.end());
     std::sort(copies.begin(), copies.end());
-    Bench::report("qmtool output of 8000 pictures, 80 pages", tools[tools.size() / 2], copies[copies.size() / 2], 4.0);
+    Bench::report("qmtool output of 8000 pictures, 80 pages", tools[tools.size() / 2], copies[copies.size() / 2], 3.0);
     std::printf("(floor: a plain copy of the %d files, %.1f MB, the tool wrote: %.2f ms)\n", siteFiles,
                 double(siteBytes) / (1024.0 * 1024.0), copies[copies.size() / 2]);
     if (argc > 1) {

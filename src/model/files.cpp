@@ -344,7 +344,8 @@ Replacement::Replacement(const QString &path, WriteOptions options)
 {
     struct stat old;
     const bool exists = ::lstat(m_target.constData(), &old) == 0;
-    if (!exists && errno == ENOENT && (options & NewFileInPlace)) {
+    m_new = !exists && errno == ENOENT;
+    if (m_new && (options & NewFileInPlace)) {
         m_fd = ::open(m_target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (m_fd >= 0) {
             m_temporary = m_target;
@@ -358,9 +359,7 @@ Replacement::Replacement(const QString &path, WriteOptions options)
     }
     removeLeftovers(m_target);
     m_fd = canLinkUnnamed() ? Testing::openUnnamed(folderOf(m_target).constData(), 0666) : -1;
-    if (m_fd >= 0)
-        ::flock(m_fd, LOCK_EX | LOCK_NB); // held until it has its final name
-    else
+    if (m_fd < 0)
         openNamed();
     if (m_fd < 0)
         return;
@@ -401,19 +400,29 @@ void Replacement::openNamed()
     }
 }
 
-// Gives the unnamed file its temporary name: 0, or the error number.
-int Replacement::linkIn()
+namespace {
+// Gives the unnamed file open as `fd` the name `name`, which must be free:
+// 0, or the error number (EEXIST when the name is taken).
+int linkAs(int fd, const QByteArray &name)
 {
     char self[40];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, self, AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+} // namespace
+
+// Gives the unnamed file open as `fd` its temporary name: 0, or the error number.
+int Replacement::linkIn(int fd)
+{
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name = temporaryName();
-        if (::linkat(AT_FDCWD, self, AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+        const int code = linkAs(fd, name);
+        if (code == 0) {
             m_temporary = name;
             return 0;
         }
-        if (errno != EEXIST)
-            return errno;
+        if (code != EEXIST)
+            return code;
     }
     return EEXIST;
 }
@@ -458,13 +467,12 @@ bool Replacement::commit()
     if ((m_options & SyncToDisk) && Testing::syncData(m_fd) != 0 && errno != EINVAL && errno != ENOTSUP
         && errno != ENOSYS)
         return fail(errno);
-    if (m_temporary.isEmpty()) {
-        if (const int code = linkIn())
-            return fail(code);
-    }
-    // The lock stays, through a second descriptor, until the file has its
-    // final name.
-    const int lockHolder = m_temporary != m_target ? ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0) : -1;
+    // The new file is reached through a second descriptor until it has its
+    // final name (a named one's lock is held through it).
+    const bool unnamed = m_temporary.isEmpty();
+    const int holder = m_temporary != m_target ? ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0) : -1;
+    if (unnamed && holder < 0)
+        return fail(errno);
     struct Release
     {
         int fd;
@@ -473,13 +481,27 @@ bool Replacement::commit()
             if (fd >= 0)
                 ::close(fd);
         }
-    } release{lockHolder};
+    } release{holder};
     // A close can report a write the file system took on trust and could not
     // carry out (a quota, a network file system): the file is not whole.
     const int fd = std::exchange(m_fd, -1);
     if (Testing::closeFile(fd) != 0)
         return fail(errno);
-    if (m_temporary != m_target && ::rename(m_temporary.constData(), m_target.constData()) != 0)
+    bool named = false;
+    if (unnamed && m_new) {
+        // No file of that name: the whole file takes it at once. One made
+        // meanwhile is replaced as any other.
+        const int code = linkAs(holder, m_target);
+        if (code != 0 && code != EEXIST)
+            return fail(code);
+        named = code == 0;
+    }
+    if (unnamed && !named) {
+        ::flock(holder, LOCK_EX | LOCK_NB); // held until it has its final name
+        if (const int code = linkIn(holder))
+            return fail(code);
+    }
+    if (!named && m_temporary != m_target && ::rename(m_temporary.constData(), m_target.constData()) != 0)
         return fail(errno);
     m_temporary.clear();
     if ((m_options & SyncToDisk) && (m_options & SyncFolder)) {

@@ -40,13 +40,17 @@ bool OutputContext::readWorkFile(const QString &fileName, QByteArray *bytes)
         return true;
     }
     // The working folder gives what it keeps for a file as the file's, a
-    // file never written included: it is asked for every file.
-    QString error;
-    if (work.read(fileName, bytes, &error))
+    // file never written included: it is asked for every file. Most sections
+    // have no anchor, link or alternate text file: the reason is asked for
+    // only when a file is there and could not be read.
+    if (work.read(fileName, bytes))
         return true;
     struct stat info;
     if (::lstat(QFile::encodeName(work.filePath(fileName)).constData(), &info) != 0 && errno == ENOENT)
         return true; // a missing file reads as empty
+    QString error;
+    if (work.read(fileName, bytes, &error))
+        return true;
     report(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(work.filePath(fileName)), error));
     return false;
 }

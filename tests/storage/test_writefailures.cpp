@@ -718,6 +718,40 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(folder + "/site.qmp.qmdir.part").isDir());
     }
 
+    // A new file takes its name whole at the commit; a file of that name
+    // made while it was written is replaced, as one there before would be.
+    // Nothing else is left in the folder.
+    void aFileMadeDuringTheWriteIsReplaced_data()
+    {
+        QTest::addColumn<bool>("unnamed");
+        QTest::addColumn<bool>("madeMeanwhile");
+        QTest::newRow("unnamed file, name free") << true << false;
+        QTest::newRow("unnamed file, made meanwhile") << true << true;
+        QTest::newRow("named file, made meanwhile") << false << true;
+    }
+    void aFileMadeDuringTheWriteIsReplaced()
+    {
+        QFETCH(bool, unnamed);
+        QFETCH(bool, madeMeanwhile);
+        const Files::Testing::OpenUnnamed real = Files::Testing::openUnnamed;
+        if (!unnamed)
+            Files::Testing::openUnnamed = +[](const char *, mode_t) {
+                errno = EOPNOTSUPP;
+                return -1;
+            };
+        const auto restore = qScopeGuard([real] { Files::Testing::openUnnamed = real; });
+        QTemporaryDir dir;
+        const QString target = dir.path() + "/page.html";
+        Files::Replacement out(target, Files::WriteOptions());
+        QVERIFY(out.write("the new page"));
+        QCOMPARE(QFileInfo::exists(target), false);
+        if (madeMeanwhile)
+            writeFile(target, "made meanwhile");
+        QVERIFY2(out.commit(), qPrintable(out.errorString()));
+        QCOMPARE(readFile(target), QByteArray("the new page"));
+        QCOMPARE(entries(dir.path()), QStringList{"page.html"});
+    }
+
     // Many files written into one folder while a ScanEachFolderOnce is alive
     // (an output run): the folder is read once for leftovers, by the first
     // write, and each write still removes exactly the leftovers of its own
