@@ -958,6 +958,41 @@ private Q_SLOTS:
     // still fits on a 1200-pixel screen (with room for a title bar and a
     // panel): it names the first pages and pictures and how many more, and
     // its details name every one, the background pictures too.
+    // Link records a page has no room for (a crafted link file whose
+    // records multiply the text): the run writes the pages without them and
+    // names them once, in its closing message, with the pictures' reason
+    // left to the links'.
+    void linksLeftOutAreToldOnceARun()
+    {
+        const QString project = m_out.path() + QStringLiteral("/links.qmp");
+        QByteArray links = "sale\x01sale.html\x02";
+        for (int i = 0; i < 300; ++i)
+            links += "a\x01" + QByteArray("a ").repeated(200) + "\x02";
+        QVERIFY(writeSite(project, 2, [&](const WorkFolder &work, Page &page, int) {
+            SectionSlot &s = FixtureProject::section(page, 0);
+            FixtureProject::text(work, s, 0, 1, QByteArray("a sale ").repeated(40));
+            return FixtureProject::put(work.filePath(SectionFiles::linkFile(0)), links);
+        }));
+        Session s(project);
+        s.show(QStringLiteral("a.html"));
+        const QString folder = m_out.path() + QStringLiteral("/linksout");
+        s.preview->setFolderChooser([folder] { return std::optional<QString>(folder); });
+        s.trigger(QStringLiteral("outputmenu"));
+
+        QCOMPARE(s.boxes.messages.size(), 1);
+        const QString told = s.boxes.messages.first();
+        const QString expected = QStringLiteral("These pages could not be written completely to the folder ") + folder
+            + QStringLiteral(":\r\n\r\na.html\r\nb.html\r\n\r\nThese links were left out:\r\n\r\n"
+                             "a.html, section 1, link 4: \"a\"\r\na.html, section 1, link 5: \"a\"\r\n");
+        QVERIFY2(told.startsWith(expected), qPrintable(told.left(600)));
+        QVERIFY2(told.endsWith(QStringLiteral(" more\r\n\r\n") + LeftOutLinksReason()), qPrintable(told.right(300)));
+        for (const QString &question : s.boxes.questions)
+            QVERIFY(!question.contains(QLatin1String("has been created")));
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{"a.html", "b.html"}));
+        QVERIFY(readFile(folder + QStringLiteral("/a.html")).contains("href=\"sale.html\">sale<"));
+        checkDesignView(s, QStringLiteral("a.html"));
+    }
+
     void aLongClosingMessageFitsOnTheScreen()
     {
         const int pageCount = 20;
