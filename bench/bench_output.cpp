@@ -15,10 +15,15 @@
 #include "model/workfolder.h"
 #include "output/cartlibrary.h"
 #include "output/pagewriter.h"
+#include "storage/pagestorewriter.h"
+#include "storage/projectfile.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -150,6 +155,68 @@ void loadTree(const QString &from, const QString &prefix, QList<QPair<QString, Q
 }
 
 
+constexpr int PicturePages = 80;
+
+// A JPEG picture of 64 x 48 noisy pixels, about 2 KB.
+QByteArray smallJpeg(QRandomGenerator &random)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    const QRgb base = random.generate();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, base ^ (random.generate() & 0x1f1f1f));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 80);
+    return bytes;
+}
+
+// The project of the site of thousands of pictures: PicturePages pages of
+// SectionCount design sections, each with a text and a picture.
+bool writePictureProject(const QString &workRoot, const QString &project, QRandomGenerator &random)
+{
+    const WorkFolder work(workRoot, QStringLiteral("pictures.1000"));
+    if (!work.create() || !work.createImagesFolder())
+        return false;
+    for (int number = 0; number < PicturePages; ++number) {
+        Page page;
+        page.settings.pageTitle = "Pictures " + QByteArray::number(number);
+        page.settings.pageWidth = "600";
+        for (int i = 0; i < SectionCount; ++i) {
+            SectionSlot &s = page.slot(i);
+            s.boxVisible = true;
+            s.boxTop = float(i) * 1610;
+            s.boxHeight = Geometry::FixedBoxHeight;
+            s.paragraph(1).visible = true;
+            s.paragraph(1).caption = Bench::words(random, 12);
+            writeFile(work.filePath(SectionFiles::paragraphFile(i, 1)), s.paragraph(1).caption);
+            const QByteArray name = "g" + QByteArray::number(number) + "s" + QByteArray::number(i) + ".jpg";
+            s.bar.caption = name;
+            s.image.left = 75;
+            writeFile(work.imagePath(name), smallJpeg(random));
+        }
+        const QByteArray pageName = "pictures" + QByteArray::number(number) + ".html";
+        writeFile(work.pageStorePath(pageName), ComposePageStore(page, pageName, work));
+        work.clearSectionFiles();
+        work.clearImages();
+    }
+    return WriteProjectFile(work, project);
+}
+
+double timedProcess(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    process.start(program, arguments);
+    if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return -1;
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -223,8 +290,51 @@ int main(int argc, char **argv)
                 "%.2f ms; copying the written site alone: %.2f ms, ratio %.2f)\n",
                 double(inputBytes) / (1024.0 * 1024.0), PageCount, qint64(written.size()), double(bytes) / (1024.0 * 1024.0),
                 floorMs, copyMs, copyMs > 0 ? writeMs / copyMs : 0.0);
+    // The site of thousands of pictures, by qmtool, and a plain copy of what
+    // it wrote; taken in turns, each site thrown away once timed (but the
+    // last), so the disk never has to catch up with earlier rounds.
+    const QString project = root.filePath(QStringLiteral("pictures.qmp"));
+    if (!writePictureProject(workRoot, project, random)) {
+        std::printf("the site of pictures could not be made\n");
+        return 1;
+    }
+    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/qmtool");
+    std::vector<double> tools;
+    std::vector<double> copies;
+    QString toolSite;
+    int siteFiles = 0;
+    qint64 siteBytes = 0;
+    for (int k = 0; k < 5; ++k) {
+        if (k > 0)
+            QDir(toolSite).removeRecursively();
+        toolSite = root.filePath(QStringLiteral("pictures%1").arg(k));
+        tools.push_back(timedProcess(tool, {QStringLiteral("output"), project, toolSite}));
+        const QString copy = root.filePath(QStringLiteral("picturescopy%1").arg(k));
+        siteFiles = 0;
+        QElapsedTimer t;
+        t.start();
+        siteBytes = Bench::copyTree(toolSite, copy, &siteFiles);
+        copies.push_back(double(t.nsecsElapsed()) / 1e6);
+        QDir(copy).removeRecursively();
+    }
+    const bool toolFailed = std::any_of(tools.begin(), tools.end(), [](double ms) { return ms < 0; });
+    std::sort(tools.begin(), tools.end());
+    std::sort(copies.begin(), copies.end());
+    Bench::report("qmtool output of 8000 pictures, 80 pages", tools[tools.size() / 2], copies[copies.size() / 2], 3.0);
+    std::printf("(floor: a plain copy of the %d files, %.1f MB, the tool wrote: %.2f ms)\n", siteFiles,
+                double(siteBytes) / (1024.0 * 1024.0), copies[copies.size() / 2]);
+    if (argc > 1) {
+        QDir().mkpath(QString::fromLocal8Bit(argv[1]));
+        QFile::remove(QString::fromLocal8Bit(argv[1]) + QStringLiteral("/pictures.qmp"));
+        QFile::copy(project, QString::fromLocal8Bit(argv[1]) + QStringLiteral("/pictures.qmp"));
+    }
+
     if (!allWritten) {
         std::printf("a page could not be written\n");
+        return 1;
+    }
+    if (toolFailed || siteFiles != PicturePages * (SectionCount + 1)) {
+        std::printf("qmtool output did not write the site of pictures (%d files)\n", siteFiles);
         return 1;
     }
     return 0;

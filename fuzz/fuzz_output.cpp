@@ -1,5 +1,6 @@
 // The page output's readers of outside bytes: the picture size reader, the
-// link records of a section, and the text transforms, over any bytes.
+// link records of a section (all of them, within a page's budget), and the
+// text transforms, over any bytes.
 
 #include "output/imagesize.h"
 #include "output/linkrecords.h"
@@ -24,8 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (r.words.isEmpty() || r.words.contains('\x01'))
             __builtin_trap();
     const QByteArray text = bytes.mid(half);
-    const QByteArray linked = InsertAllLinks(text, links.mid(0, 8));
+    // Every record, however many: the page's budget bounds what they cost
+    // (a small one here, so that each input runs fast; a page's is larger).
+    constexpr qsizetype Budget = 256 * 1024;
+    LinkBudget budget(Budget);
+    const QByteArray linked = InsertAllLinks(text, links, budget);
     if (links.isEmpty() && linked != text)
+        __builtin_trap();
+    if (linked.size() > text.size() + Budget || EscapedSize(linked) > EscapedSize(text) + Budget || budget.left() < 0
+        || budget.bytesWorked() > 2 * Budget + links.size() * (text.size() + Budget))
         __builtin_trap();
 
     const QByteArray escaped = EscapeHtmlText(text);

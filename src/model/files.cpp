@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <utility>
 #include <dirent.h>
 #include <fcntl.h>
@@ -33,6 +35,7 @@ OpenUnnamed openUnnamed = [](const char *folder, mode_t mode) {
 #endif
 };
 ReadCall readData = [](int fd, void *buffer, unsigned long size) -> long { return ::read(fd, buffer, size); };
+OpenListing openListing = ::fdopendir;
 } // namespace Testing
 
 bool readAll(const QString &path, QByteArray *bytes, QString *error)
@@ -187,50 +190,129 @@ QByteArray folderOf(const QByteArray &path)
 constexpr char TemporaryInfix[] = ".qm";
 constexpr char TemporarySuffix[] = ".part";
 
-bool isTemporaryOf(const char *entry, const QByteArray &targetName)
+// The name of the file that a file named `name` would be the new file of
+// ("page.html" for "page.html.qm1x2y.part"); empty when it is named like no
+// Replacement's new file. The letters and digits hold no full stop, so the
+// name's last full stop before ".part" starts ".qm".
+QByteArrayView temporaryTarget(QByteArrayView name)
 {
-    const QByteArrayView name(entry);
-    const qsizetype infix = sizeof TemporaryInfix - 1, suffix = sizeof TemporarySuffix - 1;
-    const qsizetype token = name.size() - targetName.size() - infix - suffix;
-    if (token < 1 || token > 13 || !name.startsWith(targetName) || !name.endsWith(TemporarySuffix)
-        || name.sliced(targetName.size(), infix).compare(TemporaryInfix) != 0)
-        return false;
-    const QByteArrayView middle = name.sliced(targetName.size() + infix, token);
-    return std::all_of(middle.begin(), middle.end(),
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+    const qsizetype suffix = sizeof TemporarySuffix - 1, infix = sizeof TemporaryInfix - 1;
+    if (!name.endsWith(TemporarySuffix))
+        return {};
+    const QByteArrayView stem = name.chopped(suffix);
+    const qsizetype dot = stem.lastIndexOf('.');
+    if (dot < 1 || !stem.sliced(dot).startsWith(TemporaryInfix))
+        return {};
+    const QByteArrayView token = stem.sliced(dot + infix);
+    if (token.size() < 1 || token.size() > 13
+        || !std::all_of(token.begin(), token.end(),
+                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); }))
+        return {};
+    return stem.first(dot);
 }
 
-// Removes what writers of `target` that were killed left beside it: files of
-// the temporary pattern that are regular, this user's, of one name only, and
+// Removes the file `name` of the open folder `folder` when it is what a
+// killed writer left: a regular file, this user's, of one name only, and
 // locked by no writer (a writer holds its lock until its file has the final
 // name; a killed one holds none). Anything else is left alone, and so is
 // everything where locks cannot be taken.
-void removeLeftovers(const QByteArray &target)
+void removeLeftover(int folder, const char *name)
 {
-    const QByteArray targetName = target.mid(target.lastIndexOf('/') + 1);
-    const int folder = ::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
+    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return;
-    DIR *listing = ::fdopendir(folder);
+    struct stat info, now;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == ::geteuid()
+        && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0
+        && now.st_dev == info.st_dev && now.st_ino == info.st_ino)
+        ::unlinkat(folder, name, 0);
+    ::close(fd);
+}
+
+// The files of a folder named like new files of Replacements, by the name of
+// the file each would replace; only those of `onlyFor` when it is not empty.
+// The folder is read once.
+using Leftovers = QHash<QByteArray, QList<QByteArray>>;
+Leftovers readLeftovers(const QByteArray &folderPath, const QByteArray &onlyFor)
+{
+    Leftovers found;
+    const int folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return found;
+    DIR *listing = Testing::openListing(folder);
     if (!listing) {
         ::close(folder);
-        return;
+        return found;
     }
     while (const dirent *entry = ::readdir(listing)) {
-        if (!isTemporaryOf(entry->d_name, targetName))
-            continue;
-        const int fd = ::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat info, now;
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == ::geteuid()
-            && ::flock(fd, LOCK_EX | LOCK_NB) == 0
-            && ::fstatat(folder, entry->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == info.st_dev
-            && now.st_ino == info.st_ino)
-            ::unlinkat(folder, entry->d_name, 0);
-        ::close(fd);
+        const QByteArrayView target = temporaryTarget(entry->d_name);
+        if (!target.isEmpty() && (onlyFor.isEmpty() || target == onlyFor))
+            found[target.toByteArray()].append(QByteArray(entry->d_name));
     }
     ::closedir(listing); // closes `folder` too
+    return found;
+}
+
+void removeLeftovers(const QByteArray &folderPath, const QList<QByteArray> &names)
+{
+    if (names.isEmpty())
+        return;
+    const int folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    for (const QByteArray &name : names)
+        removeLeftover(folder, name.constData());
+    ::close(folder);
+}
+
+// What the folders read while a ScanEachFolderOnce is alive hold.
+struct FolderLeftovers
+{
+    std::once_flag read;
+    std::mutex lock;
+    Leftovers byTarget; // what is still to be removed
+};
+struct FolderScans
+{
+    std::mutex lock;
+    int scopes = 0;
+    QHash<QByteArray, std::shared_ptr<FolderLeftovers>> folders;
+};
+FolderScans &folderScans()
+{
+    static FolderScans scans;
+    return scans;
+}
+
+// Removes what writers of `target` that were killed left beside it (see
+// removeLeftover). The folder is read for them, or, while a
+// ScanEachFolderOnce is alive, what its one read found is taken.
+void removeLeftovers(const QByteArray &target)
+{
+    const QByteArray folderPath = folderOf(target);
+    const QByteArray targetName = target.mid(target.lastIndexOf('/') + 1);
+    std::shared_ptr<FolderLeftovers> folder;
+    {
+        FolderScans &scans = folderScans();
+        const std::lock_guard guard(scans.lock);
+        if (scans.scopes > 0) {
+            std::shared_ptr<FolderLeftovers> &known = scans.folders[folderPath];
+            if (!known)
+                known = std::make_shared<FolderLeftovers>();
+            folder = known;
+        }
+    }
+    if (!folder) {
+        removeLeftovers(folderPath, readLeftovers(folderPath, targetName).value(targetName));
+        return;
+    }
+    std::call_once(folder->read, [&] { folder->byTarget = readLeftovers(folderPath, QByteArray()); });
+    QList<QByteArray> names;
+    {
+        const std::lock_guard guard(folder->lock);
+        names = folder->byTarget.take(targetName);
+    }
+    removeLeftovers(folderPath, names);
 }
 
 // Whether an unnamed file can be given a name: through /proc/self/fd.
@@ -242,12 +324,28 @@ bool canLinkUnnamed()
 
 } // namespace
 
+ScanEachFolderOnce::ScanEachFolderOnce()
+{
+    FolderScans &scans = folderScans();
+    const std::lock_guard guard(scans.lock);
+    ++scans.scopes;
+}
+
+ScanEachFolderOnce::~ScanEachFolderOnce()
+{
+    FolderScans &scans = folderScans();
+    const std::lock_guard guard(scans.lock);
+    if (--scans.scopes == 0)
+        scans.folders.clear();
+}
+
 Replacement::Replacement(const QString &path, WriteOptions options)
     : m_target(QFile::encodeName(options & FollowLink ? linkTarget(path) : path)), m_options(options)
 {
     struct stat old;
     const bool exists = ::lstat(m_target.constData(), &old) == 0;
-    if (!exists && errno == ENOENT && (options & NewFileInPlace)) {
+    m_new = !exists && errno == ENOENT;
+    if (m_new && (options & NewFileInPlace)) {
         m_fd = ::open(m_target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (m_fd >= 0) {
             m_temporary = m_target;
@@ -261,9 +359,7 @@ Replacement::Replacement(const QString &path, WriteOptions options)
     }
     removeLeftovers(m_target);
     m_fd = canLinkUnnamed() ? Testing::openUnnamed(folderOf(m_target).constData(), 0666) : -1;
-    if (m_fd >= 0)
-        ::flock(m_fd, LOCK_EX | LOCK_NB); // held until it has its final name
-    else
+    if (m_fd < 0)
         openNamed();
     if (m_fd < 0)
         return;
@@ -304,19 +400,29 @@ void Replacement::openNamed()
     }
 }
 
-// Gives the unnamed file its temporary name: 0, or the error number.
-int Replacement::linkIn()
+namespace {
+// Gives the unnamed file open as `fd` the name `name`, which must be free:
+// 0, or the error number (EEXIST when the name is taken).
+int linkAs(int fd, const QByteArray &name)
 {
     char self[40];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, self, AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+} // namespace
+
+// Gives the unnamed file open as `fd` its temporary name: 0, or the error number.
+int Replacement::linkIn(int fd)
+{
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name = temporaryName();
-        if (::linkat(AT_FDCWD, self, AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+        const int code = linkAs(fd, name);
+        if (code == 0) {
             m_temporary = name;
             return 0;
         }
-        if (errno != EEXIST)
-            return errno;
+        if (code != EEXIST)
+            return code;
     }
     return EEXIST;
 }
@@ -361,13 +467,12 @@ bool Replacement::commit()
     if ((m_options & SyncToDisk) && Testing::syncData(m_fd) != 0 && errno != EINVAL && errno != ENOTSUP
         && errno != ENOSYS)
         return fail(errno);
-    if (m_temporary.isEmpty()) {
-        if (const int code = linkIn())
-            return fail(code);
-    }
-    // The lock stays, through a second descriptor, until the file has its
-    // final name.
-    const int lockHolder = m_temporary != m_target ? ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0) : -1;
+    // The new file is reached through a second descriptor until it has its
+    // final name (a named one's lock is held through it).
+    const bool unnamed = m_temporary.isEmpty();
+    const int holder = m_temporary != m_target ? ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0) : -1;
+    if (unnamed && holder < 0)
+        return fail(errno);
     struct Release
     {
         int fd;
@@ -376,13 +481,27 @@ bool Replacement::commit()
             if (fd >= 0)
                 ::close(fd);
         }
-    } release{lockHolder};
+    } release{holder};
     // A close can report a write the file system took on trust and could not
     // carry out (a quota, a network file system): the file is not whole.
     const int fd = std::exchange(m_fd, -1);
     if (Testing::closeFile(fd) != 0)
         return fail(errno);
-    if (m_temporary != m_target && ::rename(m_temporary.constData(), m_target.constData()) != 0)
+    bool named = false;
+    if (unnamed && m_new) {
+        // No file of that name: the whole file takes it at once. One made
+        // meanwhile is replaced as any other.
+        const int code = linkAs(holder, m_target);
+        if (code != 0 && code != EEXIST)
+            return fail(code);
+        named = code == 0;
+    }
+    if (unnamed && !named) {
+        ::flock(holder, LOCK_EX | LOCK_NB); // held until it has its final name
+        if (const int code = linkIn(holder))
+            return fail(code);
+    }
+    if (!named && m_temporary != m_target && ::rename(m_temporary.constData(), m_target.constData()) != 0)
         return fail(errno);
     m_temporary.clear();
     if ((m_options & SyncToDisk) && (m_options & SyncFolder)) {

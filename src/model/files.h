@@ -63,14 +63,17 @@ Q_DECLARE_FLAGS(WriteOptions, WriteOption)
 // byte reached it, so a failure at any point leaves the old file as it was
 // and no new one behind. The new file has no name while it is written (an
 // unnamed file, O_TMPFILE): a process killed meanwhile leaves nothing in the
-// folder. At commit() it is linked in as "<name>.qm<random>.part" and at
-// once renamed over the target. Where the file system makes no unnamed
-// files it is written under that name (made with O_EXCL and O_NOFOLLOW)
-// from the start.
-// A writer holds a lock (flock) on its new file until it has its final name,
+// folder. At commit() a file that did not exist is given the target's name
+// directly, in one step that fails if a file of that name was made
+// meanwhile (which is then replaced as any other); any other is linked in as
+// "<name>.qm<random>.part" and at once renamed over the target. Where the file system makes no unnamed files it is written under
+// that name (made with O_EXCL and O_NOFOLLOW) from the start.
+// A writer holds a lock (flock) on its new file while it has that name,
 // so a file of that pattern nobody holds is a leftover of a writer that was
 // killed: each Replacement removes those of its own target (regular files of
-// this user with no other name, nothing else) before it writes.
+// this user with no other name, nothing else) before it writes. To find them
+// it reads the target's folder, or, while a ScanEachFolderOnce is alive, takes
+// them from that folder's one read.
 // The new file keeps the permissions of the file it replaces (a new one gets
 // 0666 less the umask). Every failure is kept: write() after one does
 // nothing, and commit() returns false with the system's reason in
@@ -93,13 +96,31 @@ private:
     void discard();
     QByteArray temporaryName() const;
     void openNamed();
-    int linkIn();
+    int linkIn(int fd);
 
     QByteArray m_target;    // in the file system's encoding
     QByteArray m_temporary; // the new file's name; m_target when written in place; empty while unnamed
     int m_fd = -1;
     int m_error = 0;
+    bool m_new = false; // no file had the target's name when the write began
     WriteOptions m_options;
+};
+
+// Many files written into a few folders (an output run writes thousands of
+// pictures into one): while one of these is alive, on any thread, the first
+// Replacement into a folder reads it for the leftovers of killed writers of
+// every name, and each Replacement into that folder then removes those of its
+// own target from what that read found, instead of reading the whole folder
+// again. A leftover made after the read (by another process killed meanwhile)
+// waits for a later write. They may nest and overlap; what was read is
+// forgotten when the last one ends.
+class ScanEachFolderOnce
+{
+public:
+    ScanEachFolderOnce();
+    ~ScanEachFolderOnce();
+    ScanEachFolderOnce(const ScanEachFolderOnce &) = delete;
+    ScanEachFolderOnce &operator=(const ScanEachFolderOnce &) = delete;
 };
 
 // Writes a file whole and atomically through a Replacement: true only when

@@ -3,9 +3,11 @@
 // Stand-ins for system calls of the file layer whose failures a test cannot
 // bring about on a local disk (a sync or a close that reports a lost write,
 // a file system that cannot make an unnamed file, a read error of a file
-// that is there, which root meets no permission for).
+// that is there, which root meets no permission for), and the folder read
+// that looks for leftovers, which a test counts.
 // The program never sets them; a test replaces one, runs a write and puts the
 // real call back.
+#include <dirent.h>
 #include <sys/types.h>
 
 namespace Files::Testing {
@@ -18,4 +20,6 @@ using OpenUnnamed = int (*)(const char *folder, mode_t mode);
 extern OpenUnnamed openUnnamed;
 using ReadCall = long (*)(int fd, void *buffer, unsigned long size);
 extern ReadCall readData; // ::read of a file read whole
+using OpenListing = DIR *(*)(int folder);
+extern OpenListing openListing; // ::fdopendir of a folder read for the leftovers of killed writers
 } // namespace Files::Testing

@@ -25,7 +25,7 @@ QByteArray paragraphText(OutputContext &ctx, int slot, int n, const QList<LinkRe
     QByteArray text;
     if (!ctx.readWorkFile(SectionFiles::paragraphFile(slot, n), &text))
         return text;
-    return EscapeHtmlText(InsertAllLinks(text, links));
+    return EscapeHtmlText(InsertAllLinks(text, links, ctx.linkBudget, slot));
 }
 
 void writeParagraphTable(OutputContext &ctx, int slot, int n, const QList<LinkRecord> &links)

@@ -25,14 +25,44 @@ QList<LinkRecord> ParseLinkRecords(const QByteArray &linkFile)
     return records;
 }
 
+QByteArray InsertAllLinks(const QByteArray &text, const QList<LinkRecord> &links, LinkBudget &budget, int section)
+{
+    constexpr qsizetype closeTag = qsizetype(sizeof "</a>" - 1);
+    QByteArray t = text;
+    for (qsizetype i = 0; i < links.size(); ++i) {
+        const LinkRecord &r = links[i];
+        auto leaveOut = [&] {
+            const LeftOutLink left{section, i, r.words};
+            if (!budget.m_leftOut.contains(left))
+                budget.m_leftOut.append(left);
+        };
+        // The tags of the records before, read again.
+        const qsizetype reread = t.size() - text.size();
+        if (reread > budget.m_left) {
+            leaveOut();
+            continue;
+        }
+        budget.m_left -= reread;
+        budget.m_worked += reread;
+        // What its tags add, counted before any of it is built.
+        const qsizetype perLink = EscapedSize(LinkOpenTag(r.address)) + closeTag;
+        const qsizetype affordable = budget.m_left / perLink;
+        const qsizetype count = CountWordLinks(t, r.words, affordable);
+        if (count > affordable) {
+            leaveOut();
+            continue;
+        }
+        if (count == 0)
+            continue;
+        budget.m_left -= count * perLink;
+        t = InsertWordLinks(t, r.address, r.words);
+        budget.m_worked += t.size();
+    }
+    return t;
+}
+
 QByteArray InsertAllLinks(const QByteArray &text, const QList<LinkRecord> &links)
 {
-    // Each record links the text the records before it made, tags included,
-    // so records whose addresses hold each other's words multiply the text.
-    // A record that would take it past a bound no page needs is left out.
-    const qsizetype maxSize = text.size() + LinkedGrowthLimit;
-    QByteArray t = text;
-    for (const LinkRecord &r : links)
-        t = InsertWordLinks(t, r.address, r.words, maxSize);
-    return t;
+    LinkBudget budget;
+    return InsertAllLinks(text, links, budget);
 }

@@ -14,20 +14,12 @@
 #include <QThread>
 #include <QThreadPool>
 
-#include <dirent.h>
+#include <cerrno>
+#include <sys/stat.h>
 
 OutputContext::OutputContext(const Page &p, const WorkFolder &w, const WorkFiles *memory)
     : page(p), work(w), inMemory(memory)
 {
-    m_workPath = QFile::encodeName(work.path()) + '/';
-    if (inMemory)
-        return;
-    // A plain directory read: a QDir listing looks at every file's details.
-    if (DIR *dir = ::opendir(m_workPath.constData())) {
-        while (const dirent *entry = ::readdir(dir))
-            m_workFiles.insert(QFile::decodeName(entry->d_name));
-        ::closedir(dir);
-    }
 }
 
 OutputContext::~OutputContext()
@@ -47,14 +39,20 @@ bool OutputContext::readWorkFile(const QString &fileName, QByteArray *bytes)
         *bytes = inMemory->files.value(fileName);
         return true;
     }
-    if (!m_workFiles.contains(fileName))
+    // The working folder gives what it keeps for a file as the file's, a
+    // file never written included: it is asked for every file. Most sections
+    // have no anchor, link or alternate text file: the reason is asked for
+    // only when a file is there and could not be read.
+    if (work.read(fileName, bytes))
+        return true;
+    struct stat info;
+    if (::lstat(QFile::encodeName(work.filePath(fileName)).constData(), &info) != 0 && errno == ENOENT)
         return true; // a missing file reads as empty
     QString error;
-    if (!work.read(fileName, bytes, &error)) {
-        report(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(work.filePath(fileName)), error));
-        return false;
-    }
-    return true;
+    if (work.read(fileName, bytes, &error))
+        return true;
+    report(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(work.filePath(fileName)), error));
+    return false;
 }
 
 QByteArray OutputContext::workFile(const QString &fileName)

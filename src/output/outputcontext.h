@@ -1,10 +1,10 @@
 #pragma once
 
+#include "output/linkrecords.h"
 #include "output/outputimages.h"
 
 #include <QByteArray>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +48,9 @@ struct OutputContext
     QByteArray requiredFieldList;
     QByteArray sortFieldList;
     QList<OutputMessage> messages;
+    // What the links of the page's sections may cost it, and the records
+    // left out.
+    LinkBudget linkBudget;
     // Files the page needs in the output folder that could not be written
     // there. Each is among the messages too, except during an output run,
     // which tells them all once at its end.
@@ -56,8 +59,9 @@ struct OutputContext
     // The page width text W.
     const QByteArray &pageWidth() const;
 
-    // A working file of the section; a missing one reads as empty. An
-    // unreadable one adds a message and gives nullopt-like false.
+    // A working file of the section as the working folder gives it (what it
+    // keeps for the file, else the file); a missing one reads as empty. An
+    // unreadable one adds a message and gives false.
     bool readWorkFile(const QString &fileName, QByteArray *bytes);
     QByteArray workFile(const QString &fileName); // empty on any failure (reported)
     // The size of a picture of the images folder (see ReadImageSize), handing
@@ -86,11 +90,6 @@ private:
     struct PictureCopy;
     QList<std::shared_ptr<PictureCopy>> m_copies;
     bool m_imagesFolderMade = false;
-    QByteArray m_workPath; // the working folder's file-system path and a "/"
-    // The names of the working folder's files, read once: most sections have
-    // no anchor, link or alternate text file, and looking for each would cost
-    // a failed open.
-    QSet<QString> m_workFiles;
 };
 
 // Half the page width for a rule inside a half-width section, always written

@@ -72,10 +72,13 @@ QList<UnwrittenFile> copyCartPictures(const QString &workRoot, const QString &ou
         const QString target = folder + QLatin1Char('/') + name;
         if (sameFile(source, target))
             continue;
+        // A picture that cannot be read is not written: an empty one would
+        // stand in the site as if it were the picture.
         QByteArray bytes;
-        Files::readAll(source, &bytes); // a missing picture reads as empty
         QString why;
-        if (!WriteOutputFile(target, bytes, &why))
+        if (!Files::readAll(source, &bytes, &why))
+            failed << UnwrittenFile{target, QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(source), why)};
+        else if (!WriteOutputFile(target, bytes, &why))
             failed << UnwrittenFile{target, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(target), why)};
     }
     return failed;

@@ -36,8 +36,9 @@ bool writeCopy(const QString &source, const QByteArray &bytes, const QString &ta
 bool copyFile(const QString &source, const QString &target, QString *error = nullptr);
 
 // Refreshes "cart.gif" and "del.gif" in the output images folder from the
-// work root, creating the folder. A picture missing in the work root gives an
-// empty picture. Returns the pictures that could not be written.
+// work root, creating the folder. Returns the pictures that could not be
+// written, those missing or unreadable in the work root among them (nothing
+// is written for those).
 QList<UnwrittenFile> copyCartPictures(const QString &workRoot, const QString &outputFolder);
 
 // Copies a picture of the working folder's images folder (of `inMemory`, when

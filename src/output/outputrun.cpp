@@ -1,5 +1,6 @@
 #include "output/outputrun.h"
 
+#include "model/files.h"
 #include "model/programstate.h"
 #include "model/sectionfiles.h"
 #include "model/win1252.h"
@@ -88,7 +89,7 @@ void OutputRunHost::startWritingShownPage(ProgramState &state, const QString &fo
 {
     WrittenPage page;
     QString writtenFile;
-    page.ok = writeShownPage(&writtenFile, &page.error, &page.unwrittenPictures);
+    page.ok = writeShownPage(&writtenFile, &page.error, &page.unwrittenPictures, &page.leftOutLinks);
     FinishWrittenPage(page, writtenFile, shownBackgroundImage(), folder, state.work, state.filesInMemory);
     m_written.push_back(page);
 }
@@ -150,34 +151,39 @@ QString listed(const QStringList &names, qsizetype shown, const QString &lineBre
     return text;
 }
 
-QString failureText(const QString &folder, const QStringList &pages, const QStringList &pictures, qsizetype shown,
-                    const QString &lineBreak)
+QString failureText(const QString &folder, const QStringList &pages, const QStringList &pictures,
+                    const QStringList &links, qsizetype shown, const QString &lineBreak)
 {
     QString text = QStringLiteral("These pages could not be written completely to the folder ") + folder
         + QLatin1Char(':') + lineBreak + listed(pages, shown, lineBreak);
     if (!pictures.isEmpty())
         text += lineBreak + lineBreak + QStringLiteral("These pictures could not be written:") + lineBreak
             + listed(picturesInFolder(folder, pictures), shown, lineBreak);
+    if (!links.isEmpty())
+        text += lineBreak + lineBreak + QStringLiteral("These links were left out:") + lineBreak
+            + listed(links, shown, lineBreak);
     return text;
 }
 
 } // namespace
 
 QString OutputRun::failureMessage(const QString &folder, const QStringList &pages, const QStringList &pictures,
-                                  const QString &error)
+                                  const QStringList &links, const QString &error)
 {
-    QString text = failureText(folder, pages, pictures, MaxNamesShown, CrLf);
+    QString text = failureText(folder, pages, pictures, links, MaxNamesShown, CrLf);
     if (!error.isEmpty())
         text += CrLf + CrLf + error;
     return text;
 }
 
-QString OutputRun::failureDetails(const QString &folder, const QStringList &pages, const QStringList &pictures)
+QString OutputRun::failureDetails(const QString &folder, const QStringList &pages, const QStringList &pictures,
+                                  const QStringList &links)
 {
-    if (pages.size() <= MaxNamesShown && pictures.size() <= MaxNamesShown)
+    const qsizetype longest = std::max({pages.size(), pictures.size(), links.size()});
+    if (longest <= MaxNamesShown)
         return QString();
     // The box's details are plain text with one line per name.
-    return failureText(folder, pages, pictures, std::max(pages.size(), pictures.size()), QStringLiteral("\n"));
+    return failureText(folder, pages, pictures, links, longest, QStringLiteral("\n"));
 }
 
 OutputRun::Outcome OutputRun::run(bool singlePage)
@@ -236,6 +242,10 @@ OutputRun::Outcome OutputRun::run(bool singlePage)
 
     m_state.timerRequest = OutputRunning;
     scope.pagesVisited();
+    // The run writes every page and picture into two folders: each folder it
+    // writes into is read once for what killed writers left there, not once
+    // for each file.
+    const Files::ScanEachFolderOnce scans;
     // The pages visited keep their section files and pictures in memory; the
     // page shown comes back below with its files in the working folder.
     WorkFiles visited;
@@ -250,6 +260,7 @@ OutputRun::Outcome OutputRun::run(bool singlePage)
     const int last = singlePage ? selected : count - 1;
     QString firstError;
     QStringList unwrittenPictures; // each once, in the order met
+    QStringList leftOutLinks;
     // Pages started and not yet accounted for, in list order; a page the
     // switch could not show has its outcome already.
     struct Started
@@ -287,6 +298,7 @@ OutputRun::Outcome OutputRun::run(bool singlePage)
                 for (const QString &picture : std::as_const(page.outcome->unwrittenPictures))
                     if (!unwrittenPictures.contains(picture))
                         unwrittenPictures << picture;
+                leftOutLinks += page.outcome->leftOutLinks;
             }
             m_host.setPercent(100.0f / float(count) * float(page.index + 1));
             started.pop_front();
@@ -297,7 +309,7 @@ OutputRun::Outcome OutputRun::run(bool singlePage)
         Started page{k, Win1252::toUnicode(pageName), pageName, std::nullopt};
         const bool shown = m_host.selectPage(k, &error);
         if (!shown)
-            page.outcome = WrittenPage{false, error, {}};
+            page.outcome = WrittenPage{false, error, {}, {}};
         started.push_back(std::move(page));
         tellFirst();
         if (shown)
@@ -321,8 +333,8 @@ OutputRun::Outcome OutputRun::run(bool singlePage)
     }
 
     if (!m_failedPages.isEmpty()) {
-        m_host.closingMessage(failureMessage(folder, m_failedPages, unwrittenPictures, firstError),
-                              failureDetails(folder, m_failedPages, unwrittenPictures));
+        m_host.closingMessage(failureMessage(folder, m_failedPages, unwrittenPictures, leftOutLinks, firstError),
+                              failureDetails(folder, m_failedPages, unwrittenPictures, leftOutLinks));
         if (!notShownAgain.isEmpty())
             m_host.message(notShownAgain, true);
         return Outcome::Incomplete;

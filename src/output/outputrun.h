@@ -17,6 +17,7 @@ struct WrittenPage
     bool ok = false; // the page and every picture it needs are in the folder chosen
     QString error;   // why not
     QStringList unwrittenPictures; // the pictures it needs that could not be written (their paths)
+    QStringList leftOutLinks; // the link records left out of it (LeftOutLinkNames)
 };
 
 // The run's own part once the page writer has gone through a page: `page` is
@@ -79,9 +80,12 @@ public:
     // written and leave it written; false when the page file, or a picture it
     // needs beside it, could not be written: the pictures are not told one by
     // one but added to *unwrittenPictures (the run names them once, at its
-    // end). A page with shopping items with duplicate or blank codes is noted
-    // in the program state.
-    virtual bool writeShownPage(QString *writtenFile, QString *error, QStringList *unwrittenPictures) = 0;
+    // end). Link records the page had no room for leave it incomplete too:
+    // they are added to *leftOutLinks, named as LeftOutLinkNames names them.
+    // A page with shopping items with duplicate or blank codes is noted in
+    // the program state.
+    virtual bool writeShownPage(QString *writtenFile, QString *error, QStringList *unwrittenPictures,
+                                QStringList *leftOutLinks) = 0;
     // The background picture of the page shown ("" for none).
     virtual QByteArray shownBackgroundImage() const = 0;
     // Starts writing the page shown into the folder chosen: writeShownPage,
@@ -133,14 +137,16 @@ public:
     static QString duplicateWarning(const QByteArray &duplicateCodePages);
     static QString previewQuestion(bool singlePage);
     // The run's one message about what it could not write: the pages, the
-    // pictures (by their paths inside the folder) and the first reason. So
-    // that the box fits on the screen, each list names its first
-    // MaxNamesShown entries and then how many more there are ("and 12 more");
-    // failureDetails then holds both lists whole ("" when nothing was left out).
+    // pictures (by their paths inside the folder), the link records left out
+    // and the first reason. So that the box fits on the screen, each list
+    // names its first MaxNamesShown entries and then how many more there are
+    // ("and 12 more"); failureDetails then holds the lists whole ("" when
+    // nothing was left out).
     static constexpr int MaxNamesShown = 8;
     static QString failureMessage(const QString &folder, const QStringList &pages, const QStringList &pictures,
-                                  const QString &error);
-    static QString failureDetails(const QString &folder, const QStringList &pages, const QStringList &pictures);
+                                  const QStringList &links, const QString &error);
+    static QString failureDetails(const QString &folder, const QStringList &pages, const QStringList &pictures,
+                                  const QStringList &links);
 
 private:
     ProgramState &m_state;

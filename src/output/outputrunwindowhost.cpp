@@ -32,21 +32,28 @@ QThreadPool &pageWriters()
 }
 
 // A page the writer has written, as the run counts it: written whole, with
-// every picture it needs beside it. The pictures that were not written are
-// added to *pictures, and the first one's reason is the error.
-bool pageComplete(const PageWriteResult &result, bool written, QString *error, QStringList *pictures)
+// every picture it needs beside it and every link. The pictures that were
+// not written are added to *pictures and the link records left out to
+// *links; the first reason is the error.
+bool pageComplete(const PageWriteResult &result, bool written, const QByteArray &pageName, QString *error,
+                  QStringList *pictures, QStringList *links)
 {
     for (const UnwrittenFile &file : result.unwritten)
         if (!file.path.isEmpty())
             *pictures << file.path;
+    *links += LeftOutLinkNames(pageName, result.leftOutLinks);
     if (!written) {
         *error = result.error;
         return false;
     }
     // The writers' messages are shown; only pictures that could not be
-    // written beside the page leave it incomplete.
+    // written beside the page, and links left out, leave it incomplete.
     if (!result.unwritten.isEmpty()) {
         *error = result.unwritten.first().error;
+        return false;
+    }
+    if (!result.leftOutLinks.isEmpty()) {
+        *error = LeftOutLinksReason();
         return false;
     }
     return true;
@@ -88,7 +95,8 @@ struct OutputRunWindowHost::PageJob
         } else {
             built = FileNames::isSafeName(state.loadedPageName) && !state.outputFolder.isEmpty();
             written = WritePageHtml(page, state, options, &result);
-            outcome.ok = pageComplete(result, written, &outcome.error, &outcome.unwrittenPictures);
+            outcome.ok = pageComplete(result, written, state.loadedPageName, &outcome.error, &outcome.unwrittenPictures,
+                                      &outcome.leftOutLinks);
             FinishWrittenPage(outcome, result.filePath, page.settings.backgroundImage, folder, state.work, &files);
         }
         finished.set_value();
@@ -187,7 +195,8 @@ bool OutputRunWindowHost::saveShownPage(QString *)
     return m_window.saveShownPage(); // shows its own message when it fails
 }
 
-bool OutputRunWindowHost::writeShownPage(QString *writtenFile, QString *error, QStringList *unwrittenPictures)
+bool OutputRunWindowHost::writeShownPage(QString *writtenFile, QString *error, QStringList *unwrittenPictures,
+                                         QStringList *leftOutLinks)
 {
     // The view button's Preview writes the page (the preview hook is this
     // host's preview controller); the run sets the button back after every
@@ -201,7 +210,8 @@ bool OutputRunWindowHost::writeShownPage(QString *writtenFile, QString *error, Q
     }
     const PageWriteResult &result = m_preview.lastWrite();
     *writtenFile = result.filePath;
-    return pageComplete(result, result.written, error, unwrittenPictures);
+    return pageComplete(result, result.written, m_window.state().loadedPageName, error, unwrittenPictures,
+                        leftOutLinks);
 }
 
 void OutputRunWindowHost::startWritingShownPage(ProgramState &state, const QString &folder)

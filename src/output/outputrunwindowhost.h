@@ -34,7 +34,8 @@ public:
     bool selectPage(int index, QString *error) override;
     void restorePageList() override;
     bool saveShownPage(QString *error) override;
-    bool writeShownPage(QString *writtenFile, QString *error, QStringList *unwrittenPictures) override;
+    bool writeShownPage(QString *writtenFile, QString *error, QStringList *unwrittenPictures,
+                        QStringList *leftOutLinks) override;
     QByteArray shownBackgroundImage() const override;
     // Saves and writes each page in the background while the run loads the
     // next (pages that write a picture of one name in turn); what a page has

@@ -7,6 +7,7 @@
 #include "model/programstate.h"
 #include "model/sectionfiles.h"
 #include "model/sectionkind.h"
+#include "model/win1252.h"
 #include "model/workfolder.h"
 #include "design/pagetype.h"
 #include "output/cartlibrary.h"
@@ -192,6 +193,9 @@ QByteArray PageHtml(const Page &page, ProgramState &state, const PageWriteOption
     PageWriteResult local;
     PageWriteResult *r = result ? result : &local;
     *r = PageWriteResult();
+    // The pictures and the page go into two folders: each is read once for
+    // what killed writers left there.
+    const Files::ScanEachFolderOnce scans;
     OutputContext ctx(page, state.work, options.workFiles ? options.workFiles : state.filesInMemory);
     ctx.outputFolder = state.outputFolder;
     ctx.outputRun = state.timerRequest == OutputRunning;
@@ -199,6 +203,14 @@ QByteArray PageHtml(const Page &page, ProgramState &state, const PageWriteOption
     bool badCode = false;
     QByteArray html = buildPage(page, state, options, ctx, &badCode);
     ctx.finishPictureCopies();
+    r->leftOutLinks = ctx.linkBudget.leftOut();
+    // An output run names them once, at its end.
+    if (!r->leftOutLinks.isEmpty() && !ctx.outputRun)
+        ctx.report(QStringLiteral("These links were left out of the page:\r\n")
+                   + LeftOutLinkNames(state.loadedPageName, r->leftOutLinks).mid(0, 8).join(QStringLiteral("\r\n"))
+                   + (r->leftOutLinks.size() > 8 ? QStringLiteral("\r\nand %1 more").arg(r->leftOutLinks.size() - 8)
+                                                   : QString())
+                   + QStringLiteral("\r\n\r\n") + LeftOutLinksReason());
     r->messages = ctx.messages;
     r->unwritten = ctx.unwritten;
     r->badItemCode = badCode;
@@ -231,6 +243,7 @@ bool WritePageHtml(const Page &page, ProgramState &state, const PageWriteOptions
         r->error = QStringLiteral("No output folder was chosen; the page was not written.");
         return false;
     }
+    const Files::ScanEachFolderOnce scans;
     const QByteArray html = PageHtml(page, state, options, r);
     r->filePath = state.outputFolder + QLatin1Char('/') + FileNames::fromBytes(state.loadedPageName);
     QString error;
@@ -240,6 +253,28 @@ bool WritePageHtml(const Page &page, ProgramState &state, const PageWriteOptions
     }
     r->written = true;
     return true;
+}
+
+QStringList LeftOutLinkNames(const QByteArray &pageName, const QList<LeftOutLink> &links)
+{
+    constexpr qsizetype Longest = 40;
+    QStringList names;
+    for (const LeftOutLink &link : links) {
+        QString words = Win1252::toUnicode(link.words.left(Longest + 1));
+        if (words.size() > Longest)
+            words = words.left(Longest) + QStringLiteral("...");
+        names << QStringLiteral("%1, section %2, link %3: \"%4\"")
+                     .arg(Win1252::toUnicode(pageName))
+                     .arg(link.section + 1)
+                     .arg(link.record + 1)
+                     .arg(words);
+    }
+    return names;
+}
+
+QString LeftOutLinksReason()
+{
+    return QStringLiteral("The links of a page may add at most %1 MiB to it.").arg(LinkedGrowthLimit / (1024 * 1024));
 }
 
 QByteArray DuplicateCodeWarning(const QByteArray &pageName)

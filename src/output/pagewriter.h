@@ -39,7 +39,18 @@ struct PageWriteResult
     // among the messages, but during an output run): the page is not
     // complete in its folder.
     QList<UnwrittenFile> unwritten;
+    // Records of the sections' link files that the page's links had no room
+    // for (see LinkBudget), named by LeftOutLinkNames; outside an output run
+    // also among the messages. The page lacks those links.
+    QList<LeftOutLink> leftOutLinks;
 };
+
+// The records left out of a page, one line each: "index.html, section 3,
+// link 2: \"summer sale\"" (the section and the record of its link file
+// counted from 1, long words cut short).
+QStringList LeftOutLinkNames(const QByteArray &pageName, const QList<LeftOutLink> &links);
+// Why links were left out, as the messages end it.
+QString LeftOutLinksReason();
 
 // Writes the page shown (page, with the name state.loadedPageName) as one HTML
 // file named after it in state.outputFolder: the order-form opener, the cart

@@ -111,41 +111,68 @@ QByteArray ReplaceInFile(const QByteArray &text, const QByteArray &find, const Q
     return out;
 }
 
-QByteArray InsertWordLinks(const QByteArray &text, const QByteArray &address, const QByteArray &words,
-                           qsizetype maxSize)
+namespace {
+// Calls found(position, wholeWord) for each occurrence of `words` in the text,
+// in order, as InsertWordLinks meets them; found returns false to stop. An
+// occurrence stands as a whole word when the byte before it (taken only from
+// the text since the previous occurrence) and the byte after it are no word
+// bytes.
+template <typename Found>
+void forEachOccurrence(const QByteArray &text, const QByteArray &words, Found found)
 {
     if (words.isEmpty() || text.isEmpty())
-        return text;
+        return;
     const QByteArray needle = foldCase(words);
-    qsizetype pos = findFolded(text, needle, 0);
-    if (pos < 0)
-        return text;
-    QByteArray openTag = QByteArrayLiteral("<a href=");
-    openTag.append(QuotePlaceholder).append(address).append(QuotePlaceholder).append('>');
-    static const QByteArray closeTag = QByteArrayLiteral("</a>");
-
-    QByteArray out;
-    out.reserve(text.size() + 64);
     qsizetype from = 0; // end of the previous occurrence
-    while (pos >= 0) {
+    for (qsizetype pos = findFolded(text, needle, 0); pos >= 0; pos = findFolded(text, needle, from)) {
         const qsizetype end = pos + words.size();
-        // The byte before counts only when it lies between the previous
-        // occurrence and this one.
         const bool beforeOk = pos == from || !isWordByte(text.at(pos - 1));
         const bool afterOk = end >= text.size() || !isWordByte(text.at(end));
-        out.append(text.constData() + from, pos - from);
-        if (beforeOk && afterOk) {
-            out.append(openTag);
-            out.append(text.constData() + pos, words.size());
-            out.append(closeTag);
-        } else {
-            out.append(text.constData() + pos, words.size());
-        }
+        if (!found(pos, beforeOk && afterOk))
+            return;
         from = end;
-        if (maxSize >= 0 && out.size() + (text.size() - from) > maxSize)
-            return text;
-        pos = findFolded(text, needle, from);
     }
+}
+} // namespace
+
+QByteArray LinkOpenTag(const QByteArray &address)
+{
+    QByteArray openTag = QByteArrayLiteral("<a href=");
+    openTag.append(QuotePlaceholder).append(address).append(QuotePlaceholder).append('>');
+    return openTag;
+}
+
+qsizetype CountWordLinks(const QByteArray &text, const QByteArray &words, qsizetype most)
+{
+    qsizetype count = 0;
+    forEachOccurrence(text, words, [&](qsizetype, bool wholeWord) {
+        if (wholeWord)
+            ++count;
+        return count <= most;
+    });
+    return count;
+}
+
+QByteArray InsertWordLinks(const QByteArray &text, const QByteArray &address, const QByteArray &words)
+{
+    QByteArray out;
+    qsizetype from = 0; // end of the previous occurrence
+    const QByteArray openTag = LinkOpenTag(address);
+    static const QByteArray closeTag = QByteArrayLiteral("</a>");
+    forEachOccurrence(text, words, [&](qsizetype pos, bool wholeWord) {
+        if (out.isEmpty())
+            out.reserve(text.size() + 64);
+        out.append(text.constData() + from, pos - from);
+        if (wholeWord)
+            out.append(openTag);
+        out.append(text.constData() + pos, words.size());
+        if (wholeWord)
+            out.append(closeTag);
+        from = pos + words.size();
+        return true;
+    });
+    if (from == 0)
+        return text; // no occurrence
     out.append(text.constData() + from, text.size() - from);
     return out;
 }
@@ -210,6 +237,39 @@ QByteArray EscapeHtmlText(const QByteArray &text)
         return text;
     flush(n);
     return out;
+}
+
+qsizetype EscapedSize(const QByteArray &text)
+{
+    qsizetype size = text.size();
+    const char *t = text.constData();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        switch (t[i]) {
+        case ' ':
+            if (i + 1 < n && t[i + 1] == ' ') {
+                size += 10; // "&nbsp;&nbsp;" for two bytes
+                ++i;
+            }
+            break;
+        case '\r':
+            if (i + 1 < n && t[i + 1] == '\n') {
+                size += 8; // "&nbsp;<br>"
+                ++i;
+            }
+            break;
+        case '"':
+        case '%':
+        case '$':
+            size += 5;
+            break;
+        default:
+            if (static_cast<unsigned char>(t[i]) == 0xA3)
+                size += 5;
+            break;
+        }
+    }
+    return size;
 }
 
 QByteArray MaskNameText(const QByteArray &text)

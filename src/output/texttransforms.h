@@ -30,18 +30,24 @@ QByteArray foldCase(const QByteArray &text);
 QByteArray ReplaceInFile(const QByteArray &text, const QByteArray &find, const QByteArray &replacement);
 
 // Every whole-word occurrence of words (case ignored) wrapped in a link tag:
-// "<a href=" placeholder address placeholder ">" occurrence "</a>". An
-// occurrence stands as a whole word when the byte before it (taken only from
-// the text since the previous occurrence) and the byte after it are no word
-// bytes. Empty words give the text unchanged, and so does a result that
-// would be longer than `maxSize` bytes (when it is not negative).
-QByteArray InsertWordLinks(const QByteArray &text, const QByteArray &address, const QByteArray &words,
-                           qsizetype maxSize = -1);
+// LinkOpenTag(address), the occurrence, "</a>". An occurrence stands as a
+// whole word when the byte before it (taken only from the text since the
+// previous occurrence) and the byte after it are no word bytes. Empty words
+// give the text unchanged.
+QByteArray InsertWordLinks(const QByteArray &text, const QByteArray &address, const QByteArray &words);
+// "<a href=" placeholder address placeholder ">".
+QByteArray LinkOpenTag(const QByteArray &address);
+// How many occurrences InsertWordLinks would link, counted up to one more
+// than `most` (then it stops looking): nothing is built.
+qsizetype CountWordLinks(const QByteArray &text, const QByteArray &words, qsizetype most);
 
 // Makes a plain text show as typed in a page: two blanks, CR LF, double quote,
 // the quote placeholder (back to a real quote), the pound sign, "%" and "$".
 // "<", ">" and "&" pass unchanged so a text may carry HTML.
 QByteArray EscapeHtmlText(const QByteArray &text);
+
+// The size of EscapeHtmlText(text), nothing built.
+qsizetype EscapedSize(const QByteArray &text);
 
 // Makes a text usable as a form-field name: blanks and line feeds become "_",
 // and CR, ":", double quote, pound sign, "%", "$", ",", ".", ";", "(" and ")"

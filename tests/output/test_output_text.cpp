@@ -118,6 +118,107 @@ private Q_SLOTS:
         QVERIFY(linked.startsWith(InsertAllLinks(text, links.mid(0, 2)).left(100)));
     }
 
+    // One budget for a page's links: a record costs what its tags add to
+    // the page once escaped, and the earlier tags it reads again; it is
+    // weighed whole before anything is built, and one that does not fit is
+    // left out whole and named.
+    void linkBudget_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("linkFile");
+        QTest::addColumn<qsizetype>("budget");
+        QTest::addColumn<QByteArray>("linked");
+        QTest::addColumn<QList<qsizetype>>("leftOut");
+        // A tag to "shop.html" adds 24 bytes: "<a href=", the address in its
+        // two placeholders, ">" and "</a>".
+        const QByteArray shop = "shop\x01shop.html\x02";
+        const QByteArray open = "<a href=\x04shop.html\x04>";
+        const QByteArray both = open + "shop</a> and " + open + "shop</a>";
+        QTest::newRow("fits exactly") << QByteArray("shop and shop") << shop << qsizetype(48) << both
+                                      << QList<qsizetype>{};
+        // The second link, in the rest of the text, is the one that does not fit.
+        QTest::newRow("the tail decides") << QByteArray("shop and shop") << shop << qsizetype(47)
+                                          << QByteArray("shop and shop") << QList<qsizetype>{0};
+        QTest::newRow("no occurrence costs nothing") << QByteArray("tea") << shop << qsizetype(0) << QByteArray("tea")
+                                                     << QList<qsizetype>{};
+        // "%" in the address becomes "&#037;" in the page: 5 bytes more.
+        const QByteArray percent = "shop\x01" "50%.html\x02";
+        QTest::newRow("escaping counts") << QByteArray("shop") << percent << qsizetype(27) << QByteArray("shop")
+                                         << QList<qsizetype>{0};
+        QTest::newRow("escaping fits") << QByteArray("shop") << percent << qsizetype(28)
+                                       << QByteArray("<a href=\x04" "50%.html\x04>shop</a>") << QList<qsizetype>{};
+        // The second record reads the first one's tag again (24 bytes) and
+        // adds its own (23 bytes).
+        const QByteArray two = shop + "tea\x01tea.html\x02";
+        const QByteArray shopLinked = open + "shop</a> tea";
+        QTest::newRow("reading again counts") << QByteArray("shop tea") << two << qsizetype(24 + 24 + 22) << shopLinked
+                                              << QList<qsizetype>{1};
+        QTest::newRow("reading again fits") << QByteArray("shop tea") << two << qsizetype(24 + 24 + 23)
+                                            << open + "shop</a> <a href=\x04tea.html\x04>tea</a>" << QList<qsizetype>{};
+        // A record left out does not stop the ones after it.
+        const QByteArray three = "tea\x01" + QByteArray(100, 'x') + "\x02" + shop;
+        QTest::newRow("the next may fit") << QByteArray("tea shop") << three << qsizetype(24)
+                                          << "tea " + open + "shop</a>" << QList<qsizetype>{0};
+    }
+    void linkBudget()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, linkFile);
+        QFETCH(qsizetype, budget);
+        QFETCH(QByteArray, linked);
+        QFETCH(QList<qsizetype>, leftOut);
+        LinkBudget page(budget);
+        const QList<LinkRecord> links = ParseLinkRecords(linkFile);
+        QCOMPARE(InsertAllLinks(text, links, page, 6), linked);
+        QList<qsizetype> named;
+        for (const LeftOutLink &left : page.leftOut()) {
+            QCOMPARE(left.section, 6);
+            QCOMPARE(left.words, links[left.record].words);
+            named << left.record;
+        }
+        QCOMPARE(named, leftOut);
+        QVERIFY(page.left() >= 0);
+    }
+
+    // A crafted link file of 10,000 records whose addresses hold each
+    // other's words, on the three paragraphs of a section: the links stop
+    // at the page's budget, the work done stays near the budget whatever
+    // the number of records, and every record left out is named once.
+    void manyMultiplyingRecordsCostOnlyTheBudget()
+    {
+        const QByteArray address = QByteArray("a ").repeated(200);
+        QByteArray file;
+        for (int i = 0; i < 10000; ++i)
+            file += (i % 2 ? "a\x01" : "A\x01") + address + "\x02";
+        const QList<LinkRecord> links = ParseLinkRecords(file);
+        QCOMPARE(links.size(), 10000);
+        const QByteArray text = QByteArray("a ").repeated(50);
+        LinkBudget page;
+        qsizetype total = 0;
+        for (int paragraph = 1; paragraph <= 3; ++paragraph) {
+            const QByteArray linked = InsertAllLinks(text, links, page, 2);
+            total += EscapedSize(linked) - EscapedSize(text);
+            if (paragraph == 1)
+                QCOMPARE(linked.left(200), InsertWordLinks(InsertWordLinks(text, address, "A"), address, "a").left(200));
+        }
+        QVERIFY(total <= LinkedGrowthLimit);
+        QVERIFY2(page.bytesWorked() <= 3 * LinkedGrowthLimit, qPrintable(QString::number(page.bytesWorked())));
+        // Every record from the third on is named, in order, once however
+        // many paragraphs left it out; the first two, applied to the first
+        // paragraph, may find no room left in a later one.
+        QList<qsizetype> named, expected;
+        for (const LeftOutLink &left : page.leftOut()) {
+            QCOMPARE(left.section, 2);
+            QCOMPARE(left.words, links[left.record].words);
+            named << left.record;
+        }
+        named.removeOne(0);
+        named.removeOne(1);
+        for (qsizetype i = 2; i < links.size(); ++i)
+            expected << i;
+        QCOMPARE(named, expected);
+    }
+
     void linkRecords_data()
     {
         QTest::addColumn<QByteArray>("file");
@@ -164,6 +265,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, text);
         QFETCH(QByteArray, result);
         QCOMPARE(EscapeHtmlText(text), result);
+        QCOMPARE(EscapedSize(text), result.size());
     }
 
     void fieldNames_data()

@@ -225,12 +225,78 @@ private Q_SLOTS:
         const QString err = QString::fromLocal8Bit(run.err);
         QVERIFY2(err.contains(QStringLiteral("error: %1: Cannot write %2: ").arg(page, blocked)), run.err.constData());
         QVERIFY2(err.contains(QLatin1String("1 of 2 pages could not be written completely")), run.err.constData());
+        // Only the complete page is "written".
+        QVERIFY(!run.out.contains("written: " + page.toLatin1() + "\n"));
+        QVERIFY(run.out.contains("written: " + QByteArray(page == QLatin1String("Shop.html") ? "index.html" : "Shop.html")
+                                 + "\n"));
         QVERIFY(QFileInfo(blocked).isDir());
         for (const char *name : {"index.html", "Shop.html"})
             QVERIFY(QFileInfo(out.filePath(QLatin1String(name))).isFile());
         for (const char *name : {"logo.gif", "paper.gif", "cart.gif", "del.gif"})
             if (picture != QLatin1String(name))
                 QVERIFY2(QFileInfo(out.filePath("images/" + QLatin1String(name))).isFile(), name);
+    }
+
+    // A page whose file cannot be written (a folder stands in its place):
+    // the pictures it could not write are named too, its background picture
+    // among them (tried all the same), and the page is not "written".
+    void aFailedPageNamesItsPicturesToo()
+    {
+        QTemporaryDir out;
+        for (const char *name : {"index.html", "images/logo.gif", "images/paper.gif"})
+            QVERIFY(QDir().mkpath(out.filePath(QLatin1String(name))));
+        const ToolRun run = runTool({m_project, out.path()});
+        QCOMPARE(run.exitCode, 1);
+        const QString err = QString::fromLocal8Bit(run.err);
+        QVERIFY2(err.contains(QStringLiteral("error: Cannot write the page %1: ").arg(out.filePath("index.html"))),
+                 run.err.constData());
+        for (const char *picture : {"logo.gif", "paper.gif"})
+            QVERIFY2(err.contains(QStringLiteral("error: index.html: Cannot write %1: ")
+                                      .arg(out.filePath(QLatin1String("images/") + QLatin1String(picture)))),
+                     run.err.constData());
+        QVERIFY2(err.contains(QLatin1String("1 of 2 pages could not be written completely")), run.err.constData());
+        QVERIFY(!run.out.contains("written: index.html"));
+        QVERIFY(run.out.contains("written: Shop.html\n"));
+    }
+
+    // A crafted link file of thousands of records that multiply the text:
+    // the page is written within the links' budget and soon, the records
+    // left out are named once each, and the page is not "written".
+    void linksLeftOutAreNamed()
+    {
+        const QString siteFolder = m_dir.filePath("links");
+        QDir().mkpath(siteFolder);
+        QByteArray links = "shop\x01shop.html\x02";
+        for (int i = 0; i < 5000; ++i)
+            links += "a\x01" + QByteArray("a ").repeated(200) + "\x02";
+        addPage(siteFolder, "links.html", [&](SiteFixture &site) {
+            site.full(0);
+            site.designSection(0, QByteArray("a shop ").repeated(50));
+            site.writeWork(SectionFiles::linkFile(0), links);
+        });
+        const QString project = m_dir.filePath("links.qmp");
+        QString error;
+        QVERIFY2(WriteProjectFile(siteFolder, project, &error), qPrintable(error));
+        QTemporaryDir out;
+        const ToolRun run = runTool({project, out.path()});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(!run.out.contains("written:"));
+        QByteArray html;
+        QVERIFY(Files::readAll(out.filePath("links.html"), &html));
+        QCOMPARE(html, m_expected.value("links.html"));
+        QVERIFY(html.contains("href=\"shop.html\">shop<"));
+        QSet<QByteArray> named;
+        for (const QByteArray &line : run.err.split('\n')) {
+            if (!line.endsWith(": \"a\": link left out"))
+                continue;
+            QVERIFY2(line.startsWith("error: links.html, section 1, link "), line.constData());
+            QVERIFY2(!named.contains(line), line.constData());
+            named.insert(line);
+        }
+        QVERIFY2(named.size() >= 4990, run.err.left(2000).constData());
+        QVERIFY(named.contains("error: links.html, section 1, link 5001: \"a\": link left out"));
+        QVERIFY(run.err.contains(LeftOutLinksReason().toLatin1()));
+        QVERIFY(run.err.contains("1 of 1 pages could not be written completely"));
     }
 
     // A run killed while it copies a picture (the system stops it as the

@@ -8,6 +8,7 @@
 
 #include "model/files.h"
 #include "model/numbers.h"
+#include "support/filesizelimit.h"
 
 #include <QtTest>
 
@@ -537,6 +538,135 @@ private Q_SLOTS:
         QCOMPARE(copied, gif);
         QVERIFY(Files::readAll(out.path() + "/images/del.gif", &copied));
         QCOMPARE(copied, QByteArray("GIF89a del"));
+    }
+
+    // Text the working folder keeps for a section file that could not take
+    // it, the file never on disk: the page holds it, for every kind of
+    // section file the writer reads.
+    void keptTextOfAFileNeverWrittenIsInThePage_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("kept");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("paragraph") << "02.tmp" << QByteArray("Typed while the disk was full")
+                                   << QByteArray("Typed while the disk was full");
+        QTest::newRow("anchor") << "sid0.tmp" << QByteArray("welcome") << QByteArray("<a name=welcome></a>");
+        QTest::newRow("links") << "url0.tmp" << QByteArray("Welcome\x01" "start.html\x02")
+                               << QByteArray("<a href=\"start.html\">Welcome</a>");
+        QTest::newRow("picture link") << "img0.tmp" << QByteArray("big.html") << QByteArray("<a href=\"big.html\">");
+        QTest::newRow("alternate text") << "alt0.tmp" << QByteArray("Our logo") << QByteArray("Our logo");
+    }
+    void keptTextOfAFileNeverWrittenIsInThePage()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, kept);
+        QFETCH(QByteArray, written);
+        SiteFixture site;
+        site.full(0);
+        site.designSection(0, "Welcome");
+        site.page.slot(0).paragraph(2).visible = true;
+        site.page.slot(0).bar.caption = "logo.gif";
+        site.page.slot(0).image.left = 75;
+        site.writeImage("logo.gif", QByteArray("GIF89a\x10\0\x08\0", 10));
+        {
+            const FileSizeLimit full(4);
+            QVERIFY(!site.state.work.writeFile(file, kept, WorkFolder::OnFailure::Keep));
+        }
+        QVERIFY(!QFileInfo::exists(site.state.work.filePath(file)));
+        QCOMPARE(site.state.work.unwrittenFiles(), QStringList{file});
+        const QByteArray html = site.html();
+        QVERIFY(site.lastResult.written);
+        QVERIFY2(html.contains(written), html.constData());
+        QVERIFY(site.lastResult.messages.isEmpty());
+    }
+
+    // The cart pictures come from the work root: one missing there is not
+    // written (an empty one would pass for it) and is among the files the
+    // page lacks; the other is written.
+    void missingCartPictureIsNotWritten_data()
+    {
+        QTest::addColumn<bool>("outputRun");
+        QTest::newRow("preview") << false;
+        QTest::newRow("output run") << true;
+    }
+    void missingCartPictureIsNotWritten()
+    {
+        QFETCH(bool, outputRun);
+        SiteFixture site;
+        QTemporaryDir out;
+        site.state.outputFolder = out.path();
+        if (outputRun)
+            site.state.timerRequest = OutputRunning;
+        const QString source = site.state.work.workRoot() + "/cart.gif";
+        QVERIFY(QFile::remove(source));
+        site.full(0);
+        site.cartDisplay(0);
+        site.html();
+        QVERIFY(site.lastResult.written);
+        const QString target = out.path() + "/images/cart.gif";
+        QCOMPARE(site.lastResult.unwritten.size(), 1);
+        QCOMPARE(site.lastResult.unwritten[0].path, target);
+        QVERIFY2(site.lastResult.unwritten[0].error.startsWith("Cannot read " + source + ": "),
+                 qPrintable(site.lastResult.unwritten[0].error));
+        QCOMPARE(site.lastResult.messages.size(), outputRun ? 0 : 1);
+        QVERIFY(!QFileInfo::exists(target));
+        QByteArray del;
+        QVERIFY(Files::readAll(out.path() + "/images/del.gif", &del));
+        QCOMPARE(del, QByteArray("GIF89a del"));
+    }
+
+    // Link records the page has no room for: the page is written without
+    // them and they are named, once; outside an output run in one message,
+    // during one only in the result (the run names them at its end).
+    void linksLeftOutAreNamed_data()
+    {
+        QTest::addColumn<bool>("outputRun");
+        QTest::newRow("preview") << false;
+        QTest::newRow("output run") << true;
+    }
+    void linksLeftOutAreNamed()
+    {
+        QFETCH(bool, outputRun);
+        SiteFixture site;
+        if (outputRun)
+            site.state.timerRequest = OutputRunning;
+        QByteArray links = "shop\x01shop.html\x02";
+        for (int i = 0; i < 10; ++i)
+            links += "a\x01" + QByteArray("a ").repeated(4000) + "\x02";
+        for (int i = 0; i < 2; ++i) {
+            site.full(i);
+            site.designSection(i, QByteArray("a shop ").repeated(100));
+            site.writeWork(SectionFiles::linkFile(i), links);
+        }
+        site.full(2);
+        site.shopItem(2, "A1", "a shop", "1.00");
+        site.writeWork(SectionFiles::linkFile(2), links);
+        const QByteArray html = site.html();
+        QVERIFY(site.lastResult.written);
+        QVERIFY(html.contains("href=\"shop.html\">shop<"));
+        QVERIFY(html.size() < 2 * LinkedGrowthLimit);
+        const QList<LeftOutLink> &left = site.lastResult.leftOutLinks;
+        QVERIFY(!left.isEmpty());
+        QSet<QPair<int, qsizetype>> named;
+        for (const LeftOutLink &link : left) {
+            QVERIFY(link.record >= 1);
+            QCOMPARE(link.words, QByteArray("a"));
+            named.insert({link.section, link.record});
+        }
+        QCOMPARE(named.size(), left.size());
+        const QStringList names = LeftOutLinkNames("index.html", left);
+        QCOMPARE(names.first(), QStringLiteral("index.html, section %1, link %2: \"a\"")
+                                    .arg(left.first().section + 1)
+                                    .arg(left.first().record + 1));
+        if (outputRun) {
+            QVERIFY(site.lastResult.messages.isEmpty());
+        } else {
+            QCOMPARE(site.lastResult.messages.size(), 1);
+            const QString text = site.lastResult.messages[0].text;
+            QVERIFY2(text.startsWith(QStringLiteral("These links were left out of the page:\r\n") + names.first()),
+                     qPrintable(text));
+            QVERIFY(text.endsWith(LeftOutLinksReason()));
+        }
     }
 
     void missingLibraryIsReportedAndTheRestWritten()

@@ -1,3 +1,6 @@
+#include "../output/outputfixture.h"
+
+#include "model/filestesting.h"
 #include "model/programstate.h"
 #include "output/outputrun.h"
 
@@ -8,6 +11,8 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -27,6 +32,7 @@ public:
     int selected = 1;
     int failWriting = -1;  // page index whose writing fails
     QHash<int, QStringList> failingPictures; // pictures (in the images folder) a page cannot write
+    QHash<int, QStringList> linksLeftOut; // link records a page has no room for, as named
     int failLoading = -1;  // page index whose page switch fails
     bool failSaving = false;
     QList<int> badCodePages; // pages the writer notes for duplicate codes
@@ -81,7 +87,8 @@ public:
         }
         return true;
     }
-    bool writeShownPage(QString *writtenFile, QString *error, QStringList *unwrittenPictures) override
+    bool writeShownPage(QString *writtenFile, QString *error, QStringList *unwrittenPictures,
+                        QStringList *leftOutLinks) override
     {
         log << QStringLiteral("write %1").arg(shown);
         timerWhileWriting << m_state.timerRequest;
@@ -102,7 +109,10 @@ public:
             if (error->isEmpty())
                 *error = QStringLiteral("Cannot write %1: No space left on device").arg(path);
         }
-        if (!unwrittenPictures->isEmpty())
+        *leftOutLinks += linksLeftOut.value(shown);
+        if (!leftOutLinks->isEmpty() && error->isEmpty())
+            *error = LeftOutLinksReason();
+        if (!unwrittenPictures->isEmpty() || !leftOutLinks->isEmpty())
             return false;
         if (badCodePages.contains(shown)) {
             m_state.duplicateCodesFound = 1;
@@ -326,6 +336,40 @@ private Q_SLOTS:
         checkRestored(host);
     }
 
+    // Link records a page had no room for leave it incomplete: they are
+    // named once, in the closing message, after the pictures.
+    void linksLeftOutAreToldInTheClosingMessage()
+    {
+        FakeHost host(m_state);
+        host.folder = outFolder();
+        host.failingPictures[0] = QStringList{"a.jpg"};
+        host.linksLeftOut[2] = QStringList{"gamma.html, section 1, link 1: \"sale\"", "gamma.html, section 4, link 2: \"tea\""};
+        OutputRun run(m_state, host);
+        QCOMPARE(run.run(false), OutputRun::Outcome::Incomplete);
+        QCOMPARE(run.failedPages(), (QStringList{"alpha.html", "gamma.html"}));
+        QVERIFY(host.questions.isEmpty());
+        QCOMPARE(host.messages,
+                 QStringList{QStringLiteral("These pages could not be written completely to the folder ") + outFolder()
+                             + QStringLiteral(":\r\n\r\nalpha.html\r\ngamma.html\r\n\r\n"
+                                              "These pictures could not be written:\r\n\r\nimages/a.jpg\r\n\r\n"
+                                              "These links were left out:\r\n\r\n"
+                                              "gamma.html, section 1, link 1: \"sale\"\r\ngamma.html, section 4, link 2: \"tea\"\r\n\r\n"
+                                              "Cannot write ") + outFolder()
+                             + QStringLiteral("/images/a.jpg: No space left on device")});
+        checkRestored(host);
+
+        // Links alone: the reason is the links'.
+        FakeHost links(m_state);
+        links.folder = outFolder();
+        links.linksLeftOut[1] = QStringList{"beta.html, section 2, link 1: \"sale\""};
+        QCOMPARE(OutputRun(m_state, links).run(false), OutputRun::Outcome::Incomplete);
+        QCOMPARE(links.messages.size(), 1);
+        QVERIFY2(links.messages[0].endsWith(QStringLiteral("These links were left out:\r\n\r\n"
+                                                           "beta.html, section 2, link 1: \"sale\"\r\n\r\n")
+                                            + LeftOutLinksReason()),
+                 qPrintable(links.messages[0]));
+    }
+
     // A page switch that ends the run's state (as a dialog's unload once did)
     // sends the pages elsewhere: the run must not call that a created site.
     void pagesWrittenElsewhereAreNotASuccess()
@@ -520,6 +564,72 @@ private Q_SLOTS:
         QCOMPARE(host.shown, (QStringList{"1%", "Writing p1.html ....", "20%", "Writing p2.html ....", "40%",
                                           "Writing p3.html ....", "60%", "Writing p4.html ....", "80%",
                                           "Writing p5.html ....", "100%"}));
+    }
+
+    // Output of a site of hundreds of pictures, pages and pictures written
+    // by the page writer as the program's run does: each folder the run
+    // writes into is read once for what killed writers left there, not once
+    // for each file.
+    void eachFolderIsReadOnceForLeftovers()
+    {
+        static QHash<QString, int> reads; // by folder
+        reads.clear();
+        const Files::Testing::OpenListing real = Files::Testing::openListing;
+        Files::Testing::openListing = +[](int folder) {
+            char link[64];
+            std::snprintf(link, sizeof link, "/proc/self/fd/%d", folder);
+            ++reads[QFile::symLinkTarget(QString::fromLatin1(link))];
+            return ::fdopendir(folder);
+        };
+        const auto restore = qScopeGuard([real] { Files::Testing::openListing = real; });
+
+        struct WriterHost : FakeHost {
+            using FakeHost::FakeHost;
+            QString into;
+            std::vector<std::unique_ptr<SiteFixture>> sites;
+            bool writeShownPage(QString *writtenFile, QString *error, QStringList *unwrittenPictures,
+                                QStringList *leftOutLinks) override
+            {
+                SiteFixture &site = *sites[size_t(shown)];
+                site.state.outputFolder = into;
+                site.state.timerRequest = OutputRunning;
+                PageWriteResult result;
+                const bool ok = WritePageHtml(site.page, site.state, {}, &result);
+                *writtenFile = result.filePath;
+                *error = result.error;
+                for (const UnwrittenFile &file : result.unwritten)
+                    *unwrittenPictures << file.path;
+                *leftOutLinks = LeftOutLinkNames(site.state.loadedPageName, result.leftOutLinks);
+                return ok && result.unwritten.isEmpty();
+            }
+        } host(m_state);
+        host.folder = host.into = outFolder();
+        for (int page = 0; page < 3; ++page) {
+            auto site = std::make_unique<SiteFixture>();
+            site->state.loadedPageName = host.pages[page];
+            for (int i = 0; i < 100; ++i) {
+                site->full(i);
+                site->designSection(i, "Section " + QByteArray::number(i));
+                const QByteArray picture = "p" + QByteArray::number(page) + "s" + QByteArray::number(i) + ".gif";
+                site->page.slot(i).bar.caption = picture;
+                site->page.slot(i).image.left = 75;
+                site->writeImage(picture, "GIF89a\x10\0\x10\0");
+            }
+            site->page.slot(100).boxVisible = false;
+            if (page == 1)
+                site->cartDisplay(99);
+            host.sites.push_back(std::move(site));
+        }
+        host.backgrounds = {"back.gif", "", "back.gif"};
+        SiteFixture::writeTo(m_state.work.imagePath("back.gif"), "GIF89a back");
+        QCOMPARE(OutputRun(m_state, host).run(false), OutputRun::Outcome::Created);
+        // Three pages of 100 pictures, one with the cart pictures in place of
+        // one, and a background picture.
+        QCOMPARE(QDir(outFolder() + QStringLiteral("/images")).entryList(QDir::Files).size(), 302);
+        const QString folder = QFileInfo(outFolder()).canonicalFilePath();
+        QCOMPARE(reads.value(folder), 1);
+        QCOMPARE(reads.value(folder + QStringLiteral("/images")), 1);
+        QCOMPARE(reads.size(), 2);
     }
 
     void missingBackgroundPictureIsReported()

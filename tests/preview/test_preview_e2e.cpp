@@ -26,7 +26,8 @@ private:
             result = value;
             done = true;
         });
-        QTest::qWaitFor([&] { return done; }, 30000);
+        if (!QTest::qWaitFor([&] { return done; }, 30000))
+            qWarning("the script gave no result within 30 s");
         return result;
     }
 

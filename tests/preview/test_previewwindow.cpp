@@ -3,12 +3,14 @@
 #include "previewtestsession.h"
 
 #include "support/artefacts.h"
+#include "support/uidriver.h"
 
 #include "design/designwindow.h"
 #include "pageoptions/pageoptionsdialog.h"
 #include "progress/progressdisplay.h"
 #include "platform/programsettings.h"
 #include "model/files.h"
+#include "model/filestesting.h"
 #include "model/win1252.h"
 #include "output/outputrun.h"
 #include "output/pagewriter.h"
@@ -20,6 +22,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -417,6 +420,70 @@ private Q_SLOTS:
         s.trigger(QStringLiteral("previewmenu"));
         checkDesignView(s, QStringLiteral("home.html"));
         QCOMPARE(s.entry(QStringLiteral("previewmenu"))->text(), QStringLiteral("Preview"));
+    }
+
+    // A paragraph typed into while its file cannot take any of it (each
+    // write of it is lost at the sync): the working folder keeps the text for
+    // a file that was never on disk, and the preview's page holds it.
+    void previewHoldsTextKeptForAFileNeverWritten()
+    {
+        const QString project = m_home.path() + QStringLiteral("/kept.qmp");
+        {
+            QTemporaryDir scratch;
+            const WorkFolder work(scratch.path(), QStringLiteral("fixture.1000"));
+            QVERIFY(work.create() && work.createImagesFolder());
+            Page page;
+            page.settings.pageTitle = "News";
+            page.settings.pageWidth = "600";
+            SectionSlot &s = FixtureProject::section(page, 0);
+            FixtureProject::text(work, s, 0, 1, "Our news");
+            FixtureProject::text(work, s, 0, 2, ""); // shown, with no file
+            QVERIFY(FixtureProject::store(work, page, "news.html"));
+            QVERIFY(WriteProjectFile(work, project));
+        }
+        Session s(project);
+        s.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+        s.show(QStringLiteral("news.html"));
+        UiDriver::activate(s.window.get());
+        const WorkFolder &work = s.state().work;
+        const QString file = work.filePath(SectionFiles::paragraphFile(0, 2));
+        QVERIFY(!QFileInfo::exists(file));
+
+        // Files of up to 16 bytes (the paragraph as it is typed; the page
+        // store and the page are larger) are lost at the sync.
+        const Files::Testing::SystemCall realSync = Files::Testing::syncData;
+        Files::Testing::syncData = +[](int fd) {
+            struct stat info;
+            if (::fstat(fd, &info) == 0 && info.st_size <= 16) {
+                errno = EIO;
+                return -1;
+            }
+            return ::fdatasync(fd);
+        };
+        const auto restore = qScopeGuard([realSync] { Files::Testing::syncData = realSync; });
+        DesignWindow *design = s.window->designWindow();
+        const QRect r = design->paragraphRect(0, 2);
+        QVERIFY(!r.isEmpty());
+        QTest::mouseClick(design, Qt::LeftButton, {}, r.center());
+        UiDriver::settle();
+        auto *editor = qobject_cast<QPlainTextEdit *>(QApplication::focusWidget());
+        QVERIFY2(editor && editor->isVisible(), "no text editor opened");
+        QTest::keyClicks(editor, QStringLiteral("Fresh bread"));
+        s.window->runDeferredNow();
+        QCOMPARE(s.boxes.messages.size(), 1);
+        QVERIFY(!QFileInfo::exists(file));
+        QCOMPARE(work.readFile(SectionFiles::paragraphFile(0, 2)), QByteArray("Fresh bread"));
+
+        QSignalSpy loaded(s.preview, &PreviewController::pageLoaded);
+        s.clickView();
+        QVERIFY(!QFileInfo::exists(file));
+        const QByteArray html = readFile(work.filePath(QStringLiteral("news.html")));
+        QVERIFY2(html.contains("Our news") && html.contains("Fresh bread"), html.constData());
+        QVERIFY(loaded.wait(60000));
+        QCOMPARE(s.boxes.messages.size(), 1);
+        s.trigger(QStringLiteral("previewmenu"));
+        checkDesignView(s, QStringLiteral("news.html"));
     }
 
     // The preview stretches the design window over the main window: at the
@@ -891,6 +958,41 @@ private Q_SLOTS:
     // still fits on a 1200-pixel screen (with room for a title bar and a
     // panel): it names the first pages and pictures and how many more, and
     // its details name every one, the background pictures too.
+    // Link records a page has no room for (a crafted link file whose
+    // records multiply the text): the run writes the pages without them and
+    // names them once, in its closing message, with the pictures' reason
+    // left to the links'.
+    void linksLeftOutAreToldOnceARun()
+    {
+        const QString project = m_out.path() + QStringLiteral("/links.qmp");
+        QByteArray links = "sale\x01sale.html\x02";
+        for (int i = 0; i < 300; ++i)
+            links += "a\x01" + QByteArray("a ").repeated(200) + "\x02";
+        QVERIFY(writeSite(project, 2, [&](const WorkFolder &work, Page &page, int) {
+            SectionSlot &s = FixtureProject::section(page, 0);
+            FixtureProject::text(work, s, 0, 1, QByteArray("a sale ").repeated(40));
+            return FixtureProject::put(work.filePath(SectionFiles::linkFile(0)), links);
+        }));
+        Session s(project);
+        s.show(QStringLiteral("a.html"));
+        const QString folder = m_out.path() + QStringLiteral("/linksout");
+        s.preview->setFolderChooser([folder] { return std::optional<QString>(folder); });
+        s.trigger(QStringLiteral("outputmenu"));
+
+        QCOMPARE(s.boxes.messages.size(), 1);
+        const QString told = s.boxes.messages.first();
+        const QString expected = QStringLiteral("These pages could not be written completely to the folder ") + folder
+            + QStringLiteral(":\r\n\r\na.html\r\nb.html\r\n\r\nThese links were left out:\r\n\r\n"
+                             "a.html, section 1, link 4: \"a\"\r\na.html, section 1, link 5: \"a\"\r\n");
+        QVERIFY2(told.startsWith(expected), qPrintable(told.left(600)));
+        QVERIFY2(told.endsWith(QStringLiteral(" more\r\n\r\n") + LeftOutLinksReason()), qPrintable(told.right(300)));
+        for (const QString &question : s.boxes.questions)
+            QVERIFY(!question.contains(QLatin1String("has been created")));
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{"a.html", "b.html"}));
+        QVERIFY(readFile(folder + QStringLiteral("/a.html")).contains("href=\"sale.html\">sale<"));
+        checkDesignView(s, QStringLiteral("a.html"));
+    }
+
     void aLongClosingMessageFitsOnTheScreen()
     {
         const int pageCount = 20;

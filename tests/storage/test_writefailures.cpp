@@ -718,6 +718,106 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(folder + "/site.qmp.qmdir.part").isDir());
     }
 
+    // A new file takes its name whole at the commit; a file of that name
+    // made while it was written is replaced, as one there before would be.
+    // Nothing else is left in the folder.
+    void aFileMadeDuringTheWriteIsReplaced_data()
+    {
+        QTest::addColumn<bool>("unnamed");
+        QTest::addColumn<bool>("madeMeanwhile");
+        QTest::newRow("unnamed file, name free") << true << false;
+        QTest::newRow("unnamed file, made meanwhile") << true << true;
+        QTest::newRow("named file, made meanwhile") << false << true;
+    }
+    void aFileMadeDuringTheWriteIsReplaced()
+    {
+        QFETCH(bool, unnamed);
+        QFETCH(bool, madeMeanwhile);
+        const Files::Testing::OpenUnnamed real = Files::Testing::openUnnamed;
+        if (!unnamed)
+            Files::Testing::openUnnamed = +[](const char *, mode_t) {
+                errno = EOPNOTSUPP;
+                return -1;
+            };
+        const auto restore = qScopeGuard([real] { Files::Testing::openUnnamed = real; });
+        QTemporaryDir dir;
+        const QString target = dir.path() + "/page.html";
+        Files::Replacement out(target, Files::WriteOptions());
+        QVERIFY(out.write("the new page"));
+        QCOMPARE(QFileInfo::exists(target), false);
+        if (madeMeanwhile)
+            writeFile(target, "made meanwhile");
+        QVERIFY2(out.commit(), qPrintable(out.errorString()));
+        QCOMPARE(readFile(target), QByteArray("the new page"));
+        QCOMPARE(entries(dir.path()), QStringList{"page.html"});
+    }
+
+    // Many files written into one folder while a ScanEachFolderOnce is alive
+    // (an output run): the folder is read once for leftovers, by the first
+    // write, and each write still removes exactly the leftovers of its own
+    // target from what that read found, as a write outside one does after
+    // reading the folder itself. A leftover of a file not written stays, and
+    // so do the look-alikes.
+    void leftoversAreLookedForOncePerFolder()
+    {
+        static QHash<QString, int> reads; // by folder
+        reads.clear();
+        const Files::Testing::OpenListing real = Files::Testing::openListing;
+        Files::Testing::openListing = +[](int folder) {
+            char link[64];
+            std::snprintf(link, sizeof link, "/proc/self/fd/%d", folder);
+            ++reads[QFile::symLinkTarget(QString::fromLatin1(link))];
+            return ::fdopendir(folder);
+        };
+        const auto restore = qScopeGuard([real] { Files::Testing::openListing = real; });
+
+        QTemporaryDir dir;
+        const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+        const QString other = folder + "/sub";
+        QVERIFY(QDir().mkpath(other));
+        const QByteArray users = "the user's";
+        const QStringList leftovers = {"p0.html.qmabc.part", "p1.html.qm1.part", "p1.html.qmzz9.part",
+                                       "p5.html.qm7q.part"};
+        const QStringList lookAlikes = {"p0.html.qmABC.part", "p0.html.qm.part", "xp0.html.qmabc.part.bak"};
+        for (const QString &name : leftovers + lookAlikes)
+            writeFile(folder + "/" + name, users);
+        writeFile(other + "/p0.html.qmold.part", users);
+
+        QStringList written;
+        {
+            const Files::ScanEachFolderOnce scans;
+            for (int i = 0; i < 5; ++i) {
+                const QString name = QStringLiteral("p%1.html").arg(i);
+                QVERIFY(Files::writeAtomic(folder + "/" + name, "page " + QByteArray::number(i), nullptr,
+                                           Files::WriteOptions()));
+                written << name;
+            }
+            QVERIFY(Files::writeAtomic(other + "/p0.html", "other", nullptr, Files::WriteOptions()));
+            QVERIFY(Files::writeAtomic(other + "/p1.html", "other", nullptr, Files::WriteOptions()));
+        }
+        QCOMPARE(reads.value(folder), 1);
+        QCOMPARE(reads.value(other), 1);
+        QCOMPARE(reads.size(), 2);
+        QStringList left = lookAlikes + written + QStringList{"p5.html.qm7q.part", "sub"};
+        left.sort();
+        QCOMPARE(entries(folder), left);
+        QCOMPARE(entries(other), (QStringList{"p0.html", "p1.html"}));
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(readFile(folder + QStringLiteral("/p%1.html").arg(i)), "page " + QByteArray::number(i));
+
+        // Outside one, each write reads its folder again.
+        reads.clear();
+        writeFile(folder + "/p5.html.qmnew.part", users);
+        for (const QString &name : written)
+            QVERIFY(Files::writeAtomic(folder + "/" + name, "again", nullptr, Files::WriteOptions()));
+        QCOMPARE(reads.value(folder), int(written.size()));
+        QVERIFY(Files::writeAtomic(folder + "/p5.html", "five", nullptr, Files::WriteOptions()));
+        QVERIFY(!QFileInfo::exists(folder + "/p5.html.qm7q.part"));
+        QVERIFY(!QFileInfo::exists(folder + "/p5.html.qmnew.part"));
+        for (const QString &name : lookAlikes)
+            QCOMPARE(readFile(folder + "/" + name), users);
+    }
+
     // A file the user chose, reached through a link of theirs (a project
     // file kept elsewhere): saving writes the file the link points to and
     // keeps the link, and keeps the file's permissions.

@@ -2,6 +2,7 @@
 
 #include "design/pageswitch.h"
 #include "design/qttextmeasurer.h"
+#include "model/files.h"
 #include "model/sectionfiles.h"
 #include "output/outputimages.h"
 #include "output/pagewriter.h"
@@ -59,9 +60,10 @@ struct PageJob
         options.pageType = pageType;
         state.duplicateCodesFound = 0;
         written = WritePageHtml(page, state, options, &result);
-        // The run copies each page's background picture.
+        // The run copies each page's background picture, whatever became of
+        // the page file, once the writer went through the page.
         QString error;
-        if (written && !page.settings.backgroundImage.isEmpty()
+        if (!result.filePath.isEmpty() && !page.settings.backgroundImage.isEmpty()
             && !OutputImages::copyImage(state.work, page.settings.backgroundImage, state.outputFolder, &error, &files))
             backgroundError = error;
     }
@@ -241,23 +243,28 @@ int output(const QStringList &arguments)
         jobs[i].state = state;
     }
     fontsReady.join();
-    loadAndWrite(jobs, stores, options);
+    {
+        // Thousands of pictures go into one folder: it is read once for what
+        // killed writers left there, not once for each picture.
+        const Files::ScanEachFolderOnce scans;
+        loadAndWrite(jobs, stores, options);
+    }
 
     // Every file the run meant to write and could not is told with its
     // reason: the page, the section and cart pictures (which the writer
-    // leaves to the run to tell) and the background picture.
+    // leaves to the run to tell) and the background picture, those of a page
+    // whose file could not be written too. Only a page written whole with
+    // every picture it needs is "written".
     int failed = 0;
+    bool linksLeftOut = false;
     for (const PageJob &job : jobs) {
         for (const QString &w : job.warnings)
             printError(QStringLiteral("warning: %1: %2").arg(job.name, w));
-        if (!job.written) {
+        bool complete = job.written;
+        if (!job.written)
             printError(QStringLiteral("error: %1").arg(job.result.error));
-            ++failed;
-            continue;
-        }
         for (const OutputMessage &m : job.result.messages)
             printError(QStringLiteral("%1: %2%3").arg(job.name, m.title.isEmpty() ? QString() : m.title + QLatin1String(": "), m.text));
-        bool complete = true;
         for (const UnwrittenFile &file : job.result.unwritten) {
             printError(QStringLiteral("error: %1: %2").arg(job.name, file.error));
             complete = false;
@@ -266,12 +273,20 @@ int output(const QStringList &arguments)
             printError(QStringLiteral("error: %1: %2").arg(job.name, job.backgroundError));
             complete = false;
         }
-        if (job.result.badItemCode)
+        for (const QString &link : LeftOutLinkNames(job.pageName, job.result.leftOutLinks)) {
+            printError(QStringLiteral("error: %1: link left out").arg(link));
+            complete = false;
+            linksLeftOut = true;
+        }
+        if (job.written && job.result.badItemCode)
             printOut(DuplicateCodeWarning(job.pageName).replace("\r\n", "\n") + '\n');
-        printOut("written: " + job.pageName + '\n');
-        if (!complete)
+        if (complete)
+            printOut("written: " + job.pageName + '\n');
+        else
             ++failed;
     }
+    if (linksLeftOut)
+        printError(LeftOutLinksReason());
     if (failed > 0)
         return fail(QStringLiteral("%1 of %2 pages could not be written completely").arg(failed).arg(names.size()));
     return 0;
