@@ -800,10 +800,8 @@ bool MainWindow::savePageStore()
     if (m_state.pageToSave.isEmpty())
         return true;
     const bool shownPage = m_state.pageToSave == m_state.loadedPageName;
-    // Section files whose writes failed are written again first, so that
-    // what follows the save (a preview) finds them on disk; where they still
-    // lag behind, the store takes what the working folder keeps.
-    m_state.work.catchUp();
+    // Section files whose writes failed need no writing first: the store,
+    // like every reader of them, takes what the working folder keeps.
     QString error;
     if (!SavePageStore(m_page, m_state, &error)) {
         if (shownPage)

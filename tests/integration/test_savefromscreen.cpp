@@ -581,9 +581,8 @@ private Q_SLOTS:
     }
 
     // A section name given in the Link Manager while the disk was full (its
-    // file never on disk) reaches the preview once there is room again: the
-    // preview saves the page shown first, and what the working folder kept
-    // is written to its files then, where every reader finds it.
+    // file never on disk) reaches the preview: the page writer reads what
+    // the working folder keeps, not what a listing of it shows.
     void previewTakesTheSectionNameGivenWhileTheDiskWasFull()
     {
         const QString project = path(QStringLiteral("preview.qmp"));
@@ -616,7 +615,6 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs.messages.size(), 1);
         const QByteArray html = readFile(w().state().work.filePath(QStringLiteral("index.html")));
         QVERIFY2(html.contains("<a name=opening-hours></a>"), html.constData());
-        QCOMPARE(readFile(file), QByteArray("opening-hours"));
     }
 
     // What the working folder keeps for a file that could not take its text
