@@ -204,19 +204,6 @@ bool writePictureProject(const QString &workRoot, const QString &project, QRando
     return WriteProjectFile(work, project);
 }
 
-double timedProcess(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer t;
-    t.start();
-    process.start(program, arguments);
-    if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return -1;
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -308,7 +295,7 @@ int main(int argc, char **argv)
         if (k > 0)
             QDir(toolSite).removeRecursively();
         toolSite = root.filePath(QStringLiteral("pictures%1").arg(k));
-        tools.push_back(timedProcess(tool, {QStringLiteral("output"), project, toolSite}));
+        tools.push_back(Bench::timedProcess(tool, {QStringLiteral("output"), project, toolSite}));
         const QString copy = root.filePath(QStringLiteral("picturescopy%1").arg(k));
         siteFiles = 0;
         QElapsedTimer t;

@@ -237,20 +237,6 @@ double median(std::vector<double> times)
     return times[times.size() / 2];
 }
 
-// A process run to its end; its wall time in ms, or -1 when it failed.
-double timedProcess(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer t;
-    t.start();
-    process.start(program, arguments);
-    if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return -1;
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
 void line(const char *name, double ms, const char *note)
 {
     std::printf("%-48s %9.2f ms   %s\n", name, ms, note);
@@ -376,7 +362,7 @@ int main(int argc, char **argv)
         outputs.push_back(double(t.nsecsElapsed()) / 1e6);
         if (hugoReady) {
             const QString hugoOut = sites + QStringLiteral("/hugo%1").arg(run++);
-            const double ms = timedProcess(hugo, {QStringLiteral("--quiet"), QStringLiteral("--source"), hugoSite,
+            const double ms = Bench::timedProcess(hugo, {QStringLiteral("--quiet"), QStringLiteral("--source"), hugoSite,
                                                   QStringLiteral("--destination"), hugoOut});
             hugoReady = ms >= 0;
             hugos.push_back(ms);
@@ -398,7 +384,7 @@ int main(int argc, char **argv)
         if (k > 0)
             discard(toolSite);
         toolSite = sites + QStringLiteral("/tool%1").arg(run++);
-        tools.push_back(timedProcess(tool, {QStringLiteral("output"), project, toolSite}));
+        tools.push_back(Bench::timedProcess(tool, {QStringLiteral("output"), project, toolSite}));
         siteFiles = 0;
         const QString copy = sites + QStringLiteral("/copy%1").arg(run++);
         QElapsedTimer t;

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QStringList>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -29,6 +31,20 @@ inline double medianMs(int runs, const std::function<void()> &work)
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// A process run to its end; its wall time in ms, or -1 when it failed.
+inline double timedProcess(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    process.start(program, arguments);
+    if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return -1;
+    return double(t.nsecsElapsed()) / 1e6;
 }
 
 // Prints "name: X ms (floor Y ms, ratio R, target <= T)" and returns whether the

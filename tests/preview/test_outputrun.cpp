@@ -1,6 +1,7 @@
 #include "../output/outputfixture.h"
 
 #include "model/filestesting.h"
+#include "support/folderreads.h"
 #include "model/programstate.h"
 #include "output/outputrun.h"
 
@@ -572,16 +573,7 @@ private Q_SLOTS:
     // for each file.
     void eachFolderIsReadOnceForLeftovers()
     {
-        static QHash<QString, int> reads; // by folder
-        reads.clear();
-        const Files::Testing::OpenListing real = Files::Testing::openListing;
-        Files::Testing::openListing = +[](int folder) {
-            char link[64];
-            std::snprintf(link, sizeof link, "/proc/self/fd/%d", folder);
-            ++reads[QFile::symLinkTarget(QString::fromLatin1(link))];
-            return ::fdopendir(folder);
-        };
-        const auto restore = qScopeGuard([real] { Files::Testing::openListing = real; });
+        const FolderReads reads;
 
         struct WriterHost : FakeHost {
             using FakeHost::FakeHost;
@@ -627,9 +619,9 @@ private Q_SLOTS:
         // one, and a background picture.
         QCOMPARE(QDir(outFolder() + QStringLiteral("/images")).entryList(QDir::Files).size(), 302);
         const QString folder = QFileInfo(outFolder()).canonicalFilePath();
-        QCOMPARE(reads.value(folder), 1);
-        QCOMPARE(reads.value(folder + QStringLiteral("/images")), 1);
-        QCOMPARE(reads.size(), 2);
+        QCOMPARE(reads.of(folder), 1);
+        QCOMPARE(reads.of(folder + QStringLiteral("/images")), 1);
+        QCOMPARE(reads.folders(), 2);
     }
 
     void missingBackgroundPictureIsReported()

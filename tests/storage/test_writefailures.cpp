@@ -10,6 +10,7 @@
 
 #include "model/files.h"
 #include "model/filestesting.h"
+#include "support/folderreads.h"
 #include "storage/pagestoreloader.h"
 #include "storage/pagestorewriter.h"
 #include "storage/pagetemplate.h"
@@ -760,16 +761,7 @@ private Q_SLOTS:
     // so do the look-alikes.
     void leftoversAreLookedForOncePerFolder()
     {
-        static QHash<QString, int> reads; // by folder
-        reads.clear();
-        const Files::Testing::OpenListing real = Files::Testing::openListing;
-        Files::Testing::openListing = +[](int folder) {
-            char link[64];
-            std::snprintf(link, sizeof link, "/proc/self/fd/%d", folder);
-            ++reads[QFile::symLinkTarget(QString::fromLatin1(link))];
-            return ::fdopendir(folder);
-        };
-        const auto restore = qScopeGuard([real] { Files::Testing::openListing = real; });
+        FolderReads reads;
 
         QTemporaryDir dir;
         const QString folder = QFileInfo(dir.path()).canonicalFilePath();
@@ -795,9 +787,9 @@ private Q_SLOTS:
             QVERIFY(Files::writeAtomic(other + "/p0.html", "other", nullptr, Files::WriteOptions()));
             QVERIFY(Files::writeAtomic(other + "/p1.html", "other", nullptr, Files::WriteOptions()));
         }
-        QCOMPARE(reads.value(folder), 1);
-        QCOMPARE(reads.value(other), 1);
-        QCOMPARE(reads.size(), 2);
+        QCOMPARE(reads.of(folder), 1);
+        QCOMPARE(reads.of(other), 1);
+        QCOMPARE(reads.folders(), 2);
         QStringList left = lookAlikes + written + QStringList{"p5.html.qm7q.part", "sub"};
         left.sort();
         QCOMPARE(entries(folder), left);
@@ -810,7 +802,7 @@ private Q_SLOTS:
         writeFile(folder + "/p5.html.qmnew.part", users);
         for (const QString &name : written)
             QVERIFY(Files::writeAtomic(folder + "/" + name, "again", nullptr, Files::WriteOptions()));
-        QCOMPARE(reads.value(folder), int(written.size()));
+        QCOMPARE(reads.of(folder), int(written.size()));
         QVERIFY(Files::writeAtomic(folder + "/p5.html", "five", nullptr, Files::WriteOptions()));
         QVERIFY(!QFileInfo::exists(folder + "/p5.html.qm7q.part"));
         QVERIFY(!QFileInfo::exists(folder + "/p5.html.qmnew.part"));
