@@ -66,8 +66,9 @@ Q_DECLARE_FLAGS(WriteOptions, WriteOption)
 // folder. At commit() a file that did not exist is given the target's name
 // directly, in one step that fails if a file of that name was made
 // meanwhile (which is then replaced as any other); any other is linked in as
-// "<name>.qm<random>.part" and at once renamed over the target. Where the file system makes no unnamed files it is written under
-// that name (made with O_EXCL and O_NOFOLLOW) from the start.
+// "<name>.qm<random>.part" and at once renamed over the target. Where the
+// file system makes no unnamed files it is written under that name (made
+// with O_EXCL and O_NOFOLLOW) from the start.
 // A writer holds a lock (flock) on its new file while it has that name,
 // so a file of that pattern nobody holds is a leftover of a writer that was
 // killed: each Replacement removes those of its own target (regular files of
