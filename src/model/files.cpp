@@ -253,7 +253,8 @@ Leftovers readLeftovers(const QByteArray &folderPath, const QByteArray &onlyFor)
     return found;
 }
 
-void removeLeftovers(const QByteArray &folderPath, const QList<QByteArray> &names)
+// Removes those of `names` that are leftovers (see removeLeftover).
+void removeEachLeftover(const QByteArray &folderPath, const QList<QByteArray> &names)
 {
     if (names.isEmpty())
         return;
@@ -303,7 +304,7 @@ void removeLeftovers(const QByteArray &target)
         }
     }
     if (!folder) {
-        removeLeftovers(folderPath, readLeftovers(folderPath, targetName).value(targetName));
+        removeEachLeftover(folderPath, readLeftovers(folderPath, targetName).value(targetName));
         return;
     }
     std::call_once(folder->read, [&] { folder->byTarget = readLeftovers(folderPath, QByteArray()); });
@@ -312,7 +313,7 @@ void removeLeftovers(const QByteArray &target)
         const std::lock_guard guard(folder->lock);
         names = folder->byTarget.take(targetName);
     }
-    removeLeftovers(folderPath, names);
+    removeEachLeftover(folderPath, names);
 }
 
 // Whether an unnamed file can be given a name: through /proc/self/fd.

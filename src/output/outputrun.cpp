@@ -6,6 +6,7 @@
 #include "model/win1252.h"
 #include "output/outputfolders.h"
 #include "output/outputimages.h"
+#include "output/pagewriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -139,29 +140,17 @@ QStringList picturesInFolder(const QString &folder, const QStringList &pictures)
     return names;
 }
 
-// The names of a list one per line, each after a line break: at most
-// `shown` of them, then how many more there are.
-QString listed(const QStringList &names, qsizetype shown, const QString &lineBreak)
-{
-    QString text;
-    for (qsizetype i = 0; i < names.size() && i < shown; ++i)
-        text += lineBreak + names[i];
-    if (names.size() > shown)
-        text += lineBreak + QStringLiteral("and %1 more").arg(names.size() - shown);
-    return text;
-}
-
 QString failureText(const QString &folder, const QStringList &pages, const QStringList &pictures,
                     const QStringList &links, qsizetype shown, const QString &lineBreak)
 {
     QString text = QStringLiteral("These pages could not be written completely to the folder ") + folder
-        + QLatin1Char(':') + lineBreak + listed(pages, shown, lineBreak);
+        + QLatin1Char(':') + lineBreak + ListedNames(pages, shown, lineBreak);
     if (!pictures.isEmpty())
         text += lineBreak + lineBreak + QStringLiteral("These pictures could not be written:") + lineBreak
-            + listed(picturesInFolder(folder, pictures), shown, lineBreak);
+            + ListedNames(picturesInFolder(folder, pictures), shown, lineBreak);
     if (!links.isEmpty())
         text += lineBreak + lineBreak + QStringLiteral("These links were left out:") + lineBreak
-            + listed(links, shown, lineBreak);
+            + ListedNames(links, shown, lineBreak);
     return text;
 }
 

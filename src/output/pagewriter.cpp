@@ -206,10 +206,8 @@ QByteArray PageHtml(const Page &page, ProgramState &state, const PageWriteOption
     r->leftOutLinks = ctx.linkBudget.leftOut();
     // An output run names them once, at its end.
     if (!r->leftOutLinks.isEmpty() && !ctx.outputRun)
-        ctx.report(QStringLiteral("These links were left out of the page:\r\n")
-                   + LeftOutLinkNames(state.loadedPageName, r->leftOutLinks).mid(0, 8).join(QStringLiteral("\r\n"))
-                   + (r->leftOutLinks.size() > 8 ? QStringLiteral("\r\nand %1 more").arg(r->leftOutLinks.size() - 8)
-                                                   : QString())
+        ctx.report(QStringLiteral("These links were left out of the page:")
+                   + ListedNames(LeftOutLinkNames(state.loadedPageName, r->leftOutLinks), 8, QStringLiteral("\r\n"))
                    + QStringLiteral("\r\n\r\n") + LeftOutLinksReason());
     r->messages = ctx.messages;
     r->unwritten = ctx.unwritten;
@@ -275,6 +273,16 @@ QStringList LeftOutLinkNames(const QByteArray &pageName, const QList<LeftOutLink
 QString LeftOutLinksReason()
 {
     return QStringLiteral("The links of a page may add at most %1 MiB to it.").arg(LinkedGrowthLimit / (1024 * 1024));
+}
+
+QString ListedNames(const QStringList &names, qsizetype shown, const QString &lineBreak)
+{
+    QString text;
+    for (qsizetype i = 0; i < names.size() && i < shown; ++i)
+        text += lineBreak + names[i];
+    if (names.size() > shown)
+        text += lineBreak + QStringLiteral("and %1 more").arg(names.size() - shown);
+    return text;
 }
 
 QByteArray DuplicateCodeWarning(const QByteArray &pageName)

@@ -51,6 +51,9 @@ struct PageWriteResult
 QStringList LeftOutLinkNames(const QByteArray &pageName, const QList<LeftOutLink> &links);
 // Why links were left out, as the messages end it.
 QString LeftOutLinksReason();
+// Names one per line, each after `lineBreak`: the first `shown` of them,
+// then how many more there are ("and 12 more"), so a long list fits a box.
+QString ListedNames(const QStringList &names, qsizetype shown, const QString &lineBreak);
 
 // Writes the page shown (page, with the name state.loadedPageName) as one HTML
 // file named after it in state.outputFolder: the order-form opener, the cart
