@@ -285,31 +285,13 @@ int main(int argc, char **argv)
         std::printf("the site of pictures could not be made\n");
         return 1;
     }
-    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/qmtool");
-    std::vector<double> tools;
-    std::vector<double> copies;
-    QString toolSite;
-    int siteFiles = 0;
-    qint64 siteBytes = 0;
-    for (int k = 0; k < 5; ++k) {
-        if (k > 0)
-            QDir(toolSite).removeRecursively();
-        toolSite = root.filePath(QStringLiteral("pictures%1").arg(k));
-        tools.push_back(Bench::timedProcess(tool, {QStringLiteral("output"), project, toolSite}));
-        const QString copy = root.filePath(QStringLiteral("picturescopy%1").arg(k));
-        siteFiles = 0;
-        QElapsedTimer t;
-        t.start();
-        siteBytes = Bench::copyTree(toolSite, copy, &siteFiles);
-        copies.push_back(double(t.nsecsElapsed()) / 1e6);
-        QDir(copy).removeRecursively();
-    }
-    const bool toolFailed = std::any_of(tools.begin(), tools.end(), [](double ms) { return ms < 0; });
-    std::sort(tools.begin(), tools.end());
-    std::sort(copies.begin(), copies.end());
-    Bench::report("qmtool output of 8000 pictures, 80 pages", tools[tools.size() / 2], copies[copies.size() / 2], 3.0);
-    std::printf("(floor: a plain copy of the %d files, %.1f MB, the tool wrote: %.2f ms)\n", siteFiles,
-                double(siteBytes) / (1024.0 * 1024.0), copies[copies.size() / 2]);
+    int folders = 0;
+    const Bench::ToolOutput site = Bench::timeToolOutput(
+        project, [&] { return root.filePath(QStringLiteral("pictures%1").arg(folders++)); },
+        [](const QString &folder) { QDir(folder).removeRecursively(); });
+    Bench::report("qmtool output of 8000 pictures, 80 pages", site.toolMs, site.copyMs, 3.0);
+    std::printf("(floor: a plain copy of the %d files, %.1f MB, the tool wrote: %.2f ms)\n", site.files,
+                double(site.bytes) / (1024.0 * 1024.0), site.copyMs);
     if (argc > 1) {
         QDir().mkpath(QString::fromLocal8Bit(argv[1]));
         QFile::remove(QString::fromLocal8Bit(argv[1]) + QStringLiteral("/pictures.qmp"));
@@ -320,8 +302,8 @@ int main(int argc, char **argv)
         std::printf("a page could not be written\n");
         return 1;
     }
-    if (toolFailed || siteFiles != PicturePages * (SectionCount + 1)) {
-        std::printf("qmtool output did not write the site of pictures (%d files)\n", siteFiles);
+    if (site.failed || site.files != PicturePages * (SectionCount + 1)) {
+        std::printf("qmtool output did not write the site of pictures (%d files)\n", site.files);
         return 1;
     }
     return 0;

@@ -231,12 +231,6 @@ public:
     QString saveFile(QWidget *, const FileDialogRequest &) override { return QString(); }
 };
 
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 void line(const char *name, double ms, const char *note)
 {
     std::printf("%-48s %9.2f ms   %s\n", name, ms, note);
@@ -327,7 +321,7 @@ int main(int argc, char **argv)
         window->repaint();
         switches.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    const double switchMs = median(switches);
+    const double switchMs = Bench::median(switches);
     if (window->state().loadedPageName != FileNames::toBytes(pageName(1 + 20 % (PageCount - 1)))) {
         std::printf("the page switch did not show the page\n");
         return 1;
@@ -369,35 +363,19 @@ int main(int argc, char **argv)
             discard(hugoOut);
         }
     }
-    const double outputMs = median(outputs);
-    const double hugoMs = hugoReady ? median(hugos) : -1;
+    const double outputMs = Bench::median(outputs);
+    const double hugoMs = hugoReady ? Bench::median(hugos) : -1;
     const int programPages = int(QDir(programSite).entryList(QDir::Files).size());
     const bool programWarned = !dialogs.messages.isEmpty();
 
-    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/qmtool");
-    std::vector<double> tools;
-    std::vector<double> copies;
-    QString toolSite;
-    qint64 siteBytes = 0;
-    int siteFiles = 0;
-    for (int k = 0; k < 5; ++k) {
-        if (k > 0)
-            discard(toolSite);
-        toolSite = sites + QStringLiteral("/tool%1").arg(run++);
-        tools.push_back(Bench::timedProcess(tool, {QStringLiteral("output"), project, toolSite}));
-        siteFiles = 0;
-        const QString copy = sites + QStringLiteral("/copy%1").arg(run++);
-        QElapsedTimer t;
-        t.start();
-        siteBytes = Bench::copyTree(toolSite, copy, &siteFiles);
-        copies.push_back(double(t.nsecsElapsed()) / 1e6);
-        discard(copy);
-    }
-    const double toolMs = median(tools);
-    const double copyMs = median(copies);
+    const Bench::ToolOutput toolRun = Bench::timeToolOutput(
+        project, [&] { return sites + QStringLiteral("/tool%1").arg(run++); }, discard);
+    const QString &toolSite = toolRun.site;
+    const double toolMs = toolRun.toolMs;
+    const double copyMs = toolRun.copyMs;
 
     const double frameMs = 1000.0 / 60.0;
-    std::printf("(written site: %d files, %.1f MB)\n", siteFiles, double(siteBytes) / (1024.0 * 1024.0));
+    std::printf("(written site: %d files, %.1f MB)\n", toolRun.files, double(toolRun.bytes) / (1024.0 * 1024.0));
     Bench::report("page switch of a 100-section page, painted", switchMs, frameMs, 1.0);
     if (hugoMs > 0) {
         Bench::report("Output Website in the program, 50 pages", outputMs, hugoMs, 1.0);
@@ -427,7 +405,7 @@ int main(int argc, char **argv)
             std::printf("  %s\n", qPrintable(m));
         ok = false;
     }
-    if (std::any_of(tools.begin(), tools.end(), [](double ms) { return ms < 0; })) {
+    if (toolRun.failed) {
         std::printf("qmtool output failed\n");
         ok = false;
     }

@@ -4,6 +4,7 @@
 // reports the median wall time, beside a floor measured in the same run.
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -99,6 +100,51 @@ inline qint64 copyTree(const QString &from, const QString &to, int *files = null
         }
     }
     return bytes;
+}
+
+inline double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// qmtool output of a project, each run a whole process, beside a plain copy
+// of the site it wrote, taken in turns `rounds` times. Every folder is named
+// by `newFolder`; each site is thrown away by `discard` once timed (but the
+// last one the tool wrote), so the disk never has to catch up with earlier
+// rounds.
+struct ToolOutput
+{
+    double toolMs = 0, copyMs = 0; // medians
+    bool failed = false;           // a run of the tool failed
+    QString site;                  // the last site the tool wrote
+    int files = 0;                 // its files
+    qint64 bytes = 0;              // and their bytes
+};
+inline ToolOutput timeToolOutput(const QString &project, const std::function<QString()> &newFolder,
+                                 const std::function<void(const QString &)> &discard, int rounds = 5)
+{
+    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/qmtool");
+    ToolOutput r;
+    std::vector<double> tools, copies;
+    for (int k = 0; k < rounds; ++k) {
+        if (k > 0)
+            discard(r.site);
+        r.site = newFolder();
+        const double ms = timedProcess(tool, {QStringLiteral("output"), project, r.site});
+        r.failed = r.failed || ms < 0;
+        tools.push_back(ms);
+        const QString copy = newFolder();
+        r.files = 0;
+        QElapsedTimer t;
+        t.start();
+        r.bytes = copyTree(r.site, copy, &r.files);
+        copies.push_back(double(t.nsecsElapsed()) / 1e6);
+        discard(copy);
+    }
+    r.toolMs = median(tools);
+    r.copyMs = median(copies);
+    return r;
 }
 
 } // namespace Bench
