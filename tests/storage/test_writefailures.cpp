@@ -313,6 +313,27 @@ Outcome runCase(const Case &c, Fixture &f, const Limits &limits)
     return {WEXITSTATUS(status) == 0, QString::fromUtf8(message)};
 }
 
+// While alive and `on`, the file system makes no unnamed files: every
+// replacement is written under its temporary name from the start.
+class WithoutUnnamedFiles
+{
+public:
+    explicit WithoutUnnamedFiles(bool on) : m_real(Files::Testing::openUnnamed)
+    {
+        if (on)
+            Files::Testing::openUnnamed = +[](const char *, mode_t) {
+                errno = EOPNOTSUPP;
+                return -1;
+            };
+    }
+    WithoutUnnamedFiles(const WithoutUnnamedFiles &) = delete;
+    WithoutUnnamedFiles &operator=(const WithoutUnnamedFiles &) = delete;
+    ~WithoutUnnamedFiles() { Files::Testing::openUnnamed = m_real; }
+
+private:
+    Files::Testing::OpenUnnamed m_real;
+};
+
 } // namespace
 
 class TestWriteFailures : public QObject
@@ -636,13 +657,7 @@ private Q_SLOTS:
     void killedWriteLeavesNoTemporary()
     {
         QFETCH(bool, unnamed);
-        const Files::Testing::OpenUnnamed real = Files::Testing::openUnnamed;
-        if (!unnamed)
-            Files::Testing::openUnnamed = +[](const char *, mode_t) {
-                errno = EOPNOTSUPP;
-                return -1;
-            };
-        const auto restore = qScopeGuard([real] { Files::Testing::openUnnamed = real; });
+        const WithoutUnnamedFiles named(!unnamed);
 
         QTemporaryDir dir;
         const QString folder = dir.path();
@@ -734,13 +749,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, unnamed);
         QFETCH(bool, madeMeanwhile);
-        const Files::Testing::OpenUnnamed real = Files::Testing::openUnnamed;
-        if (!unnamed)
-            Files::Testing::openUnnamed = +[](const char *, mode_t) {
-                errno = EOPNOTSUPP;
-                return -1;
-            };
-        const auto restore = qScopeGuard([real] { Files::Testing::openUnnamed = real; });
+        const WithoutUnnamedFiles named(!unnamed);
         QTemporaryDir dir;
         const QString target = dir.path() + "/page.html";
         Files::Replacement out(target, Files::WriteOptions());
