@@ -10,9 +10,9 @@ class QAction;
 class QComboBox;
 class QPushButton;
 class DesignWindow;
-class PageSite;
 class ParagraphCountGroup;
 class ProgressDisplay;
+class SitePages;
 class TextMeasurer;
 struct FileDialogRequest;
 
@@ -57,8 +57,7 @@ struct MainWindowHooks
 // The main window as the parts it builds reach it: the editors, the output,
 // the section options, the arrangement, the design window's clicks, Page
 // Options and the shop-items commands hold an AppWindow, never the window's
-// own class (mainwindow/mainwindow.h, which implements it). Its widget side is
-// the QMainWindow's.
+// own class. Its widget side is the QMainWindow's.
 class AppWindow : public QMainWindow
 {
     Q_OBJECT
@@ -84,9 +83,9 @@ public:
     virtual QAction *menuAction(const QString &objectName) const = 0;
     // The text measurer the layout uses.
     virtual const TextMeasurer &measurer() const = 0;
-    // The page list, the page shown and the working folder as making and
-    // renaming pages sees them.
-    virtual PageSite &pageSite() = 0;
+    // The site's pages: the page list, the page shown, the page switch and the
+    // save of the page shown.
+    virtual SitePages &sitePages() = 0;
 
     // --- derived values ---
     virtual QString siteName() const = 0;
@@ -97,24 +96,21 @@ public:
     virtual void fileDialogUsed(const FileDialogRequest &request, const QString &chosen) = 0;
 
     // --- the page list ---
-    // Selects a page-list entry (by index, -1: none, or by name) and runs the
-    // page switch.
-    virtual void selectPage(int index) = 0;
-    virtual void selectPage(const QString &pageName) = 0;
-    // How many entries, the one chosen (-1: none) and an entry's page name as
-    // the files hold it.
-    virtual int pageCount() const = 0;
-    virtual int selectedPageIndex() const = 0;
-    virtual QByteArray pageName(int index) const = 0;
-    // Runs the page switch to an entry; true when that entry is then chosen
-    // and its page is the one loaded.
-    virtual bool switchToPage(int index) = 0;
+    // Adds a page name to the page list in its sorted place and gives its
+    // index; takes a name out of it (no entry is then chosen when it was).
+    virtual int addPageEntry(const QString &pageName) = 0;
+    virtual void removePageEntry(const QString &pageName) = 0;
 
     // --- the window's procedures ---
     // Deletes the page shown after asking; true when it was deleted.
     virtual bool deleteShownPage() = 0;
     virtual void onViewButtonClicked() = 0;  // the view button
-    // The view button's Preview from the design view (see MainWindow).
+    // The view button's Preview from the design view: saves the page shown to
+    // its page store (a failure is shown in a message box: NotSaved) and
+    // writes it through the showPreview hook, which shows it outside an
+    // output run (NotWritten without that hook or when the page was not
+    // written); a page written turns the button to "Design" and locks the
+    // page commands.
     enum class PreviewOutcome { NotSaved, NotWritten, Written };
     virtual PreviewOutcome previewShownPage() = 0;
     // The end of the view button's Preview for a page written elsewhere.
@@ -130,15 +126,11 @@ public:
     virtual void hideEditorAndParagraphCount() = 0;
     // Unloads the Page Options dialog when it is loaded.
     virtual void closePageOptions() = 0;
-    // Writes the page shown to its page store; true when nothing failed.
-    virtual bool saveShownPage() = 0;
-    // Why the last page switch could not load its page ("" when it did), and
-    // the message that tells it for the page `pageName`.
-    virtual QString lastLoadFailure() const = 0;
-    virtual QString lastLoadFailureMessage(const QString &pageName) const = 0;
     // LayoutSections for state().currentSection.
     virtual void layoutSections() = 0;
-    // Makes room for a page about to be made (see MainWindow).
+    // Makes room for a page about to be made: the section slots in their first
+    // state in a fresh design window, the page settings kept but for the
+    // background picture, title, description and keywords.
     virtual void clearDesignForNewPage() = 0;
     // Places the design window for the view shown.
     virtual void positionPageForm() = 0;

@@ -10,7 +10,6 @@
 #include "dialogs/userdialogs.h"
 #include "mainwindow/deferredwork.h"
 #include "mainwindow/helpcommands.h"
-#include "mainwindow/mainwindowpages.h"
 #include "mainwindow/menustate.h"
 #include "mainwindow/pagelistbox.h"
 #include "mainwindow/storesreadahead.h"
@@ -182,7 +181,7 @@ protected:
 // Construction: the window, its menus and its strip; then start-up.
 
 MainWindow::MainWindow(const QString &commandLine, QWidget *parent)
-    : AppWindow(parent), m_commandLine(commandLine.trimmed()), m_pageSite(std::make_unique<MainWindowPages>(this))
+    : AppWindow(parent), m_commandLine(commandLine.trimmed())
 {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(QStringLiteral("Quill Market"));
@@ -445,21 +444,33 @@ QComboBox *MainWindow::pageList() const { return m_pageList; }
 
 int MainWindow::pageCount() const { return m_pageList->count(); }
 
-int MainWindow::selectedPageIndex() const { return m_pageList->currentIndex(); }
+int MainWindow::shownPageIndex() const { return m_pageList->currentIndex(); }
 
 QByteArray MainWindow::pageName(int index) const { return FileNames::toBytes(m_pageList->itemText(index)); }
 
-bool MainWindow::switchToPage(int index)
+bool MainWindow::showPage(int index, QString *error)
 {
+    error->clear();
     selectPage(index);
-    return m_pageList->currentIndex() == index && m_state.loadedPageName == pageName(index);
+    if (m_pageList->currentIndex() == index && m_state.loadedPageName == pageName(index))
+        return true;
+    const QString name = m_pageList->itemText(index);
+    if (m_loadFailure.isEmpty())
+        *error = QStringLiteral("The page %1 could not be shown.").arg(name);
+    else if (m_state.timerRequest == OutputRunning) // the page switch has not told it
+        *error = lastLoadFailureMessage(name);
+    return false;
+}
+
+bool MainWindow::saveShownPage(QString *error)
+{
+    error->clear(); // the page save has shown what went wrong
+    return saveShownPage();
 }
 
 QAction *MainWindow::menuAction(const QString &objectName) const { return m_actions.value(objectName); }
 
 const TextMeasurer &MainWindow::measurer() const { return *m_measurer; }
-
-PageSite &MainWindow::pageSite() { return *m_pageSite; }
 
 ViewMode MainWindow::viewMode() const
 {

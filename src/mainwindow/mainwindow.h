@@ -3,6 +3,7 @@
 #include "appwindow/appwindow.h"
 #include "model/page.h"
 #include "model/programstate.h"
+#include "site/sitepages.h"
 
 #include <QHash>
 #include <QSet>
@@ -23,12 +24,13 @@ class TextMeasurer;
 struct PageLoadHooks;
 struct FileDialogRequest;
 
+class StoresReadAhead;
+
 // The main window (objectName "MDIForm1"): menus, the top strip with the page
 // list and the view button, the design window in a scroll area, the deferred
-// work and the program-wide state.
-class MainWindowPages;
-class StoresReadAhead;
-class MainWindow : public AppWindow
+// work and the program-wide state. Its page list and page switch are the
+// site's pages every command that walks them goes through.
+class MainWindow : public AppWindow, public SitePages
 {
     Q_OBJECT
 public:
@@ -39,6 +41,19 @@ public:
 
     Page &page() override { return m_page; }
     ProgramState &state() override { return m_state; }
+
+    // --- the site's pages ---
+    int pageCount() const override;
+    QByteArray pageName(int index) const override;
+    int shownPageIndex() const override;
+    const Page &page() const override { return m_page; }
+    const WorkFolder &workFolder() const override { return m_state.work; }
+    // The page switch to an entry. When its page is not loaded, what tells
+    // why has been shown, but in an output run, which names the page among
+    // those it could not write: there *error holds it.
+    bool showPage(int index, QString *error) override;
+    // Writes the page shown to its page store; its failure has been shown.
+    bool saveShownPage(QString *error) override;
 
     // --- widgets other parts reach ---
     QComboBox *pageList() const override;                 // "pagename"
@@ -53,7 +68,7 @@ public:
     QAction *menuAction(const QString &objectName) const override;
     // The text measurer the layout uses.
     const TextMeasurer &measurer() const override;
-    PageSite &pageSite() override;
+    SitePages &sitePages() override { return *this; }
 
     // --- derived values ---
     QString siteName() const override { return m_state.work.siteName(); }
@@ -74,20 +89,11 @@ public:
     void pagename_Click();                    // page switch to the page list's text
     void pagename_GotFocus();                 // queues the save of the page shown
     // Selects a page-list entry from code and runs the page switch (-1: none).
-    void selectPage(int index) override;
-    void selectPage(const QString &pageName) override;
-    // The page list as commands that visit every page read it: how many
-    // entries, the one chosen (-1: none) and an entry's page name as the files
-    // hold it.
-    int pageCount() const override;
-    int selectedPageIndex() const override;
-    QByteArray pageName(int index) const override;
-    // Runs the page switch to an entry (selectPage); true when that entry is
-    // then chosen and its page is the one loaded.
-    bool switchToPage(int index) override;
+    void selectPage(int index);
+    void selectPage(const QString &pageName);
     // Adds a page name to the page list in its sorted place; returns its index.
-    int addPageEntry(const QString &pageName);
-    void removePageEntry(const QString &pageName);
+    int addPageEntry(const QString &pageName) override;
+    void removePageEntry(const QString &pageName) override;
 
     bool savemenu_Click();                    // Save; true when the project file was written
     bool menusaveas_Click();                  // Save As
@@ -134,7 +140,7 @@ public:
 
     // Writes the page shown to its page store (PageToSave = the page list's
     // text, SavePageStore, PageToSave = ""). True when nothing failed.
-    bool saveShownPage() override;
+    bool saveShownPage();
     // SavePageStore for state().pageToSave; a failure is shown in a message box.
     bool savePageStore();
     // LoadPage for the page list's text; returns the load warnings (the page
@@ -144,12 +150,11 @@ public:
     // `unread` gets why its page store is there but could not be read ("" when
     // it was read or is missing).
     QStringList loadShownPage(QString *unwritten, QString *unread = nullptr);
-    // Why the last page switch could not load its page ("" when it did): its
-    // working files could not all be written, or its page store is there and
-    // could not be read, so no page is shown.
-    QString lastLoadFailure() const override { return m_loadFailure; }
-    // The message that tells that failure for the page `pageName`.
-    QString lastLoadFailureMessage(const QString &pageName) const override;
+    // The message that tells why the last page switch could not load its
+    // page, for the page `pageName` ("" when it did): its working files could
+    // not all be written, or its page store is there and could not be read,
+    // so no page is shown.
+    QString lastLoadFailureMessage(const QString &pageName) const;
     // The message of a page that could not be loaded.
     static QString pageNotLoadedMessage(const QString &pageName, const QString &reason);
     // The message of a page whose store is there and could not be read.
@@ -237,11 +242,12 @@ private:
     // Set when the preview opens, cleared by the page switch that closes it.
     bool m_pageCommandsLocked = false;
     bool m_selectingFromCode = false;
-    // The page shown could not be written to its page store: its edits live
-    // only in the section files, which nothing may throw away unasked.
+    // What runs before the page switch shows what a load found wrong
+    // (setBeforeLoadWarnings).
     std::function<bool()> m_beforeLoadWarnings;
     std::shared_ptr<StoresReadAhead> m_storesAhead; // page stores an output run has read ahead
-    std::unique_ptr<MainWindowPages> m_pageSite;     // what Page Options makes and renames pages through
+    // The page shown could not be written to its page store: its edits live
+    // only in the section files, which nothing may throw away unasked.
     bool m_shownPageSaveFailed = false;
     QString m_loadFailure;
     bool m_loadFailureUnread = false;  // m_loadFailure is why the page store could not be read

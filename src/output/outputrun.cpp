@@ -7,6 +7,7 @@
 #include "output/outputfolders.h"
 #include "output/outputimages.h"
 #include "output/pagewriter.h"
+#include "site/sitepages.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -104,9 +105,20 @@ std::optional<WrittenPage> OutputRunHost::takeWrittenPage(bool)
     return page;
 }
 
-OutputRun::OutputRun(ProgramState &state, OutputRunHost &host)
-    : m_state(state), m_host(host)
+OutputRun::OutputRun(ProgramState &state, SitePages &pages, OutputRunHost &host)
+    : m_state(state), m_pages(pages), m_host(host)
 {
+}
+
+bool OutputRun::showPage(int index, QString *error)
+{
+    const QByteArray name = m_pages.pageName(index);
+    const QString store = m_pages.workFolder().pageStorePath(name);
+    if (!QFileInfo(store).isReadable()) {
+        *error = QStringLiteral("Cannot read the page ") + Win1252::toUnicode(name) + QStringLiteral(" from ") + store;
+        return false;
+    }
+    return m_pages.showPage(index, error);
 }
 
 QString OutputRun::statusText(const QByteArray &pageName)
@@ -183,8 +195,8 @@ OutputRun::Outcome OutputRun::run(bool singlePage)
     m_state.duplicateCodePages.clear();
     m_host.hideEditor();
 
-    const int count = m_host.pageCount();
-    const int selected = m_host.selectedPage();
+    const int count = m_pages.pageCount();
+    const int selected = m_pages.shownPageIndex();
     if (count <= 0 || (singlePage && (selected < 0 || selected >= count)))
         return Outcome::Cancelled;
 
@@ -223,7 +235,7 @@ OutputRun::Outcome OutputRun::run(bool singlePage)
     m_host.setBusyCursor(true);
     scope.cursorShown();
     QString error;
-    if (!m_host.saveShownPage(&error)) {
+    if (!m_pages.saveShownPage(&error)) {
         if (!error.isEmpty()) // otherwise the host has said why
             m_host.message(error, true);
         return Outcome::Refused;
@@ -289,14 +301,14 @@ OutputRun::Outcome OutputRun::run(bool singlePage)
                         unwrittenPictures << picture;
                 leftOutLinks += page.outcome->leftOutLinks;
             }
-            m_host.setPercent(100.0f / float(count) * float(page.index + 1));
+            m_host.setPercent(double(100.0f / float(count) * float(page.index + 1)));
             started.pop_front();
         }
     };
     for (int k = first; k <= last; ++k) {
-        const QByteArray pageName = m_host.pageName(k);
+        const QByteArray pageName = m_pages.pageName(k);
         Started page{k, Win1252::toUnicode(pageName), pageName, std::nullopt};
-        const bool shown = m_host.selectPage(k, &error);
+        const bool shown = showPage(k, &error);
         if (!shown)
             page.outcome = WrittenPage{false, error, {}, {}};
         started.push_back(std::move(page));
@@ -310,8 +322,8 @@ OutputRun::Outcome OutputRun::run(bool singlePage)
     // The page shown before the run comes back.
     m_state.filesInMemory = nullptr;
     QString notShownAgain;
-    if (selected >= 0 && !m_host.selectPage(selected, &notShownAgain) && notShownAgain.isEmpty())
-        notShownAgain = QStringLiteral("Cannot show the page ") + Win1252::toUnicode(m_host.pageName(selected));
+    if (selected >= 0 && !showPage(selected, &notShownAgain) && notShownAgain.isEmpty())
+        notShownAgain = QStringLiteral("Cannot show the page ") + Win1252::toUnicode(m_pages.pageName(selected));
     scope.restoreDisplay();
 
     m_state.timerRequest = OutputDone;

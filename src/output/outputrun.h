@@ -8,6 +8,7 @@
 #include <optional>
 
 struct ProgramState;
+class SitePages;
 class WorkFolder;
 struct WorkFiles;
 
@@ -29,8 +30,8 @@ struct WrittenPage
 void FinishWrittenPage(WrittenPage &page, const QString &writtenFile, const QByteArray &background,
                        const QString &folder, const WorkFolder &work, const WorkFiles *inMemory);
 
-// What an output run needs from the program around it: the dialogs, the page
-// list with its page switch, the view button's page writing and the progress
+// What an output run needs from the program around it besides the site's
+// pages: the dialogs, the view button's page writing and the progress
 // display. The program binds it to its windows; tests put doubles in place.
 class OutputRunHost
 {
@@ -61,19 +62,10 @@ public:
     // would close it halfway through the run.
     virtual void closePageOptions() = 0;
 
-    // The page list (sorted) and its page switch, which loads the page into the
-    // design view. selectPage fails when the page could not be loaded.
-    virtual int pageCount() const = 0;
-    virtual int selectedPage() const = 0;
-    virtual QByteArray pageName(int index) const = 0;
-    virtual bool selectPage(int index, QString *error) = 0;
     // The page list usable again once the run has visited the pages (writing
     // a page locks it, as the view button's preview does).
     virtual void restorePageList() = 0;
 
-    // Saves the page shown to its page store. A host that has shown the
-    // reason itself leaves error empty.
-    virtual bool saveShownPage(QString *error) = 0;
     // Writes the page shown into the output folder (the view button's Preview
     // while the run is going on: nothing is shown) and gives the path of the
     // file written. The section writers' messages are shown as the page is
@@ -101,7 +93,7 @@ public:
 
     virtual void beginProgress() = 0;
     virtual void setStatus(const QString &text) = 0;
-    virtual void setPercent(float percent) = 0;
+    virtual void setPercent(double percent) = 0;
     virtual void endProgress() = 0;
     virtual void setBusyCursor(bool busy) = 0;
 
@@ -126,7 +118,9 @@ public:
         Created,   // every page written into the folder chosen; the preview question was asked
     };
 
-    OutputRun(ProgramState &state, OutputRunHost &host);
+    // The run visits the pages through their page switch (the page list is
+    // sorted) and saves the page shown first.
+    OutputRun(ProgramState &state, SitePages &pages, OutputRunHost &host);
 
     Outcome run(bool singlePage);
 
@@ -149,7 +143,12 @@ public:
                                   const QStringList &links);
 
 private:
+    // The page switch to a page the run writes: a page whose store cannot be
+    // read is not shown (a missing store would show an empty page).
+    bool showPage(int index, QString *error);
+
     ProgramState &m_state;
+    SitePages &m_pages;
     OutputRunHost &m_host;
     QStringList m_failedPages;
 };

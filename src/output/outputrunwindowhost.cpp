@@ -13,7 +13,6 @@
 #include "storage/pagestorewriter.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QThread>
 #include <QThreadPool>
 
@@ -153,46 +152,9 @@ void OutputRunWindowHost::closePageOptions()
     m_window.closePageOptions();
 }
 
-int OutputRunWindowHost::pageCount() const
-{
-    return m_window.pageCount();
-}
-
-int OutputRunWindowHost::selectedPage() const
-{
-    return m_window.selectedPageIndex();
-}
-
-QByteArray OutputRunWindowHost::pageName(int index) const
-{
-    return m_window.pageName(index);
-}
-
-bool OutputRunWindowHost::selectPage(int index, QString *error)
-{
-    const QByteArray name = pageName(index);
-    const QString store = m_window.state().work.pageStorePath(name);
-    if (!QFileInfo(store).isReadable()) {
-        *error = QStringLiteral("Cannot read the page ") + Win1252::toUnicode(name) + QStringLiteral(" from ") + store;
-        return false;
-    }
-    if (!m_window.switchToPage(index)) {
-        const QString failure = m_window.lastLoadFailure();
-        *error = failure.isEmpty() ? QStringLiteral("Cannot show the page ") + Win1252::toUnicode(name)
-                                   : m_window.lastLoadFailureMessage(Win1252::toUnicode(name));
-        return false;
-    }
-    return true;
-}
-
 void OutputRunWindowHost::restorePageList()
 {
     m_window.refreshMenus();
-}
-
-bool OutputRunWindowHost::saveShownPage(QString *)
-{
-    return m_window.saveShownPage(); // shows its own message when it fails
 }
 
 bool OutputRunWindowHost::writeShownPage(QString *writtenFile, QString *error, QStringList *unwrittenPictures,
@@ -352,9 +314,9 @@ void OutputRunWindowHost::setStatus(const QString &text)
     m_window.progressDisplay()->setStatus(text);
 }
 
-void OutputRunWindowHost::setPercent(float percent)
+void OutputRunWindowHost::setPercent(double percent)
 {
-    m_window.progressDisplay()->setPercent(double(percent));
+    m_window.progressDisplay()->setPercent(percent);
 }
 
 void OutputRunWindowHost::endProgress()

@@ -12,9 +12,8 @@
 class AppWindow;
 class PreviewController;
 
-// The output run bound to the main window: its page list and page switch, its
-// view button (through which each page is written), its progress display and
-// the program's dialogs.
+// The output run bound to the main window: its view button (through which
+// each page is written), its progress display and the program's dialogs.
 class OutputRunWindowHost : public OutputRunHost
 {
 public:
@@ -28,12 +27,7 @@ public:
     bool askYesNo(const QString &text) override;
     void hideEditor() override;
     void closePageOptions() override;
-    int pageCount() const override;
-    int selectedPage() const override;
-    QByteArray pageName(int index) const override;
-    bool selectPage(int index, QString *error) override;
     void restorePageList() override;
-    bool saveShownPage(QString *error) override;
     bool writeShownPage(QString *writtenFile, QString *error, QStringList *unwrittenPictures,
                         QStringList *leftOutLinks) override;
     QByteArray shownBackgroundImage() const override;
@@ -45,7 +39,7 @@ public:
     bool loadsIntoMemory() const override { return true; }
     void beginProgress() override;
     void setStatus(const QString &text) override;
-    void setPercent(float percent) override;
+    void setPercent(double percent) override;
     void endProgress() override;
     void setBusyCursor(bool busy) override;
     void finish(bool preview) override;

@@ -182,6 +182,6 @@ bool PreviewController::confirmOverwrite(const QString &text)
 void PreviewController::outputWebsite(bool singlePage)
 {
     OutputRunWindowHost host(*m_window, *this);
-    OutputRun(m_window->state(), host).run(singlePage);
+    OutputRun(m_window->state(), m_window->sitePages(), host).run(singlePage);
     m_window->refreshMenus();
 }

@@ -4,22 +4,37 @@
 #include "model/sectionfiles.h"
 #include "model/workfolder.h"
 #include "pageoptions/pagenaming.h"
-#include "pageoptions/pagesite.h"
+#include "pageoptions/pagemaking.h"
+#include "site/sitepages.h"
 #include "storage/pagetemplate.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-PageCreation::PageCreation(PageSite &site) : m_site(site) {}
+PageCreation::PageCreation(SitePages &pages, PageMaking &making) : m_pages(pages), m_making(making) {}
+
+QList<QByteArray> PageCreation::pageNames() const
+{
+    QList<QByteArray> names;
+    for (int i = 0; i < m_pages.pageCount(); ++i)
+        names << m_pages.pageName(i);
+    return names;
+}
 
 QByteArray PageCreation::shownPageName() const
 {
-    return m_site.pageNames().value(m_site.shownPage());
+    return pageNames().value(m_pages.shownPageIndex());
+}
+
+void PageCreation::showPage(const QByteArray &name)
+{
+    QString told; // the page switch shows what it has to say
+    m_pages.showPage(int(pageNames().indexOf(name)), &told);
 }
 
 QString PageCreation::newPageSourcePath() const
 {
-    return NewPageSourcePath(m_site.workFolder().workRoot());
+    return NewPageSourcePath(m_pages.workFolder().workRoot());
 }
 
 // ---------------------------------------------------------------------------
@@ -28,7 +43,7 @@ QString PageCreation::newPageSourcePath() const
 PageCreation::NameCheck PageCreation::checkNewName(const QByteArray &typed) const
 {
     NameCheck check{PageNaming::withHtmlSuffix(typed)};
-    if (PageNaming::duplicateIndex(m_site.pageNames(), check.name) >= 0)
+    if (PageNaming::duplicateIndex(pageNames(), check.name) >= 0)
         check.verdict = Verdict::Duplicate;
     else if (!PageNaming::isSafe(check.name))
         check.verdict = Verdict::Unsafe;
@@ -39,7 +54,7 @@ PageCreation::NameCheck PageCreation::checkShownPageName(const QByteArray &typed
 {
     NameCheck check{PageNaming::withHtmlSuffix(typed)};
     // The page keeps its own name whatever it is; a new name must be safe.
-    if (PageNaming::duplicateIndex(m_site.pageNames(), check.name, m_site.shownPage()) >= 0)
+    if (PageNaming::duplicateIndex(pageNames(), check.name, m_pages.shownPageIndex()) >= 0)
         check.verdict = Verdict::Duplicate;
     else if (renaming && check.name != shownPageName() && !PageNaming::isSafe(check.name))
         check.verdict = Verdict::Unsafe;
@@ -51,7 +66,7 @@ PageCreation::NameCheck PageCreation::checkShownPageName(const QByteArray &typed
 
 bool PageCreation::resetNewPageSource(QString *error)
 {
-    const QString root = m_site.workFolder().workRoot();
+    const QString root = m_pages.workFolder().workRoot();
     if (root.isEmpty())
         return true;
     QByteArray blank;
@@ -95,17 +110,17 @@ bool PageCreation::create(const QByteArray &name, QString *error)
     }
     // The page shown may have been edited since the dialog opened: its store is
     // written before the page switch replaces its working files.
-    if (m_site.shownPage() >= 0 && !m_site.saveShownPage())
+    if (m_pages.shownPageIndex() >= 0 && !m_pages.saveShownPage(error))
         return false;
-    const WorkFolder &work = m_site.workFolder();
+    const WorkFolder &work = m_pages.workFolder();
     if (!Files::writeAtomic(work.pageStorePath(name), source, &why)) {
         *error = failed + why;
         return false;
     }
     QFile::remove(work.filePath(QStringLiteral(".qmt"))); // the store of a page without a name
-    m_site.clearDesignForNewPage();
-    m_site.addPage(name);
-    m_site.showPage(name);
+    m_making.clearDesignForNewPage();
+    m_making.addPage(name);
+    showPage(name);
     return true;
 }
 
@@ -115,12 +130,12 @@ bool PageCreation::renameShownPage(const QByteArray &name, QString *error)
     const QByteArray current = shownPageName();
     // The store must hold every change to the page, the settings just written
     // included, before it moves.
-    if (!m_site.saveShownPage())
+    if (!m_pages.saveShownPage(error))
         return false; // the page keeps its name
     if (name == current)
         return true;
 
-    const WorkFolder &work = m_site.workFolder();
+    const WorkFolder &work = m_pages.workFolder();
     const QString from = work.pageStorePath(current);
     const QString to = work.pageStorePath(name);
     // A name that differs in letter case only may be the same file.
@@ -133,8 +148,8 @@ bool PageCreation::renameShownPage(const QByteArray &name, QString *error)
         *error = QStringLiteral("The page cannot be renamed to ") + FileNames::fromBytes(name) + QStringLiteral(".");
         return false;
     }
-    m_site.addPage(name);
-    m_site.removePage(current);
-    m_site.showPage(name);
+    m_making.addPage(name);
+    m_making.removePage(current);
+    showPage(name);
     return true;
 }

@@ -1,15 +1,17 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
-class PageSite;
+class PageMaking;
+class SitePages;
 
 // Making and renaming the pages of the open site: the names they may have, the
 // source a new page's store is copied from, and the steps that write the
 // stores and bring the page list in step. Behind the Page Options dialog's OK
 // (new-page mode), its Close while a rename is pending, and "Create From
-// Template". It changes the site only through PageSite.
+// Template". It changes the site only through SitePages and PageMaking.
 class PageCreation
 {
 public:
@@ -20,7 +22,7 @@ public:
         Verdict verdict = Verdict::Usable;
     };
 
-    explicit PageCreation(PageSite &site);
+    PageCreation(SitePages &pages, PageMaking &making);
 
     // A new page's name: refused when a page has it already (letter case
     // ignored) or when it cannot be a file name.
@@ -54,7 +56,12 @@ public:
 
 private:
     QString newPageSourcePath() const;
+    QList<QByteArray> pageNames() const;
     QByteArray shownPageName() const;
+    // Chooses the entry of that name: the page switch loads it and unloads
+    // the Page Options dialog.
+    void showPage(const QByteArray &name);
 
-    PageSite &m_site;
+    SitePages &m_pages;
+    PageMaking &m_making;
 };

@@ -6,6 +6,7 @@
 #include "editing/editrules.h"
 #include "model/constants.h"
 #include "model/htmlcolor.h"
+#include "model/sectionfiles.h"
 #include "model/win1252.h"
 #include "pageoptions/cartlibrarycheck.h"
 #include "pageoptions/currencies.h"
@@ -180,10 +181,25 @@ void PageOptionsDialog::unloadIfOpen(AppWindow *main)
 // ---------------------------------------------------------------------------
 // Construction, load and unload
 
+void PageOptionsDialog::clearDesignForNewPage()
+{
+    m_main->clearDesignForNewPage();
+}
+
+void PageOptionsDialog::addPage(const QByteArray &name)
+{
+    m_main->addPageEntry(FileNames::fromBytes(name));
+}
+
+void PageOptionsDialog::removePage(const QByteArray &name)
+{
+    m_main->removePageEntry(FileNames::fromBytes(name));
+}
+
 PageOptionsDialog::PageOptionsDialog(AppWindow *main)
     : QDialog(main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_main(main)
-    , m_pages(main->pageSite())
+    , m_pages(main->sitePages(), *this)
     , m_scripts(FormScripts::fromSettings())
 {
     setObjectName(QStringLiteral("inandout"));

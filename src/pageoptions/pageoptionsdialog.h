@@ -2,6 +2,7 @@
 
 #include "pageoptions/formaction.h"
 #include "pageoptions/pagecreation.h"
+#include "pageoptions/pagemaking.h"
 #include "platform/windowdecorations.h"
 
 #include <QByteArray>
@@ -38,7 +39,7 @@ class QRadioButton;
 // shown, and "unloaded" by its Close and Cancel buttons, by deleting the page,
 // by the page switch and by closing the main window; a later use loads it
 // afresh. Controls carry the objectNames the program's tests look for.
-class PageOptionsDialog : public QDialog
+class PageOptionsDialog : public QDialog, private PageMaking
 {
     Q_OBJECT
 public:
@@ -133,6 +134,10 @@ private:
     void writeHolders();
     // A new page is shown: its options come up in a fresh dialog, modeless.
     static void showOptionsOfNewPage(AppWindow *main);
+    // Making and renaming pages changes the main window's design and page list.
+    void clearDesignForNewPage() override;
+    void addPage(const QByteArray &name) override;
+    void removePage(const QByteArray &name) override;
 
     AppWindow *m_main;
     PageCreation m_pages;

@@ -2,7 +2,6 @@
 
 #include "appwindow/appwindow.h"
 #include "dialogs/userdialogs.h"
-#include "model/sectionfiles.h"
 #include "progress/progressdisplay.h"
 #include "shopitems/shopitemsfile.h"
 #include "shopitems/shopitemsrun.h"
@@ -14,37 +13,12 @@ namespace ShopItemsCommands {
 
 namespace {
 
-// The open site as the main window holds it: the page list, the page switch,
-// the page shown and its page store, and the progress display in the strip.
-class MainWindowSite final : public ShopItemsSite
+// The main window's modified flag and the progress display in its strip.
+class MainWindowHost final : public ShopItemsHost
 {
 public:
-    explicit MainWindowSite(AppWindow *main) : m(main) {}
+    explicit MainWindowHost(AppWindow *main) : m(main) {}
 
-    int pageCount() const override { return m->pageList()->count(); }
-    QByteArray pageName(int index) const override { return FileNames::toBytes(m->pageList()->itemText(index)); }
-    int shownPageIndex() const override
-    {
-        return m->pageList()->currentText().isEmpty() ? -1 : m->pageList()->currentIndex();
-    }
-    bool showPage(int index, QString *error) override
-    {
-        m->selectPage(index);
-        if (m->pageList()->currentIndex() == index)
-            return true;
-        if (!m->lastLoadFailure().isEmpty())
-            error->clear(); // the page switch has told why it could not load the page
-        else
-            *error = QStringLiteral("The page %1 could not be shown.").arg(m->pageList()->itemText(index));
-        return false;
-    }
-    const Page &page() const override { return m->page(); }
-    const WorkFolder &workFolder() const override { return m->state().work; }
-    bool savePage(QString *error) override
-    {
-        error->clear(); // the main window has shown what went wrong
-        return m->saveShownPage();
-    }
     void markModified() override { m->state().modified = UnsavedChanges; }
     void beginProgress() override
     {
@@ -118,9 +92,10 @@ void run(AppWindow *main, bool forExport)
     const QString path = chooseFile(main, forExport);
     if (path.isEmpty())
         return; // cancelled: nothing has changed
-    MainWindowSite site(main);
+    MainWindowHost host(main);
+    SitePages &pages = main->sitePages();
     const ShopItemsOutcome outcome =
-        forExport ? ShopItemsRun::exportItems(site, path) : ShopItemsRun::importItems(site, path);
+        forExport ? ShopItemsRun::exportItems(pages, host, path) : ShopItemsRun::importItems(pages, host, path);
     main->refreshMenus();
     show(main, outcome);
 }

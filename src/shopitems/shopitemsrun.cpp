@@ -7,6 +7,7 @@
 #include "model/win1252.h"
 #include "model/workfolder.h"
 #include "shopitems/shopitemsfile.h"
+#include "site/sitepages.h"
 
 #include <QFile>
 #include <functional>
@@ -21,9 +22,9 @@ QString statusLine(const char *prefix, const QByteArray &pageName)
     return QString::fromLatin1(prefix) + Win1252::toUnicode(pageName) + QStringLiteral(" ....");
 }
 
-ShopItemsOutcome failure(ShopItemsSite &site, const QString &text, int count)
+ShopItemsOutcome failure(ShopItemsHost &host, const QString &text, int count)
 {
-    site.endProgress();
+    host.endProgress();
     return {true, count, text};
 }
 
@@ -33,37 +34,38 @@ ShopItemsOutcome failure(ShopItemsSite &site, const QString &text, int count)
 // Gives the outcome of a failure that ended the walk (with the number of
 // items `count` held then), or nothing when every page was visited; *shown
 // gets the page shown before.
-std::optional<ShopItemsOutcome> visitEveryPage(ShopItemsSite &site, const char *statusPrefix, const int &count,
-                                               int *shown, const std::function<bool(QString *error)> &visit)
+std::optional<ShopItemsOutcome> visitEveryPage(SitePages &site, ShopItemsHost &host, const char *statusPrefix,
+                                               const int &count, int *shown,
+                                               const std::function<bool(QString *error)> &visit)
 {
     QString error;
-    if (site.shownPageIndex() >= 0 && !site.savePage(&error))
+    if (site.shownPageIndex() >= 0 && !site.saveShownPage(&error))
         return ShopItemsOutcome{true, 0, error};
-    site.beginProgress(); // shows 1 percent
+    host.beginProgress(); // shows 1 percent
     *shown = site.shownPageIndex();
     const int pages = site.pageCount();
     for (int i = 0; i < pages; ++i) {
         if (!site.showPage(i, &error))
-            return failure(site, error, count);
-        site.setStatus(statusLine(statusPrefix, site.pageName(i)));
+            return failure(host, error, count);
+        host.setStatus(statusLine(statusPrefix, site.pageName(i)));
         if (!visit(&error))
-            return failure(site, error, count);
-        site.setPercent(100.0 / pages * (i + 1));
+            return failure(host, error, count);
+        host.setPercent(100.0 / pages * (i + 1));
     }
     if (*shown >= 0 && !site.showPage(*shown, &error))
-        return failure(site, error, count);
-    site.endProgress();
+        return failure(host, error, count);
+    host.endProgress();
     return std::nullopt;
 }
 
 } // namespace
 
-ShopItemsOutcome exportItems(ShopItemsSite &site, const QString &path)
+ShopItemsOutcome exportItems(SitePages &site, ShopItemsHost &host, const QString &path)
 {
     int count = 0;
     int shown = -1;
     QByteArray bytes;
-    if (auto failed = visitEveryPage(site, "Exporting shop items on ", count, &shown, [&](QString *) {
+    if (auto failed = visitEveryPage(site, host, "Exporting shop items on ", count, &shown, [&](QString *) {
             bytes += ShopItemsFile::pageRecords(site.page(), &count);
             return true;
         }))
@@ -80,7 +82,7 @@ ShopItemsOutcome exportItems(ShopItemsSite &site, const QString &path)
     return {false, count, ShopItemsFile::exportedMessage(count, path)};
 }
 
-ShopItemsOutcome importItems(ShopItemsSite &site, const QString &path)
+ShopItemsOutcome importItems(SitePages &site, ShopItemsHost &host, const QString &path)
 {
     std::optional<ShopItemsFile::Records> file; // read at the first shop item
     int count = 0;
@@ -106,8 +108,8 @@ ShopItemsOutcome importItems(ShopItemsSite &site, const QString &path)
                 if (!Files::writeAtomic(work.filePath(SectionFiles::paragraphFile(s, 2)), r.description, error)
                     || !Files::writeAtomic(work.filePath(SectionFiles::paragraphFile(s, 3)), r.price, error))
                     return false;
-                site.markModified();
-                if (!site.savePage(error))
+                host.markModified();
+                if (!site.saveShownPage(error))
                     return false;
             }
             if (file->invalid) {
@@ -117,7 +119,7 @@ ShopItemsOutcome importItems(ShopItemsSite &site, const QString &path)
         }
         return true;
     };
-    if (auto failed = visitEveryPage(site, "Importing shop items on ", count, &shown, importIntoPage)) {
+    if (auto failed = visitEveryPage(site, host, "Importing shop items on ", count, &shown, importIntoPage)) {
         // Items before the failure stay updated in their files: the page
         // reached is loaded again from its store, as after an import that
         // ends well, so the screen shows what the files hold.

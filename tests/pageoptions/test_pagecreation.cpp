@@ -2,7 +2,9 @@
 
 #include "pageoptions/pagecreation.h"
 #include "model/workfolder.h"
-#include "pageoptions/pagesite.h"
+#include "model/page.h"
+#include "pageoptions/pagemaking.h"
+#include "site/sitepages.h"
 #include "storage/pagetemplate.h"
 
 #include <QDir>
@@ -16,7 +18,7 @@ using Verdict = PageCreation::Verdict;
 
 // A page list, a page shown and a working folder; records what page creation
 // asks of the site, in order.
-class FakeSite final : public PageSite
+class FakeSite final : public SitePages, public PageMaking
 {
 public:
     QList<QByteArray> names;
@@ -25,12 +27,15 @@ public:
     bool saveWorks = true;
     QStringList calls;
 
-    QList<QByteArray> pageNames() const override { return names; }
-    int shownPage() const override { return shown; }
+    int pageCount() const override { return int(names.size()); }
+    QByteArray pageName(int index) const override { return names.value(index); }
+    int shownPageIndex() const override { return shown; }
+    const Page &page() const override { return shownPage; }
     const WorkFolder &workFolder() const override { return work; }
-    bool saveShownPage() override
+    bool saveShownPage(QString *error) override
     {
         calls << QStringLiteral("save");
+        error->clear(); // a failure has been told
         return saveWorks;
     }
     void clearDesignForNewPage() override { calls << QStringLiteral("clear"); }
@@ -44,11 +49,16 @@ public:
         calls << QStringLiteral("remove ") + QString::fromLatin1(name);
         names.removeAll(name);
     }
-    void showPage(const QByteArray &name) override
+    bool showPage(int index, QString *error) override
     {
-        calls << QStringLiteral("show ") + QString::fromLatin1(name);
-        shown = int(names.indexOf(name));
+        calls << QStringLiteral("show ") + QString::fromLatin1(names.value(index));
+        shown = index;
+        error->clear();
+        return index >= 0;
     }
+
+private:
+    Page shownPage;
 };
 
 using StorageTest::readFile;
@@ -130,7 +140,7 @@ private Q_SLOTS:
         QFETCH(int, shown);
         QFETCH(QByteArray, typed);
         m_site.shown = shown;
-        const PageCreation pages(m_site);
+        const PageCreation pages(m_site, m_site);
         const PageCreation::NameCheck check =
             use == Use::NewPage ? pages.checkNewName(typed) : pages.checkShownPageName(typed, use == Use::Rename);
         QTEST(check.name, "name");
@@ -151,7 +161,7 @@ private Q_SLOTS:
         m_site.shown = shown;
         const QString nameless = m_site.work.filePath(QStringLiteral(".qmt"));
         writeFile(nameless, "stray");
-        PageCreation pages(m_site);
+        PageCreation pages(m_site, m_site);
         QString error = QStringLiteral("stale");
         QVERIFY(pages.create("new.html", &error));
         QVERIFY(error.isEmpty());
@@ -187,7 +197,7 @@ private Q_SLOTS:
         m_site.saveWorks = saveWorks;
         m_site.shown = 1;
         const QList<QByteArray> before = m_site.names;
-        PageCreation pages(m_site);
+        PageCreation pages(m_site, m_site);
         QString message;
         QVERIFY(!pages.create(name, &message));
         QTEST(m_site.calls, "calls");
@@ -229,7 +239,7 @@ private Q_SLOTS:
         m_site.saveWorks = saveWorks;
         if (strayStore)
             writeFile(storePath(name), "not listed");
-        PageCreation pages(m_site);
+        PageCreation pages(m_site, m_site);
         QString error = QStringLiteral("stale");
         QCOMPARE(pages.renameShownPage(name, &error), saveWorks && !strayStore);
         QTEST(error, "error");
@@ -243,7 +253,7 @@ private Q_SLOTS:
 
     void newPageSource()
     {
-        PageCreation pages(m_site);
+        PageCreation pages(m_site, m_site);
         // Each load starts from the installed blank store; without one, from nothing.
         writeFile(BlankPageStorePath(m_root->path()), "blank");
         pages.resetNewPageSource();

@@ -4,6 +4,7 @@
 #include "support/folderreads.h"
 #include "model/programstate.h"
 #include "output/outputrun.h"
+#include "site/sitepages.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,8 +19,9 @@
 namespace {
 
 // A program around the run: three pages in a list, a log of what was done,
-// and answers and failures to order.
-class FakeHost : public OutputRunHost
+// and answers and failures to order. Their page stores are in the working
+// folder (see runOutput).
+class FakeHost : public OutputRunHost, public SitePages
 {
 public:
     explicit FakeHost(ProgramState &state) : m_state(state) {}
@@ -44,7 +46,7 @@ public:
     QStringList details; // the closing message's details, one for each closing message
     QStringList questions;
     QList<int> written;
-    QList<float> percents;
+    QList<double> percents;
     QList<qint16> timerWhileWriting;
     int shown = -1;
     int progressDepth = 0;
@@ -66,9 +68,11 @@ public:
     void hideEditor() override { log << "hideEditor"; }
     void closePageOptions() override { log << "closePageOptions"; }
     int pageCount() const override { return int(pages.size()); }
-    int selectedPage() const override { return selected; }
+    int shownPageIndex() const override { return selected; }
     QByteArray pageName(int index) const override { return pages.value(index); }
-    bool selectPage(int index, QString *error) override
+    const Page &page() const override { return m_page; }
+    const WorkFolder &workFolder() const override { return m_state.work; }
+    bool showPage(int index, QString *error) override
     {
         log << QStringLiteral("select %1").arg(index);
         if (index == failLoading) {
@@ -125,7 +129,7 @@ public:
     QByteArray shownBackgroundImage() const override { return backgrounds.value(shown); }
     void beginProgress() override { ++progressDepth; log << "begin"; }
     void setStatus(const QString &text) override { log << text; }
-    void setPercent(float percent) override { percents << percent; }
+    void setPercent(double percent) override { percents << percent; }
     void endProgress() override { --progressDepth; log << "end"; }
     void setBusyCursor(bool busy) override { busyCursor = busy; }
     void finish(bool preview) override
@@ -137,6 +141,7 @@ public:
 
 private:
     ProgramState &m_state;
+    Page m_page;
 };
 
 } // namespace
@@ -149,6 +154,22 @@ private:
     ProgramState m_state;
 
     QString outFolder() const { return m_tmp.path() + QStringLiteral("/site"); }
+
+    // The page stores of the host's pages, as the run finds them in the
+    // working folder.
+    FakeHost &withStores(FakeHost &host)
+    {
+        for (const QByteArray &name : std::as_const(host.pages)) {
+            QFile store(m_state.work.pageStorePath(name));
+            if (!store.exists() && store.open(QIODevice::WriteOnly))
+                store.write("store of " + name);
+        }
+        return host;
+    }
+    OutputRun::Outcome runOutput(FakeHost &host, bool singlePage)
+    {
+        return OutputRun(m_state, withStores(host), host).run(singlePage);
+    }
 
     // The program is back as it was: no progress, normal pointer, page list
     // usable, no run going on.
@@ -176,7 +197,7 @@ private Q_SLOTS:
     {
         FakeHost host(m_state);
         host.folder = outFolder();
-        QCOMPARE(OutputRun(m_state, host).run(false), OutputRun::Outcome::Created);
+        QCOMPARE(runOutput(host, false), OutputRun::Outcome::Created);
 
         QCOMPARE(host.written, (QList<int>{0, 1, 2}));
         for (const QByteArray &page : host.pages)
@@ -192,8 +213,8 @@ private Q_SLOTS:
         QCOMPARE(host.shown, 1);
         QCOMPARE(host.timerWhileWriting, (QList<qint16>{OutputRunning, OutputRunning, OutputRunning}));
         QCOMPARE(host.percents.size(), 4);
-        QCOMPARE(host.percents.first(), 1.0f);
-        QCOMPARE(host.percents.last(), 100.0f);
+        QCOMPARE(host.percents.first(), 1.0);
+        QCOMPARE(host.percents.last(), 100.0);
         QCOMPARE(host.questions,
                  QStringList{"Your Quillmarket Website has been created. Do you want to preview it now?"});
         QVERIFY(host.messages.isEmpty());
@@ -211,9 +232,9 @@ private Q_SLOTS:
         host.folder = outFolder();
         host.selected = 1;
         host.previewAnswer = false;
-        QCOMPARE(OutputRun(m_state, host).run(true), OutputRun::Outcome::Created);
+        QCOMPARE(runOutput(host, true), OutputRun::Outcome::Created);
         QCOMPARE(host.written, QList<int>{1});
-        QCOMPARE(host.percents.last(), 100.0f / 3.0f * 2.0f); // not 100%
+        QCOMPARE(host.percents.last(), double(100.0f / 3.0f * 2.0f)); // not 100%
         QCOMPARE(host.questions,
                  QStringList{"Your Quillmarket page has been created. Do you want to preview it now?"});
         QCOMPARE(host.finished, std::optional<bool>(false));
@@ -224,7 +245,7 @@ private Q_SLOTS:
     {
         FakeHost host(m_state);
         host.folder.reset();
-        QCOMPARE(OutputRun(m_state, host).run(false), OutputRun::Outcome::Cancelled);
+        QCOMPARE(runOutput(host, false), OutputRun::Outcome::Cancelled);
         QCOMPARE(host.log, (QStringList{"hideEditor", "choose"}));
         QVERIFY(host.questions.isEmpty());
         QVERIFY(!host.finished);
@@ -245,7 +266,7 @@ private Q_SLOTS:
         FakeHost host(m_state);
         host.folder = outFolder();
         host.confirmAnswer = ok;
-        const OutputRun::Outcome outcome = OutputRun(m_state, host).run(false);
+        const OutputRun::Outcome outcome = runOutput(host, false);
         QCOMPARE(host.questions.value(0),
                  QStringLiteral("The folder ") + outFolder()
                      + QStringLiteral(" already exists.\r\n\r\nAny files with the same name will be overwritten."));
@@ -276,7 +297,7 @@ private Q_SLOTS:
         FakeHost host(m_state);
         host.folder = fill(folder);
         QVERIFY(QFile::exists(m_state.work.imagesPath()));
-        QCOMPARE(OutputRun(m_state, host).run(false), OutputRun::Outcome::Refused);
+        QCOMPARE(runOutput(host, false), OutputRun::Outcome::Refused);
         QCOMPARE(host.messages.size(), 1);
         QVERIFY2(host.messages[0].startsWith(fill(message)), qPrintable(host.messages[0]));
         QVERIFY(host.questions.isEmpty());
@@ -286,32 +307,46 @@ private Q_SLOTS:
         checkRestored(host);
     }
 
-    // A page that cannot be written, or loaded, is named, and the site is not
-    // said to be created; the other pages are still written.
+    // A page that cannot be written, or loaded, or whose page store cannot be
+    // read (it is then not shown at all: a missing store would show an empty
+    // page), is named, and the site is not said to be created; the other pages
+    // are still written.
     void failedPageIsReported_data()
     {
-        QTest::addColumn<bool>("loading");
-        QTest::newRow("writing") << false;
-        QTest::newRow("loading") << true;
+        QTest::addColumn<QString>("failing");
+        QTest::newRow("writing") << "writing";
+        QTest::newRow("loading") << "loading";
+        QTest::newRow("store missing") << "store";
     }
     void failedPageIsReported()
     {
-        QFETCH(bool, loading);
+        QFETCH(QString, failing);
         FakeHost host(m_state);
         host.folder = outFolder();
-        (loading ? host.failLoading : host.failWriting) = 2;
-        OutputRun run(m_state, host);
+        if (failing == QLatin1String("writing"))
+            host.failWriting = 2;
+        else if (failing == QLatin1String("loading"))
+            host.failLoading = 2;
+        OutputRun run(m_state, withStores(host), host);
+        const QString store = m_state.work.pageStorePath("gamma.html");
+        if (failing == QLatin1String("store"))
+            QVERIFY(QFile::remove(store));
+        const QString reason = failing == QLatin1String("writing") ? QStringLiteral("Disk full")
+            : failing == QLatin1String("loading")                   ? QStringLiteral("cannot load")
+                                                                     : QStringLiteral("Cannot read the page gamma.html from ") + store;
         QCOMPARE(run.run(false), OutputRun::Outcome::Incomplete);
         QCOMPARE(run.failedPages(), QStringList{"gamma.html"});
         QCOMPARE(host.written, (QList<int>{0, 1}));
+        QCOMPARE(host.log.contains(QStringLiteral("select 2")), failing != QLatin1String("store"));
         QVERIFY(host.questions.isEmpty());
         QCOMPARE(host.messages.size(), 1);
         QCOMPARE(host.messages[0], QStringLiteral("These pages could not be written completely to the folder ")
-                     + outFolder() + QStringLiteral(":\r\n\r\ngamma.html\r\n\r\n")
-                     + (loading ? QStringLiteral("cannot load") : QStringLiteral("Disk full")));
+                     + outFolder() + QStringLiteral(":\r\n\r\ngamma.html\r\n\r\n") + reason);
         QVERIFY(!host.messages[0].contains(QLatin1String("has been created")));
         QCOMPARE(host.shown, 1);
         checkRestored(host);
+        QFile restored(store);
+        QVERIFY(restored.exists() || restored.open(QIODevice::WriteOnly));
     }
 
     // Pictures that could not be written are told once, in the run's closing
@@ -323,7 +358,7 @@ private Q_SLOTS:
         host.folder = outFolder();
         host.failingPictures[0] = QStringList{"a.jpg", "shared.jpg", "b.jpg"};
         host.failingPictures[2] = QStringList{"shared.jpg", "c.gif"};
-        OutputRun run(m_state, host);
+        OutputRun run(m_state, withStores(host), host);
         QCOMPARE(run.run(false), OutputRun::Outcome::Incomplete);
         QCOMPARE(run.failedPages(), (QStringList{"alpha.html", "gamma.html"}));
         QVERIFY(host.questions.isEmpty());
@@ -345,7 +380,7 @@ private Q_SLOTS:
         host.folder = outFolder();
         host.failingPictures[0] = QStringList{"a.jpg"};
         host.linksLeftOut[2] = QStringList{"gamma.html, section 1, link 1: \"sale\"", "gamma.html, section 4, link 2: \"tea\""};
-        OutputRun run(m_state, host);
+        OutputRun run(m_state, withStores(host), host);
         QCOMPARE(run.run(false), OutputRun::Outcome::Incomplete);
         QCOMPARE(run.failedPages(), (QStringList{"alpha.html", "gamma.html"}));
         QVERIFY(host.questions.isEmpty());
@@ -363,7 +398,7 @@ private Q_SLOTS:
         FakeHost links(m_state);
         links.folder = outFolder();
         links.linksLeftOut[1] = QStringList{"beta.html, section 2, link 1: \"sale\""};
-        QCOMPARE(OutputRun(m_state, links).run(false), OutputRun::Outcome::Incomplete);
+        QCOMPARE(runOutput(links, false), OutputRun::Outcome::Incomplete);
         QCOMPARE(links.messages.size(), 1);
         QVERIFY2(links.messages[0].endsWith(QStringLiteral("These links were left out:\r\n\r\n"
                                                            "beta.html, section 2, link 1: \"sale\"\r\n\r\n")
@@ -378,16 +413,16 @@ private Q_SLOTS:
         struct ResettingHost : FakeHost {
             using FakeHost::FakeHost;
             ProgramState *state = nullptr;
-            bool selectPage(int index, QString *error) override
+            bool showPage(int index, QString *error) override
             {
                 state->timerRequest = NoRequest;
                 state->outputFolder = state->work.path(); // what the view button then writes into
-                return FakeHost::selectPage(index, error);
+                return FakeHost::showPage(index, error);
             }
         } host(m_state);
         host.state = &m_state;
         host.folder = outFolder();
-        OutputRun run(m_state, host);
+        OutputRun run(m_state, withStores(host), host);
         QCOMPARE(run.run(false), OutputRun::Outcome::Incomplete);
         QCOMPARE(run.failedPages(), (QStringList{"alpha.html", "beta.html", "gamma.html"}));
         QVERIFY(host.questions.isEmpty());
@@ -408,18 +443,18 @@ private Q_SLOTS:
         struct ReloadFailingHost : FakeHost {
             using FakeHost::FakeHost;
             int visits = 0;
-            bool selectPage(int index, QString *error) override
+            bool showPage(int index, QString *error) override
             {
                 if (index == 1 && ++visits == 2) {
                     *error = QStringLiteral("The page beta.html could not be loaded: File too large");
                     return false;
                 }
-                return FakeHost::selectPage(index, error);
+                return FakeHost::showPage(index, error);
             }
         } host(m_state);
         host.folder = outFolder();
         host.selected = 1;
-        OutputRun run(m_state, host);
+        OutputRun run(m_state, withStores(host), host);
         QCOMPARE(run.run(false), OutputRun::Outcome::Incomplete);
         QVERIFY(run.failedPages().isEmpty());
         QCOMPARE(host.written, (QList<int>{0, 1, 2}));
@@ -434,7 +469,7 @@ private Q_SLOTS:
         FakeHost host(m_state);
         host.folder = outFolder();
         host.failSaving = true;
-        QCOMPARE(OutputRun(m_state, host).run(false), OutputRun::Outcome::Refused);
+        QCOMPARE(runOutput(host, false), OutputRun::Outcome::Refused);
         QCOMPARE(host.messages, QStringList{"The page store cannot be written."});
         QVERIFY(host.written.isEmpty());
         QVERIFY(host.questions.isEmpty());
@@ -446,7 +481,7 @@ private Q_SLOTS:
         FakeHost host(m_state);
         host.folder = outFolder();
         host.badCodePages = {0, 2};
-        QCOMPARE(OutputRun(m_state, host).run(false), OutputRun::Outcome::Created);
+        QCOMPARE(runOutput(host, false), OutputRun::Outcome::Created);
         QCOMPARE(host.messages,
                  QStringList{"WARNING: These pages have shopping items with duplicate or blank item codes.\r\n"
                              "\r\nalpha.html\r\ngamma.html\r\n\r\n"
@@ -469,11 +504,11 @@ private Q_SLOTS:
         struct SwitchingHost : FakeHost {
             using FakeHost::FakeHost;
             std::function<void(int)> onSelect;
-            bool selectPage(int index, QString *error) override
+            bool showPage(int index, QString *error) override
             {
                 if (onSelect)
                     onSelect(index);
-                return FakeHost::selectPage(index, error);
+                return FakeHost::showPage(index, error);
             }
         } switching(m_state);
         switching.folder = outFolder();
@@ -481,7 +516,7 @@ private Q_SLOTS:
         switching.onSelect = [&](int index) { put("paper.gif", index == 2 ? "second" : "first"); };
         switching.selected = 0;
         switching.previewAnswer = false;
-        QCOMPARE(OutputRun(m_state, switching).run(false), OutputRun::Outcome::Created);
+        QCOMPARE(runOutput(switching, false), OutputRun::Outcome::Created);
         QFile copy(outFolder() + QStringLiteral("/images/paper.gif"));
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), QByteArray("second"));
@@ -507,7 +542,7 @@ private Q_SLOTS:
             pictures << "images/pic" + n + ".jpg" << "images/back" + n + ".gif";
         }
         host.selected = 0;
-        OutputRun run(m_state, host);
+        OutputRun run(m_state, withStores(host), host);
         QCOMPARE(run.run(false), OutputRun::Outcome::Incomplete);
         QCOMPARE(run.failedPages(), pages);
         QCOMPARE(host.messages.size(), 1);
@@ -527,7 +562,7 @@ private Q_SLOTS:
         FakeHost few(m_state);
         few.folder = outFolder();
         few.failingPictures[1] = QStringList{"one.jpg"};
-        QCOMPARE(OutputRun(m_state, few).run(false), OutputRun::Outcome::Incomplete);
+        QCOMPARE(runOutput(few, false), OutputRun::Outcome::Incomplete);
         QCOMPARE(few.details, QStringList{QString()});
         QVERIFY(!few.messages.value(0).contains(QLatin1String("more")));
     }
@@ -556,12 +591,12 @@ private Q_SLOTS:
                 return page;
             }
             void setStatus(const QString &text) override { shown << text; }
-            void setPercent(float percent) override { shown << QString::number(qRound(percent)) + QLatin1Char('%'); }
+            void setPercent(double percent) override { shown << QString::number(qRound(percent)) + QLatin1Char('%'); }
         } host(m_state);
         host.folder = outFolder();
         host.pages = {"p1.html", "p2.html", "p3.html", "p4.html", "p5.html"};
         host.previewAnswer = false;
-        QCOMPARE(OutputRun(m_state, host).run(false), OutputRun::Outcome::Created);
+        QCOMPARE(runOutput(host, false), OutputRun::Outcome::Created);
         QCOMPARE(host.shown, (QStringList{"1%", "Writing p1.html ....", "20%", "Writing p2.html ....", "40%",
                                           "Writing p3.html ....", "60%", "Writing p4.html ....", "80%",
                                           "Writing p5.html ....", "100%"}));
@@ -614,7 +649,7 @@ private Q_SLOTS:
         }
         host.backgrounds = {"back.gif", "", "back.gif"};
         SiteFixture::writeTo(m_state.work.imagePath("back.gif"), "GIF89a back");
-        QCOMPARE(OutputRun(m_state, host).run(false), OutputRun::Outcome::Created);
+        QCOMPARE(runOutput(host, false), OutputRun::Outcome::Created);
         // Three pages of 100 pictures, one with the cart pictures in place of
         // one, and a background picture.
         QCOMPARE(QDir(outFolder() + QStringLiteral("/images")).entryList(QDir::Files).size(), 302);
@@ -629,7 +664,7 @@ private Q_SLOTS:
         FakeHost host(m_state);
         host.folder = outFolder();
         host.backgrounds = {"", "gone.gif", ""};
-        OutputRun run(m_state, host);
+        OutputRun run(m_state, withStores(host), host);
         QCOMPARE(run.run(false), OutputRun::Outcome::Incomplete);
         QCOMPARE(run.failedPages(), QStringList{"beta.html"});
         QVERIFY(host.messages.value(0).contains(QLatin1String("gone.gif")));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shopitems/shopitemsrun.h"
+#include "site/sitepages.h"
 #include "model/files.h"
 #include "model/page.h"
 #include "model/sectionfiles.h"
@@ -12,8 +13,9 @@
 
 // A site held in memory: page stores are Page values, the working folder is a
 // real folder whose paragraph files the page switch rebuilds and the page save
-// reads back, as the program's page switch and page store do.
-class FakeSite : public ShopItemsSite
+// reads back, as the program's page switch and page store do. It records the
+// progress display's calls and the modified marks as the program shows them.
+class FakeSite : public SitePages, public ShopItemsHost
 {
 public:
     explicit FakeSite(const QString &root) : work(root, QStringLiteral("site.1234")) { work.create(); }
@@ -54,7 +56,7 @@ public:
     }
     const Page &page() const override { return shown; }
     const WorkFolder &workFolder() const override { return work; }
-    bool savePage(QString *) override
+    bool saveShownPage(QString *) override
     {
         ++saves;
         Page stored = shown;

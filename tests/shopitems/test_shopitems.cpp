@@ -76,7 +76,7 @@ private Q_SLOTS:
         site.addPage("index.html", shopPage({{"A1", "Red hat", "5"}, {"", "blank code", "3"}, {"B2", "x", "10%"}}));
         site.showPage(0, nullptr);
         const QString out = dir.filePath("items.txt");
-        const ShopItemsOutcome r = ShopItemsRun::exportItems(site, out);
+        const ShopItemsOutcome r = ShopItemsRun::exportItems(site, site, out);
         QVERIFY(!r.failed);
         QCOMPARE(r.count, 1);
         QCOMPARE(fileBytes(out), QByteArray("\"A1\",\"Red hat\",5\r\n"));
@@ -102,7 +102,7 @@ private Q_SLOTS:
         site.log.clear();
 
         const QString out = dir.filePath("items.csv");
-        const ShopItemsOutcome r = ShopItemsRun::exportItems(site, out);
+        const ShopItemsOutcome r = ShopItemsRun::exportItems(site, site, out);
         QVERIFY(!r.failed);
         QCOMPARE(r.count, 3);
         QCOMPARE(fileBytes(out), fileBytes(QStringLiteral(QM_TEST_DATA "/extras/export.txt")));
@@ -123,7 +123,7 @@ private Q_SLOTS:
         site.showPage(0, nullptr);
         const QString out = dir.filePath("old.txt");
         QVERIFY(Files::writeAtomic(out, "old"));
-        const ShopItemsOutcome r = ShopItemsRun::exportItems(site, out);
+        const ShopItemsOutcome r = ShopItemsRun::exportItems(site, site, out);
         QVERIFY(!r.failed);
         QCOMPARE(r.count, 0);
         QCOMPARE(r.message, QStringLiteral("There were no shop items with found in this Quillmarket file."));
@@ -138,7 +138,7 @@ private Q_SLOTS:
         site.addPage("b.html", shopPage({{"B1", "y", "2"}}));
         site.showPage(0, nullptr);
         // A folder that does not exist: the failure's own text, nothing reported as done.
-        ShopItemsOutcome r = ShopItemsRun::exportItems(site, dir.filePath("missing/items.txt"));
+        ShopItemsOutcome r = ShopItemsRun::exportItems(site, site, dir.filePath("missing/items.txt"));
         QVERIFY(r.failed);
         QVERIFY(!r.message.isEmpty());
         QVERIFY(!r.message.contains("exported"));
@@ -147,7 +147,7 @@ private Q_SLOTS:
         // A page that cannot be loaded ends the run on the page reached.
         site.log.clear();
         site.failLoadAt = 1;
-        r = ShopItemsRun::exportItems(site, dir.filePath("items.txt"));
+        r = ShopItemsRun::exportItems(site, site, dir.filePath("items.txt"));
         QVERIFY(r.failed);
         QCOMPARE(r.message, QStringLiteral("load failed"));
         QCOMPARE(site.log.last(), QStringLiteral("end"));
@@ -263,7 +263,7 @@ private Q_SLOTS:
         site.showPage(0, nullptr);
         const QString in = dir.filePath("items.txt");
         QVERIFY(Files::writeAtomic(in, "\" a-1 \",\"Blue <hat>; x\",5\r\n"));
-        const ShopItemsOutcome r = ShopItemsRun::importItems(site, in);
+        const ShopItemsOutcome r = ShopItemsRun::importItems(site, site, in);
         QVERIFY(!r.failed);
         QCOMPARE(r.count, 1);
         QVERIFY(r.message.startsWith(QStringLiteral("1 shop items with matching codes were found in ")));
@@ -292,7 +292,7 @@ private Q_SLOTS:
                                        "\"P-5\",\"percent now\",2.5\r\n\"X1\",\"second\",2\r\n"));
         site.log.clear();
         site.saves = 0;
-        const ShopItemsOutcome r = ShopItemsRun::importItems(site, in);
+        const ShopItemsOutcome r = ShopItemsRun::importItems(site, site, in);
         QVERIFY(!r.failed);
         // Two records for X1 on two pages, and the percentage item.
         QCOMPARE(r.count, 5);
@@ -321,7 +321,7 @@ private Q_SLOTS:
         site.showPage(1, nullptr);
         const QString in = dir.filePath("items.txt");
         QVERIFY(Files::writeAtomic(in, "\"A1\",\"new one\",10\r\n\"A2\",\"new two\""));
-        const ShopItemsOutcome r = ShopItemsRun::importItems(site, in);
+        const ShopItemsOutcome r = ShopItemsRun::importItems(site, site, in);
         QVERIFY(r.failed);
         QCOMPARE(r.message, QStringLiteral("Invalid data format."));
         QCOMPARE(r.count, 1);
@@ -343,7 +343,7 @@ private Q_SLOTS:
         site.showPage(0, nullptr);
         const QString in = dir.filePath("items.txt");
         QVERIFY(Files::writeAtomic(in, "\"A1\",\"new\",12\r\n\"A1\",\"bad\",twelve\r\n"));
-        const ShopItemsOutcome r = ShopItemsRun::importItems(site, in);
+        const ShopItemsOutcome r = ShopItemsRun::importItems(site, site, in);
         QVERIFY(r.failed);
         QCOMPARE(r.message, QStringLiteral("Invalid data format."));
         QCOMPARE(site.stores[0].slot(0).paragraph(2).caption, QByteArray("new"));
@@ -358,14 +358,14 @@ private Q_SLOTS:
         site.showPage(0, nullptr);
         // No shop items: the file is never opened, even when it does not exist.
         const QString missing = dir.filePath("missing.txt");
-        ShopItemsOutcome r = ShopItemsRun::importItems(site, missing);
+        ShopItemsOutcome r = ShopItemsRun::importItems(site, site, missing);
         QVERIFY(!r.failed);
         QCOMPARE(r.message, QStringLiteral("There were no shop items with matching codes found in ") + missing
                                 + QStringLiteral("\r\nNo data has been imported"));
 
         // With a shop item, a missing file is a failure with its own text.
         site.addPage("b.html", shopPage({{"A1", "x", "1"}}));
-        r = ShopItemsRun::importItems(site, missing);
+        r = ShopItemsRun::importItems(site, site, missing);
         QVERIFY(r.failed);
         QVERIFY(!r.message.isEmpty());
         QVERIFY(r.message != QStringLiteral("Invalid data format."));
@@ -421,7 +421,7 @@ private Q_SLOTS:
         site.showPage(0, nullptr);
         const QString in = dir.filePath("items.csv");
         QVERIFY(Files::writeAtomic(in, file));
-        const ShopItemsOutcome r = ShopItemsRun::importItems(site, in);
+        const ShopItemsOutcome r = ShopItemsRun::importItems(site, site, in);
         QVERIFY2(!r.failed, qPrintable(r.message));
         QCOMPARE(r.count, 1);
         QCOMPARE(site.stores[0].slot(0).paragraph(2).caption, description);
@@ -430,11 +430,11 @@ private Q_SLOTS:
 
         // The export writes the texts back as Windows-1252.
         const QString out = dir.filePath("out.csv");
-        QVERIFY(!ShopItemsRun::exportItems(site, out).failed);
+        QVERIFY(!ShopItemsRun::exportItems(site, site, out).failed);
         QCOMPARE(fileBytes(out), "\"C1\",\"" + description + "\"," + price + "\r\n");
         // And that export imports back unchanged.
         const auto stores = site.stores;
-        QVERIFY(!ShopItemsRun::importItems(site, out).failed);
+        QVERIFY(!ShopItemsRun::importItems(site, site, out).failed);
         QCOMPARE(site.stores, stores);
     }
 
@@ -449,8 +449,8 @@ private Q_SLOTS:
         site.showPage(0, nullptr);
         const auto before = site.stores;
         const QString path = dir.filePath("items.txt");
-        QVERIFY(!ShopItemsRun::exportItems(site, path).failed);
-        const ShopItemsOutcome r = ShopItemsRun::importItems(site, path);
+        QVERIFY(!ShopItemsRun::exportItems(site, site, path).failed);
+        const ShopItemsOutcome r = ShopItemsRun::importItems(site, site, path);
         QVERIFY2(!r.failed, qPrintable(r.message));
         QCOMPARE(r.count, 6);
         for (std::size_t p = 0; p < before.size(); ++p)

@@ -6,6 +6,7 @@
 #include "model/sectionfiles.h"
 #include "model/win1252.h"
 #include "shopitems/shopitemsrun.h"
+#include "site/sitepages.h"
 #include "storage/pagestoreloader.h"
 #include "storage/pagestorewriter.h"
 #include "storage/projectfile.h"
@@ -24,7 +25,7 @@ namespace {
 
 // A project file unpacked into a scratch working folder, its pages in the page
 // list's order and switched by loading their page stores, as the program does.
-class ProjectSite final : public ShopItemsSite
+class ProjectSite final : public SitePages
 {
 public:
     bool open(const QString &projectPath, QString *error)
@@ -88,7 +89,7 @@ public:
     }
     const Page &page() const override { return m_page; }
     const WorkFolder &workFolder() const override { return m_state.work; }
-    bool savePage(QString *error) override
+    bool saveShownPage(QString *error) override
     {
         m_state.pageToSave = m_state.loadedPageName;
         const bool ok = SavePageStore(m_page, m_state, error);
@@ -120,7 +121,8 @@ int exportItems(const QStringList &args)
     QString error;
     if (!site.open(args[0], &error))
         return fail(error);
-    return report(ShopItemsRun::exportItems(site, args[1]));
+    ShopItemsHost nothingShown;
+    return report(ShopItemsRun::exportItems(site, nothingShown, args[1]));
 }
 
 int importItems(const QStringList &args)
@@ -131,7 +133,8 @@ int importItems(const QStringList &args)
     QString error;
     if (!site.open(args[0], &error))
         return fail(error);
-    const ShopItemsOutcome outcome = ShopItemsRun::importItems(site, args[1]);
+    ShopItemsHost nothingShown;
+    const ShopItemsOutcome outcome = ShopItemsRun::importItems(site, nothingShown, args[1]);
     if (outcome.failed)
         return report(outcome);
     if (!site.pack(args[2], &error))
