@@ -17,10 +17,10 @@
 #include "benchutil.h"
 
 #include "arrangement/arrangement.h"
-#include "design/designclicks.h"
 #include "design/layoutengine.h"
 #include "design/qttextmeasurer.h"
 #include "dialogs/userdialogs.h"
+#include "editing/designclicks.h"
 #include "editing/editingcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "model/page.h"

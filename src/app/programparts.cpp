@@ -1,7 +1,7 @@
 #include "app/programparts.h"
 
 #include "arrangement/arrangement.h"
-#include "design/designclicks.h"
+#include "editing/designclicks.h"
 #include "editing/editingcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "output/previewcontroller.h"

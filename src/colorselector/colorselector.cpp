@@ -1,12 +1,12 @@
 #include "colorselector/colorselector.h"
 
-#include "appwindow/appwindow.h"
 #include "colorselector/colorgrid.h"
 #include "colorselector/colorgridwidget.h"
 #include "model/htmlcolor.h"
 #include "widgets/twiprect.h"
 
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -128,10 +128,11 @@ void ColorSelector::offerTransparent(qint32 pageColor)
 
 void ColorSelector::showEvent(QShowEvent *event)
 {
-    // 600 twips to the right of the main window's left edge.
+    // 600 twips to the right of the main window's left edge (the program's
+    // one QMainWindow, also when a dialog of it opens the selector).
     QWidget *main = parentWidget() ? parentWidget()->window() : nullptr;
     for (QWidget *w = parentWidget(); w; w = w->parentWidget())
-        if (qobject_cast<AppWindow *>(w))
+        if (qobject_cast<QMainWindow *>(w))
             main = w;
     if (main)
         move(main->x() + px(BesideMainLeft), sensibleTop());
@@ -170,18 +171,4 @@ std::optional<qint32> ColorSelector::pick(QWidget *parent, const QString &headin
     if (transparentColor)
         dialog.offerTransparent(*transparentColor);
     return dialog.choose();
-}
-
-std::optional<qint32> ColorSelector::pick(QWidget *parent, qint32 initial, bool offerTransparent)
-{
-    std::optional<qint32> pageColor;
-    if (offerTransparent) {
-        pageColor = Colors::White;
-        for (QWidget *w = parent; w; w = w->parentWidget())
-            if (auto *main = qobject_cast<AppWindow *>(w)) {
-                pageColor = main->page().settings.backgroundColor;
-                break;
-            }
-    }
-    return pick(parent, QString(), initial, pageColor);
 }

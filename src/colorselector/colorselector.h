@@ -31,10 +31,6 @@ public:
 
     static std::optional<qint32> pick(QWidget *parent, const QString &heading, qint32 initial,
                                       std::optional<qint32> transparentColor = std::nullopt);
-    // The same without a heading; offerTransparent picks the background colour
-    // of the page shown in the main window that parent belongs to (white when
-    // there is none).
-    static std::optional<qint32> pick(QWidget *parent, qint32 initial, bool offerTransparent = false);
 
 protected:
     void showEvent(QShowEvent *event) override;

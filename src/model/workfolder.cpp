@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
@@ -411,15 +410,4 @@ QStringList WorkFolder::unwrittenFiles() const
     QStringList names = m_unwritten->files.keys();
     names.sort();
     return names;
-}
-
-QString WorkFolder::freshWorkName(const QString &workRoot, const QString &baseName)
-{
-    for (int attempt = 0; attempt < 20000; ++attempt) {
-        const int n = 1000 + int(QRandomGenerator::global()->bounded(9000));
-        const QString name = baseName + QLatin1Char('.') + QString::number(n);
-        if (!QFileInfo::exists(workRoot + QLatin1Char('/') + name))
-            return name;
-    }
-    return QString();
 }

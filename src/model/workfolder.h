@@ -103,9 +103,6 @@ public:
     // The names of the files whose text is kept, sorted.
     QStringList unwrittenFiles() const;
 
-    // "base." + a number 1000..9999 whose folder does not exist in the work root.
-    static QString freshWorkName(const QString &workRoot, const QString &baseName);
-
 private:
     struct Unwritten;
     std::optional<QByteArray> unwrittenText(const QString &fileName) const;

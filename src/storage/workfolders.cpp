@@ -6,13 +6,16 @@
 
 QString FreeWorkName(const QString &workRoot, const QString &baseName)
 {
-    const QString name = WorkFolder::freshWorkName(workRoot, baseName);
-    if (!name.isEmpty())
-        return name;
+    const auto free = [&](const QString &name) { return !QFileInfo::exists(workRoot + QLatin1Char('/') + name); };
+    for (int attempt = 0; attempt < 20000; ++attempt) {
+        const QString name = baseName + QLatin1Char('.') + QString::number(1000 + QRandomGenerator::global()->bounded(9000));
+        if (free(name))
+            return name;
+    }
     const int start = int(QRandomGenerator::global()->bounded(9000));
     for (int i = 0; i < 9000; ++i) {
         const QString candidate = baseName + QLatin1Char('.') + QString::number(1000 + (start + i) % 9000);
-        if (!QFileInfo::exists(workRoot + QLatin1Char('/') + candidate))
+        if (free(candidate))
             return candidate;
     }
     return QString();

@@ -1,4 +1,4 @@
-#include "design/designclicks.h"
+#include "editing/designclicks.h"
 
 #include "appwindow/appwindow.h"
 #include "design/designwindow.h"

@@ -2,9 +2,9 @@
 // its section, the background and the underline bars only close the editor;
 // the options buttons are push buttons, reached with Tab.
 
-#include "../editing/editingfixture.h"
+#include "editingfixture.h"
 
-#include "design/designclicks.h"
+#include "editing/designclicks.h"
 #include "sectionoptionsdialog/sectionoptions.h"
 #include "sectionoptionsdialog/sectionoptionsdialog.h"
 
