@@ -48,9 +48,10 @@ public:
     int shownPageIndex() const override;
     const Page &page() const override { return m_page; }
     const WorkFolder &workFolder() const override { return m_state.work; }
-    // The page switch to an entry. When its page is not loaded, what tells
-    // why has been shown, but in an output run, which names the page among
-    // those it could not write: there *error holds it.
+    // The page switch to an entry. A page that could not be loaded has been
+    // told by the switch, but in an output run, which names the page among
+    // those it could not write: there *error holds that message. Any other
+    // way of staying off the entry gives "The page P could not be shown.".
     bool showPage(int index, QString *error) override;
     // Writes the page shown to its page store; its failure has been shown.
     bool saveShownPage(QString *error) override;
