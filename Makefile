@@ -2,6 +2,7 @@
 #   make run    installs what is missing, builds, starts the designer
 #   make test   installs what is missing, builds, runs every test
 #   make bench  builds and runs the benchmarks
+#               (these three build with QM_WERROR: any compiler warning fails)
 #   make fuzz   builds the fuzz targets with clang and runs each for 60 seconds,
 #               and the measurer's thread tests under ThreadSanitizer
 #   make sanitize  builds everything with AddressSanitizer and
@@ -18,7 +19,7 @@ deps:
 	@bash scripts/deps.sh
 
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
