@@ -388,7 +388,7 @@ void TestDesignWindow::backgroundWithoutSize()
     const QDir images(m_state.work.imagesPath());
     QVERIFY(writeBytes(images.filePath("empty.gif"), QByteArray()));
     QVERIFY(writeBytes(images.filePath("broken.gif"), QByteArray("GIF89a\0\0\0\0", 10)));
-    for (const QByteArray name : {QByteArray("empty.gif"), QByteArray("broken.gif"), QByteArray("missing.gif"), QByteArray("../x.gif")}) {
+    for (const QByteArray &name : {QByteArray("empty.gif"), QByteArray("broken.gif"), QByteArray("missing.gif"), QByteArray("../x.gif")}) {
         m_page.settings.backgroundImage = name;
         const QImage image = shot(); // must return: no tiles, only the page colour
         const QColor page = Colors::toQColor(m_page.settings.backgroundColor);

@@ -90,7 +90,7 @@ private Q_SLOTS:
             << "orders.html" << "carries the lines of the visitor's cart only when the order page itself holds a cart display"
             << "its fields and the visitor's cart are posted";
         // The written form leaves the required fields to the form script.
-        for (const QString &page : {"orders.html", ":/data/manual.html"})
+        for (const QString &page : {QStringLiteral("orders.html"), QStringLiteral(":/data/manual.html")})
             QTest::newRow(qPrintable("required fields in " + page))
                 << page << "an order is posted at once, empty fields included"
                 << "must be filled in before the order can be sent";

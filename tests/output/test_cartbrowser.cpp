@@ -194,7 +194,7 @@ private Q_SLOTS:
         QCOMPARE(browser.js("typeof addToCart + typeof displayCart").toString(), QStringLiteral("functionfunction"));
 
         // Quantities that are no whole number above 0 are refused with a message.
-        for (const QString &bad : {"abc", "0", "1.5", "-2", ""}) {
+        for (const QString &bad : {QStringLiteral("abc"), QStringLiteral("0"), QStringLiteral("1.5"), QStringLiteral("-2"), QStringLiteral("")}) {
             browser.setQuantity("CodeamountA1", bad);
             browser.click("input[name=CodeaddA1]");
         }
@@ -354,7 +354,7 @@ private Q_SLOTS:
             site.full(4);
             site.inputField(4, "SUBMIT BUTTON", "Send", "");
         });
-        for (const QString &name : {"shop.html", "order.html", "zoe.html"}) {
+        for (const QString &name : {QStringLiteral("shop.html"), QStringLiteral("order.html"), QStringLiteral("zoe.html")}) {
             Browser browser;
             QVERIFY2(browser.load(QUrl(m_server->url(name))), qPrintable(name));
             QCOMPARE(browser.js("document.characterSet").toString(), QStringLiteral("windows-1252"));

@@ -1008,7 +1008,7 @@ void TestSectionOptionsDialog::linkManagerFromMenu()
 
 void TestSectionOptionsDialog::linkButtonDisablesImageLink()
 {
-    for (const QByteArray image : {QByteArray(), Marks::CartImageName, QByteArray("pic.jpg")}) {
+    for (const QByteArray &image : {QByteArray(), Marks::CartImageName, QByteArray("pic.jpg")}) {
         m_main->page().slot(0).bar.caption = image;
         bool enabled = false;
         QString shown;

@@ -291,7 +291,7 @@ private Q_SLOTS:
         writeFile(project, projectBytes({storeWithPicture("index.html", "Welcome"),
                                          storeWithPicture("shop.html", "Our range")}));
         MainWindow window{QString()};
-        const ProgramParts parts = ProgramParts::install(&window);
+        [[maybe_unused]] const ProgramParts parts = ProgramParts::install(&window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         UiDriver::activate(&window);

@@ -159,11 +159,11 @@ const QList<Case> &cases()
         {"qmtool unpack into a fresh folder", inputProject,
          {}, [](const Fixture &f) { return QStringList{"unpack", f.dir + "/site.qmp", f.dir + "/out"}; }, false, true},
         {"Files::writeAtomic", [](Fixture &f) { inputStore(f, "page.qmt"); },
-         [](Fixture &f, QString *why) { return Files::writeAtomic(f.target, pageStore(), why); }},
+         [](Fixture &f, QString *why) { return Files::writeAtomic(f.target, pageStore(), why); }, {}},
         {"WriteProjectFile", [](Fixture &f) { inputStore(f, "site.qmp"); },
-         [](Fixture &f, QString *why) { return WriteProjectFile(f.dir + "/in", f.target, why); }},
+         [](Fixture &f, QString *why) { return WriteProjectFile(f.dir + "/in", f.target, why); }, {}},
         {"WritePageTemplate", [](Fixture &f) { inputStore(f, "page.qtp"); },
-         [](Fixture &f, QString *why) { return WritePageTemplate(f.dir + "/in/index.html.qmt", f.target, why); }},
+         [](Fixture &f, QString *why) { return WritePageTemplate(f.dir + "/in/index.html.qmt", f.target, why); }, {}},
         {"SavePageStore",
          [](Fixture &f) {
              // A page loaded (its section files written whole) and changed.
@@ -175,7 +175,7 @@ const QList<Case> &cases()
              f.state.pageToSave = f.state.loadedPageName = "index.html";
              f.target = f.state.work.pageStorePath("index.html");
          },
-         [](Fixture &f, QString *why) { return SavePageStore(f.page, f.state, why); }},
+         [](Fixture &f, QString *why) { return SavePageStore(f.page, f.state, why); }, {}},
         {"Files::overwrite", [](Fixture &f) { inputStore(f, "01.tmp"); },
          [](Fixture &f, QString *why) { return Files::overwrite(f.target, pageStore(), why); }, {}, true},
     };
@@ -391,7 +391,7 @@ private Q_SLOTS:
             QVERIFY(!QTest::currentTestFailed());
             const QString folder = QFileInfo(f.target).path();
             QStringList others = entries(folder);
-            const Outcome outcome = runCase(c, f, Limits{limit, {}});
+            const Outcome outcome = runCase(c, f, Limits{limit, {}, {}});
             const QByteArray at = limit == RLIM_INFINITY ? QByteArray("no limit") : QByteArray::number(quint64(limit));
             QVERIFY2(outcome.ok == (limit == RLIM_INFINITY), at + ": " + outcome.message.toLocal8Bit());
             verifyWholeOrOld(c, f, outcome, whole);
@@ -479,7 +479,7 @@ private Q_SLOTS:
         const QStringList others = entries(folder);
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
                                                   | QFile::ReadOther | QFile::ExeOther));
-        const Outcome outcome = runCase(c, f, Limits{RLIM_INFINITY, QFile::encodeName(folder)});
+        const Outcome outcome = runCase(c, f, Limits{RLIM_INFINITY, QFile::encodeName(folder), {}});
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         if (outcome.message == QLatin1String("<restrict>"))
             QSKIP("running as root, and no private read-only mount can be made here (the file-size limit test covers "
