@@ -7,10 +7,14 @@
 #include "../mainwindow/mainwindowfixture.h"
 
 #include "app/programparts.h"
+#include "design/designwindow.h"
+#include "storage/projectfile.h"
 #include "support/uidriver.h"
 
 #include <QApplication>
+#include <QMap>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <memory>
@@ -62,6 +66,64 @@ inline void choosePage(MainWindow &window, const QString &page)
     UiDriver::chooseByKeys(window.pageList(), page);
     window.pageList()->hidePopup();
     UiDriver::activate(&window);
+}
+
+// Closes the program at the end of a test: nothing is asked about unsaved
+// changes, and the windows it leaves for deletion go too.
+inline void closeProgram(std::unique_ptr<MainWindow> &window)
+{
+    if (window) {
+        window->state().modified = NotModified;
+        window.reset();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Save As to `project`, as the menu entry does, `dialogs` answering the file
+// dialog.
+inline void saveAs(MainWindow &window, MainWindowTest::FakeDialogs &dialogs, const QString &project)
+{
+    dialogs.saveAnswers = {project};
+    UiDriver::trigger(window, "menusaveas");
+    UiDriver::settle();
+    QVERIFY(dialogs.saveAnswers.isEmpty());
+}
+
+// Clicks paragraph `paragraph` of section `slot` in the design window: the
+// in-place editor that opens over it, with the focus, or nullptr when the
+// label is not shown or no editor opened.
+inline QPlainTextEdit *openParagraph(MainWindow &window, int slot, int paragraph)
+{
+    DesignWindow *design = window.designWindow();
+    const QRect r = design->paragraphRect(slot, paragraph);
+    if (r.isEmpty())
+        return nullptr;
+    QTest::mouseClick(design, Qt::LeftButton, {}, r.center());
+    auto *editor = qobject_cast<QPlainTextEdit *>(QApplication::focusWidget());
+    return editor && editor->isVisible() ? editor : nullptr;
+}
+
+// The page stores of a project file, by file name ("<error>" holds why it
+// could not be read whole).
+inline QMap<QString, QByteArray> projectStores(const QString &project)
+{
+    QMap<QString, QByteArray> pages;
+    QFile in(project);
+    if (!in.open(QIODevice::ReadOnly))
+        return {{QStringLiteral("<error>"), in.errorString().toUtf8()}};
+    QString error;
+    if (!UnpackProjectPages(in, &pages, nullptr, &error))
+        pages.insert(QStringLiteral("<error>"), error.toUtf8());
+    return pages;
+}
+
+// Field `field` (1..59) of section `slot`'s record in a page store whose
+// fields hold no BEL (no pictures).
+inline QByteArray storedField(const QByteArray &store, int slot, int field)
+{
+    const QList<QByteArray> fields = store.split(char(FieldTerminator));
+    const int at = 16 + slot * 59 + field - 1;
+    return at < fields.size() ? fields[at] : QByteArray("<no such field>");
 }
 
 // Message boxes as the program shows them (a modal box with an OK button over

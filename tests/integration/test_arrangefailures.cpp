@@ -57,28 +57,15 @@ const QByteArray ShopStore = pageStore("shop.html", {Long}, "Shop", "Arial", [](
         file.write(linksOf(Long));
 });
 
-// Field `field` (1..59) of section record `slot` in a page store (the
-// fixture's stores hold no pictures and no BEL inside a field).
-QByteArray storedField(const QByteArray &store, int slot, int field)
-{
-    const QList<QByteArray> fields = store.split(char(FieldTerminator));
-    const int at = 16 + slot * 59 + field - 1;
-    return at < fields.size() ? fields[at] : QByteArray("<no such field>");
-}
+using ProgramTest::storedField;
 QByteArray storedText(const QByteArray &store, int slot) { return storedField(store, slot, 27); }
 // How many section records a page store holds (after its 16 header fields).
 qsizetype sectionsIn(const QByteArray &store) { return (store.count(char(FieldTerminator)) - 16) / 59; }
 
 QByteArray indexStoreIn(const QString &project)
 {
-    QMap<QString, QByteArray> pages;
-    QFile in(project);
-    if (!in.open(QIODevice::ReadOnly))
-        return "<no project>";
-    QString error;
-    if (!UnpackProjectPages(in, &pages, nullptr, &error))
-        return error.toUtf8();
-    return pages.value(QStringLiteral("index.html.qmt"), "<no index.html>");
+    const QMap<QString, QByteArray> pages = ProgramTest::projectStores(project);
+    return pages.value(QStringLiteral("index.html.qmt"), pages.value(QStringLiteral("<error>"), "<no index.html>"));
 }
 
 // Every file of a folder (not its subfolders) with its bytes, as the disk has it.
@@ -165,15 +152,7 @@ class TestArrangeFailures : public QObject
     }
 
     // Opens paragraph 1 of a section in its editor, as a click on it does.
-    QPlainTextEdit *openParagraph(int slot)
-    {
-        const QRect r = design()->paragraphRect(slot, 1);
-        if (r.isEmpty())
-            return nullptr;
-        QTest::mouseClick(design(), Qt::LeftButton, {}, r.center());
-        auto *editor = qobject_cast<QPlainTextEdit *>(QApplication::focusWidget());
-        return editor && editor->isVisible() ? editor : nullptr;
-    }
+    QPlainTextEdit *openParagraph(int slot) { return ProgramTest::openParagraph(w(), slot, 1); }
 
     void select(int slot)
     {
@@ -212,13 +191,7 @@ class TestArrangeFailures : public QObject
         settle();
     }
 
-    void saveAs(const QString &project)
-    {
-        m_dialogs.saveAnswers = {project};
-        trigger(w(), "menusaveas");
-        settle();
-        QVERIFY(m_dialogs.saveAnswers.isEmpty());
-    }
+    void saveAs(const QString &project) { ProgramTest::saveAs(w(), m_dialogs, project); }
 
 private Q_SLOTS:
     void initTestCase() { ProgramTest::useHome(m_home, &m_dialogs); }
@@ -227,11 +200,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        if (m_window) {
-            m_window->state().modified = NotModified;
-            m_window.reset();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ProgramTest::closeProgram(m_window);
         m_mounts.unmountAll();
     }
 

@@ -129,9 +129,7 @@ private Q_SLOTS:
     void cleanup()
     {
         PageOptionsDialog::unloadIfOpen(m_window.get());
-        m_window->state().modified = NotModified;
-        m_window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ProgramTest::closeProgram(m_window);
     }
 
     void cleanupTestCase() { UserDialogs::setInstance(nullptr); }

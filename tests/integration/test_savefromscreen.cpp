@@ -43,29 +43,14 @@ const QByteArray Typed = "Welcome to the Quill Shop, fresh ink every day";
 // length field.
 QByteArray storedParagraph(const QByteArray &store, int slot, int n)
 {
-    const QList<QByteArray> fields = store.split(char(FieldTerminator));
-    const int record = 16 + slot * 59;
-    const int length = record + 18 + 14 * (n - 1) - 1;
-    const int text = record + 27 + 14 * (n - 1) - 1;
-    if (fields.size() <= text)
-        return "<no such field>";
-    if (fields[length] != QByteArray::number(fields[text].size()))
-        return "<length " + fields[length] + " for " + fields[text] + ">";
-    return fields[text];
+    const QByteArray length = ProgramTest::storedField(store, slot, 18 + 14 * (n - 1));
+    const QByteArray text = ProgramTest::storedField(store, slot, 27 + 14 * (n - 1));
+    if (length != QByteArray::number(text.size()))
+        return "<length " + length + " for " + text + ">";
+    return text;
 }
 
-// The page stores of a project file, by file name.
-QMap<QString, QByteArray> projectStores(const QString &project)
-{
-    QMap<QString, QByteArray> pages;
-    QFile in(project);
-    if (!in.open(QIODevice::ReadOnly))
-        return pages;
-    QString error;
-    if (!UnpackProjectPages(in, &pages, nullptr, &error))
-        pages.insert(QStringLiteral("<error>"), error.toUtf8());
-    return pages;
-}
+using ProgramTest::projectStores;
 
 
 } // namespace
@@ -101,24 +86,13 @@ class TestSaveFromScreen : public QObject
     // Clicks a paragraph label and types at the end of its text, key by key.
     void typeAtEnd(int slot, int paragraph, const QString &text)
     {
-        const QRect r = design()->paragraphRect(slot, paragraph);
-        QVERIFY(!r.isEmpty());
-        QTest::mouseClick(design(), Qt::LeftButton, {}, r.center());
-        auto *editor = qobject_cast<QPlainTextEdit *>(QApplication::focusWidget());
-        QVERIFY2(editor && editor->isVisible(), "no text editor opened");
+        QPlainTextEdit *editor = ProgramTest::openParagraph(w(), slot, paragraph);
+        QVERIFY2(editor, "no text editor opened");
         QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClicks(editor, text);
         settle();
     }
-
-    // Save As to `project`, as the menu entry does.
-    void saveAs(const QString &project)
-    {
-        m_dialogs.saveAnswers = {project};
-        trigger(w(), "menusaveas");
-        settle();
-        QVERIFY(m_dialogs.saveAnswers.isEmpty());
-    }
+    void saveAs(const QString &project) { ProgramTest::saveAs(w(), m_dialogs, project); }
 
     // The site `project` opened with its application folder in `dataHome`
     // (on a small tmpfs of its own when `diskFull`), index.html shown, and
@@ -198,11 +172,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        if (m_window) {
-            m_window->state().modified = NotModified;
-            m_window.reset();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ProgramTest::closeProgram(m_window);
         m_mounts.unmountAll();
     }
 
@@ -376,10 +346,8 @@ private Q_SLOTS:
             QCOMPARE(m_dialogs.messages.size(), 1 + messages);
 
             // Opened again, the paragraph shows what was typed, not its file.
-            const QRect r = design()->paragraphRect(typedSlot, 1);
-            QTest::mouseClick(design(), Qt::LeftButton, {}, r.center());
-            auto *editor = qobject_cast<QPlainTextEdit *>(QApplication::focusWidget());
-            QVERIFY2(editor && editor->isVisible(), "no text editor opened");
+            QPlainTextEdit *editor = ProgramTest::openParagraph(w(), typedSlot, 1);
+            QVERIFY2(editor, "no text editor opened");
             QCOMPARE(editor->toPlainText(), QString::fromLatin1(typed));
             clickBareBox(design(), typedSlot);
             settle();

@@ -106,12 +106,7 @@ private Q_SLOTS:
         ProgramTest::startProgram(m_window, QString(), true, &m_parts);
     }
 
-    void cleanup()
-    {
-        m_window->state().modified = NotModified;
-        m_window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void cleanup() { ProgramTest::closeProgram(m_window); }
 
     void cleanupTestCase() { UserDialogs::setInstance(nullptr); }
 
