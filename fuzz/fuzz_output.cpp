@@ -1,5 +1,5 @@
 // The page output's readers of outside bytes: the picture size reader, the
-// link records of a section (all of them, within a page's budget), and the
+// link records of a section (all of them, within a page's bounds), and the
 // text transforms, over any bytes.
 
 #include "output/imagesize.h"
@@ -25,15 +25,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (r.words.isEmpty() || r.words.contains('\x01'))
             __builtin_trap();
     const QByteArray text = bytes.mid(half);
-    // Every record, however many: the page's budget bounds what they cost
-    // (a small one here, so that each input runs fast; a page's is larger).
-    constexpr qsizetype Budget = 256 * 1024;
-    LinkBudget budget(Budget);
+    // Every record, however many: the page's two bounds hold what they cost
+    // (small ones here, so that each input runs fast; a page's are larger),
+    // the work as the functions that do it count it.
+    constexpr qsizetype Growth = 256 * 1024;
+    constexpr qsizetype Work = 4 * 1024 * 1024;
+    LinkBudget budget(Growth, Work);
+    const qsizetype workedBefore = LinkBytesWorked();
     const QByteArray linked = InsertAllLinks(text, links, budget);
     if (links.isEmpty() && linked != text)
         __builtin_trap();
-    if (linked.size() > text.size() + Budget || EscapedSize(linked) > EscapedSize(text) + Budget || budget.left() < 0
-        || budget.bytesWorked() > 2 * Budget + links.size() * (text.size() + Budget))
+    if (linked.size() > text.size() + Growth || EscapedSize(linked) > EscapedSize(text) + Growth
+        || budget.growthLeft() < 0 || budget.workLeft() < 0 || budget.bytesWorked() > Work
+        || LinkBytesWorked() - workedBefore != budget.bytesWorked())
+        __builtin_trap();
+    qsizetype leftOut = 0;
+    for (const LeftOutLink &left : budget.leftOut())
+        leftOut += left.count;
+    if (leftOut > links.size() || (leftOut > 0) != (budget.boundsReached() != NoLinkBound) || budget.leftOut().size() > 1)
         __builtin_trap();
 
     const QByteArray escaped = EscapeHtmlText(text);

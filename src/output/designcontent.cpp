@@ -97,7 +97,7 @@ void WriteDesignContent(OutputContext &ctx, int slot)
         const QByteArray alt = ctx.workFile(SectionFiles::altTextFile(slot));
         const QByteArray linkOpen = link.isEmpty() ? QByteArray() : "<a href=\"" + link + "\">";
         const QByteArray linkClose = link.isEmpty() ? QByteArray() : QByteArrayLiteral("</a>");
-        const QByteArray altAttribute = alt.isEmpty() ? QByteArray() : " alt=\"" + alt + "\"";
+        const QByteArray altAttribute = alt.isEmpty() ? QByteArray() : " alt=\"" + HtmlTags::quotedValue(alt) + "\"";
         const QByteArray img = "<img src=\"images/" + imageName + "\"";
         if (place == ImagePlace::Centre) {
             centredBlock = "<center>" + CRLF + linkOpen + img + altAttribute + size + " border=0>" + linkClose + CRLF

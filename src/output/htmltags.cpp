@@ -41,4 +41,12 @@ QByteArray closeStyles(const Paragraph &p)
     return tags;
 }
 
+QByteArray quotedValue(const QByteArray &text)
+{
+    if (!text.contains('"'))
+        return text;
+    QByteArray out = text;
+    return out.replace('"', "&quot;");
+}
+
 } // namespace HtmlTags

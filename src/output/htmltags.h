@@ -21,4 +21,9 @@ QByteArray fontTag(const Paragraph &p);
 QByteArray openStyles(const Paragraph &p);
 QByteArray closeStyles(const Paragraph &p);
 
+// A plain text for the inside of a double-quoted attribute value: each
+// double quote written "&quot;", so it cannot end the value; every other byte
+// as it is.
+QByteArray quotedValue(const QByteArray &text);
+
 } // namespace HtmlTags

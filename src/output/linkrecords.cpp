@@ -22,42 +22,78 @@ QList<LinkRecord> ParseLinkRecords(const QByteArray &linkFile)
             records.append(r);
         pos = addressEnd + 1;
     }
+    for (LinkRecord &r : records)
+        r.escapedTagsSize = EscapedSize(r.address) + LinkTagsSize(QByteArray());
     return records;
 }
 
-QByteArray InsertAllLinks(const QByteArray &text, const QList<LinkRecord> &links, LinkBudget &budget, int section)
+void LinkBudget::leaveOut(int section, qsizetype record, qsizetype records, const QByteArray &words, LinkBound bound)
 {
-    constexpr qsizetype closeTag = qsizetype(sizeof "</a>" - 1);
+    m_reached |= bound;
+    auto found = m_entryOfSection.constFind(section);
+    if (found == m_entryOfSection.constEnd()) {
+        found = m_entryOfSection.insert(section, m_leftOut.size());
+        m_leftOut.append(LeftOutLink{section, record, words, 0});
+        m_marked.append(QList<bool>(records, false));
+    }
+    LeftOutLink &entry = m_leftOut[*found];
+    QList<bool> &marked = m_marked[*found];
+    if (record >= marked.size())
+        marked.resize(record + 1, false);
+    if (marked[record])
+        return;
+    marked[record] = true;
+    ++entry.count;
+    if (record < entry.record) {
+        entry.record = record;
+        entry.words = words;
+    }
+}
+
+QByteArray InsertAllLinks(const QByteArray &text, const QList<LinkRecord> &links, LinkBudget &budget, int section,
+                          LinkedText kind)
+{
+    // Every byte the link functions go through or build while this runs is
+    // spent from the budget's work, as they count it.
+    qsizetype counted = LinkBytesWorked();
+    auto spend = [&] {
+        const qsizetype now = LinkBytesWorked();
+        budget.m_worked += now - counted;
+        budget.m_workLeft -= now - counted;
+        counted = now;
+    };
     QByteArray t = text;
     for (qsizetype i = 0; i < links.size(); ++i) {
         const LinkRecord &r = links[i];
-        auto leaveOut = [&] {
-            const LeftOutLink left{section, i, r.words};
-            if (!budget.m_leftOut.contains(left))
-                budget.m_leftOut.append(left);
-        };
-        // The tags of the records before, read again.
-        const qsizetype reread = t.size() - text.size();
-        if (reread > budget.m_left) {
-            leaveOut();
+        auto leaveOut = [&](LinkBound bound) { budget.leaveOut(section, i, links.size(), r.words, bound); };
+        // Looking for the words reads the text once and the words once.
+        if (t.size() + r.words.size() > budget.m_workLeft) {
+            leaveOut(LinkWorkBound);
             continue;
         }
-        budget.m_left -= reread;
-        budget.m_worked += reread;
-        // What its tags add, counted before any of it is built.
-        const qsizetype perLink = EscapedSize(LinkOpenTag(r.address)) + closeTag;
-        const qsizetype affordable = budget.m_left / perLink;
-        const qsizetype count = CountWordLinks(t, r.words, affordable);
-        if (count > affordable) {
-            leaveOut();
-            continue;
-        }
+        // Its links as the page holds them: weighed before anything is built.
+        const qsizetype rawPerLink = LinkTagsSize(r.address);
+        const qsizetype perLink = kind == LinkedText::Raw ? rawPerLink
+            : r.escapedTagsSize >= 0                      ? r.escapedTagsSize
+                                                          : EscapedSize(r.address) + LinkTagsSize(QByteArray());
+        const QList<qsizetype> positions = WordLinkPositions(t, r.words, budget.m_growthLeft / perLink);
+        spend();
+        const qsizetype count = positions.size();
         if (count == 0)
             continue;
-        budget.m_left -= count * perLink;
-        t = InsertWordLinks(t, r.address, r.words);
-        budget.m_worked += t.size();
+        if (count > budget.m_growthLeft / perLink) {
+            leaveOut(LinkGrowthBound);
+            continue;
+        }
+        if (t.size() + count * rawPerLink > budget.m_workLeft) {
+            leaveOut(LinkWorkBound);
+            continue;
+        }
+        budget.m_growthLeft -= count * perLink;
+        t = InsertLinksAt(t, positions, r.words.size(), LinkOpenTag(r.address));
+        spend();
     }
+    spend();
     return t;
 }
 

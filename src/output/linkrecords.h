@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFlags>
+#include <QHash>
 #include <QList>
 
 // One link of a section's link file: the link words and the address, which may
@@ -9,59 +11,104 @@ struct LinkRecord
 {
     QByteArray words;
     QByteArray address;
+    // The bytes its link tags take in a page once escaped (LinkOpenTag of the
+    // address and "</a>", through EscapedSize); -1 when not yet known.
+    qsizetype escapedTagsSize = -1;
 };
 
 // The records of a link file in file order: the words up to byte 1, the address
 // after it up to byte 2. A last record without its byte 2 takes the address to
 // the end of the file; one without its byte 1 takes the words to the end of the
 // file and has an empty address. Records with empty words are left out, since
-// they link nothing.
+// they link nothing. Each record's escapedTagsSize is filled in.
 QList<LinkRecord> ParseLinkRecords(const QByteArray &linkFile);
 
-// What the links of one page may cost it, in bytes: 16 MiB.
+// What the links of one page may add to it, in bytes, as the page holds them:
+// 16 MiB.
 inline constexpr qsizetype LinkedGrowthLimit = 16 * 1024 * 1024;
 
-// A record of a section's link file that was left out of a page.
+// What linking the texts of one page may read and build, in bytes. Each
+// record goes through the text the records before it made and, when it finds
+// its words, builds that text anew: a paragraph of T bytes with R records and
+// links adding G bytes to it costs at most R times 2 (T + G), plus G. The
+// heaviest pages people make (100 sections of three paragraphs of 28,000
+// bytes, 100 records a section, each found in every paragraph, links adding up
+// to the page's 16 MiB however they are spread) come to at most
+// 2 x 100 x 300 x 28,000 + 201 x 16 MiB, some 4.7 GiB: they are linked whole,
+// and a crafted link file costs no more than they do.
+inline constexpr qsizetype LinkWorkLimit =
+    ((2LL * 100 * 300 * 28000 + 201LL * LinkedGrowthLimit) / (1024 * 1024) + 1) * 1024 * 1024;
+
+// How the page holds the tags of a text's links.
+enum class LinkedText {
+    Escaped, // the text is escaped for the page afterwards (EscapeHtmlText)
+    Raw      // the text goes into the page as it is, placeholders made quotes
+};
+
+// The bounds of a page's links, as flags.
+enum LinkBound { NoLinkBound = 0, LinkGrowthBound = 1, LinkWorkBound = 2 };
+Q_DECLARE_FLAGS(LinkBounds, LinkBound)
+Q_DECLARE_OPERATORS_FOR_FLAGS(LinkBounds)
+
+// The records of a section's link file that were left out of a page: the
+// first of them (by its place in the file) and how many there are.
 struct LeftOutLink
 {
     int section = -1;     // the slot of the section; -1 when none was named
-    qsizetype record = 0; // its place among the section's records, from 0
-    QByteArray words;
+    qsizetype record = 0; // the first one's place among the section's records, from 0
+    QByteArray words;     // the first one's words
+    qsizetype count = 1;  // the records of the section left out, each once
     bool operator==(const LeftOutLink &) const = default;
 };
 
-// What the links of one page may cost it, spent record by record. Each
-// record links the text the records before it made, tags included, so records
-// whose addresses hold each other's words multiply the text. A record costs
-// the bytes its tags add to the page, as they stand once escaped for it, and
-// the bytes of earlier tags it has to read again; together they may come to
-// the budget, no more. A record is weighed before anything of its result is
-// built: one that would cost more than is left is left out whole (its words
-// stay as they are) and noted, once for its section, so the time the links
-// take stays near that of the page's own texts.
+// What the links of one page may cost it, spent record by record, on two
+// bounds apart. Each record links the text the records before it made, tags
+// included, so records whose addresses hold each other's words multiply the
+// text:
+//  - growth: the bytes its tags add to the page, as they stand once escaped
+//    for it (a design paragraph's text) or as they are (a shop item's);
+//  - work: the bytes it reads looking for its words and the bytes of the text
+//    it builds, counted by the functions doing that work (LinkBytesWorked).
+// A record is weighed before its result is built: one that would go past
+// either bound is left out whole (its words stay as they are) and noted in
+// constant time, once for its section, with the bound it met. A record that
+// finds nothing costs one pass over the text; once the work is spent a record
+// costs nothing more.
 class LinkBudget
 {
 public:
-    explicit LinkBudget(qsizetype bytes = LinkedGrowthLimit) : m_left(bytes) {}
+    explicit LinkBudget(qsizetype growth = LinkedGrowthLimit, qsizetype work = LinkWorkLimit)
+        : m_growthLeft(growth), m_workLeft(work)
+    {
+    }
 
-    qsizetype left() const { return m_left; }
-    // The records left out, each once, in the order met.
-    const QList<LeftOutLink> &leftOut() const { return m_leftOut; }
-    // The bytes of earlier tags the records read again and of the texts they
-    // built: the links' work beyond reading the page's own texts once each.
+    qsizetype growthLeft() const { return m_growthLeft; }
+    qsizetype workLeft() const { return m_workLeft; }
+    // The bytes the links read and built (see above).
     qsizetype bytesWorked() const { return m_worked; }
+    // The sections with records left out, one entry each, in the order met.
+    const QList<LeftOutLink> &leftOut() const { return m_leftOut; }
+    // The bounds that left records out.
+    LinkBounds boundsReached() const { return m_reached; }
 
 private:
-    friend QByteArray InsertAllLinks(const QByteArray &, const QList<LinkRecord> &, LinkBudget &, int);
-    qsizetype m_left;
+    friend QByteArray InsertAllLinks(const QByteArray &, const QList<LinkRecord> &, LinkBudget &, int, LinkedText);
+    void leaveOut(int section, qsizetype record, qsizetype records, const QByteArray &words, LinkBound bound);
+
+    qsizetype m_growthLeft;
+    qsizetype m_workLeft;
     qsizetype m_worked = 0;
+    LinkBounds m_reached;
     QList<LeftOutLink> m_leftOut;
+    // For each entry of m_leftOut, which of its section's records are in it.
+    QList<QList<bool>> m_marked;
+    QHash<int, qsizetype> m_entryOfSection;
 };
 
 // The text with every record's words linked, in file order (InsertWordLinks),
 // as far as the budget goes (see LinkBudget); `section` names the section
 // whose link file the records are, for the records left out.
 QByteArray InsertAllLinks(const QByteArray &text, const QList<LinkRecord> &links, LinkBudget &budget,
-                          int section = -1);
+                          int section = -1, LinkedText kind = LinkedText::Escaped);
 // The same with a budget of its own.
 QByteArray InsertAllLinks(const QByteArray &text, const QList<LinkRecord> &links);

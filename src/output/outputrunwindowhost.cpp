@@ -52,7 +52,7 @@ bool pageComplete(const PageWriteResult &result, bool written, const QByteArray 
         return false;
     }
     if (!result.leftOutLinks.isEmpty()) {
-        *error = LeftOutLinksReason();
+        *error = LeftOutLinksReason(result.linkBoundsReached);
         return false;
     }
     return true;

@@ -118,9 +118,9 @@ QByteArray buildPage(const Page &page, ProgramState &state, const PageWriteOptio
     if (!settings.pageTitle.isEmpty())
         out += "<TITLE>" + settings.pageTitle + "</TITLE>" + CRLF;
     if (!settings.pageDescription.isEmpty())
-        out += "<META NAME=\"Description\" CONTENT=\"" + settings.pageDescription + "\">" + CRLF;
+        out += "<META NAME=\"Description\" CONTENT=\"" + HtmlTags::quotedValue(settings.pageDescription) + "\">" + CRLF;
     if (!settings.metaNames.isEmpty())
-        out += "<META NAME=\"Keywords\" CONTENT=\"" + settings.metaNames + "\">" + CRLF;
+        out += "<META NAME=\"Keywords\" CONTENT=\"" + HtmlTags::quotedValue(settings.metaNames) + "\">" + CRLF;
     out += "<META NAME=\"Generator\" CONTENT=\"" + GeneratorTag + "\">" + CRLF;
     out += "</head>" + CRLF;
     // 5 the body start
@@ -155,7 +155,7 @@ QByteArray buildPage(const Page &page, ProgramState &state, const PageWriteOptio
         if (orderForm) {
             out += "<input type=hidden name=qmuname value=\"" + options.hostedAccountName + "\">";
             out += CRLF + "<input type=hidden name=recipient value=" + settings.responseEmail + ">" + CRLF;
-            out += "<input type=hidden name=subject value=\"" + settings.mailSubject + "\">" + CRLF;
+            out += "<input type=hidden name=subject value=\"" + HtmlTags::quotedValue(settings.mailSubject) + "\">" + CRLF;
             if (!ctx.requiredFieldList.isEmpty())
                 out += "<input type=hidden name=required value=" + dropLastChar(ctx.requiredFieldList) + ">" + CRLF;
             if (hosted || orderPage) {
@@ -204,11 +204,12 @@ QByteArray PageHtml(const Page &page, ProgramState &state, const PageWriteOption
     QByteArray html = buildPage(page, state, options, ctx, &badCode);
     ctx.finishPictureCopies();
     r->leftOutLinks = ctx.linkBudget.leftOut();
+    r->linkBoundsReached = ctx.linkBudget.boundsReached();
     // An output run names them once, at its end.
     if (!r->leftOutLinks.isEmpty() && !ctx.outputRun)
         ctx.report(QStringLiteral("These links were left out of the page:")
                    + ListedNames(LeftOutLinkNames(state.loadedPageName, r->leftOutLinks), 8, QStringLiteral("\r\n"))
-                   + QStringLiteral("\r\n\r\n") + LeftOutLinksReason());
+                   + QStringLiteral("\r\n\r\n") + LeftOutLinksReason(r->linkBoundsReached));
     r->messages = ctx.messages;
     r->unwritten = ctx.unwritten;
     r->badItemCode = badCode;
@@ -253,26 +254,54 @@ bool WritePageHtml(const Page &page, ProgramState &state, const PageWriteOptions
     return true;
 }
 
+namespace {
+// Link words as a message shows them: control bytes (a NUL would end the
+// line where it is printed) written as "\x00".
+QString ShownLinkWords(const QByteArray &words)
+{
+    QByteArray shown;
+    shown.reserve(words.size());
+    for (const char c : words) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F)
+            shown += "\\x" + QByteArray::number(b, 16).rightJustified(2, '0');
+        else
+            shown += c;
+    }
+    return Win1252::toUnicode(shown);
+}
+} // namespace
+
 QStringList LeftOutLinkNames(const QByteArray &pageName, const QList<LeftOutLink> &links)
 {
     constexpr qsizetype Longest = 40;
     QStringList names;
     for (const LeftOutLink &link : links) {
-        QString words = Win1252::toUnicode(link.words.left(Longest + 1));
+        QString words = ShownLinkWords(link.words.left(Longest + 1));
         if (words.size() > Longest)
             words = words.left(Longest) + QStringLiteral("...");
-        names << QStringLiteral("%1, section %2, link %3: \"%4\"")
-                     .arg(Win1252::toUnicode(pageName))
-                     .arg(link.section + 1)
-                     .arg(link.record + 1)
-                     .arg(words);
+        QString name = QStringLiteral("%1, section %2, link %3: \"%4\"")
+                           .arg(Win1252::toUnicode(pageName))
+                           .arg(link.section + 1)
+                           .arg(link.record + 1)
+                           .arg(words);
+        if (link.count > 1)
+            name += QStringLiteral(" and %1 more").arg(link.count - 1);
+        names << name;
     }
     return names;
 }
 
-QString LeftOutLinksReason()
+QString LeftOutLinksReason(LinkBounds reached)
 {
-    return QStringLiteral("The links of a page may add at most %1 MiB to it.").arg(LinkedGrowthLimit / (1024 * 1024));
+    QStringList reasons;
+    if (reached.testFlag(LinkGrowthBound))
+        reasons << QStringLiteral("The links of a page may add at most %1 MiB to it.")
+                       .arg(LinkedGrowthLimit / (1024 * 1024));
+    if (reached.testFlag(LinkWorkBound))
+        reasons << QStringLiteral("Linking the texts of a page may read and build at most %1 MiB.")
+                       .arg(LinkWorkLimit / (1024 * 1024));
+    return reasons.join(QLatin1Char(' '));
 }
 
 QString ListedNames(const QStringList &names, qsizetype shown, const QString &lineBreak)

@@ -43,14 +43,18 @@ struct PageWriteResult
     // for (see LinkBudget), named by LeftOutLinkNames; outside an output run
     // also among the messages. The page lacks those links.
     QList<LeftOutLink> leftOutLinks;
+    // The bounds of the page's links that left them out.
+    LinkBounds linkBoundsReached;
 };
 
-// The records left out of a page, one line each: "index.html, section 3,
-// link 2: \"summer sale\"" (the section and the record of its link file
-// counted from 1, long words cut short).
+// The records left out of a page, one line a section: "index.html, section 3,
+// link 2: \"summer sale\"", then " and 4 more" when more of the section's
+// records were left out (the section and its first record left out counted
+// from 1; long words cut short, control bytes shown as "\x01").
 QStringList LeftOutLinkNames(const QByteArray &pageName, const QList<LeftOutLink> &links);
-// Why links were left out, as the messages end it.
-QString LeftOutLinksReason();
+// Why links were left out, as the messages end it: each bound reached in a
+// sentence of its own.
+QString LeftOutLinksReason(LinkBounds reached);
 // Names one per line, each after `lineBreak`: the first `shown` of them,
 // then how many more there are ("and 12 more"), so a long list fits a box.
 QString ListedNames(const QStringList &names, qsizetype shown, const QString &lineBreak);

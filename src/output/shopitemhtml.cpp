@@ -63,7 +63,7 @@ void WriteShopItemHtml(OutputContext &ctx, int slot, SectionVariant variant)
     ctx.readWorkFile(SectionFiles::paragraphFile(slot, 2), &description);
     const QByteArray linkFile = ctx.workFile(SectionFiles::linkFile(slot));
     if (!linkFile.isEmpty())
-        description = ReplaceInFile(InsertAllLinks(description, ParseLinkRecords(linkFile), ctx.linkBudget, slot),
+        description = ReplaceInFile(InsertAllLinks(description, ParseLinkRecords(linkFile), ctx.linkBudget, slot, LinkedText::Raw),
                                     QByteArray(1, TextTransforms::QuotePlaceholder), QByteArrayLiteral("\""));
     out += description + closeStyles(p2);
     // 5, 6 the price cell

@@ -3,6 +3,7 @@
 #include "model/win1252.h"
 
 #include <array>
+#include <vector>
 
 namespace TextTransforms {
 
@@ -112,28 +113,14 @@ QByteArray ReplaceInFile(const QByteArray &text, const QByteArray &find, const Q
 }
 
 namespace {
-// Calls found(position, wholeWord) for each occurrence of `words` in the text,
-// in order, as InsertWordLinks meets them; found returns false to stop. An
-// occurrence stands as a whole word when the byte before it (taken only from
-// the text since the previous occurrence) and the byte after it are no word
-// bytes.
-template <typename Found>
-void forEachOccurrence(const QByteArray &text, const QByteArray &words, Found found)
-{
-    if (words.isEmpty() || text.isEmpty())
-        return;
-    const QByteArray needle = foldCase(words);
-    qsizetype from = 0; // end of the previous occurrence
-    for (qsizetype pos = findFolded(text, needle, 0); pos >= 0; pos = findFolded(text, needle, from)) {
-        const qsizetype end = pos + words.size();
-        const bool beforeOk = pos == from || !isWordByte(text.at(pos - 1));
-        const bool afterOk = end >= text.size() || !isWordByte(text.at(end));
-        if (!found(pos, beforeOk && afterOk))
-            return;
-        from = end;
-    }
-}
+// What the link functions of this thread have gone through and built.
+thread_local qsizetype t_linkBytesWorked = 0;
 } // namespace
+
+qsizetype LinkBytesWorked()
+{
+    return t_linkBytesWorked;
+}
 
 QByteArray LinkOpenTag(const QByteArray &address)
 {
@@ -142,39 +129,95 @@ QByteArray LinkOpenTag(const QByteArray &address)
     return openTag;
 }
 
-qsizetype CountWordLinks(const QByteArray &text, const QByteArray &words, qsizetype most)
+qsizetype LinkTagsSize(const QByteArray &address)
 {
-    qsizetype count = 0;
-    forEachOccurrence(text, words, [&](qsizetype, bool wholeWord) {
-        if (wholeWord)
-            ++count;
-        return count <= most;
-    });
-    return count;
+    // "<a href=", two placeholders, ">" and "</a>".
+    return address.size() + 15;
+}
+
+QList<qsizetype> WordLinkPositions(const QByteArray &text, const QByteArray &words, qsizetype most)
+{
+    QList<qsizetype> positions;
+    const qsizetype m = words.size();
+    const qsizetype n = text.size();
+    if (m == 0 || m > n)
+        return positions;
+    // The words folded, and for each length k of a match the length of the
+    // longest proper border of its first k bytes: a scan that never steps
+    // back (Knuth-Morris-Pratt), so a text costs one pass whatever words
+    // look like.
+    const QByteArray needle = foldCase(words);
+    const char *w = needle.constData();
+    std::vector<qsizetype> border(std::size_t(m), 0);
+    for (qsizetype k = 1, b = 0; k < m; ++k) {
+        while (b > 0 && w[k] != w[b])
+            b = border[std::size_t(b - 1)];
+        if (w[k] == w[b])
+            ++b;
+        border[std::size_t(k)] = b;
+    }
+    const char *t = text.constData();
+    qsizetype from = 0; // end of the previous occurrence
+    qsizetype matched = 0;
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const char c = fold(t[i]);
+        if (matched == 0) {
+            if (c != w[0])
+                continue;
+        } else {
+            while (matched > 0 && c != w[matched])
+                matched = border[std::size_t(matched - 1)];
+            if (c != w[matched])
+                continue;
+        }
+        if (++matched < m)
+            continue;
+        // An occurrence from pos to i; the next one is looked for after it.
+        const qsizetype pos = i + 1 - m;
+        const qsizetype end = i + 1;
+        matched = 0;
+        const bool beforeOk = pos == from || !isWordByte(t[pos - 1]);
+        const bool afterOk = end >= n || !isWordByte(t[end]);
+        from = end;
+        if (beforeOk && afterOk) {
+            positions.append(pos);
+            if (positions.size() > most) {
+                ++i;
+                break;
+            }
+        }
+    }
+    t_linkBytesWorked += i + m;
+    return positions;
+}
+
+QByteArray InsertLinksAt(const QByteArray &text, const QList<qsizetype> &positions, qsizetype wordsSize,
+                         const QByteArray &openTag)
+{
+    if (positions.isEmpty())
+        return text;
+    static const QByteArray closeTag = QByteArrayLiteral("</a>");
+    QByteArray out;
+    out.reserve(text.size() + positions.size() * (openTag.size() + closeTag.size()));
+    const char *t = text.constData();
+    qsizetype from = 0;
+    for (const qsizetype pos : positions) {
+        out.append(t + from, pos - from);
+        out.append(openTag);
+        out.append(t + pos, wordsSize);
+        out.append(closeTag);
+        from = pos + wordsSize;
+    }
+    out.append(t + from, text.size() - from);
+    t_linkBytesWorked += out.size();
+    return out;
 }
 
 QByteArray InsertWordLinks(const QByteArray &text, const QByteArray &address, const QByteArray &words)
 {
-    QByteArray out;
-    qsizetype from = 0; // end of the previous occurrence
-    const QByteArray openTag = LinkOpenTag(address);
-    static const QByteArray closeTag = QByteArrayLiteral("</a>");
-    forEachOccurrence(text, words, [&](qsizetype pos, bool wholeWord) {
-        if (out.isEmpty())
-            out.reserve(text.size() + 64);
-        out.append(text.constData() + from, pos - from);
-        if (wholeWord)
-            out.append(openTag);
-        out.append(text.constData() + pos, words.size());
-        if (wholeWord)
-            out.append(closeTag);
-        from = pos + words.size();
-        return true;
-    });
-    if (from == 0)
-        return text; // no occurrence
-    out.append(text.constData() + from, text.size() - from);
-    return out;
+    const QList<qsizetype> positions = WordLinkPositions(text, words, text.size());
+    return InsertLinksAt(text, positions, words.size(), LinkOpenTag(address));
 }
 
 QByteArray EscapeHtmlText(const QByteArray &text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 
 // The text transforms the section writers pass user texts through before they
 // go into a page. All work on Windows-1252 bytes and are pure: the text goes in,
@@ -33,13 +34,25 @@ QByteArray ReplaceInFile(const QByteArray &text, const QByteArray &find, const Q
 // LinkOpenTag(address), the occurrence, "</a>". An occurrence stands as a
 // whole word when the byte before it (taken only from the text since the
 // previous occurrence) and the byte after it are no word bytes. Empty words
-// give the text unchanged.
+// give the text unchanged. The same as InsertLinksAt over WordLinkPositions.
 QByteArray InsertWordLinks(const QByteArray &text, const QByteArray &address, const QByteArray &words);
 // "<a href=" placeholder address placeholder ">".
 QByteArray LinkOpenTag(const QByteArray &address);
-// How many occurrences InsertWordLinks would link, counted up to one more
-// than `most` (then it stops looking): nothing is built.
-qsizetype CountWordLinks(const QByteArray &text, const QByteArray &words, qsizetype most);
+// The size of LinkOpenTag(address) plus "</a>", nothing built.
+qsizetype LinkTagsSize(const QByteArray &address);
+// Where InsertWordLinks puts its links: the positions of the whole-word
+// occurrences of words, in order, at most `most` + 1 of them (then it stops
+// looking). One pass over the text, whatever the words: nothing is built.
+QList<qsizetype> WordLinkPositions(const QByteArray &text, const QByteArray &words, qsizetype most);
+// The text with `openTag` before and "</a>" after the `wordsSize` bytes at
+// each of `positions` (ascending, not overlapping), as InsertWordLinks builds
+// it. No positions give the text itself.
+QByteArray InsertLinksAt(const QByteArray &text, const QList<qsizetype> &positions, qsizetype wordsSize,
+                         const QByteArray &openTag);
+// The bytes WordLinkPositions has gone through (the text looked at and the
+// words prepared) and InsertLinksAt has built, on this thread since it
+// started, counted where that work is done: what linking costs.
+qsizetype LinkBytesWorked();
 
 // Makes a plain text show as typed in a page: two blanks, CR LF, double quote,
 // the quote placeholder (back to a real quote), the pound sign, "%" and "$".

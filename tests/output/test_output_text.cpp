@@ -82,6 +82,15 @@ private Q_SLOTS:
                                        << QByteArray("Big <a href=\x04shop.html\x04>summer sale</a>!");
         QTest::newRow("high byte separates") << QByteArray("\xE9shop") << QByteArray("shop") << "\xE9" + open + "shop</a>";
         QTest::newRow("empty text") << QByteArray() << QByteArray("shop") << QByteArray();
+        // A partial match that turns out to be the start of the real one.
+        QTest::newRow("match starts inside a partial one") << QByteArray("a a a b") << QByteArray("a a b")
+                                                           << "a " + open + "a a b</a>";
+        QTest::newRow("the same, case ignored") << QByteArray("a a a b") << QByteArray("A A B")
+                                                << "a " + open + "a a b</a>";
+        // The search goes on after an occurrence, never inside it.
+        QTest::newRow("occurrences do not overlap") << QByteArray("ababab abab") << QByteArray("abab")
+                                                    << "ababab " + open + "abab</a>";
+        QTest::newRow("words longer than the text") << QByteArray("sho") << QByteArray("shop") << QByteArray("sho");
     }
     void insertWordLinks()
     {
@@ -118,105 +127,145 @@ private Q_SLOTS:
         QVERIFY(linked.startsWith(InsertAllLinks(text, links.mid(0, 2)).left(100)));
     }
 
-    // One budget for a page's links: a record costs what its tags add to
-    // the page once escaped, and the earlier tags it reads again; it is
-    // weighed whole before anything is built, and one that does not fit is
-    // left out whole and named.
+    // Two bounds for a page's links. Growth: what a record's tags add to the
+    // page as it holds them (escaped, or as they are in a shop item). Work:
+    // the bytes it reads looking for its words and the text it builds. Each
+    // record is weighed before anything is built; one that does not fit is
+    // left out whole and named with the bound it met.
     void linkBudget_data()
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QByteArray>("linkFile");
-        QTest::addColumn<qsizetype>("budget");
+        QTest::addColumn<qsizetype>("growth");
+        QTest::addColumn<qsizetype>("work");
+        QTest::addColumn<bool>("raw");
         QTest::addColumn<QByteArray>("linked");
         QTest::addColumn<QList<qsizetype>>("leftOut");
+        QTest::addColumn<int>("bound");
+        constexpr qsizetype Plenty = 1 << 20;
         // A tag to "shop.html" adds 24 bytes: "<a href=", the address in its
         // two placeholders, ">" and "</a>".
         const QByteArray shop = "shop\x01shop.html\x02";
         const QByteArray open = "<a href=\x04shop.html\x04>";
         const QByteArray both = open + "shop</a> and " + open + "shop</a>";
-        QTest::newRow("fits exactly") << QByteArray("shop and shop") << shop << qsizetype(48) << both
-                                      << QList<qsizetype>{};
+        QTest::newRow("fits exactly") << QByteArray("shop and shop") << shop << qsizetype(48) << Plenty << false << both
+                                      << QList<qsizetype>{} << int(NoLinkBound);
         // The second link, in the rest of the text, is the one that does not fit.
-        QTest::newRow("the tail decides") << QByteArray("shop and shop") << shop << qsizetype(47)
-                                          << QByteArray("shop and shop") << QList<qsizetype>{0};
-        QTest::newRow("no occurrence costs nothing") << QByteArray("tea") << shop << qsizetype(0) << QByteArray("tea")
-                                                     << QList<qsizetype>{};
-        // "%" in the address becomes "&#037;" in the page: 5 bytes more.
+        QTest::newRow("the tail decides") << QByteArray("shop and shop") << shop << qsizetype(47) << Plenty << false
+                                          << QByteArray("shop and shop") << QList<qsizetype>{0} << int(LinkGrowthBound);
+        QTest::newRow("no occurrence adds nothing") << QByteArray("tea") << shop << qsizetype(0) << Plenty << false
+                                                    << QByteArray("tea") << QList<qsizetype>{} << int(NoLinkBound);
+        // "%" in the address becomes "&#037;" in an escaped text: 5 bytes
+        // more; a shop item's text is not escaped.
         const QByteArray percent = "shop\x01" "50%.html\x02";
-        QTest::newRow("escaping counts") << QByteArray("shop") << percent << qsizetype(27) << QByteArray("shop")
-                                         << QList<qsizetype>{0};
-        QTest::newRow("escaping fits") << QByteArray("shop") << percent << qsizetype(28)
-                                       << QByteArray("<a href=\x04" "50%.html\x04>shop</a>") << QList<qsizetype>{};
-        // The second record reads the first one's tag again (24 bytes) and
-        // adds its own (23 bytes).
+        const QByteArray percentLinked = "<a href=\x04" "50%.html\x04>shop</a>";
+        QTest::newRow("escaping counts") << QByteArray("shop") << percent << qsizetype(27) << Plenty << false
+                                         << QByteArray("shop") << QList<qsizetype>{0} << int(LinkGrowthBound);
+        QTest::newRow("escaping fits") << QByteArray("shop") << percent << qsizetype(28) << Plenty << false
+                                       << percentLinked << QList<qsizetype>{} << int(NoLinkBound);
+        QTest::newRow("a shop item's tags as they are") << QByteArray("shop") << percent << qsizetype(23) << Plenty
+                                                        << true << percentLinked << QList<qsizetype>{} << int(NoLinkBound);
+        // Earlier tags are no growth of a later record.
         const QByteArray two = shop + "tea\x01tea.html\x02";
+        const QByteArray bothLinked = open + "shop</a> <a href=\x04tea.html\x04>tea</a>";
+        QTest::newRow("each record its own tags") << QByteArray("shop tea") << two << qsizetype(24 + 23) << Plenty
+                                                  << false << bothLinked << QList<qsizetype>{} << int(NoLinkBound);
+        // Work: "shop" reads the 8 bytes and its 4 words and builds 32; "tea"
+        // reads those 32 and its 3 words and builds 55: 134 in all.
         const QByteArray shopLinked = open + "shop</a> tea";
-        QTest::newRow("reading again counts") << QByteArray("shop tea") << two << qsizetype(24 + 24 + 22) << shopLinked
-                                              << QList<qsizetype>{1};
-        QTest::newRow("reading again fits") << QByteArray("shop tea") << two << qsizetype(24 + 24 + 23)
-                                            << open + "shop</a> <a href=\x04tea.html\x04>tea</a>" << QList<qsizetype>{};
+        QTest::newRow("work fits exactly") << QByteArray("shop tea") << two << Plenty << qsizetype(134) << false
+                                           << bothLinked << QList<qsizetype>{} << int(NoLinkBound);
+        QTest::newRow("no room to build") << QByteArray("shop tea") << two << Plenty << qsizetype(133) << false
+                                          << shopLinked << QList<qsizetype>{1} << int(LinkWorkBound);
+        QTest::newRow("no room to look") << QByteArray("shop tea") << two << Plenty << qsizetype(44 + 34) << false
+                                         << shopLinked << QList<qsizetype>{1} << int(LinkWorkBound);
+        // "shop" takes all the growth (and 78 of the work), the first "tea"
+        // finds no growth left after reading 64, the second no work left to
+        // read with.
+        QTest::newRow("both bounds") << QByteArray("shop tea shop") << two + "tea\x01tea.html\x02" << qsizetype(48)
+                                     << qsizetype(78 + 64 + 10) << false << open + "shop</a> tea " + open + "shop</a>"
+                                     << QList<qsizetype>{1, 2} << int(LinkGrowthBound | LinkWorkBound);
         // A record left out does not stop the ones after it.
         const QByteArray three = "tea\x01" + QByteArray(100, 'x') + "\x02" + shop;
-        QTest::newRow("the next may fit") << QByteArray("tea shop") << three << qsizetype(24)
-                                          << "tea " + open + "shop</a>" << QList<qsizetype>{0};
+        QTest::newRow("the next may fit") << QByteArray("tea shop") << three << qsizetype(24) << Plenty << false
+                                          << "tea " + open + "shop</a>" << QList<qsizetype>{0} << int(LinkGrowthBound);
     }
     void linkBudget()
     {
         QFETCH(QByteArray, text);
         QFETCH(QByteArray, linkFile);
-        QFETCH(qsizetype, budget);
+        QFETCH(qsizetype, growth);
+        QFETCH(qsizetype, work);
+        QFETCH(bool, raw);
         QFETCH(QByteArray, linked);
         QFETCH(QList<qsizetype>, leftOut);
-        LinkBudget page(budget);
+        QFETCH(int, bound);
+        LinkBudget page(growth, work);
         const QList<LinkRecord> links = ParseLinkRecords(linkFile);
-        QCOMPARE(InsertAllLinks(text, links, page, 6), linked);
-        QList<qsizetype> named;
-        for (const LeftOutLink &left : page.leftOut()) {
+        QCOMPARE(InsertAllLinks(text, links, page, 6, raw ? LinkedText::Raw : LinkedText::Escaped), linked);
+        QCOMPARE(int(page.boundsReached()), bound);
+        QCOMPARE(page.leftOut().size(), leftOut.isEmpty() ? 0 : 1);
+        if (!leftOut.isEmpty()) {
+            const LeftOutLink &left = page.leftOut().first();
             QCOMPARE(left.section, 6);
+            QCOMPARE(left.record, leftOut.first());
             QCOMPARE(left.words, links[left.record].words);
-            named << left.record;
+            QCOMPARE(left.count, leftOut.size());
         }
-        QCOMPARE(named, leftOut);
-        QVERIFY(page.left() >= 0);
+        QVERIFY(page.growthLeft() >= 0);
+        QVERIFY(page.workLeft() >= 0);
+        QCOMPARE(page.bytesWorked() + page.workLeft(), work);
     }
 
-    // A crafted link file of 10,000 records whose addresses hold each
-    // other's words, on the three paragraphs of a section: the links stop
-    // at the page's budget, the work done stays near the budget whatever
-    // the number of records, and every record left out is named once.
-    void manyMultiplyingRecordsCostOnlyTheBudget()
+    // Crafted link files of 3,000 records in a section, on its three
+    // paragraphs: what they cost stays within the bounds given, as counted by
+    // the functions that look and build, and the records left out are named
+    // in one entry for the section, each counted once however many
+    // paragraphs left it out.
+    void craftedRecordsCostOnlyTheBounds_data()
     {
-        const QByteArray address = QByteArray("a ").repeated(200);
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("address");
+        QTest::addColumn<int>("bound");
+        // Each record links every x again: the text grows a little with each.
+        QTest::newRow("x to u") << QByteArray("x ").repeated(20) + QByteArray("filler ").repeated(2000) << QByteArray("u")
+                                << int(LinkWorkBound);
+        // Each record's tags hold its words: the text doubles with each.
+        // Its growth soon spent, the records after it look through the grown
+        // text until the work is spent too.
+        QTest::newRow("x to eight x") << QByteArray("x ").repeated(20) << QByteArray(8, 'x')
+                                      << int(LinkGrowthBound | LinkWorkBound);
+        // Nothing found: each record one pass over the text, no more.
+        QTest::newRow("nothing found") << QByteArray("filler ").repeated(4000) << QByteArray("u") << int(LinkWorkBound);
+    }
+    void craftedRecordsCostOnlyTheBounds()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, address);
+        QFETCH(int, bound);
+        constexpr qsizetype Records = 3000;
+        constexpr qsizetype Growth = 256 * 1024;
+        constexpr qsizetype Work = 8 * 1024 * 1024;
         QByteArray file;
-        for (int i = 0; i < 10000; ++i)
-            file += (i % 2 ? "a\x01" : "A\x01") + address + "\x02";
+        for (qsizetype i = 0; i < Records; ++i)
+            file += (QTest::currentDataTag() == QByteArray("nothing found") ? "y\x01" : "x\x01") + address + "\x02";
         const QList<LinkRecord> links = ParseLinkRecords(file);
-        QCOMPARE(links.size(), 10000);
-        const QByteArray text = QByteArray("a ").repeated(50);
-        LinkBudget page;
-        qsizetype total = 0;
+        QCOMPARE(links.size(), Records);
+        LinkBudget page(Growth, Work);
+        const qsizetype before = LinkBytesWorked();
         for (int paragraph = 1; paragraph <= 3; ++paragraph) {
-            const QByteArray linked = InsertAllLinks(text, links, page, 2);
-            total += EscapedSize(linked) - EscapedSize(text);
-            if (paragraph == 1)
-                QCOMPARE(linked.left(200), InsertWordLinks(InsertWordLinks(text, address, "A"), address, "a").left(200));
+            const QByteArray linked = InsertAllLinks(text, links, page, 4);
+            QVERIFY(EscapedSize(linked) - EscapedSize(text) <= Growth);
         }
-        QVERIFY(total <= LinkedGrowthLimit);
-        QVERIFY2(page.bytesWorked() <= 3 * LinkedGrowthLimit, qPrintable(QString::number(page.bytesWorked())));
-        // Every record from the third on is named, in order, once however
-        // many paragraphs left it out; the first two, applied to the first
-        // paragraph, may find no room left in a later one.
-        QList<qsizetype> named, expected;
-        for (const LeftOutLink &left : page.leftOut()) {
-            QCOMPARE(left.section, 2);
-            QCOMPARE(left.words, links[left.record].words);
-            named << left.record;
-        }
-        named.removeOne(0);
-        named.removeOne(1);
-        for (qsizetype i = 2; i < links.size(); ++i)
-            expected << i;
-        QCOMPARE(named, expected);
+        QVERIFY2(page.bytesWorked() <= Work, qPrintable(QString::number(page.bytesWorked())));
+        QCOMPARE(page.bytesWorked(), LinkBytesWorked() - before);
+        QCOMPARE(int(page.boundsReached()), bound);
+        QCOMPARE(page.leftOut().size(), 1);
+        const LeftOutLink &left = page.leftOut().first();
+        QCOMPARE(left.section, 4);
+        QCOMPARE(left.words, links[left.record].words);
+        QVERIFY(left.count > Records / 2);
+        QVERIFY(left.count <= Records - left.record);
     }
 
     void linkRecords_data()

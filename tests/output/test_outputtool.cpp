@@ -7,6 +7,7 @@
 #include "storage/projectfile.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <csignal>
@@ -260,8 +261,8 @@ private Q_SLOTS:
     }
 
     // A crafted link file of thousands of records that multiply the text:
-    // the page is written within the links' budget and soon, the records
-    // left out are named once each, and the page is not "written".
+    // the page is written within the links' bounds and soon, the records
+    // left out are named in one line, and the page is not "written".
     void linksLeftOutAreNamed()
     {
         const QString siteFolder = m_dir.filePath("links");
@@ -285,17 +286,19 @@ private Q_SLOTS:
         QVERIFY(Files::readAll(out.filePath("links.html"), &html));
         QCOMPARE(html, m_expected.value("links.html"));
         QVERIFY(html.contains("href=\"shop.html\">shop<"));
-        QSet<QByteArray> named;
-        for (const QByteArray &line : run.err.split('\n')) {
-            if (!line.endsWith(": \"a\": link left out"))
-                continue;
-            QVERIFY2(line.startsWith("error: links.html, section 1, link "), line.constData());
-            QVERIFY2(!named.contains(line), line.constData());
-            named.insert(line);
-        }
-        QVERIFY2(named.size() >= 4990, run.err.left(2000).constData());
-        QVERIFY(named.contains("error: links.html, section 1, link 5001: \"a\": link left out"));
-        QVERIFY(run.err.contains(LeftOutLinksReason().toLatin1()));
+        // One line for the section: its first record left out and how many
+        // more; the bound they met.
+        QList<QByteArray> named;
+        for (const QByteArray &line : run.err.split('\n'))
+            if (line.endsWith(": left out"))
+                named << line;
+        QCOMPARE(named.size(), 1);
+        QVERIFY2(named.first().startsWith("error: links.html, section 1, link "), named.first().constData());
+        const QRegularExpressionMatch more =
+            QRegularExpression(QStringLiteral(": \"a\" and (\\d+) more: left out$")).match(QString::fromLatin1(named.first()));
+        QVERIFY2(more.hasMatch() && more.captured(1).toInt() >= 4990, named.first().constData());
+        QVERIFY(run.err.contains("\nThe links of a page may add at most 16 MiB to it.\n"));
+        QVERIFY(!run.err.contains("Linking the texts"));
         QVERIFY(run.err.contains("1 of 1 pages could not be written completely"));
     }
 

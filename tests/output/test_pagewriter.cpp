@@ -5,11 +5,13 @@
 #include "output/cartlibrary.h"
 #include "output/imagesize.h"
 #include "output/outputfile.h"
+#include "output/texttransforms.h"
 
 #include "model/files.h"
 #include "model/numbers.h"
 #include "support/filesizelimit.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 class TestPageWriter : public QObject
@@ -117,6 +119,62 @@ private Q_SLOTS:
         QCOMPARE(CurrencyCode(currency), code);
     }
 
+    // A double quote of a plain text written between double quotes cannot
+    // end its attribute: it is written "&quot;" and every other byte as it
+    // is. The quotes that links and image links carry on purpose (a frame
+    // target) stay quotes.
+    void quotesStayInsideTheirAttributes_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QByteArray>("written");
+        const QByteArray cheese = "Bestellung \"K\xE4se\" <50%>";
+        const QByteArray escaped = "Bestellung &quot;K\xE4se&quot; <50%>";
+        QTest::newRow("description") << "description" << cheese
+                                     << "<META NAME=\"Description\" CONTENT=\"" + escaped + "\">\r\n";
+        QTest::newRow("keywords") << "keywords" << QByteArray("\"mugs\", jugs")
+                                  << QByteArray("<META NAME=\"Keywords\" CONTENT=\"&quot;mugs&quot;, jugs\">\r\n");
+        QTest::newRow("subject") << "subject" << cheese
+                                 << "<input type=hidden name=subject value=\"" + escaped + "\">\r\n";
+        QTest::newRow("alternate text") << "alt" << QByteArray("Logo \"big\"")
+                                        << QByteArray(" alt=\"Logo &quot;big&quot;\" width=16 height=8>");
+        QTest::newRow("image link target") << "image link" << QByteArray("offers.html\" target=\"_blank")
+                                           << QByteArray("<a href=\"offers.html\" target=\"_blank\"><img src=");
+        QTest::newRow("link frame target") << "link" << QByteArray("shop\x01shop.html\x04 target=\x04_top\x02")
+                                           << QByteArray("<a href=\"shop.html\" target=\"_top\">shop</a>");
+    }
+    void quotesStayInsideTheirAttributes()
+    {
+        QFETCH(QString, what);
+        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, written);
+        SiteFixture site;
+        site.full(0);
+        site.designSection(0, "Visit our shop");
+        site.page.slot(0).bar.caption = "logo.gif";
+        site.page.slot(0).image.left = 75;
+        site.writeImage("logo.gif", QByteArray("GIF89a\x10\0\x08\0", 10));
+        site.full(1);
+        site.inputField(1, "TEXTBOX", "Name", "YES");
+        site.page.settings.scriptPath = "https://forms.example/order";
+        site.page.settings.mailSubject = "Order";
+        if (what == "description")
+            site.page.settings.pageDescription = value;
+        else if (what == "keywords")
+            site.page.settings.metaNames = value;
+        else if (what == "subject")
+            site.page.settings.mailSubject = value;
+        else if (what == "alt")
+            site.writeWork(SectionFiles::altTextFile(0), value);
+        else if (what == "image link")
+            site.writeWork(SectionFiles::imageLinkFile(0), value);
+        else
+            site.writeWork(SectionFiles::linkFile(0), value);
+        const QByteArray html = site.html();
+        QVERIFY(site.lastResult.written);
+        QVERIFY2(html.contains(written), html.constData());
+    }
+
     void merchantAccountFillsScriptValues()
     {
         SiteFixture site;
@@ -187,7 +245,7 @@ private Q_SLOTS:
         const QByteArray html = site.html();
         const QByteArray expected = "<html>\r\n<head>\r\n"
                                     "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">\r\n"
-                                    "<META NAME=\"Description\" CONTENT=\"Fine \"mugs\"\">\r\n"
+                                    "<META NAME=\"Description\" CONTENT=\"Fine &quot;mugs&quot;\">\r\n"
                                     "<META NAME=\"Keywords\" CONTENT=\"mugs, jugs\">\r\n"
                                     "<META NAME=\"Generator\" CONTENT=\"Ember-Fen Quillmarket v1.2.4\">\r\n</head>\r\n"
                                     "<body background=\"images/paper.gif\" link=#0000FF vlink=#800080 topmargin=0>\r\n"
@@ -615,6 +673,100 @@ private Q_SLOTS:
         QCOMPARE(del, QByteArray("GIF89a del"));
     }
 
+    // The heaviest pages people make are linked whole, every record in every
+    // paragraph, byte for byte as the records applied one after the other
+    // link them: many records to many words, long paragraphs with every word
+    // twice, and one paragraph naming hundreds of partners.
+    void heavyRealPagesAreLinkedWhole_data()
+    {
+        QTest::addColumn<int>("sections");
+        QTest::addColumn<int>("paragraphBytes"); // about; 0: 120 words
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("addressBytes");
+        QTest::addColumn<int>("links");
+        QTest::newRow("30 words, a record each, 120 words a paragraph") << 100 << 0 << 30 << 40 << 36000;
+        QTest::newRow("100 records, each twice in paragraphs of 27,500 bytes") << 100 << 27500 << 100 << 35 << 60000;
+        QTest::newRow("one paragraph naming 600 partners") << 1 << 0 << 600 << 100 << 600;
+    }
+    void heavyRealPagesAreLinkedWhole()
+    {
+        QFETCH(int, sections);
+        QFETCH(int, paragraphBytes);
+        QFETCH(int, records);
+        QFETCH(int, addressBytes);
+        QFETCH(int, links);
+        SiteFixture site;
+        QRandomGenerator random(7);
+        // Words no other word holds: "w" and a number, or two names for a
+        // partner.
+        QList<QByteArray> words;
+        static const char *first[] = {"Alder", "Birch", "Cedar", "Damson", "Elder", "Fennel", "Gorse", "Hazel",
+                                      "Iris", "Juniper", "Kale", "Larch", "Maple", "Nettle", "Oak", "Poppy",
+                                      "Quince", "Rowan", "Sorrel", "Thyme", "Ulmus", "Vetch", "Willow", "Yarrow"};
+        static const char *second[] = {"Mill", "Farm", "Bakery", "Dairy", "Orchard", "Press", "Apiary", "Forge",
+                                       "Garden", "Smokery", "Brewery", "Creamery", "Grange", "Meadow", "Vineyard",
+                                       "Kitchen", "Market", "Pantry", "Larder", "Yard", "Barn", "Croft", "Wharf",
+                                       "Lodge", "Works"};
+        for (int r = 0; r < records; ++r)
+            words << (records == 600 ? QByteArray(first[r % 24]) + ' ' + second[r / 24]
+                                     : "w" + QByteArray::number(100 + r));
+        QByteArray linkFile;
+        QList<QByteArray> addresses;
+        for (int r = 0; r < records; ++r) {
+            QByteArray address = "https://partners.example.com/" + QByteArray::number(r) + "/";
+            address += QByteArray("p").repeated(qMax(0, addressBytes - int(address.size()) - 5)) + ".html";
+            addresses << address;
+            linkFile += words[r] + '\x01' + address + '\x02';
+        }
+        QList<QByteArray> texts;
+        for (int i = 0; i < sections; ++i) {
+            site.full(i);
+            for (int n = 1; n <= 3; ++n) {
+                QByteArray text;
+                if (records == 600 && n == 1) {
+                    text = "Our partners:";
+                    for (const QByteArray &w : words)
+                        text += "\r\n" + w + ", since " + QByteArray::number(1950 + random.bounded(70));
+                } else if (records == 600) {
+                    text = "Ask them about our shop.";
+                } else if (paragraphBytes == 0) {
+                    for (int k = 0; k < 120; ++k)
+                        text += (k ? " " : "") + words[random.bounded(records)];
+                } else {
+                    // Every record's word twice, at random places among plain words.
+                    QList<QByteArray> pieces;
+                    qsizetype size = 0;
+                    for (int k = 0; k < 2; ++k)
+                        for (const QByteArray &w : words) {
+                            pieces << w;
+                            size += w.size() + 1;
+                        }
+                    for (; size < paragraphBytes; size += 6)
+                        pieces << "bread";
+                    for (qsizetype k = pieces.size() - 1; k > 0; --k)
+                        pieces.swapItemsAt(k, random.bounded(k + 1));
+                    text = pieces.join(' ');
+                }
+                site.paragraph(i, n, text);
+                texts << text;
+            }
+            site.writeWork(SectionFiles::linkFile(i), linkFile);
+        }
+        const QByteArray html = site.html();
+        QVERIFY(site.lastResult.written);
+        QVERIFY(site.lastResult.leftOutLinks.isEmpty());
+        QCOMPARE(int(site.lastResult.linkBoundsReached), int(NoLinkBound));
+        QCOMPARE(html.count("</a>"), links);
+        // The first and the last paragraph as the records, applied one after
+        // the other with nothing left out, link them.
+        for (const QByteArray &text : {texts.first(), texts.last()}) {
+            QByteArray linked = text;
+            for (int r = 0; r < records; ++r)
+                linked = InsertWordLinks(linked, addresses[r], words[r]);
+            QVERIFY(html.contains(EscapeHtmlText(linked)));
+        }
+    }
+
     // Link records the page has no room for: the page is written without
     // them and they are named, once; outside an output run in one message,
     // during one only in the result (the run names them at its end).
@@ -646,18 +798,24 @@ private Q_SLOTS:
         QVERIFY(html.contains("href=\"shop.html\">shop<"));
         QVERIFY(html.size() < 2 * LinkedGrowthLimit);
         const QList<LeftOutLink> &left = site.lastResult.leftOutLinks;
-        QVERIFY(!left.isEmpty());
-        QSet<QPair<int, qsizetype>> named;
+        QCOMPARE(site.lastResult.linkBoundsReached, LinkBounds(LinkGrowthBound));
+        // One entry a section, for its first record left out and how many.
+        QList<int> sections;
         for (const LeftOutLink &link : left) {
             QVERIFY(link.record >= 1);
             QCOMPARE(link.words, QByteArray("a"));
-            named.insert({link.section, link.record});
+            QVERIFY(link.count >= 1 && link.count <= 10 - link.record + 1);
+            sections << link.section;
         }
-        QCOMPARE(named.size(), left.size());
+        QVERIFY(!sections.isEmpty());
+        QCOMPARE(QSet<int>(sections.begin(), sections.end()).size(), sections.size());
         const QStringList names = LeftOutLinkNames("index.html", left);
-        QCOMPARE(names.first(), QStringLiteral("index.html, section %1, link %2: \"a\"")
-                                    .arg(left.first().section + 1)
-                                    .arg(left.first().record + 1));
+        QCOMPARE(names.size(), left.size());
+        const LeftOutLink &first = left.first();
+        QCOMPARE(names.first(), QStringLiteral("index.html, section %1, link %2: \"a\"%3")
+                                    .arg(first.section + 1)
+                                    .arg(first.record + 1)
+                                    .arg(first.count > 1 ? QStringLiteral(" and %1 more").arg(first.count - 1) : QString()));
         if (outputRun) {
             QVERIFY(site.lastResult.messages.isEmpty());
         } else {
@@ -665,7 +823,7 @@ private Q_SLOTS:
             const QString text = site.lastResult.messages[0].text;
             QVERIFY2(text.startsWith(QStringLiteral("These links were left out of the page:\r\n") + names.first()),
                      qPrintable(text));
-            QVERIFY(text.endsWith(LeftOutLinksReason()));
+            QVERIFY(text.endsWith(QStringLiteral("\r\n\r\nThe links of a page may add at most 16 MiB to it.")));
         }
     }
 

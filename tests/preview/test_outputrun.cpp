@@ -116,7 +116,7 @@ public:
         }
         *leftOutLinks += linksLeftOut.value(shown);
         if (!leftOutLinks->isEmpty() && error->isEmpty())
-            *error = LeftOutLinksReason();
+            *error = LeftOutLinksReason(LinkGrowthBound);
         if (!unwrittenPictures->isEmpty() || !leftOutLinks->isEmpty())
             return false;
         if (badCodePages.contains(shown)) {
@@ -402,7 +402,7 @@ private Q_SLOTS:
         QCOMPARE(links.messages.size(), 1);
         QVERIFY2(links.messages[0].endsWith(QStringLiteral("These links were left out:\r\n\r\n"
                                                            "beta.html, section 2, link 1: \"sale\"\r\n\r\n")
-                                            + LeftOutLinksReason()),
+                                            + LeftOutLinksReason(LinkGrowthBound)),
                  qPrintable(links.messages[0]));
     }
 

@@ -983,9 +983,10 @@ private Q_SLOTS:
         const QString told = s.boxes.messages.first();
         const QString expected = QStringLiteral("These pages could not be written completely to the folder ") + folder
             + QStringLiteral(":\r\n\r\na.html\r\nb.html\r\n\r\nThese links were left out:\r\n\r\n"
-                             "a.html, section 1, link 4: \"a\"\r\na.html, section 1, link 5: \"a\"\r\n");
-        QVERIFY2(told.startsWith(expected), qPrintable(told.left(600)));
-        QVERIFY2(told.endsWith(QStringLiteral(" more\r\n\r\n") + LeftOutLinksReason()), qPrintable(told.right(300)));
+                             "a.html, section 1, link 4: \"a\" and 297 more\r\n"
+                             "b.html, section 1, link 4: \"a\" and 297 more\r\n\r\n"
+                             "The links of a page may add at most 16 MiB to it.");
+        QCOMPARE(told, expected);
         for (const QString &question : s.boxes.questions)
             QVERIFY(!question.contains(QLatin1String("has been created")));
         QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{"a.html", "b.html"}));

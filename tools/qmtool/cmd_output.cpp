@@ -24,7 +24,9 @@ namespace {
 
 void printError(const QString &text)
 {
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().replace('\n', ' ').constData());
+    // Written whole, whatever bytes it holds: one line.
+    const QByteArray line = text.toLocal8Bit().replace('\n', ' ') + '\n';
+    std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
 }
 
 // One page of the output: switched to as the program's page switch does it
@@ -256,7 +258,7 @@ int output(const QStringList &arguments)
     // whose file could not be written too. Only a page written whole with
     // every picture it needs is "written".
     int failed = 0;
-    bool linksLeftOut = false;
+    LinkBounds linksLeftOut;
     for (const PageJob &job : jobs) {
         for (const QString &w : job.warnings)
             printError(QStringLiteral("warning: %1: %2").arg(job.name, w));
@@ -274,9 +276,9 @@ int output(const QStringList &arguments)
             complete = false;
         }
         for (const QString &link : LeftOutLinkNames(job.pageName, job.result.leftOutLinks)) {
-            printError(QStringLiteral("error: %1: link left out").arg(link));
+            printError(QStringLiteral("error: %1: left out").arg(link));
             complete = false;
-            linksLeftOut = true;
+            linksLeftOut |= job.result.linkBoundsReached;
         }
         if (job.written && job.result.badItemCode)
             printOut(DuplicateCodeWarning(job.pageName).replace("\r\n", "\n") + '\n');
@@ -286,7 +288,7 @@ int output(const QStringList &arguments)
             ++failed;
     }
     if (linksLeftOut)
-        printError(LeftOutLinksReason());
+        printError(LeftOutLinksReason(linksLeftOut));
     if (failed > 0)
         return fail(QStringLiteral("%1 of %2 pages could not be written completely").arg(failed).arg(names.size()));
     return 0;
