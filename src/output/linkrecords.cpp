@@ -63,6 +63,8 @@ QByteArray InsertAllLinks(const QByteArray &text, const QList<LinkRecord> &links
         counted = now;
     };
     QByteArray t = text;
+    QByteArray spare;
+    QList<qsizetype> positions;
     for (qsizetype i = 0; i < links.size(); ++i) {
         const LinkRecord &r = links[i];
         auto leaveOut = [&](LinkBound bound) { budget.leaveOut(section, i, links.size(), r.words, bound); };
@@ -76,8 +78,12 @@ QByteArray InsertAllLinks(const QByteArray &text, const QList<LinkRecord> &links
         const qsizetype perLink = kind == LinkedText::Raw ? rawPerLink
             : r.escapedTagsSize >= 0                      ? r.escapedTagsSize
                                                           : EscapedSize(r.address) + LinkTagsSize(QByteArray());
-        const QList<qsizetype> positions = WordLinkPositions(t, r.words, budget.m_growthLeft / perLink);
+        const bool looked = WordLinkPositions(t, r.words, budget.m_growthLeft / perLink, budget.m_workLeft, &positions);
         spend();
+        if (!looked) {
+            leaveOut(LinkWorkBound);
+            continue;
+        }
         const qsizetype count = positions.size();
         if (count == 0)
             continue;
@@ -90,7 +96,9 @@ QByteArray InsertAllLinks(const QByteArray &text, const QList<LinkRecord> &links
             continue;
         }
         budget.m_growthLeft -= count * perLink;
-        t = InsertLinksAt(t, positions, r.words.size(), LinkOpenTag(r.address));
+        // Built into the room the text before last had.
+        InsertLinksAt(t, positions, r.words.size(), LinkOpenTag(r.address), &spare);
+        t.swap(spare);
         spend();
     }
     spend();

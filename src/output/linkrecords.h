@@ -1,5 +1,7 @@
 #pragma once
 
+#include "output/texttransforms.h"
+
 #include <QByteArray>
 #include <QFlags>
 #include <QHash>
@@ -27,17 +29,28 @@ QList<LinkRecord> ParseLinkRecords(const QByteArray &linkFile);
 // 16 MiB.
 inline constexpr qsizetype LinkedGrowthLimit = 16 * 1024 * 1024;
 
-// What linking the texts of one page may read and build, in bytes. Each
-// record goes through the text the records before it made and, when it finds
-// its words, builds that text anew: a paragraph of T bytes with R records and
-// links adding G bytes to it costs at most R times 2 (T + G), plus G. The
-// heaviest pages people make (100 sections of three paragraphs of 28,000
-// bytes, 100 records a section, each found in every paragraph, links adding up
-// to the page's 16 MiB however they are spread) come to at most
-// 2 x 100 x 300 x 28,000 + 201 x 16 MiB, some 4.7 GiB: they are linked whole,
-// and a crafted link file costs no more than they do.
-inline constexpr qsizetype LinkWorkLimit =
-    ((2LL * 100 * 300 * 28000 + 201LL * LinkedGrowthLimit) / (1024 * 1024) + 1) * 1024 * 1024;
+// What linking the texts of one page may read and build, in bytes (as
+// WordLinkPositions and InsertLinksAt count them). Each record reads its
+// words, looks through the text the records before it made and, when it
+// finds its words, builds that text anew. The heaviest pages people make have
+// P = 300 paragraphs of T = 28,000 bytes, R = 100 records a section in a link
+// file of at most F = 32,767 bytes, each found twice in every paragraph
+// (L = 60,000 links), and links adding up to G = 16 MiB to the page however
+// they are spread. Their links cost at most:
+//  - 2 R P T + (2 R + 1) G: the text looked through and built again by each
+//    record;
+//  - P F: the words, read for each paragraph;
+//  - (candidate + noted) L + compared 2 P F: the links found;
+//  - candidate R (P T + G) / 256: a place where a record's first and last
+//    bytes stand but not its words, one in every 256 bytes looked at (real
+//    texts have far fewer);
+// some 5.3 GiB (HeaviestLinkWork). The limit is that in whole MiB, rounded
+// up: those pages are linked whole, and a crafted link file costs no more than
+// they do.
+inline constexpr qsizetype HeaviestLinkWork = 2LL * 100 * 300 * 28000 + 201LL * LinkedGrowthLimit + 300LL * 32767
+    + (LinkCandidateCost + LinkNotedCost) * 60000LL + LinkComparedCost * 2LL * 300 * 32767
+    + LinkCandidateCost * 100LL * (300LL * 28000 + LinkedGrowthLimit) / 256;
+inline constexpr qsizetype LinkWorkLimit = (HeaviestLinkWork / (1024 * 1024) + 1) * 1024 * 1024;
 
 // How the page holds the tags of a text's links.
 enum class LinkedText {

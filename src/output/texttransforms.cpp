@@ -2,8 +2,16 @@
 
 #include "model/win1252.h"
 
+#include <QVarLengthArray>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
 #include <array>
-#include <vector>
+#include <cstring>
+#include <limits>
 
 namespace TextTransforms {
 
@@ -26,6 +34,26 @@ inline char fold(char c)
 {
     return kFold[static_cast<unsigned char>(c)];
 }
+
+// For each folded byte, the bytes that fold to it (at most two are kept;
+// `count` says how many there are).
+struct Unfolded
+{
+    unsigned char bytes[2] = {0, 0};
+    int count = 0;
+};
+std::array<Unfolded, 256> buildUnfoldTable()
+{
+    std::array<Unfolded, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+        Unfolded &u = t[static_cast<unsigned char>(kFold[std::size_t(b)])];
+        if (u.count < 2)
+            u.bytes[u.count] = static_cast<unsigned char>(b);
+        ++u.count;
+    }
+    return t;
+}
+const std::array<Unfolded, 256> kUnfold = buildUnfoldTable();
 } // namespace
 
 bool isWordByte(char c)
@@ -135,61 +163,173 @@ qsizetype LinkTagsSize(const QByteArray &address)
     return address.size() + 15;
 }
 
-QList<qsizetype> WordLinkPositions(const QByteArray &text, const QByteArray &words, qsizetype most)
+namespace {
+// The starts s of a text where the byte at s folds to the first byte of the
+// words and the byte at s + m - 1 to the last, in order: sixteen starts at a
+// time where the processor allows, each block's hits kept for the next call.
+class Candidates
 {
-    QList<qsizetype> positions;
+public:
+    Candidates(const unsigned char *text, qsizetype m, const Unfolded &first, const Unfolded &last)
+        : m_t(text), m_m(m), m_first(fold(char(first.bytes[0]))), m_last(fold(char(last.bytes[0])))
+    {
+#if defined(__SSE2__)
+        m_blocks = first.count <= 2 && last.count <= 2;
+        m_f0 = _mm_set1_epi8(char(first.bytes[0]));
+        m_f1 = _mm_set1_epi8(char(first.bytes[first.count - 1]));
+        m_l0 = _mm_set1_epi8(char(last.bytes[0]));
+        m_l1 = _mm_set1_epi8(char(last.bytes[last.count - 1]));
+#endif
+    }
+
+    // The first in [from, to) (to + m - 1 no more than the text's size);
+    // `to` when there is none. `to` never grows from one call to the next.
+    qsizetype next(qsizetype from, qsizetype to)
+    {
+        qsizetype s = from;
+#if defined(__SSE2__)
+        if (m_blocks) {
+            if (m_block >= 0 && s >= m_block && s < m_block + 16) {
+                const unsigned left = m_hits & (~0u << unsigned(s - m_block));
+                if (left != 0)
+                    return std::min(to, m_block + __builtin_ctz(left));
+                s = m_block + 16;
+            }
+            m_block = -1;
+            for (; s + 16 <= to; s += 16) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_t + s));
+                const __m128i z = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_t + s + m_m - 1));
+                const __m128i hit = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(a, m_f0), _mm_cmpeq_epi8(a, m_f1)),
+                                                  _mm_or_si128(_mm_cmpeq_epi8(z, m_l0), _mm_cmpeq_epi8(z, m_l1)));
+                const unsigned hits = unsigned(_mm_movemask_epi8(hit));
+                if (hits != 0) {
+                    m_block = s;
+                    m_hits = hits;
+                    return s + __builtin_ctz(hits);
+                }
+            }
+        }
+#endif
+        for (; s < to; ++s)
+            if (fold(char(m_t[s])) == m_first && fold(char(m_t[s + m_m - 1])) == m_last)
+                return s;
+        return to;
+    }
+
+private:
+    const unsigned char *m_t;
+    qsizetype m_m;
+    char m_first, m_last;
+#if defined(__SSE2__)
+    bool m_blocks = false;
+    __m128i m_f0, m_f1, m_l0, m_l1;
+    qsizetype m_block = -1; // the block whose hits are kept
+    unsigned m_hits = 0;
+#endif
+};
+} // namespace
+
+bool WordLinkPositions(const QByteArray &text, const QByteArray &words, qsizetype most, qsizetype allowed,
+                       QList<qsizetype> *positions)
+{
+    positions->resize(0);
     const qsizetype m = words.size();
     const qsizetype n = text.size();
     if (m == 0 || m > n)
-        return positions;
-    // The words folded, and for each length k of a match the length of the
-    // longest proper border of its first k bytes: a scan that never steps
-    // back (Knuth-Morris-Pratt), so a text costs one pass whatever words
-    // look like.
-    const QByteArray needle = foldCase(words);
+        return true;
+    if (m > allowed)
+        return false;
+    // What reading a byte of the text costs is the unit. A start where the
+    // first and the last byte of the words stand is taken one by one, and
+    // costs more (LinkCandidateCost), as does each byte between them compared
+    // there and each position noted.
+    constexpr qsizetype Candidate = LinkCandidateCost;
+    constexpr qsizetype Compared = LinkComparedCost;
+    constexpr qsizetype Noted = LinkNotedCost;
+    qsizetype spent = m; // the words, folded
+    QVarLengthArray<char, 64> needle(m);
+    for (qsizetype k = 0; k < m; ++k)
+        needle[k] = fold(words[k]);
     const char *w = needle.constData();
-    std::vector<qsizetype> border(std::size_t(m), 0);
-    for (qsizetype k = 1, b = 0; k < m; ++k) {
-        while (b > 0 && w[k] != w[b])
-            b = border[std::size_t(b - 1)];
-        if (w[k] == w[b])
-            ++b;
-        border[std::size_t(k)] = b;
-    }
-    const char *t = text.constData();
-    qsizetype from = 0; // end of the previous occurrence
-    qsizetype matched = 0;
-    qsizetype i = 0;
-    for (; i < n; ++i) {
-        const char c = fold(t[i]);
-        if (matched == 0) {
-            if (c != w[0])
-                continue;
-        } else {
-            while (matched > 0 && c != w[matched])
-                matched = border[std::size_t(matched - 1)];
-            if (c != w[matched])
-                continue;
+    const auto *t = reinterpret_cast<const unsigned char *>(text.constData());
+    const auto wordByte = [](unsigned char b) { return unsigned(b) - 65u <= 57u; };
+    const Unfolded &first = kUnfold[static_cast<unsigned char>(w[0])];
+    const Unfolded &last = kUnfold[static_cast<unsigned char>(w[m - 1])];
+    const qsizetype lastStart = n - m + 1; // the starts are 0 .. lastStart - 1
+    Candidates candidates(t, m, first, last);
+    qsizetype from = 0;   // end of the previous occurrence
+    qsizetype i = 0;      // the next start to look at
+    qsizetype looked = 0; // the bytes of the text looked at
+    bool outOfWork = false;
+    for (;;) {
+        // Starts up to `to` touch bytes up to to + m - 1: what the work
+        // allowed leaves.
+        const qsizetype to = std::min(lastStart, allowed - spent - (m - 1));
+        const qsizetype c = i < to ? candidates.next(i, to) : std::max(i, to);
+        if (c >= to) {
+            outOfWork = to < lastStart;
+            looked = std::max<qsizetype>(0, std::max(i, to) + m - 1);
+            break;
         }
-        if (++matched < m)
+        qsizetype k = 1;
+        while (k < m - 1 && fold(char(t[c + k])) == w[k])
+            ++k;
+        const bool found = k >= m - 1;
+        const qsizetype compared = m <= 2 ? 0 : found ? m - 2 : k;
+        const qsizetype end = c + m;
+        const bool whole = found && (c == from || !wordByte(t[c - 1])) && (end >= n || !wordByte(t[end]));
+        const qsizetype cost = Candidate + Compared * compared + (whole ? Noted : 0);
+        if (end + spent + cost > allowed) {
+            outOfWork = true;
+            looked = end;
+            break;
+        }
+        spent += cost;
+        if (!found) {
+            i = c + 1;
             continue;
-        // An occurrence from pos to i; the next one is looked for after it.
-        const qsizetype pos = i + 1 - m;
-        const qsizetype end = i + 1;
-        matched = 0;
-        const bool beforeOk = pos == from || !isWordByte(t[pos - 1]);
-        const bool afterOk = end >= n || !isWordByte(t[end]);
+        }
+        // An occurrence; the next one is looked for after it.
+        i = end;
         from = end;
-        if (beforeOk && afterOk) {
-            positions.append(pos);
-            if (positions.size() > most) {
-                ++i;
+        if (whole) {
+            positions->append(c);
+            if (positions->size() > most) {
+                looked = end;
                 break;
             }
         }
     }
-    t_linkBytesWorked += i + m;
+    t_linkBytesWorked += std::min(looked, n) + spent;
+    return !outOfWork;
+}
+
+QList<qsizetype> WordLinkPositions(const QByteArray &text, const QByteArray &words, qsizetype most)
+{
+    QList<qsizetype> positions;
+    WordLinkPositions(text, words, most, std::numeric_limits<qsizetype>::max(), &positions);
     return positions;
+}
+
+void InsertLinksAt(const QByteArray &text, const QList<qsizetype> &positions, qsizetype wordsSize,
+                   const QByteArray &openTag, QByteArray *into)
+{
+    static const QByteArray closeTag = QByteArrayLiteral("</a>");
+    const qsizetype size = text.size() + positions.size() * (openTag.size() + closeTag.size());
+    into->resize(0);
+    if (into->capacity() < size)
+        into->reserve(size + size / 4);
+    const char *t = text.constData();
+    qsizetype from = 0;
+    for (const qsizetype pos : positions) {
+        into->append(t + from, pos - from);
+        into->append(openTag);
+        into->append(t + pos, wordsSize);
+        into->append(closeTag);
+        from = pos + wordsSize;
+    }
+    into->append(t + from, text.size() - from);
+    t_linkBytesWorked += into->size();
 }
 
 QByteArray InsertLinksAt(const QByteArray &text, const QList<qsizetype> &positions, qsizetype wordsSize,
@@ -197,20 +337,8 @@ QByteArray InsertLinksAt(const QByteArray &text, const QList<qsizetype> &positio
 {
     if (positions.isEmpty())
         return text;
-    static const QByteArray closeTag = QByteArrayLiteral("</a>");
     QByteArray out;
-    out.reserve(text.size() + positions.size() * (openTag.size() + closeTag.size()));
-    const char *t = text.constData();
-    qsizetype from = 0;
-    for (const qsizetype pos : positions) {
-        out.append(t + from, pos - from);
-        out.append(openTag);
-        out.append(t + pos, wordsSize);
-        out.append(closeTag);
-        from = pos + wordsSize;
-    }
-    out.append(t + from, text.size() - from);
-    t_linkBytesWorked += out.size();
+    InsertLinksAt(text, positions, wordsSize, openTag, &out);
     return out;
 }
 

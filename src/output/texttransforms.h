@@ -42,16 +42,31 @@ QByteArray LinkOpenTag(const QByteArray &address);
 qsizetype LinkTagsSize(const QByteArray &address);
 // Where InsertWordLinks puts its links: the positions of the whole-word
 // occurrences of words, in order, at most `most` + 1 of them (then it stops
-// looking). One pass over the text, whatever the words: nothing is built.
+// looking). Nothing is built.
 QList<qsizetype> WordLinkPositions(const QByteArray &text, const QByteArray &words, qsizetype most);
+// What looking for link words costs beyond one byte for each byte of the text
+// looked at: each place where the first and the last byte of the words both
+// stand, each byte between them compared there, each position noted.
+inline constexpr qsizetype LinkCandidateCost = 48;
+inline constexpr qsizetype LinkComparedCost = 4;
+inline constexpr qsizetype LinkNotedCost = 8;
+// The same into *positions (its room used again), at a cost of at most
+// `allowed`, counted in bytes (LinkBytesWorked): the words once, each byte of
+// the text looked at, and the costs above. False when it stopped short of the
+// end for want of work.
+bool WordLinkPositions(const QByteArray &text, const QByteArray &words, qsizetype most, qsizetype allowed,
+                       QList<qsizetype> *positions);
 // The text with `openTag` before and "</a>" after the `wordsSize` bytes at
 // each of `positions` (ascending, not overlapping), as InsertWordLinks builds
 // it. No positions give the text itself.
 QByteArray InsertLinksAt(const QByteArray &text, const QList<qsizetype> &positions, qsizetype wordsSize,
                          const QByteArray &openTag);
-// The bytes WordLinkPositions has gone through (the text looked at and the
-// words prepared) and InsertLinksAt has built, on this thread since it
-// started, counted where that work is done: what linking costs.
+// The same built into *into (not text itself), whose room is used again.
+void InsertLinksAt(const QByteArray &text, const QList<qsizetype> &positions, qsizetype wordsSize,
+                   const QByteArray &openTag, QByteArray *into);
+// The bytes WordLinkPositions has gone through and InsertLinksAt has built
+// on this thread since it started, counted where that work is done: what
+// linking costs.
 qsizetype LinkBytesWorked();
 
 // Makes a plain text show as typed in a page: two blanks, CR LF, double quote,

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QImageWriter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -100,6 +101,48 @@ private Q_SLOTS:
         QCOMPARE(InsertWordLinks(text, "shop.html", words), result);
     }
 
+    // The search as the steps of the link insertion spell it out: look for
+    // the words from the start, case ignored; each occurrence is linked when
+    // the byte before it (since the previous occurrence) and the byte after
+    // it are no word bytes; go on right after it. Random texts over a few
+    // bytes (letters in both cases, accented ones, blanks, digits) give every
+    // kind of near miss.
+    void insertWordLinksMatchesTheSteps()
+    {
+        const auto stepByStep = [](const QByteArray &text, const QByteArray &address, const QByteArray &words) {
+            const QByteArray folded = TextTransforms::foldCase(text);
+            const QByteArray needle = TextTransforms::foldCase(words);
+            const QByteArray open = LinkOpenTag(address);
+            QByteArray out;
+            qsizetype from = 0;
+            for (qsizetype pos = folded.indexOf(needle, from); pos >= 0; pos = folded.indexOf(needle, from)) {
+                const qsizetype end = pos + words.size();
+                const bool before = pos == from || !TextTransforms::isWordByte(text[pos - 1]);
+                const bool after = end == text.size() || !TextTransforms::isWordByte(text[end]);
+                out += text.mid(from, pos - from);
+                if (before && after)
+                    out += open + text.mid(pos, words.size()) + "</a>";
+                else
+                    out += text.mid(pos, words.size());
+                from = end;
+            }
+            return out + text.mid(from);
+        };
+        const QByteArray alphabet("xXaAy \xE9\xC9" "1", 9);
+        QRandomGenerator random(3);
+        auto draw = [&](int size) {
+            QByteArray b;
+            for (int k = 0; k < size; ++k)
+                b += alphabet[random.bounded(int(alphabet.size()))];
+            return b;
+        };
+        for (int round = 0; round < 5000; ++round) {
+            const QByteArray text = draw(random.bounded(80));
+            const QByteArray words = draw(1 + random.bounded(5));
+            QCOMPARE(InsertWordLinks(text, "u", words), stepByStep(text, "u", words));
+        }
+    }
+
     void linksAreAppliedInOrderWithoutProtection()
     {
         // A later link whose words stand in an earlier link's address links there too.
@@ -170,20 +213,27 @@ private Q_SLOTS:
         const QByteArray bothLinked = open + "shop</a> <a href=\x04tea.html\x04>tea</a>";
         QTest::newRow("each record its own tags") << QByteArray("shop tea") << two << qsizetype(24 + 23) << Plenty
                                                   << false << bothLinked << QList<qsizetype>{} << int(NoLinkBound);
-        // Work: "shop" reads the 8 bytes and its 4 words and builds 32; "tea"
-        // reads those 32 and its 3 words and builds 55: 134 in all.
+        // Work: "shop" reads its 4 words and the 8 bytes, meets one place
+        // where its first and last bytes stand, compares the 2 between them,
+        // notes its position and builds 32; "tea" reads its 3 words and those
+        // 32, meets one, compares 1, notes it and builds 55.
+        constexpr qsizetype Found = LinkCandidateCost + LinkNotedCost;
+        constexpr qsizetype Shop = 4 + 8 + Found + 2 * LinkComparedCost + 32;
+        constexpr qsizetype Tea = 3 + 32 + Found + LinkComparedCost + 55;
         const QByteArray shopLinked = open + "shop</a> tea";
-        QTest::newRow("work fits exactly") << QByteArray("shop tea") << two << Plenty << qsizetype(134) << false
+        QTest::newRow("work fits exactly") << QByteArray("shop tea") << two << Plenty << Shop + Tea << false
                                            << bothLinked << QList<qsizetype>{} << int(NoLinkBound);
-        QTest::newRow("no room to build") << QByteArray("shop tea") << two << Plenty << qsizetype(133) << false
+        QTest::newRow("no room to build") << QByteArray("shop tea") << two << Plenty << Shop + Tea - 1 << false
                                           << shopLinked << QList<qsizetype>{1} << int(LinkWorkBound);
-        QTest::newRow("no room to look") << QByteArray("shop tea") << two << Plenty << qsizetype(44 + 34) << false
+        QTest::newRow("no room to look") << QByteArray("shop tea") << two << Plenty << Shop + 34 << false
                                          << shopLinked << QList<qsizetype>{1} << int(LinkWorkBound);
-        // "shop" takes all the growth (and 78 of the work), the first "tea"
-        // finds no growth left after reading 64, the second no work left to
-        // read with.
+        // "shop" takes all the growth, the first "tea" finds no growth left
+        // (after looking through the 32 bytes up to its words), the second no
+        // work left to read its 64 bytes with.
+        constexpr qsizetype ShopTwice = 4 + 13 + 2 * (Found + 2 * LinkComparedCost) + 61;
+        constexpr qsizetype TeaLooked = 3 + 32 + Found + LinkComparedCost;
         QTest::newRow("both bounds") << QByteArray("shop tea shop") << two + "tea\x01tea.html\x02" << qsizetype(48)
-                                     << qsizetype(78 + 64 + 10) << false << open + "shop</a> tea " + open + "shop</a>"
+                                     << ShopTwice + TeaLooked + 37 << false << open + "shop</a> tea " + open + "shop</a>"
                                      << QList<qsizetype>{1, 2} << int(LinkGrowthBound | LinkWorkBound);
         // A record left out does not stop the ones after it.
         const QByteArray three = "tea\x01" + QByteArray(100, 'x') + "\x02" + shop;

@@ -683,10 +683,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("paragraphBytes"); // about; 0: 120 words
         QTest::addColumn<int>("records");
         QTest::addColumn<int>("addressBytes");
+        QTest::addColumn<int>("firstAddressBytes"); // the first record's
         QTest::addColumn<int>("links");
-        QTest::newRow("30 words, a record each, 120 words a paragraph") << 100 << 0 << 30 << 40 << 36000;
-        QTest::newRow("100 records, each twice in paragraphs of 27,500 bytes") << 100 << 27500 << 100 << 35 << 60000;
-        QTest::newRow("one paragraph naming 600 partners") << 1 << 0 << 600 << 100 << 600;
+        QTest::newRow("30 words, a record each, 120 words a paragraph") << 100 << 0 << 30 << 40 << 40 << 36000;
+        QTest::newRow("100 records, each twice in paragraphs of 27,500 bytes") << 100 << 27500 << 100 << 35 << 35
+                                                                               << 60000;
+        // The most work a page's links can take: paragraphs of 28,000 bytes
+        // and the first record's links adding nearly all the page's 16 MiB,
+        // so every record after it goes through a long text.
+        QTest::newRow("the heaviest: a long address first") << 100 << 28000 << 100 << 40 << 22500 << 60000;
+        QTest::newRow("one paragraph naming 600 partners") << 1 << 0 << 600 << 100 << 100 << 600;
     }
     void heavyRealPagesAreLinkedWhole()
     {
@@ -694,6 +700,7 @@ private Q_SLOTS:
         QFETCH(int, paragraphBytes);
         QFETCH(int, records);
         QFETCH(int, addressBytes);
+        QFETCH(int, firstAddressBytes);
         QFETCH(int, links);
         SiteFixture site;
         QRandomGenerator random(7);
@@ -714,7 +721,8 @@ private Q_SLOTS:
         QList<QByteArray> addresses;
         for (int r = 0; r < records; ++r) {
             QByteArray address = "https://partners.example.com/" + QByteArray::number(r) + "/";
-            address += QByteArray("p").repeated(qMax(0, addressBytes - int(address.size()) - 5)) + ".html";
+            const int bytes = r == 0 ? firstAddressBytes : addressBytes;
+            address += QByteArray("p").repeated(qMax(0, bytes - int(address.size()) - 5)) + ".html";
             addresses << address;
             linkFile += words[r] + '\x01' + address + '\x02';
         }
@@ -754,8 +762,8 @@ private Q_SLOTS:
         }
         const QByteArray html = site.html();
         QVERIFY(site.lastResult.written);
-        QVERIFY(site.lastResult.leftOutLinks.isEmpty());
         QCOMPARE(int(site.lastResult.linkBoundsReached), int(NoLinkBound));
+        QVERIFY(site.lastResult.leftOutLinks.isEmpty());
         QCOMPARE(html.count("</a>"), links);
         // The first and the last paragraph as the records, applied one after
         // the other with nothing left out, link them.
@@ -765,6 +773,45 @@ private Q_SLOTS:
                 linked = InsertWordLinks(linked, addresses[r], words[r]);
             QVERIFY(html.contains(EscapeHtmlText(linked)));
         }
+    }
+
+    // The names of left-out records, one line a section, as every message
+    // and qmtool give them: control bytes of the words escaped (a NUL would
+    // end the line), long words cut short; and the bounds they met.
+    void leftOutLinkNames_data()
+    {
+        QTest::addColumn<QByteArray>("words");
+        QTest::addColumn<qsizetype>("count");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("one") << QByteArray("summer sale") << qsizetype(1)
+                             << QStringLiteral("shop.html, section 3, link 2: \"summer sale\"");
+        QTest::newRow("and more") << QByteArray("x") << qsizetype(3000)
+                                  << QStringLiteral("shop.html, section 3, link 2: \"x\" and 2999 more");
+        QTest::newRow("control bytes") << QByteArray("a\0b\tc\r\nd\x7F", 9) << qsizetype(1)
+                                       << QStringLiteral("shop.html, section 3, link 2: \"a\\x00b\\x09c\\x0d\\x0ad\\x7f\"");
+        QTest::newRow("Windows-1252") << QByteArray("caf\xE9 \x80") << qsizetype(1)
+                                      << QStringLiteral("shop.html, section 3, link 2: \"caf\u00E9 \u20AC\"");
+        QTest::newRow("cut short") << QByteArray(50, 'w') << qsizetype(2)
+                                   << QStringLiteral("shop.html, section 3, link 2: \"%1...\" and 1 more").arg(QString(40, 'w'));
+    }
+    void leftOutLinkNames()
+    {
+        QFETCH(QByteArray, words);
+        QFETCH(qsizetype, count);
+        QFETCH(QString, name);
+        const QStringList names = LeftOutLinkNames("shop.html", {LeftOutLink{2, 1, words, count}});
+        QCOMPARE(names, QStringList{name});
+        for (const QChar c : names.first())
+            QVERIFY(c.unicode() >= 0x20 && c.unicode() != 0x7F);
+    }
+    void leftOutLinksReason()
+    {
+        const QString growth = QStringLiteral("The links of a page may add at most 16 MiB to it.");
+        const QString work = QStringLiteral("Linking the texts of a page may read and build at most %1 MiB.")
+                                 .arg(LinkWorkLimit / (1024 * 1024));
+        QCOMPARE(LeftOutLinksReason(LinkGrowthBound), growth);
+        QCOMPARE(LeftOutLinksReason(LinkWorkBound), work);
+        QCOMPARE(LeftOutLinksReason(LinkGrowthBound | LinkWorkBound), growth + ' ' + work);
     }
 
     // Link records the page has no room for: the page is written without
