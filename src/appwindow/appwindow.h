@@ -94,6 +94,11 @@ public:
     // The shared file dialog keeps the file name of its last use: each use
     // reports what it asked for and what came back (empty when cancelled).
     virtual void fileDialogUsed(const FileDialogRequest &request, const QString &chosen) = 0;
+    // The folder the shared file dialog opens in when a command names none:
+    // the folder of its last use in this run, else the folder of the open
+    // project's file, else the user's home folder; never the process's
+    // current folder.
+    virtual QString fileDialogFolder() const = 0;
 
     // --- the page list ---
     // Adds a page name to the page list in its sorted place and gives its

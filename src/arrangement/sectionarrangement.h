@@ -24,10 +24,12 @@ class WorkFolder;
 // image alignment the section showed.
 //
 // Every operation moves the section files first. When a rename or delete
-// fails, what was already moved is put back and the operation returns false
-// with nothing changed (page, state and what the working folder keeps), its
-// error naming the first failure; the page changes only once every file has
-// moved, so a new section's slot has no file left on disk.
+// fails, what was already moved is put back, last first, and the operation
+// returns false with the page and the state unchanged, its error naming the
+// first failure. A put-back can fail as well: that file (and what the working
+// folder keeps for it) stays under its moved name, and the error names it
+// too; the other files are back where they were. The page changes only once
+// every file has moved, so a new section's slot has no file left on disk.
 //
 // The operations work on state.currentSection as the section options dialog
 // leaves it, set state.modified to UnsavedChanges and request RedrawAll.
@@ -91,8 +93,9 @@ bool InsertBelowAppends(const Page &page, int c);
 
 // Renames the section files of slots c+1..101 to the next number (c =
 // state.currentSection, -1..98), highest first. Files numbered 102 belong to
-// no slot; stale ones there are removed first. False, with every file back
-// where it was, when a rename fails.
+// no slot; stale ones there are removed first. False when a rename fails:
+// the files renamed before it are put back, except any whose put-back fails
+// too, which keeps its new name and is named in *error after the failure.
 bool ShiftSectionFiles(const ProgramState &state, QString *error = nullptr);
 
 // Inserts a blank full-width section below section c = state.currentSection
@@ -102,8 +105,8 @@ bool ShiftSectionFiles(const ProgramState &state, QString *error = nullptr);
 // it was InsertingLeft, which stays. Afterwards currentSection is c+2 when
 // sections moved, c+1 on an append (InsertBelowAppends). Moved sections keep
 // their texts, files, options and which paragraphs they show. False, with
-// nothing changed, when the page is full, c names no section slot or the
-// files cannot move.
+// the page unchanged, when the page is full, c names no section slot or the
+// files cannot move (the files then as above).
 bool InsertSectionBelow(Page &page, ProgramState &state, const TextMeasurer &measurer,
                         const ArrangementHooks &hooks = {}, QString *error = nullptr);
 
@@ -136,8 +139,9 @@ bool InsertSectionRight(Page &page, ProgramState &state, const TextMeasurer &mea
 // Deletes section c = state.currentSection: its files are deleted (not its
 // image), the sections after it move down one slot with their files, a pair
 // partner becomes full width, the last slot is hidden and the page laid out
-// again. currentSection stays c. False, with nothing changed, when c is not a
-// section in use, it is the page's only section or the files cannot move.
+// again. currentSection stays c. False, with the page unchanged, when c is
+// not a section in use, it is the page's only section or the files cannot
+// move (the files then as above).
 bool DeleteSection(Page &page, ProgramState &state, const TextMeasurer &measurer,
                    const ArrangementHooks &hooks = {}, QString *error = nullptr);
 

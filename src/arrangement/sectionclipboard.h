@@ -61,13 +61,17 @@ enum class TargetLinkFile {
 // when the section was copied) never replaces a picture of that name.
 // Afterwards the section is placed and laid out, the window grown under it and
 // RedrawAll requested. The files the paste deletes (the image link file when
-// the record has none, the link file when `linkFile` says so) go first: false
-// with nothing changed, and the first failure in *error, when one of them
-// cannot; false with nothing changed when currentSection is no section in use
-// or the record does not pass checkRecord (a cut-short or damaged record is not
-// applied in part). True once the section shows the record; a file that could
-// not take its part keeps it in the working folder (WorkFolder::OnFailure::Keep),
-// and *error names the first such file.
+// the record has none, the link file when `linkFile` says so) go first: when
+// one of them cannot, false with the page unchanged, the first failure in
+// *error and the files set aside put back (one whose put-back fails keeps its
+// set-aside name, and *error says so); false with nothing changed when
+// currentSection is no section in use or the record does not pass checkRecord
+// (a cut-short or damaged record is not applied in part). True once the
+// section shows the record. A section file that could not take its part keeps
+// it in the working folder (WorkFolder::OnFailure::Keep) for the next save; the
+// record's picture is not kept so: when the images folder cannot take it, the
+// pasted picture is lost and the folder keeps what it had under that name.
+// *error names the first file of either kind that failed.
 bool PasteRecord(Page &page, ProgramState &state, const TextMeasurer &measurer, const QByteArray &record,
                  const ArrangementHooks &hooks = {}, QString *error = nullptr,
                  TargetLinkFile linkFile = TargetLinkFile::Kept);

@@ -2,6 +2,7 @@
 
 #include "colorselector/colorselector.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -17,6 +18,15 @@ QMessageBox::Icon toIcon(UserDialogs::Icon icon)
     case UserDialogs::NoIcon: break;
     }
     return QMessageBox::NoIcon;
+}
+
+// Where a file dialog opens: the request's folder (the home folder when it
+// names none: QFileDialog would take the process's current folder), with the
+// proposed name in it.
+QString startPath(const FileDialogRequest &r)
+{
+    const QString folder = r.startFolder.isEmpty() ? QDir::homePath() : r.startFolder;
+    return r.fileName.isEmpty() ? folder : folder + QLatin1Char('/') + r.fileName;
 }
 
 class RealDialogs final : public UserDialogs
@@ -59,17 +69,12 @@ public:
 
     QString openFile(QWidget *parent, const FileDialogRequest &r) override
     {
-        QString start = r.startFolder;
-        if (!r.fileName.isEmpty())
-            start = start.isEmpty() ? r.fileName : start + QLatin1Char('/') + r.fileName;
-        return QFileDialog::getOpenFileName(parent, r.title, start, r.filter);
+        return QFileDialog::getOpenFileName(parent, r.title, startPath(r), r.filter);
     }
 
     QString saveFile(QWidget *parent, const FileDialogRequest &r) override
     {
-        QString start = r.startFolder;
-        if (!r.fileName.isEmpty())
-            start = start.isEmpty() ? r.fileName : start + QLatin1Char('/') + r.fileName;
+        const QString start = startPath(r);
         QFileDialog::Options options;
         if (!r.confirmOverwrite)
             options |= QFileDialog::DontConfirmOverwrite;

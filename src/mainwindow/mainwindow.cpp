@@ -1035,7 +1035,7 @@ bool MainWindow::savemenu_Click()
         request.filter = QStringLiteral("Quillmarket Files (*.qmp)");
         request.confirmOverwrite = true;
         const bool proposeLast = m_dialogFileName.endsWith(QLatin1String(".qmp"), Qt::CaseInsensitive);
-        request.startFolder = folderOf(m_dialogFileName);
+        request.startFolder = fileDialogFolder();
         request.fileName = proposeLast ? QFileInfo(m_dialogFileName).fileName() : QString();
         path = UserDialogs::instance().saveFile(this, request);
         fileDialogUsed(request, path);
@@ -1108,8 +1108,19 @@ void MainWindow::fileDialogUsed(const FileDialogRequest &request, const QString 
     }
     // Cancelled: the dialog keeps the name it was given (none when it was
     // given none) and the folder it opened in.
-    const QString folder = request.startFolder.isEmpty() ? folderOf(m_dialogFileName) : request.startFolder;
+    const QString folder = request.startFolder.isEmpty() ? fileDialogFolder() : request.startFolder;
     m_dialogFileName = folder + QLatin1Char('/') + request.fileName;
+}
+
+QString MainWindow::fileDialogFolder() const
+{
+    if (!m_dialogFileName.isEmpty())
+        return QFileInfo(m_dialogFileName).absolutePath();
+    // A project named on the command line counts as well: it is savePath
+    // once opened, relative to the current folder as it was typed.
+    if (!m_state.savePath.isEmpty())
+        return QFileInfo(m_state.savePath).absolutePath();
+    return QDir::homePath();
 }
 
 bool MainWindow::menusaveas_Click()
@@ -1127,7 +1138,10 @@ void MainWindow::openmenu_Click()
     FileDialogRequest request;
     request.title = QStringLiteral("Open Quillmarket File");
     request.filter = QStringLiteral("Quillmarket Files (*.qmp)");
-    request.startFolder = folderOf(m_state.savePath);
+    // The project's folder; for a site never saved, where the dialog was
+    // last, else the home folder.
+    request.startFolder =
+        m_state.savePath.isEmpty() ? fileDialogFolder() : QFileInfo(m_state.savePath).absolutePath();
     const QString path = UserDialogs::instance().openFile(this, request);
     fileDialogUsed(request, path);
     if (path.isEmpty())
@@ -1221,6 +1235,8 @@ void MainWindow::templatemenu_Click()
     request.filter = QStringLiteral("Quillmarket Templates (*.qtp)");
     request.confirmOverwrite = true;
     request.startFolder = folderOf(m_state.templatePath);
+    if (request.startFolder.isEmpty())
+        request.startFolder = fileDialogFolder();
     const QString path = UserDialogs::instance().saveFile(this, request);
     fileDialogUsed(request, path);
     if (path.isEmpty())

@@ -80,6 +80,7 @@ public:
     // reports what it asked for and what came back (empty when cancelled).
     // Save proposes that name again only when it names a project file.
     void fileDialogUsed(const FileDialogRequest &request, const QString &chosen) override;
+    QString fileDialogFolder() const override;
     QString commandLine() const { return m_commandLine; }
     ViewMode viewMode() const;
     // The page-type holder ("pagetype"), kept up to date by SetPageType.

@@ -66,6 +66,7 @@ QString chooseFile(AppWindow *main, bool forExport)
     request.title = forExport ? QStringLiteral("Export Shop Items") : QStringLiteral("Import Shop Items");
     request.filter = ShopItemsFile::DialogFilter;
     request.confirmOverwrite = forExport;
+    request.startFolder = main->fileDialogFolder();
     const QString chosen = withNormalPointer([&] {
         UserDialogs &dialogs = UserDialogs::instance();
         return forExport ? dialogs.saveFile(main, request) : dialogs.openFile(main, request);

@@ -282,6 +282,32 @@ private Q_SLOTS:
         QCOMPARE(sectionsIn(store), qsizetype(4));
     }
 
+    void refusedCommandLeavesTheSiteUnmodified_data() { refusedCommandChangesNothing_data(); }
+
+    // Nothing typed first, so the site starts unmodified: a command whose
+    // files cannot move (the working folder read-only) leaves it so.
+    void refusedCommandLeavesTheSiteUnmodified()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, slot);
+        QFETCH(QString, told);
+        if (!g_privateMounts)
+            QSKIP(NoMounts);
+        startOn(path(QStringLiteral("home-unmodified-") + tag()), QStringLiteral("index.html"));
+        if (command == QLatin1String("paste")) {
+            select(0);
+            trigger(w(), "mnuCopySection");
+        }
+        lockWorkingFolder();
+        select(slot);
+        QCOMPARE(w().state().modified, qint16(NotModified));
+
+        runCommand(command, slot);
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY2(m_dialogs.messages.first().startsWith(told), qPrintable(m_dialogs.messages.first()));
+        QCOMPARE(w().state().modified, qint16(NotModified));
+    }
+
     // Text typed into a section while its file cannot take it, then that
     // section deleted: the text goes with its section, and nothing of it is
     // left to reach another section, a read or the save.

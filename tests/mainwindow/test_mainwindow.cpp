@@ -19,6 +19,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace MainWindowTest;
 
 namespace {
@@ -764,7 +766,9 @@ void TestMainWindow::failedSaveAsLeavesTheSiteAsItWas()
 }
 
 namespace {
-// Every file under a folder, by path, with its bytes and its last change.
+// Every file and folder under a folder, by path, with its inode number and a
+// file's bytes. A file the program writes is always a new file renamed over
+// the old one: rewritten, even with the same bytes, it has another inode.
 QMap<QString, QString> folderState(const QString &folder)
 {
     QMap<QString, QString> files;
@@ -772,10 +776,14 @@ QMap<QString, QString> folderState(const QString &folder)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        const QFileInfo info(path);
-        files.insert(path, info.isDir() ? QStringLiteral("<folder>")
-                                        : QString::fromLatin1(readFile(path).toHex()) + QLatin1Char('@')
-                                              + QString::number(info.lastModified().toMSecsSinceEpoch()));
+        struct stat st{};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+            files.insert(path, QStringLiteral("<gone>"));
+            continue;
+        }
+        files.insert(path, QString::number(st.st_ino) + QLatin1Char('@')
+                               + (S_ISDIR(st.st_mode) ? QStringLiteral("<folder>")
+                                                      : QString::fromLatin1(readFile(path).toHex())));
     }
     return files;
 }
@@ -812,7 +820,6 @@ void TestMainWindow::saveAsRefusesANameThatGivesNoSiteName()
         writeFile(f.path(existing), "an older file");
     const QString workName = w.state().work.workName();
     const QMap<QString, QString> before = folderState(f.home.path());
-    QTest::qWait(20); // a file written now would show another time
 
     f.dialogs.saveAnswers = {f.path(chosen)};
     QVERIFY(!w.menusaveas_Click());

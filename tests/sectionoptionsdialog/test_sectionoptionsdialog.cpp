@@ -1388,7 +1388,7 @@ void TestSectionOptionsDialog::okThatCannotBeSavedSaysSoOnce()
 // The image link and alternate text are written at every key: on a full
 // disk the user hears of it once while typing, the file keeps its bytes (the
 // working folder keeps the text typed), and the first key that can be saved
-// again saves the whole field.
+// again saves the whole field. A failure after that is told again.
 void TestSectionOptionsDialog::imageLinkThatCannotBeSavedSaysSoOnce_data()
 {
     QTest::addColumn<QString>("field");
@@ -1435,12 +1435,21 @@ void TestSectionOptionsDialog::imageLinkThatCannotBeSavedSaysSoOnce()
                                                                : old + "\" target=\"_topx";
         QCOMPARE(MainWindowTest::readFile(work.filePath(file)), expected);
         QVERIFY(work.unwrittenFiles().isEmpty());
+        // Written well once, the file that fails anew is news again: told
+        // once more, and once only while it keeps failing.
+        {
+            FileSizeLimit full(2);
+            QTest::keyClicks(typed, "yz");
+            QCOMPARE(m_dialogs.messages.size(), 2);
+            QCOMPARE(MainWindowTest::readFile(work.filePath(file)), expected);
+        }
+        QCOMPARE(m_dialogs.messages.last(), m_dialogs.messages.first());
         child<QPushButton>(d, "closeButton")->click();
     };
     m_main->menuAction("linkallmenu")->setEnabled(true);
     m_main->menuAction("linkallmenu")->trigger();
     QVERIFY(m_drivers.isEmpty());
-    QCOMPARE(m_dialogs.messages.size(), 1);
+    QCOMPARE(m_dialogs.messages.size(), 2);
 }
 
 QTEST_MAIN(TestSectionOptionsDialog)
