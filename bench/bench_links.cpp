@@ -26,6 +26,7 @@
 #include "output/cartlibrary.h"
 #include "storage/pagestorewriter.h"
 #include "storage/projectfile.h"
+#include "support/linkedtext.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,29 +52,6 @@ QByteArray recordWords(int r)
     return "w" + QByteArray::number(100 + r);
 }
 
-// A paragraph of about `bytes`: `words` each twice, then plain words,
-// shuffled.
-QByteArray paragraph(QRandomGenerator &random, const QList<QByteArray> &words, int bytes)
-{
-    QList<QByteArray> pieces;
-    qsizetype size = 0;
-    for (int k = 0; k < 2; ++k)
-        for (const QByteArray &w : words) {
-            pieces << w;
-            size += w.size() + 1;
-        }
-    const QByteArray plain = Bench::words(random, bytes / 5);
-    for (const QByteArray &w : plain.split(' ')) {
-        if (size + w.size() + 1 > bytes)
-            break;
-        pieces << w;
-        size += w.size() + 1;
-    }
-    for (qsizetype k = pieces.size() - 1; k > 0; --k)
-        pieces.swapItemsAt(k, random.bounded(k + 1));
-    return pieces.join(' ');
-}
-
 // A project of one page "index.html" of 100 full-width sections, each with
 // three paragraphs of about `bytes` (`words` twice in each) and the link file
 // `links`.
@@ -85,6 +63,7 @@ bool writeProject(const QString &root, const QString &project, const QList<QByte
         return false;
     work.clearSectionFiles();
     QRandomGenerator random(5);
+    const QList<QByteArray> filler = Bench::words(random, 400).split(' ');
     Page page;
     for (int i = 0; i < Sections; ++i) {
         SectionSlot &s = page.slot(i);
@@ -95,7 +74,7 @@ bool writeProject(const QString &root, const QString &project, const QList<QByte
         for (int n = 1; n <= 3; ++n) {
             Paragraph &p = s.paragraph(n);
             p.visible = true;
-            p.caption = paragraph(random, words, bytes);
+            p.caption = WordsTwiceAmong(random, words, filler, bytes);
             if (!writeFile(work.filePath(SectionFiles::paragraphFile(i, n)), p.caption))
                 return false;
         }

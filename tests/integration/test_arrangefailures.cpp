@@ -193,6 +193,19 @@ class TestArrangeFailures : public QObject
 
     void saveAs(const QString &project) { ProgramTest::saveAs(w(), m_dialogs, project); }
 
+    // The program on a site of its own (named by `prefix` and the row), the
+    // first section copied when the command is a paste, and the working
+    // folder made read-only.
+    void startLocked(const QString &prefix, const QString &command)
+    {
+        startOn(path(prefix + tag()), QStringLiteral("index.html"));
+        if (command == QLatin1String("paste")) {
+            select(0);
+            trigger(w(), "mnuCopySection");
+        }
+        lockWorkingFolder();
+    }
+
 private Q_SLOTS:
     void initTestCase() { ProgramTest::useHome(m_home, &m_dialogs); }
 
@@ -233,12 +246,7 @@ private Q_SLOTS:
         QFETCH(QString, told);
         if (!g_privateMounts)
             QSKIP(NoMounts);
-        startOn(path(QStringLiteral("home-") + tag()), QStringLiteral("index.html"));
-        if (command == QLatin1String("paste")) {
-            select(0);
-            trigger(w(), "mnuCopySection");
-        }
-        lockWorkingFolder();
+        startLocked(QStringLiteral("home-"), command);
         const QByteArray typed = "Bravo two, typed";
         typeAtEnd(1, QStringLiteral(", typed"));
         QCOMPARE(m_dialogs.messages.size(), 1);
@@ -293,12 +301,7 @@ private Q_SLOTS:
         QFETCH(QString, told);
         if (!g_privateMounts)
             QSKIP(NoMounts);
-        startOn(path(QStringLiteral("home-unmodified-") + tag()), QStringLiteral("index.html"));
-        if (command == QLatin1String("paste")) {
-            select(0);
-            trigger(w(), "mnuCopySection");
-        }
-        lockWorkingFolder();
+        startLocked(QStringLiteral("home-unmodified-"), command);
         select(slot);
         QCOMPARE(w().state().modified, qint16(NotModified));
 

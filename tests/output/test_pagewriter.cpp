@@ -10,6 +10,7 @@
 #include "model/files.h"
 #include "model/numbers.h"
 #include "support/filesizelimit.h"
+#include "support/linkedtext.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -742,18 +743,7 @@ private Q_SLOTS:
                         text += (k ? " " : "") + words[random.bounded(records)];
                 } else {
                     // Every record's word twice, at random places among plain words.
-                    QList<QByteArray> pieces;
-                    qsizetype size = 0;
-                    for (int k = 0; k < 2; ++k)
-                        for (const QByteArray &w : words) {
-                            pieces << w;
-                            size += w.size() + 1;
-                        }
-                    for (; size < paragraphBytes; size += 6)
-                        pieces << "bread";
-                    for (qsizetype k = pieces.size() - 1; k > 0; --k)
-                        pieces.swapItemsAt(k, random.bounded(k + 1));
-                    text = pieces.join(' ');
+                    text = WordsTwiceAmong(random, words, {"bread"}, paragraphBytes);
                 }
                 site.paragraph(i, n, text);
                 texts << text;
