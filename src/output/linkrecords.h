@@ -80,8 +80,9 @@ struct LeftOutLink
 // text:
 //  - growth: the bytes its tags add to the page, as they stand once escaped
 //    for it (a design paragraph's text) or as they are (a shop item's);
-//  - work: the bytes it reads looking for its words and the bytes of the text
-//    it builds, counted by the functions doing that work (LinkBytesWorked).
+//  - work: the bytes it reads looking for its words (the places where they
+//    nearly stand weighing more) and the bytes of the text it builds,
+//    counted by the functions doing that work (LinkBytesWorked).
 // A record is weighed before its result is built: one that would go past
 // either bound is left out whole (its words stay as they are) and noted in
 // constant time, once for its section, with the bound it met. A record that
