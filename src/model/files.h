@@ -27,7 +27,9 @@ struct Version
 };
 // readAll for the file `name` of the open folder `folder` (a descriptor): a
 // symbolic link of that name is not followed (ELOOP) and only a regular file is
-// read; a pipe or a device is refused without waiting on it.
+// read; a pipe or a device is refused without waiting on it. On failure errno
+// holds the reason (ENOENT: no entry of that name), so a caller can tell a
+// missing file from the open that failed, without looking again.
 bool readAt(int folder, const QByteArray &name, QByteArray *bytes, QString *error = nullptr);
 // readAll for a file on disk, with the version of the file the bytes were read from.
 bool readAll(const QString &path, QByteArray *bytes, Version *version);
