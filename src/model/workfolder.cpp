@@ -414,7 +414,7 @@ bool hasEntry(int folder, const QByteArray &name)
 }
 } // namespace
 
-bool WorkFolder::renameFile(const QString &from, const QString &to, QString *error) const
+bool WorkFolder::renameFile(const QString &from, const QString &to, QString *error, QString *reason) const
 {
     catchUp();
     const std::optional<QByteArray> kept = unwrittenText(from);
@@ -422,13 +422,15 @@ bool WorkFolder::renameFile(const QString &from, const QString &to, QString *err
     QByteArray target;
     const int folder = openFolderOf(*this, from, &source);
     const int targetFolder = openFolderOf(*this, to, &target);
-    auto done = [&](bool ok, const QString &why) {
+    auto done = [&](bool ok, const QString &why, const QString &systemReason = QString()) {
         if (folder >= 0)
             ::close(folder);
         if (targetFolder >= 0)
             ::close(targetFolder);
         if (!ok && error)
             *error = why;
+        if (!ok && reason)
+            *reason = systemReason;
         return ok;
     };
     const bool onDisk = folder >= 0 && hasEntry(folder, source);
@@ -438,7 +440,7 @@ bool WorkFolder::renameFile(const QString &from, const QString &to, QString *err
         return done(false, QStringLiteral("%1 was not renamed: %2 is in the way.").arg(from, to));
     if (onDisk && ::renameat(folder, source.constData(), targetFolder, target.constData()) != 0) {
         const QString why = qt_error_string(errno);
-        return done(false, QStringLiteral("%1 could not be renamed to %2: %3").arg(from, to, why));
+        return done(false, QStringLiteral("%1 could not be renamed to %2: %3").arg(from, to, why), why);
     }
     if (kept) {
         const QMutexLocker lock(&m_unwritten->mutex);

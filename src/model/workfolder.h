@@ -99,8 +99,12 @@ public:
     bool removeFile(const QString &fileName) const;
     // Gives a working file another name, with what is kept for it; never
     // replaces a file (or kept text) of the new name. A file neither on disk
-    // nor kept is nothing to rename (true).
-    bool renameFile(const QString &from, const QString &to, QString *error = nullptr) const;
+    // nor kept is nothing to rename (true). False with a message in `error`:
+    // "<from> was not renamed: <to> is in the way." or, when the file system
+    // refused the rename, "<from> could not be renamed to <to>: <reason>",
+    // whose reason alone goes into `reason` (emptied in the first case).
+    bool renameFile(const QString &from, const QString &to, QString *error = nullptr,
+                    QString *reason = nullptr) const;
     // Writes what is kept to its files; true when nothing is kept afterwards.
     // `error` receives the first failure.
     bool catchUp(QString *error = nullptr) const;
