@@ -34,12 +34,12 @@ bool SectionFileMoves::remove(const QString &name)
     // A leftover of an earlier delete that could not finish belongs to no
     // slot: it makes way.
     m_work.removeFile(aside);
-    QString why;
-    if (!m_work.renameFile(name, aside, &why)) {
-        // The user deleted a file, not renamed it: the name set aside is ours.
-        const QString renaming = QStringLiteral("%1 could not be renamed to %2: ").arg(name, aside);
-        m_error = why.startsWith(renaming) ? QStringLiteral("%1 could not be deleted: %2").arg(name, why.mid(renaming.size()))
-                                           : QStringLiteral("%1 could not be deleted.").arg(name);
+    QString reason;
+    if (!m_work.renameFile(name, aside, nullptr, &reason)) {
+        // The user deleted a file, not renamed it: the name set aside is ours,
+        // and only the system's reason is told.
+        m_error = reason.isEmpty() ? QStringLiteral("%1 could not be deleted.").arg(name)
+                                   : QStringLiteral("%1 could not be deleted: %2").arg(name, reason);
         return false;
     }
     m_done.append({name, aside, true});

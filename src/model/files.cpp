@@ -36,6 +36,7 @@ OpenUnnamed openUnnamed = [](const char *folder, mode_t mode) {
 };
 ReadCall readData = [](int fd, void *buffer, unsigned long size) -> long { return ::read(fd, buffer, size); };
 OpenListing openListing = ::fdopendir;
+OpenAt openFileAt = [](int folder, const char *name, int flags) { return ::openat(folder, name, flags); };
 } // namespace Testing
 
 bool readAll(const QString &path, QByteArray *bytes, QString *error)
@@ -67,7 +68,7 @@ Version versionFrom(const struct stat &info)
     return v;
 }
 
-// Reads the open file `fd` whole and closes it.
+// Reads the open file `fd` whole and closes it; on failure errno holds the reason.
 bool readOpen(int fd, QByteArray *bytes, QString *error, Version *version)
 {
     const auto failed = [error](int code) {
@@ -95,7 +96,9 @@ bool readOpen(int fd, QByteArray *bytes, QString *error, Version *version)
         if (n < 0) {
             const int code = errno;
             ::close(fd);
-            return failed(code);
+            failed(code);
+            errno = code;
+            return false;
         }
         if (n == 0)
             break;
@@ -130,7 +133,7 @@ bool readAt(int folder, const QByteArray &name, QByteArray *bytes, QString *erro
 {
     bytes->clear();
     // O_NONBLOCK: a pipe of that name does not hold the open up.
-    const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = Testing::openFileAt(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat info;
     const int code = fd < 0 ? errno : ::fstat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EINVAL;
     if (code) {
@@ -138,6 +141,7 @@ bool readAt(int folder, const QByteArray &name, QByteArray *bytes, QString *erro
             ::close(fd);
         if (error)
             *error = qt_error_string(code);
+        errno = code;
         return false;
     }
     return readOpen(fd, bytes, error, nullptr);

@@ -27,7 +27,9 @@ struct Version
 };
 // readAll for the file `name` of the open folder `folder` (a descriptor): a
 // symbolic link of that name is not followed (ELOOP) and only a regular file is
-// read; a pipe or a device is refused without waiting on it.
+// read; a pipe or a device is refused without waiting on it. On failure errno
+// holds the reason (ENOENT: no entry of that name), so a caller can tell a
+// missing file from the open that failed, without looking again.
 bool readAt(int folder, const QByteArray &name, QByteArray *bytes, QString *error = nullptr);
 // readAll for a file on disk, with the version of the file the bytes were read from.
 bool readAll(const QString &path, QByteArray *bytes, Version *version);
@@ -75,8 +77,11 @@ Q_DECLARE_FLAGS(WriteOptions, WriteOption)
 // this user with no other name, nothing else) before it writes. To find them
 // it reads the target's folder, or, while a ScanEachFolderOnce is alive, takes
 // them from that folder's one read.
-// The new file keeps the permissions of the file it replaces (a new one gets
-// 0666 less the umask). Every failure is kept: write() after one does
+// The new file has the permissions of the regular file that had the target's
+// name when the Replacement was made, or 0666 less the umask where there was
+// none (nothing of that name, a link, anything else): a file someone else
+// makes under that name during the write is replaced by one with these
+// permissions, not its own. Every failure is kept: write() after one does
 // nothing, and commit() returns false with the system's reason in
 // errorString(). Dropped without commit(), nothing changes.
 class Replacement

@@ -3,8 +3,9 @@
 // Stand-ins for system calls of the file layer whose failures a test cannot
 // bring about on a local disk (a sync or a close that reports a lost write,
 // a file system that cannot make an unnamed file, a read error of a file
-// that is there, which root meets no permission for), and the folder read
-// that looks for leftovers, which a test counts.
+// that is there, which root meets no permission for), and the calls a test
+// counts: the folder read that looks for leftovers, and the open of a file
+// read in an open folder (readAt), which tells a missing file.
 // The program never sets them; a test replaces one, runs a write and puts the
 // real call back.
 #include <dirent.h>
@@ -22,4 +23,6 @@ using ReadCall = long (*)(int fd, void *buffer, unsigned long size);
 extern ReadCall readData; // ::read of a file read whole
 using OpenListing = DIR *(*)(int folder);
 extern OpenListing openListing; // ::fdopendir of a folder read for the leftovers of killed writers
+using OpenAt = int (*)(int folder, const char *name, int flags);
+extern OpenAt openFileAt; // ::openat of the file readAt reads
 } // namespace Files::Testing

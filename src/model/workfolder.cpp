@@ -231,30 +231,92 @@ void WorkFolder::clearImages(const QSet<QString> &keep) const
     ::close(images);
 }
 
-bool WorkFolder::read(const QString &fileName, QByteArray *bytes, QString *error) const
+WorkFolder::Reader::Reader(const WorkFolder &work) : m_work(work) {}
+
+WorkFolder::Reader::~Reader()
 {
-    if (std::optional<QByteArray> kept = unwrittenText(fileName)) {
+    if (m_folder >= 0)
+        ::close(m_folder);
+    for (const int folder : std::as_const(m_subfolders))
+        ::close(folder);
+}
+
+// The open folder a working file named `fileName` is in, and the file's own
+// name; -1 with errno when a folder on the way is missing or a link. What
+// was opened stays open for the reader's later reads.
+int WorkFolder::Reader::openFolderOf(const QString &fileName, QByteArray *name)
+{
+    const QByteArray local = QFile::encodeName(fileName);
+    const qsizetype slash = local.lastIndexOf('/');
+    *name = local.mid(slash + 1);
+    if (m_folder < 0)
+        m_folder = openWorkFolder(m_work);
+    if (m_folder < 0 || slash < 0)
+        return m_folder;
+    const QByteArray path = local.left(slash);
+    if (const auto found = m_subfolders.constFind(path); found != m_subfolders.constEnd())
+        return *found;
+    int folder = m_folder;
+    for (const QByteArray &part : path.split('/')) {
+        const int next = openSubfolder(folder, part.constData());
+        const int code = errno;
+        if (folder != m_folder)
+            ::close(folder);
+        errno = code;
+        if (next < 0)
+            return -1;
+        folder = next;
+    }
+    m_subfolders.insert(path, folder);
+    return folder;
+}
+
+WorkFolder::Reader::Result WorkFolder::Reader::read(const QString &fileName, QByteArray *bytes, QString *error)
+{
+    if (std::optional<QByteArray> kept = m_work.unwrittenText(fileName)) {
         *bytes = std::move(*kept);
-        return true;
+        return Result::Read;
     }
     bytes->clear();
     QByteArray name;
-    const int folder = openFolderOf(*this, fileName, &name);
+    const int folder = openFolderOf(fileName, &name);
     if (folder < 0) {
         const int code = errno;
+        if (code == ENOENT)
+            return Result::Missing;
         if (error)
-            *error = code == ELOOP || code == ENOTDIR ? notFollowed(filePath(fileName)) : qt_error_string(code);
-        return false;
+            *error = code == ELOOP || code == ENOTDIR ? notFollowed(m_work.filePath(fileName)) : qt_error_string(code);
+        return Result::Failed;
     }
-    QString why;
-    const bool ok = Files::readAt(folder, name, bytes, &why);
+    if (Files::readAt(folder, name, bytes))
+        return Result::Read;
+    const int code = errno;
+    if (code == ENOENT)
+        return Result::Missing;
+    // Only a file that is there and could not be read is looked at again,
+    // for a link in its place.
     struct stat info;
-    if (!ok && error)
+    if (error)
         *error = ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)
-            ? notFollowed(filePath(fileName))
-            : why;
-    ::close(folder);
-    return ok;
+            ? notFollowed(m_work.filePath(fileName))
+            : qt_error_string(code);
+    return Result::Failed;
+}
+
+bool WorkFolder::read(const QString &fileName, QByteArray *bytes, QString *error) const
+{
+    Reader reader(*this);
+    switch (reader.read(fileName, bytes, error)) {
+    case Reader::Result::Read:
+        return true;
+    case Reader::Result::Missing:
+        if (error)
+            *error = qt_error_string(ENOENT);
+        return false;
+    case Reader::Result::Failed:
+        break;
+    }
+    return false;
 }
 
 QByteArray WorkFolder::readFile(const QString &fileName) const
@@ -352,7 +414,7 @@ bool hasEntry(int folder, const QByteArray &name)
 }
 } // namespace
 
-bool WorkFolder::renameFile(const QString &from, const QString &to, QString *error) const
+bool WorkFolder::renameFile(const QString &from, const QString &to, QString *error, QString *reason) const
 {
     catchUp();
     const std::optional<QByteArray> kept = unwrittenText(from);
@@ -360,13 +422,15 @@ bool WorkFolder::renameFile(const QString &from, const QString &to, QString *err
     QByteArray target;
     const int folder = openFolderOf(*this, from, &source);
     const int targetFolder = openFolderOf(*this, to, &target);
-    auto done = [&](bool ok, const QString &why) {
+    auto done = [&](bool ok, const QString &why, const QString &systemReason = QString()) {
         if (folder >= 0)
             ::close(folder);
         if (targetFolder >= 0)
             ::close(targetFolder);
         if (!ok && error)
             *error = why;
+        if (!ok && reason)
+            *reason = systemReason;
         return ok;
     };
     const bool onDisk = folder >= 0 && hasEntry(folder, source);
@@ -376,7 +440,7 @@ bool WorkFolder::renameFile(const QString &from, const QString &to, QString *err
         return done(false, QStringLiteral("%1 was not renamed: %2 is in the way.").arg(from, to));
     if (onDisk && ::renameat(folder, source.constData(), targetFolder, target.constData()) != 0) {
         const QString why = qt_error_string(errno);
-        return done(false, QStringLiteral("%1 could not be renamed to %2: %3").arg(from, to, why));
+        return done(false, QStringLiteral("%1 could not be renamed to %2: %3").arg(from, to, why), why);
     }
     if (kept) {
         const QMutexLocker lock(&m_unwritten->mutex);

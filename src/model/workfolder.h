@@ -58,13 +58,17 @@ public:
     // The whole content of a working file ("alt0.tmp", "images/pic.png").
     // Nothing is read through a link: a file or a folder on the way that is
     // a symbolic link fails the read with a message saying so, as does
-    // anything but a regular file.
+    // anything but a regular file. A missing file fails it too ("No such
+    // file or directory"); see Reader for reads where that is no failure.
     bool read(const QString &fileName, QByteArray *bytes, QString *error = nullptr) const;
     // The same, empty when it cannot be read.
     QByteArray readFile(const QString &fileName) const;
     // The size of a working file, or -1 when it is missing or no regular
     // file of its own (a link is not followed).
     qint64 fileSize(const QString &fileName) const;
+
+    // Reads many working files in a row (see below).
+    class Reader;
 
     // Writing, renaming and deleting section files.
     //
@@ -95,8 +99,12 @@ public:
     bool removeFile(const QString &fileName) const;
     // Gives a working file another name, with what is kept for it; never
     // replaces a file (or kept text) of the new name. A file neither on disk
-    // nor kept is nothing to rename (true).
-    bool renameFile(const QString &from, const QString &to, QString *error = nullptr) const;
+    // nor kept is nothing to rename (true). False with a message in `error`:
+    // "<from> was not renamed: <to> is in the way." or, when the file system
+    // refused the rename, "<from> could not be renamed to <to>: <reason>",
+    // whose reason alone goes into `reason` (emptied in the first case).
+    bool renameFile(const QString &from, const QString &to, QString *error = nullptr,
+                    QString *reason = nullptr) const;
     // Writes what is kept to its files; true when nothing is kept afterwards.
     // `error` receives the first failure.
     bool catchUp(QString *error = nullptr) const;
@@ -111,6 +119,36 @@ private:
     QString m_root;
     QString m_name;
     std::shared_ptr<Unwritten> m_unwritten;
+};
+
+// Reads many working files in a row, as read() does (a page writer reads
+// hundreds, most of them missing): the working folder, and a folder in it
+// such as the images folder, is opened once, at the first read from it,
+// and held until the reader goes; a folder that could not be opened is
+// tried again at the next read. A missing file is told apart from one
+// that cannot be read, by the open that failed: one look at it, no more.
+// For one thread at a time.
+class WorkFolder::Reader
+{
+public:
+    explicit Reader(const WorkFolder &work);
+    ~Reader();
+    Reader(const Reader &) = delete;
+    Reader &operator=(const Reader &) = delete;
+
+    enum class Result {
+        Read,    // bytes hold what the folder keeps for the file, else the file
+        Missing, // neither kept nor on disk (nor its folder): bytes empty, no error
+        Failed   // there and unreadable, or a link on the way: error says why
+    };
+    Result read(const QString &fileName, QByteArray *bytes, QString *error = nullptr);
+
+private:
+    int openFolderOf(const QString &fileName, QByteArray *name);
+
+    WorkFolder m_work;
+    int m_folder = -1;
+    QHash<QByteArray, int> m_subfolders;
 };
 
 // The section files and pictures of the page shown, held in memory instead

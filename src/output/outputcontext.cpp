@@ -15,10 +15,9 @@
 #include <QThreadPool>
 
 #include <cerrno>
-#include <sys/stat.h>
 
 OutputContext::OutputContext(const Page &p, const WorkFolder &w, const WorkFiles *memory)
-    : page(p), work(w), inMemory(memory)
+    : page(p), work(w), inMemory(memory), m_reader(w)
 {
 }
 
@@ -39,18 +38,13 @@ bool OutputContext::readWorkFile(const QString &fileName, QByteArray *bytes)
         *bytes = inMemory->files.value(fileName);
         return true;
     }
-    // The working folder gives what it keeps for a file as the file's, a
-    // file never written included: it is asked for every file. Most sections
-    // have no anchor, link or alternate text file: the reason is asked for
-    // only when a file is there and could not be read.
-    if (work.read(fileName, bytes))
-        return true;
-    struct stat info;
-    if (::lstat(QFile::encodeName(work.filePath(fileName)).constData(), &info) != 0 && errno == ENOENT)
-        return true; // a missing file reads as empty
+    // What the working folder keeps for a file is the file's, a file never
+    // written included. Most sections have no anchor, link or alternate
+    // text file: such a file is missing by the one open that fails, and no
+    // more is asked.
     QString error;
-    if (work.read(fileName, bytes, &error))
-        return true;
+    if (m_reader.read(fileName, bytes, &error) != WorkFolder::Reader::Result::Failed)
+        return true; // a missing file reads as empty
     report(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(work.filePath(fileName)), error));
     return false;
 }
@@ -62,12 +56,15 @@ QByteArray OutputContext::workFile(const QString &fileName)
     return bytes;
 }
 
-ImageSize OutputContext::workImageSize(const QByteArray &imageName, QByteArray *bytes) const
+ImageSize OutputContext::workImageSize(const QByteArray &imageName, QByteArray *bytes)
 {
     const QString path = work.imagePath(imageName);
     if (!inMemory) {
         QString error;
-        if (!work.read(WorkFolder::imageInFolder(imageName), bytes, &error)) {
+        const WorkFolder::Reader::Result read = m_reader.read(WorkFolder::imageInFolder(imageName), bytes, &error);
+        if (read == WorkFolder::Reader::Result::Missing)
+            error = qt_error_string(ENOENT);
+        if (read != WorkFolder::Reader::Result::Read) {
             ImageSize none;
             none.error = QStringLiteral("Cannot read the picture %1: %2").arg(QDir::toNativeSeparators(path), error);
             return none;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/workfolder.h"
 #include "output/linkrecords.h"
 #include "output/outputimages.h"
 
@@ -11,9 +12,7 @@
 #include <memory>
 
 class Page;
-class WorkFolder;
 struct ImageSize;
-struct WorkFiles;
 struct SectionSlot;
 
 // A message the program shows after writing (an OK box with this title; an
@@ -60,13 +59,15 @@ struct OutputContext
     const QByteArray &pageWidth() const;
 
     // A working file of the section as the working folder gives it (what it
-    // keeps for the file, else the file); a missing one reads as empty. An
-    // unreadable one adds a message and gives false.
+    // keeps for the file, else the file); a missing one reads as empty, found
+    // missing by the one open that fails. An unreadable one adds a message
+    // and gives false. The working folder and its images folder are opened
+    // once for the page.
     bool readWorkFile(const QString &fileName, QByteArray *bytes);
     QByteArray workFile(const QString &fileName); // empty on any failure (reported)
     // The size of a picture of the images folder (see ReadImageSize), handing
     // back its bytes.
-    ImageSize workImageSize(const QByteArray &imageName, QByteArray *bytes) const;
+    ImageSize workImageSize(const QByteArray &imageName, QByteArray *bytes);
 
     void report(const QString &text, const QString &title = QString());
     // A file of the page's output could not be written: the page is not
@@ -88,6 +89,7 @@ struct OutputContext
 
 private:
     struct PictureCopy;
+    WorkFolder::Reader m_reader;
     QList<std::shared_ptr<PictureCopy>> m_copies;
     bool m_imagesFolderMade = false;
 };

@@ -5,6 +5,7 @@
 
 #include "arrangement/sectionarrangement.h"
 #include "arrangement/sectionclipboard.h"
+#include "arrangement/sectionfilemoves.h"
 #include "arrangement/sectionoptionscarrier.h"
 #include "support/filesizelimit.h"
 #include "support/privatemounts.h"
@@ -122,6 +123,8 @@ private Q_SLOTS:
     void shiftNeverOverwritesAFile();
     void refusedFileMoveChangesNothing_data();
     void refusedFileMoveChangesNothing();
+    void fileMoveNamesTheFailure_data();
+    void fileMoveNamesTheFailure();
     void imageAlignmentRule_data();
     void imageAlignmentRule();
     void reformPlacesRightHalves();
@@ -687,6 +690,51 @@ void TestArrangement::refusedFileMoveChangesNothing()
             }
         }
     }
+}
+
+void TestArrangement::fileMoveNamesTheFailure_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("expected"); // %1 the file, %2 the new name
+    // A name of 250 bytes is a good file name; with "deleted-" or more
+    // before it, it is too long for the file system, which refuses the rename.
+    QTest::newRow("delete, refused") << "delete" << "refused" << "%1 could not be deleted: File name too long";
+    QTest::newRow("delete, in the way") << "delete" << "in the way" << "%1 could not be deleted.";
+    QTest::newRow("rename, refused") << "rename" << "refused" << "%1 could not be renamed to %2: File name too long";
+    QTest::newRow("rename, in the way") << "rename" << "in the way" << "%1 was not renamed: %2 is in the way.";
+}
+
+// A section file that cannot be renamed or set aside for deletion: the
+// message names the file and, where the file system refused, its reason;
+// a delete never names the name the file was to be set aside under.
+void TestArrangement::fileMoveNamesTheFailure()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, cause);
+    QFETCH(QString, expected);
+    ArrangementFixture f;
+    const bool refused = cause == QLatin1String("refused");
+    const QString name = refused ? QString(246, QLatin1Char('x')) + QStringLiteral(".tmp") : QStringLiteral("01.tmp");
+    const QString to = operation == QLatin1String("delete") ? QStringLiteral("deleted-") + name
+        : refused                                           ? QStringLiteral("moved-") + name
+                                                            : QStringLiteral("11.tmp");
+    f.write(name, "Alpha one");
+    if (!refused) // a folder holding a file: no delete makes way for the file
+        QVERIFY(QDir().mkpath(f.file(to) + QStringLiteral("/in-the-way")));
+
+    SectionFileMoves moves(f.state.work);
+    QVERIFY(!(operation == QLatin1String("delete") ? moves.remove(name) : moves.rename(name, to)));
+    QCOMPARE(moves.error(), expected.replace(QLatin1String("%1"), name).replace(QLatin1String("%2"), to));
+    QCOMPARE(f.read(name), QByteArray("Alpha one"));
+
+    // The working folder's own message, and the reason alone.
+    QString error = QStringLiteral("unset");
+    QString reason = QStringLiteral("unset");
+    QVERIFY(!f.state.work.renameFile(name, to, &error, &reason));
+    QCOMPARE(error, refused ? QStringLiteral("%1 could not be renamed to %2: File name too long").arg(name, to)
+                            : QStringLiteral("%1 was not renamed: %2 is in the way.").arg(name, to));
+    QCOMPARE(reason, refused ? QStringLiteral("File name too long") : QString());
 }
 
 void TestArrangement::imageAlignmentRule_data()

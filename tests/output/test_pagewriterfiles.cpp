@@ -1,0 +1,257 @@
+// The page writer's file work: a section file that is missing is found
+// missing by one failed open and no second look; one that is there and
+// cannot be read is told with its reason; and each folder the page's files
+// go into is read once for the leftovers of killed writers, however many
+// pictures go into it.
+#include "outputfixture.h"
+
+#include "model/files.h"
+#include "model/filestesting.h"
+#include "support/folderreads.h"
+
+#include <QtTest>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray MadeAfterTheLook = "MADE AFTER THE LOOK";
+
+// The opens of files read in an open folder that failed, by file name, while
+// alive. With `makeAfterTheLook`, the moment an open finds no file a file of
+// that name is made, as another program might make it: a reader that takes
+// the failed open for its answer writes the page without it; one that looks
+// again, in whatever way, finds it.
+bool g_makeAfterTheLook = false;
+
+class FailedOpens
+{
+public:
+    explicit FailedOpens(bool makeAfterTheLook) : m_real(Files::Testing::openFileAt)
+    {
+        counts().clear();
+        g_makeAfterTheLook = makeAfterTheLook;
+        Files::Testing::openFileAt = +[](int folder, const char *name, int flags) {
+            const int fd = ::openat(folder, name, flags);
+            if (fd < 0) {
+                const int code = errno;
+                ++counts()[QByteArray(name)];
+                const int made = code == ENOENT && g_makeAfterTheLook
+                    ? ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)
+                    : -1;
+                if (made >= 0) {
+                    Files::writeAll(made, MadeAfterTheLook);
+                    ::close(made);
+                }
+                errno = code;
+            }
+            return fd;
+        };
+    }
+    FailedOpens(const FailedOpens &) = delete;
+    FailedOpens &operator=(const FailedOpens &) = delete;
+    ~FailedOpens() { Files::Testing::openFileAt = m_real; }
+
+    static QHash<QByteArray, int> &counts()
+    {
+        static QHash<QByteArray, int> failed;
+        return failed;
+    }
+
+private:
+    Files::Testing::OpenAt m_real;
+};
+
+// Reads of the file named g_failingName fail with EIO while alive, as on a
+// disk with a bad sector.
+QByteArray g_failingName;
+
+class ReadError
+{
+public:
+    explicit ReadError(const QByteArray &name) : m_real(Files::Testing::readData)
+    {
+        g_failingName = '/' + name;
+        Files::Testing::readData = [](int fd, void *buffer, unsigned long size) -> long {
+            char target[4096];
+            const ssize_t length = ::readlink(("/proc/self/fd/" + QByteArray::number(fd)).constData(), target, sizeof target);
+            if (length > 0 && QByteArray(target, int(length)).endsWith(g_failingName)) {
+                errno = EIO;
+                return -1;
+            }
+            return ::read(fd, buffer, size);
+        };
+    }
+    ReadError(const ReadError &) = delete;
+    ReadError &operator=(const ReadError &) = delete;
+    ~ReadError() { Files::Testing::readData = m_real; }
+
+private:
+    Files::Testing::ReadCall m_real;
+};
+
+QString canonical(const QString &folder)
+{
+    return QFileInfo(folder).canonicalFilePath();
+}
+
+} // namespace
+
+class TestPageWriterFiles : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // A page whose sections lack most of their anchor, link, picture link
+    // and alternate text files: each missing file costs the writer one
+    // failed open, and that open is its answer (a file made right after it
+    // is not in the page, and is in the next page written). Files that are
+    // there are read.
+    void missingSectionFileIsLookedAtOnce_data()
+    {
+        QTest::addColumn<bool>("makeAfterTheLook");
+        QTest::newRow("failed opens counted") << false;
+        QTest::newRow("file made after the look") << true;
+    }
+    void missingSectionFileIsLookedAtOnce()
+    {
+        QFETCH(bool, makeAfterTheLook);
+        SiteFixture site;
+        site.full(0);
+        site.designSection(0, "Welcome");
+        site.page.slot(0).bar.caption = "logo.gif";
+        site.page.slot(0).image.left = 75;
+        site.writeImage("logo.gif", QByteArray("GIF89a\x10\0\x08\0", 10));
+        site.full(1);
+        site.shopItem(1, "A1", "Mug", "1.00");
+        site.full(2);
+        site.designSection(2, "Our range");
+        site.writeWork(SectionFiles::anchorFile(2), "range");
+        site.writeWork(SectionFiles::linkFile(2), "range\x01" "range.html\x02");
+
+        QByteArray html;
+        PageWriteResult result;
+        {
+            const FailedOpens failed(makeAfterTheLook);
+            html = PageHtml(site.page, site.state, {}, &result);
+        }
+        QVERIFY2(result.messages.isEmpty(), qPrintable(result.messages.value(0).text));
+        QVERIFY(html.contains("<a name=range>"));
+        QVERIFY(html.contains("<a href=\"range.html\">range</a>"));
+        QVERIFY2(!html.contains(MadeAfterTheLook), html.constData());
+
+        const QHash<QByteArray, int> &opens = FailedOpens::counts();
+        for (const QString &missing : {SectionFiles::anchorFile(0), SectionFiles::linkFile(0),
+                                       SectionFiles::altTextFile(0), SectionFiles::anchorFile(1)})
+            QVERIFY2(opens.contains(QFile::encodeName(missing)), qPrintable(missing));
+        for (auto it = opens.cbegin(); it != opens.cend(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(QStringLiteral("%1: %2 failed opens").arg(it.key()).arg(it.value())));
+        for (const QString &there : {SectionFiles::paragraphFile(0, 1), SectionFiles::anchorFile(2),
+                                     SectionFiles::linkFile(2), QStringLiteral("logo.gif")})
+            QVERIFY2(!opens.contains(QFile::encodeName(there)), qPrintable(there));
+
+        // The files made after the look are there now, and the next page
+        // written has them.
+        if (makeAfterTheLook) {
+            const QByteArray again = PageHtml(site.page, site.state, {});
+            QVERIFY(again.contains("alt=\"" + MadeAfterTheLook + "\""));
+        }
+    }
+
+    // A section file that is there and cannot be read: the page is written
+    // without it and a message tells the file and the reason.
+    void unreadableSectionFileIsTold_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("reason"); // %1 the file's path
+        QTest::newRow("symbolic link") << "link"
+                                       << "%1 is a symbolic link or leads through one; the working folder follows no link";
+        QTest::newRow("read error") << "read error" << "Input/output error";
+        QTest::newRow("folder in its place") << "folder" << "Invalid argument";
+    }
+    void unreadableSectionFileIsTold()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, reason);
+        SiteFixture site;
+        QTemporaryDir outside;
+        site.full(0);
+        site.designSection(0, "Welcome");
+        const QString name = SectionFiles::anchorFile(0);
+        const QString path = site.state.work.filePath(name);
+        std::unique_ptr<ReadError> readError;
+        if (cause == QLatin1String("link")) {
+            SiteFixture::writeTo(outside.filePath(QStringLiteral("anchor")), "outside");
+            QVERIFY(QFile::link(outside.filePath(QStringLiteral("anchor")), path));
+        } else if (cause == QLatin1String("read error")) {
+            site.writeWork(name, "welcome");
+            readError = std::make_unique<ReadError>(QFile::encodeName(name));
+        } else {
+            QVERIFY(QDir().mkpath(path));
+        }
+
+        PageWriteResult result;
+        const QByteArray html = PageHtml(site.page, site.state, {}, &result);
+        readError.reset();
+        QVERIFY(html.contains("Welcome"));
+        QVERIFY(!html.contains("<a name="));
+        QCOMPARE(result.messages.size(), 1);
+        QCOMPARE(result.messages[0].text, QStringLiteral("Cannot read %1: ").arg(path) + reason.replace(QLatin1String("%1"), path));
+    }
+
+    // Pictures written into the output images folder by the page writer
+    // (the cart's, and during an output run every section's), and the page
+    // into the output folder: each folder is read once.
+    void eachOutputFolderIsReadOnce_data()
+    {
+        QTest::addColumn<bool>("outputRun");
+        QTest::addColumn<bool>("writePage"); // else the page's HTML only, as the preview makes it
+        QTest::newRow("preview page") << false << false;
+        QTest::newRow("output run page") << true << false;
+        QTest::newRow("page written") << false << true;
+        QTest::newRow("page written in an output run") << true << true;
+    }
+    void eachOutputFolderIsReadOnce()
+    {
+        QFETCH(bool, outputRun);
+        QFETCH(bool, writePage);
+        SiteFixture site;
+        QTemporaryDir out;
+        site.state.outputFolder = out.path();
+        if (outputRun)
+            site.state.timerRequest = OutputRunning;
+        QStringList pictures{QStringLiteral("cart.gif"), QStringLiteral("del.gif")};
+        for (int i = 0; i < 2; ++i) {
+            site.full(i);
+            site.cartDisplay(i);
+        }
+        for (int i = 2; i < 6; ++i) {
+            const QByteArray picture = "p" + QByteArray::number(i) + ".gif";
+            site.full(i);
+            site.designSection(i, "Section " + QByteArray::number(i));
+            site.page.slot(i).bar.caption = picture;
+            site.page.slot(i).image.left = 75;
+            site.writeImage(picture, QByteArray("GIF89a\x10\0\x08\0", 10));
+            if (outputRun)
+                pictures << QString::fromLatin1(picture);
+        }
+
+        const FolderReads reads;
+        PageWriteResult result;
+        if (writePage)
+            QVERIFY2(WritePageHtml(site.page, site.state, {}, &result), qPrintable(result.error));
+        else
+            PageHtml(site.page, site.state, {}, &result);
+        QVERIFY(result.unwritten.isEmpty());
+        const QString images = out.filePath(QStringLiteral("images"));
+        const QStringList written = QDir(images).entryList(QDir::Files);
+        QCOMPARE(QSet<QString>(written.cbegin(), written.cend()), QSet<QString>(pictures.cbegin(), pictures.cend()));
+        QCOMPARE(reads.of(canonical(images)), 1);
+        QCOMPARE(reads.of(canonical(out.path())), writePage ? 1 : 0);
+        QCOMPARE(reads.folders(), writePage ? 2 : 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPageWriterFiles)
+#include "test_pagewriterfiles.moc"
