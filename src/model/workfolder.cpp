@@ -106,21 +106,47 @@ int openImagesFolder(int work, bool create)
     return openSubfolder(work, Images);
 }
 
-// The folder a working file named `fileName` ("alt0.tmp", "images/pic.png")
-// is in, opened, and the file's own name; -1 with errno when a folder on the
-// way is missing or a link.
-int openFolderOf(const WorkFolder &work, const QString &fileName, QByteArray *name)
+// A working file's name ("alt0.tmp", "images/pic.png") as the folders it is
+// in ("", "images") and its own name.
+QByteArray splitFileName(const QString &fileName, QByteArray *name)
 {
-    const QByteArrayList parts = QFile::encodeName(fileName).split('/');
-    int folder = openWorkFolder(work);
-    for (qsizetype i = 0; folder >= 0 && i + 1 < parts.size(); ++i) {
-        const int next = openSubfolder(folder, parts[i].constData());
+    const QByteArray local = QFile::encodeName(fileName);
+    const qsizetype slash = local.lastIndexOf('/');
+    *name = local.mid(slash + 1);
+    return slash < 0 ? QByteArray() : local.left(slash);
+}
+
+// The folder `path` ("images") inside the open folder `from`, opened; the
+// folders on the way are closed again and `from` is left open. -1 with errno
+// when a folder on the way is missing or a link.
+int openPathIn(int from, const QByteArray &path)
+{
+    int folder = from;
+    for (const QByteArray &part : path.split('/')) {
+        const int next = openSubfolder(folder, part.constData());
         const int code = errno;
-        ::close(folder);
+        if (folder != from)
+            ::close(folder);
         errno = code;
+        if (next < 0)
+            return -1;
         folder = next;
     }
-    *name = parts.last();
+    return folder;
+}
+
+// The folder a working file named `fileName` is in, opened, and the file's
+// own name; -1 with errno when a folder on the way is missing or a link.
+int openFolderOf(const WorkFolder &work, const QString &fileName, QByteArray *name)
+{
+    const QByteArray path = splitFileName(fileName, name);
+    const int root = openWorkFolder(work);
+    if (root < 0 || path.isEmpty())
+        return root;
+    const int folder = openPathIn(root, path);
+    const int code = errno;
+    ::close(root);
+    errno = code;
     return folder;
 }
 
@@ -246,28 +272,16 @@ WorkFolder::Reader::~Reader()
 // was opened stays open for the reader's later reads.
 int WorkFolder::Reader::openFolderOf(const QString &fileName, QByteArray *name)
 {
-    const QByteArray local = QFile::encodeName(fileName);
-    const qsizetype slash = local.lastIndexOf('/');
-    *name = local.mid(slash + 1);
+    const QByteArray path = splitFileName(fileName, name);
     if (m_folder < 0)
         m_folder = openWorkFolder(m_work);
-    if (m_folder < 0 || slash < 0)
+    if (m_folder < 0 || path.isEmpty())
         return m_folder;
-    const QByteArray path = local.left(slash);
     if (const auto found = m_subfolders.constFind(path); found != m_subfolders.constEnd())
         return *found;
-    int folder = m_folder;
-    for (const QByteArray &part : path.split('/')) {
-        const int next = openSubfolder(folder, part.constData());
-        const int code = errno;
-        if (folder != m_folder)
-            ::close(folder);
-        errno = code;
-        if (next < 0)
-            return -1;
-        folder = next;
-    }
-    m_subfolders.insert(path, folder);
+    const int folder = openPathIn(m_folder, path);
+    if (folder >= 0)
+        m_subfolders.insert(path, folder);
     return folder;
 }
 

@@ -2,6 +2,15 @@
 
 #include "output/texttransforms.h"
 
+namespace {
+// What a record's link tags take in a page once escaped: their fixed bytes
+// escape to themselves, the address as EscapeHtmlText makes it.
+qsizetype escapedTagsSize(const QByteArray &address)
+{
+    return LinkTagsSize(address) - address.size() + EscapedSize(address);
+}
+} // namespace
+
 QList<LinkRecord> ParseLinkRecords(const QByteArray &linkFile)
 {
     QList<LinkRecord> records;
@@ -23,7 +32,7 @@ QList<LinkRecord> ParseLinkRecords(const QByteArray &linkFile)
         pos = addressEnd + 1;
     }
     for (LinkRecord &r : records)
-        r.escapedTagsSize = EscapedSize(r.address) + LinkTagsSize(QByteArray());
+        r.escapedTagsSize = escapedTagsSize(r.address);
     return records;
 }
 
@@ -77,7 +86,7 @@ QByteArray InsertAllLinks(const QByteArray &text, const QList<LinkRecord> &links
         const qsizetype rawPerLink = LinkTagsSize(r.address);
         const qsizetype perLink = kind == LinkedText::Raw ? rawPerLink
             : r.escapedTagsSize >= 0                      ? r.escapedTagsSize
-                                                          : EscapedSize(r.address) + LinkTagsSize(QByteArray());
+                                                          : escapedTagsSize(r.address);
         const bool looked = WordLinkPositions(t, r.words, budget.m_growthLeft / perLink, budget.m_workLeft, &positions);
         spend();
         if (!looked) {

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <limits>
 
 namespace TextTransforms {
@@ -33,6 +32,12 @@ const std::array<char, 256> kFold = buildFoldTable();
 inline char fold(char c)
 {
     return kFold[static_cast<unsigned char>(c)];
+}
+
+// "A" to "z": inlined where the search needs it.
+inline bool wordByte(unsigned char b)
+{
+    return unsigned(b) - 65u <= 57u;
 }
 
 // For each folded byte, the bytes that fold to it (at most two are kept;
@@ -58,8 +63,7 @@ const std::array<Unfolded, 256> kUnfold = buildUnfoldTable();
 
 bool isWordByte(char c)
 {
-    const auto b = static_cast<unsigned char>(c);
-    return b >= 65 && b <= 122;
+    return wordByte(static_cast<unsigned char>(c));
 }
 
 char foldCase(char c)
@@ -252,7 +256,6 @@ bool WordLinkPositions(const QByteArray &text, const QByteArray &words, qsizetyp
         needle[k] = fold(words[k]);
     const char *w = needle.constData();
     const auto *t = reinterpret_cast<const unsigned char *>(text.constData());
-    const auto wordByte = [](unsigned char b) { return unsigned(b) - 65u <= 57u; };
     const Unfolded &first = kUnfold[static_cast<unsigned char>(w[0])];
     const Unfolded &last = kUnfold[static_cast<unsigned char>(w[m - 1])];
     const qsizetype lastStart = n - m + 1; // the starts are 0 .. lastStart - 1

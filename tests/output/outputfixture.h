@@ -104,6 +104,13 @@ struct SiteFixture
     {
         paragraph(i, 1, "<!--html-->" + html);
     }
+    // The 16 x 8 picture "logo.gif" at the left of section i.
+    void logoAtLeft(int i)
+    {
+        page.slot(i).bar.caption = "logo.gif";
+        page.slot(i).image.left = 75;
+        writeImage("logo.gif", QByteArray("GIF89a\x10\0\x08\0", 10));
+    }
     void cartDisplay(int i)
     {
         page.slot(i).bar.caption = Marks::CartImageName;

@@ -152,9 +152,7 @@ private Q_SLOTS:
         SiteFixture site;
         site.full(0);
         site.designSection(0, "Visit our shop");
-        site.page.slot(0).bar.caption = "logo.gif";
-        site.page.slot(0).image.left = 75;
-        site.writeImage("logo.gif", QByteArray("GIF89a\x10\0\x08\0", 10));
+        site.logoAtLeft(0);
         site.full(1);
         site.inputField(1, "TEXTBOX", "Name", "YES");
         site.page.settings.scriptPath = "https://forms.example/order";
@@ -624,9 +622,7 @@ private Q_SLOTS:
         site.full(0);
         site.designSection(0, "Welcome");
         site.page.slot(0).paragraph(2).visible = true;
-        site.page.slot(0).bar.caption = "logo.gif";
-        site.page.slot(0).image.left = 75;
-        site.writeImage("logo.gif", QByteArray("GIF89a\x10\0\x08\0", 10));
+        site.logoAtLeft(0);
         {
             const FileSizeLimit full(4);
             QVERIFY(!site.state.work.writeFile(file, kept, WorkFolder::OnFailure::Keep));

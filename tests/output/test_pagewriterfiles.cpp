@@ -120,9 +120,7 @@ private Q_SLOTS:
         SiteFixture site;
         site.full(0);
         site.designSection(0, "Welcome");
-        site.page.slot(0).bar.caption = "logo.gif";
-        site.page.slot(0).image.left = 75;
-        site.writeImage("logo.gif", QByteArray("GIF89a\x10\0\x08\0", 10));
+        site.logoAtLeft(0);
         site.full(1);
         site.shopItem(1, "A1", "Mug", "1.00");
         site.full(2);
