@@ -69,4 +69,27 @@ QByteArray fromUnicode(const QString &text)
     return out;
 }
 
+QString shownInMessage(const QByteArray &text, qsizetype longest)
+{
+    static constexpr char Hex[] = "0123456789abcdef";
+    QString shown;
+    shown.reserve(text.size());
+    qsizetype count = 0; // characters of the text shown, an escape counting as one
+    for (const char c : text) {
+        if (longest >= 0 && count == longest) {
+            shown += QStringLiteral("...");
+            break;
+        }
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) {
+            const QChar escape[] = {u'\\', u'x', QLatin1Char(Hex[b >> 4]), QLatin1Char(Hex[b & 0xF])};
+            shown.append(escape, 4);
+        } else {
+            shown += toChar(b);
+        }
+        ++count;
+    }
+    return shown;
+}
+
 } // namespace Win1252

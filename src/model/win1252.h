@@ -14,4 +14,11 @@ QString toUnicode(const QByteArray &bytes);
 // A character that Windows-1252 cannot hold becomes "?".
 QByteArray fromUnicode(const QString &text);
 
+// A user's text as a message names it: control bytes, DEL and the five bytes
+// the code page leaves undefined are written as "\x0d", so a message never
+// carries a byte that ends or garbles its line; every other byte as its
+// character. With `longest` at zero or more, at most that many characters of
+// the text are shown, never half an escape, and "..." marks the cut.
+QString shownInMessage(const QByteArray &text, qsizetype longest = -1);
+
 } // namespace Win1252

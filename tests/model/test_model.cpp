@@ -35,6 +35,30 @@ private Q_SLOTS:
         QCOMPARE(Win1252::fromUnicode(QString::fromUcs4(U"\U0001F600")), QByteArray("?"));
     }
 
+    void textShownInMessage_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("longest");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << QByteArray("caf\xe9 \x80") << -1 << QStringLiteral("caf\u00e9 \u20ac");
+        QTest::newRow("controls and DEL")
+            << QByteArray("a\0b\r\nc\x1f\x7f", 9) << -1 << QStringLiteral("a\\x00b\\x0d\\x0ac\\x1f\\x7f");
+        QTest::newRow("undefined bytes")
+            << QByteArray("\x81\x8d\x8f\x90\x9d\x9f") << -1 << QStringLiteral("\\x81\\x8d\\x8f\\x90\\x9d\u0178");
+        QTest::newRow("cut after an escape, never inside it")
+            << QByteArray("ab\0cd", 5) << 3 << QStringLiteral("ab\\x00...");
+        QTest::newRow("cut before an escape") << QByteArray("ab\0cd", 5) << 2 << QStringLiteral("ab...");
+        QTest::newRow("no cut at the length") << QByteArray("abc") << 3 << QStringLiteral("abc");
+    }
+
+    void textShownInMessage()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, longest);
+        QFETCH(QString, shown);
+        QCOMPARE(Win1252::shownInMessage(text, longest), shown);
+    }
+
     void singleText_data()
     {
         QTest::addColumn<float>("value");
