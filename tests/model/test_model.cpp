@@ -42,7 +42,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::newRow("plain") << QByteArray("caf\xe9 \x80") << -1 << QStringLiteral("caf\u00e9 \u20ac");
         QTest::newRow("controls and DEL")
-            << QByteArray("a\0b\r\nc\x1f\x7f", 9) << -1 << QStringLiteral("a\\x00b\\x0d\\x0ac\\x1f\\x7f");
+            << QByteArray("a\0b\r\nc\x1f\x7f", 8) << -1 << QStringLiteral("a\\x00b\\x0d\\x0ac\\x1f\\x7f");
         QTest::newRow("undefined bytes")
             << QByteArray("\x81\x8d\x8f\x90\x9d\x9f") << -1 << QStringLiteral("\\x81\\x8d\\x8f\\x90\\x9d\u0178");
         QTest::newRow("cut after an escape, never inside it")
