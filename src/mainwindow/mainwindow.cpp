@@ -457,7 +457,7 @@ bool MainWindow::showPage(int index, QString *error)
         return true;
     const QString name = m_pageList->itemText(index);
     if (m_loadFailure.isEmpty())
-        *error = QStringLiteral("The page %1 could not be shown.").arg(name);
+        *error = QStringLiteral("The page %1 could not be shown.").arg(Win1252::shownInMessage(name));
     else if (m_state.timerRequest == OutputRunning) // the page switch has not told it
         *error = lastLoadFailureMessage(name);
     return false;
@@ -899,7 +899,7 @@ QString MainWindow::pageNotReadMessage(const QString &pageName, const QString &r
 {
     return QStringLiteral("The page %1 could not be loaded: %2\r\n\r\nIts page store could not be read. The page is "
                           "kept as it is on disk; choose it again once the problem is solved.")
-        .arg(pageName, reason);
+        .arg(Win1252::shownInMessage(pageName), reason);
 }
 
 QString MainWindow::lastLoadFailureMessage(const QString &pageName) const
@@ -914,7 +914,7 @@ QString MainWindow::pageNotLoadedMessage(const QString &pageName, const QString 
 {
     return QStringLiteral("The page %1 could not be loaded: %2\r\n\r\nIts files could not be written into the working "
                           "folder. The page is kept as it was saved; choose it again once the problem is solved.")
-        .arg(pageName, reason);
+        .arg(Win1252::shownInMessage(pageName), reason);
 }
 
 void MainWindow::dropPageNotLoaded()

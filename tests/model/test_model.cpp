@@ -42,7 +42,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::newRow("plain") << QByteArray("caf\xe9 \x80") << -1 << QStringLiteral("caf\u00e9 \u20ac");
         QTest::newRow("controls and DEL")
-            << QByteArray("a\0b\r\nc\x1f\x7f", 9) << -1 << QStringLiteral("a\\x00b\\x0d\\x0ac\\x1f\\x7f");
+            << QByteArray("a\0b\r\nc\x1f\x7f", 8) << -1 << QStringLiteral("a\\x00b\\x0d\\x0ac\\x1f\\x7f");
         QTest::newRow("undefined bytes")
             << QByteArray("\x81\x8d\x8f\x90\x9d\x9f") << -1 << QStringLiteral("\\x81\\x8d\\x8f\\x90\\x9d\u0178");
         QTest::newRow("cut after an escape, never inside it")
@@ -57,6 +57,29 @@ private Q_SLOTS:
         QFETCH(int, longest);
         QFETCH(QString, shown);
         QCOMPARE(Win1252::shownInMessage(text, longest), shown);
+    }
+
+    // A text of the system (a path) may hold characters the code page cannot:
+    // they stay as they are, the rest is shown as a name of a file is.
+    void systemTextShownInMessage_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << QStringLiteral("/home/caf\u00e9/\u20ac.gif")
+                               << QStringLiteral("/home/caf\u00e9/\u20ac.gif");
+        QTest::newRow("controls, DEL and undefined")
+            << QStringLiteral("/x/a\tb\u007f\u0081\u009d.gif") << QStringLiteral("/x/a\\x09b\\x7f\\x81\\x9d.gif");
+        QTest::newRow("characters the code page cannot hold, between controls")
+            << QStringLiteral("\u4e2d\n\u6587\r") << QStringLiteral("\u4e2d\\x0a\u6587\\x0d");
+        QTest::newRow("a character outside the basic plane")
+            << QString::fromUcs4(U"a\U0001F600\x01") << QString::fromUcs4(U"a\U0001F600\\x01");
+    }
+
+    void systemTextShownInMessage()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(Win1252::shownInMessage(QStringView(text)), shown);
     }
 
     void singleText_data()

@@ -565,7 +565,10 @@ void TestSectionOptionsDialog::browserRefusesUnsafeNames()
         // Each refusal names its own reason.
         QCOMPARE(m_dialogs.messages.size(), 1);
         const QString &message = m_dialogs.messages.first();
-        QVERIFY(message.contains(name));
+        // The name as it is, its control character written out.
+        const QString shown = name == QLatin1String("ctl\x01.jpg") ? QStringLiteral("ctl\\x01.jpg") : name;
+        QVERIFY2(message.contains(shown), qPrintable(message));
+        QVERIFY(!message.contains(QChar(1)));
         QCOMPARE(message.contains("Windows-1252"), name == foreign);
         QCOMPARE(message.contains("control characters"), name != foreign);
     }
