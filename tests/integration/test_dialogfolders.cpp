@@ -306,17 +306,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("folder"); // under the row's folder; "" for none, "relative:" a relative one
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("homeGone");
-        QTest::addColumn<QString>("expected"); // under the row's folder; "home" for the home folder
+        QTest::addColumn<QString>("expected"); // under the row's folder ("Home" is the home folder)
 
         QTest::newRow("save, folder exists") << true << "Shop" << "" << false << "Shop";
         QTest::newRow("save, folder gone") << true << "Shop/Gone" << "" << false << "Shop";
         QTest::newRow("save, folder gone, a name") << true << "Shop/Gone" << "zz.qmp" << false << "Shop";
         QTest::newRow("save, folder and parent gone") << true << "Lost/Gone" << "zz.qmp" << false << "";
         QTest::newRow("open, folder and parent gone") << false << "Lost/Gone" << "" << false << "";
-        QTest::newRow("open, no folder") << false << "" << "" << false << "home";
+        QTest::newRow("open, no folder") << false << "" << "" << false << "Home";
         QTest::newRow("save, no folder, home gone") << true << "" << "zz.qmp" << true << "";
         QTest::newRow("save, folder gone, home gone") << true << "Lost/Gone" << "" << true << "";
-        QTest::newRow("save, relative folder") << true << "relative:elsewhere" << "zz.qmp" << false << "home";
+        QTest::newRow("save, relative folder") << true << "relative:elsewhere" << "zz.qmp" << false << "Home";
     }
 
     void fileDialogStartsInAFolderThatExists()
@@ -329,10 +329,10 @@ private Q_SLOTS:
         QTemporaryDir row(m_files.filePath(QStringLiteral("row-XXXXXX")));
         QVERIFY(row.isValid());
         QVERIFY(QDir().mkpath(row.filePath(QStringLiteral("Shop"))));
+        QVERIFY(QDir().mkpath(row.filePath(QStringLiteral("Home"))));
         const QByteArray home = qgetenv("HOME");
         const auto restoreHome = qScopeGuard([&] { qputenv("HOME", home); });
-        if (homeGone)
-            qputenv("HOME", QFile::encodeName(row.filePath(QStringLiteral("nohome"))));
+        qputenv("HOME", QFile::encodeName(row.filePath(homeGone ? QStringLiteral("nohome") : QStringLiteral("Home"))));
         WatchedFileDialogs dialogs;
         dialogs.real = m_real;
 
@@ -346,9 +346,7 @@ private Q_SLOTS:
         const QString chosen = save ? dialogs.saveFile(nullptr, request) : dialogs.openFile(nullptr, request);
         QCOMPARE(chosen, QString());
 
-        const QString where = expected == QLatin1String("home") ? QDir::homePath()
-                              : expected.isEmpty()             ? row.path()
-                                                               : row.filePath(expected);
+        const QString where = expected.isEmpty() ? row.path() : row.filePath(expected);
         QVERIFY(where != QDir::currentPath());
         QCOMPARE(dialogs.shownFolders, QStringList{where});
         QCOMPARE(dialogs.shownNames, QStringList{name});
