@@ -8,6 +8,7 @@
 #include "model/page.h"
 #include "model/programstate.h"
 #include "model/sectionfiles.h"
+#include "model/win1252.h"
 #include "storage/pagestorefields.h"
 #include "storage/pagestorereader.h"
 #include "storage/pagestorewriter.h"
@@ -80,7 +81,8 @@ struct Paster
         state.work.createImagesFolder();
         QString why;
         if (!Files::writeAtomic(path, bytes.toByteArray(), &why)) {
-            fail(QStringLiteral("%1 could not be written: %2").arg(WorkFolder::imageInFolder(name), why));
+            fail(QStringLiteral("%1 could not be written: %2")
+                .arg(Win1252::shownInMessage(WorkFolder::imageInFolder(name)), why));
             return;
         }
         slot().image.loadPicture(state.work, name, bytes); // an unreadable picture keeps the one shown

@@ -1,6 +1,7 @@
 #include "dialogs/userdialogs.h"
 
 #include "colorselector/colorselector.h"
+#include "platform/places.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -20,13 +21,16 @@ QMessageBox::Icon toIcon(UserDialogs::Icon icon)
     return QMessageBox::NoIcon;
 }
 
-// Where a file dialog opens: the request's folder (the home folder when it
-// names none: QFileDialog would take the process's current folder), with the
-// proposed name in it.
+// Where a file dialog opens: the request's folder, or the nearest folder of
+// it that exists (the home folder when it names none), with the proposed name
+// in it. QFileDialog given a folder that does not exist would open in its
+// parent proposing the folder's name, or in the process's current folder.
 QString startPath(const FileDialogRequest &r)
 {
-    const QString folder = r.startFolder.isEmpty() ? QDir::homePath() : r.startFolder;
-    return r.fileName.isEmpty() ? folder : folder + QLatin1Char('/') + r.fileName;
+    const QString folder = Places::dialogFolder(r.startFolder);
+    if (r.fileName.isEmpty())
+        return folder;
+    return folder.endsWith(QLatin1Char('/')) ? folder + r.fileName : folder + QLatin1Char('/') + r.fileName;
 }
 
 class RealDialogs final : public UserDialogs

@@ -6,8 +6,8 @@
 class QWidget;
 
 // What a file dialog is asked for: title, filter ("Quillmarket Files (*.qmp)"),
-// start folder (the home folder when empty) and proposed file name, and
-// whether to confirm an overwrite.
+// start folder (the nearest folder of it that exists, the home folder when
+// empty) and proposed file name, and whether to confirm an overwrite.
 struct FileDialogRequest
 {
     QString title;

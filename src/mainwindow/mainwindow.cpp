@@ -18,6 +18,7 @@
 #include "model/sectionfiles.h"
 #include "model/win1252.h"
 #include "pageoptions/pageoptionsdialog.h"
+#include "platform/places.h"
 #include "platform/programsettings.h"
 #include "progress/progressdisplay.h"
 #include "shopitems/shopitemscommands.h"
@@ -456,7 +457,7 @@ bool MainWindow::showPage(int index, QString *error)
         return true;
     const QString name = m_pageList->itemText(index);
     if (m_loadFailure.isEmpty())
-        *error = QStringLiteral("The page %1 could not be shown.").arg(name);
+        *error = QStringLiteral("The page %1 could not be shown.").arg(Win1252::shownInMessage(name));
     else if (m_state.timerRequest == OutputRunning) // the page switch has not told it
         *error = lastLoadFailureMessage(name);
     return false;
@@ -898,7 +899,7 @@ QString MainWindow::pageNotReadMessage(const QString &pageName, const QString &r
 {
     return QStringLiteral("The page %1 could not be loaded: %2\r\n\r\nIts page store could not be read. The page is "
                           "kept as it is on disk; choose it again once the problem is solved.")
-        .arg(pageName, reason);
+        .arg(Win1252::shownInMessage(pageName), reason);
 }
 
 QString MainWindow::lastLoadFailureMessage(const QString &pageName) const
@@ -913,7 +914,7 @@ QString MainWindow::pageNotLoadedMessage(const QString &pageName, const QString 
 {
     return QStringLiteral("The page %1 could not be loaded: %2\r\n\r\nIts files could not be written into the working "
                           "folder. The page is kept as it was saved; choose it again once the problem is solved.")
-        .arg(pageName, reason);
+        .arg(Win1252::shownInMessage(pageName), reason);
 }
 
 void MainWindow::dropPageNotLoaded()
@@ -1114,13 +1115,15 @@ void MainWindow::fileDialogUsed(const FileDialogRequest &request, const QString 
 
 QString MainWindow::fileDialogFolder() const
 {
+    // A folder deleted since (the project's, the dialog's last) gives way to
+    // the nearest folder of it that still exists.
     if (!m_dialogFileName.isEmpty())
-        return QFileInfo(m_dialogFileName).absolutePath();
+        return Places::dialogFolder(QFileInfo(m_dialogFileName).absolutePath());
     // A project named on the command line counts as well: it is savePath
     // once opened, relative to the current folder as it was typed.
     if (!m_state.savePath.isEmpty())
-        return QFileInfo(m_state.savePath).absolutePath();
-    return QDir::homePath();
+        return Places::dialogFolder(QFileInfo(m_state.savePath).absolutePath());
+    return Places::dialogFolder(QDir::homePath());
 }
 
 bool MainWindow::menusaveas_Click()
@@ -1140,8 +1143,9 @@ void MainWindow::openmenu_Click()
     request.filter = QStringLiteral("Quillmarket Files (*.qmp)");
     // The project's folder; for a site never saved, where the dialog was
     // last, else the home folder.
-    request.startFolder =
-        m_state.savePath.isEmpty() ? fileDialogFolder() : QFileInfo(m_state.savePath).absolutePath();
+    request.startFolder = m_state.savePath.isEmpty()
+                              ? fileDialogFolder()
+                              : Places::dialogFolder(QFileInfo(m_state.savePath).absolutePath());
     const QString path = UserDialogs::instance().openFile(this, request);
     fileDialogUsed(request, path);
     if (path.isEmpty())
@@ -1235,8 +1239,8 @@ void MainWindow::templatemenu_Click()
     request.filter = QStringLiteral("Quillmarket Templates (*.qtp)");
     request.confirmOverwrite = true;
     request.startFolder = folderOf(m_state.templatePath);
-    if (request.startFolder.isEmpty())
-        request.startFolder = fileDialogFolder();
+    request.startFolder =
+        request.startFolder.isEmpty() ? fileDialogFolder() : Places::dialogFolder(request.startFolder);
     const QString path = UserDialogs::instance().saveFile(this, request);
     fileDialogUsed(request, path);
     if (path.isEmpty())

@@ -92,4 +92,26 @@ QString shownInMessage(const QByteArray &text, qsizetype longest)
     return shown;
 }
 
+QString shownInMessage(QStringView text)
+{
+    QString shown;
+    QByteArray run; // the characters the code page holds, as its bytes
+    const auto &rev = reverseTable();
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            run.append(static_cast<char>(c));
+            continue;
+        }
+        if (const auto it = rev.find(c); it != rev.end()) {
+            run.append(static_cast<char>(it->second));
+            continue;
+        }
+        shown += shownInMessage(run);
+        run.clear();
+        shown += ch;
+    }
+    return shown + shownInMessage(run);
+}
+
 } // namespace Win1252

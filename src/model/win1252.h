@@ -20,5 +20,9 @@ QByteArray fromUnicode(const QString &text);
 // character. With `longest` at zero or more, at most that many characters of
 // the text are shown, never half an escape, and "..." marks the cut.
 QString shownInMessage(const QByteArray &text, qsizetype longest = -1);
+// The same for a text that may hold characters Windows-1252 cannot (a path
+// of the system): the characters it can hold are shown as above, the others
+// as they are.
+QString shownInMessage(QStringView text);
 
 } // namespace Win1252

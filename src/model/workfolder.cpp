@@ -2,6 +2,7 @@
 
 #include "model/files.h"
 #include "model/sectionfiles.h"
+#include "model/win1252.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,7 +154,7 @@ int openFolderOf(const WorkFolder &work, const QString &fileName, QByteArray *na
 QString notFollowed(const QString &path)
 {
     return QStringLiteral("%1 is a symbolic link or leads through one; the working folder follows no link")
-        .arg(QDir::toNativeSeparators(path));
+        .arg(Win1252::shownInMessage(QDir::toNativeSeparators(path)));
 }
 
 // Deletes the files of the open folder `folder` (hidden ones too) and its
@@ -476,7 +477,7 @@ bool WorkFolder::catchUp(QString *error) const
             continue;
         }
         if (error && error->isEmpty())
-            *error = QStringLiteral("%1 could not be written: %2").arg(it.key(), why);
+            *error = QStringLiteral("%1 could not be written: %2").arg(Win1252::shownInMessage(it.key()), why);
         ++it;
     }
     return m_unwritten->files.isEmpty();

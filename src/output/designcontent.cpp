@@ -4,6 +4,7 @@
 #include "model/htmlcolor.h"
 #include "model/page.h"
 #include "model/sectionfiles.h"
+#include "model/win1252.h"
 #include "model/workfolder.h"
 #include "output/htmltags.h"
 #include "output/imagesize.h"
@@ -81,7 +82,7 @@ void WriteDesignContent(OutputContext &ctx, int slot)
                 ctx.copyPicture(source, bytes, ctx.outputImagesFolder() + QLatin1Char('/') + FileNames::fromBytes(imageName));
         } else {
             ctx.report(QStringLiteral("The picture name \"%1\" of section %2 cannot be used as a file name.")
-                           .arg(FileNames::fromBytes(imageName))
+                           .arg(Win1252::shownInMessage(imageName))
                            .arg(slot));
         }
 

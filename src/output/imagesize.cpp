@@ -1,6 +1,7 @@
 #include "output/imagesize.h"
 
 #include "model/files.h"
+#include "model/win1252.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,7 +57,7 @@ ImageSize ImageSizeOfBytes(const QByteArray &bytes, const QString &name)
     }
     if (p < 0) {
         none.error = QStringLiteral("The picture %1 cannot be read: it holds no quantisation table.")
-                         .arg(QDir::toNativeSeparators(name));
+                         .arg(Win1252::shownInMessage(QDir::toNativeSeparators(name)));
         return none;
     }
     // The frame after it: baseline or progressive, 8-bit samples. A zero byte
@@ -92,7 +93,8 @@ ImageSize ReadImageSize(const QString &path, QByteArray *bytes)
     QString error;
     if (!Files::readAll(path, bytes, &error)) {
         ImageSize none;
-        none.error = QStringLiteral("Cannot read the picture %1: %2").arg(QDir::toNativeSeparators(path), error);
+        none.error = QStringLiteral("Cannot read the picture %1: %2")
+            .arg(Win1252::shownInMessage(QDir::toNativeSeparators(path)), error);
         return none;
     }
     return ImageSizeOfBytes(*bytes, path);

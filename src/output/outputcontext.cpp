@@ -3,6 +3,7 @@
 #include "model/numbers.h"
 #include "model/page.h"
 #include "model/sectionfiles.h"
+#include "model/win1252.h"
 #include "model/workfolder.h"
 #include "output/imagesize.h"
 
@@ -45,7 +46,8 @@ bool OutputContext::readWorkFile(const QString &fileName, QByteArray *bytes)
     QString error;
     if (m_reader.read(fileName, bytes, &error) != WorkFolder::Reader::Result::Failed)
         return true; // a missing file reads as empty
-    report(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(work.filePath(fileName)), error));
+    report(QStringLiteral("Cannot read %1: %2")
+               .arg(Win1252::shownInMessage(QDir::toNativeSeparators(work.filePath(fileName))), error));
     return false;
 }
 
@@ -66,7 +68,8 @@ ImageSize OutputContext::workImageSize(const QByteArray &imageName, QByteArray *
             error = qt_error_string(ENOENT);
         if (read != WorkFolder::Reader::Result::Read) {
             ImageSize none;
-            none.error = QStringLiteral("Cannot read the picture %1: %2").arg(QDir::toNativeSeparators(path), error);
+            none.error = QStringLiteral("Cannot read the picture %1: %2")
+                .arg(Win1252::shownInMessage(QDir::toNativeSeparators(path)), error);
             return none;
         }
         return ImageSizeOfBytes(*bytes, path);
@@ -76,7 +79,8 @@ ImageSize OutputContext::workImageSize(const QByteArray &imageName, QByteArray *
         bytes->clear();
         ImageSize none;
         none.error = QStringLiteral("Cannot read the picture %1: %2")
-                         .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(ENOENT)));
+                         .arg(Win1252::shownInMessage(QDir::toNativeSeparators(path)),
+                              QString::fromLocal8Bit(std::strerror(ENOENT)));
         return none;
     }
     *bytes = *found;

@@ -103,10 +103,8 @@ OutputFolderDialog::OutputFolderDialog(QString &lastFolder, const QString &workF
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     // Opening: at the folder accepted last (or the nearest folder of it that
-    // still exists), else at the home folder.
-    QString start = Places::existingFolder(m_lastFolder);
-    if (start.isEmpty())
-        start = QDir::homePath();
+    // still exists), else at the home folder (or the nearest one above it).
+    QString start = Places::dialogFolder(m_lastFolder);
     // A folder the tree does not show (a hidden one) opens at its nearest
     // shown parent.
     while (!setTreeFolder(start) && start != QLatin1String("/"))

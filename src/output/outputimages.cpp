@@ -4,6 +4,7 @@
 #include "model/page.h"
 #include "model/sectionfiles.h"
 #include "model/sectionkind.h"
+#include "model/win1252.h"
 #include "model/workfolder.h"
 #include "output/cartlibrary.h"
 #include "output/outputfile.h"
@@ -40,7 +41,8 @@ bool writeCopy(const QString &source, const QByteArray &bytes, const QString &ta
     QString why;
     if (!WriteOutputFile(target, bytes, &why)) {
         if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(target), why);
+            *error = QStringLiteral("Cannot write %1: %2")
+                .arg(Win1252::shownInMessage(QDir::toNativeSeparators(target)), why);
         return false;
     }
     return true;
@@ -54,7 +56,8 @@ bool copyFile(const QString &source, const QString &target, QString *error)
     QString why;
     if (!Files::readAll(source, &bytes, &why)) {
         if (error)
-            *error = QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(source), why);
+            *error = QStringLiteral("Cannot read %1: %2")
+                .arg(Win1252::shownInMessage(QDir::toNativeSeparators(source)), why);
         return false;
     }
     return writeCopy(source, bytes, target, error);
@@ -90,12 +93,13 @@ bool copyImage(const WorkFolder &work, const QByteArray &imageName, const QStrin
     if (!FileNames::isSafeName(imageName)) {
         if (error)
             *error = QStringLiteral("The picture name \"%1\" cannot be used as a file name.")
-                         .arg(FileNames::fromBytes(imageName));
+                         .arg(Win1252::shownInMessage(imageName));
         return false;
     }
     if (outputFolder.isEmpty()) {
         if (error)
-            *error = QStringLiteral("No output folder for the picture \"%1\".").arg(FileNames::fromBytes(imageName));
+            *error = QStringLiteral("No output folder for the picture \"%1\".")
+                         .arg(Win1252::shownInMessage(imageName));
         return false;
     }
     const QString folder = imagesFolder(outputFolder);
@@ -110,7 +114,8 @@ bool copyImage(const WorkFolder &work, const QByteArray &imageName, const QStrin
         QString why;
         if (!work.read(WorkFolder::imageInFolder(imageName), &bytes, &why)) {
             if (error)
-                *error = QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(source), why);
+                *error = QStringLiteral("Cannot read %1: %2")
+                    .arg(Win1252::shownInMessage(QDir::toNativeSeparators(source)), why);
             return false;
         }
         return writeCopy(source, bytes, target, error);
@@ -119,7 +124,8 @@ bool copyImage(const WorkFolder &work, const QByteArray &imageName, const QStrin
     if (found == inMemory->images.constEnd()) {
         if (error)
             *error = QStringLiteral("Cannot read %1: %2")
-                         .arg(QDir::toNativeSeparators(source), QString::fromLocal8Bit(std::strerror(ENOENT)));
+                         .arg(Win1252::shownInMessage(QDir::toNativeSeparators(source)),
+                              QString::fromLocal8Bit(std::strerror(ENOENT)));
         return false;
     }
     return writeCopy(source, *found, target, error);

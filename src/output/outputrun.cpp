@@ -71,7 +71,8 @@ void FinishWrittenPage(WrittenPage &page, const QString &writtenFile, const QByt
     // Only a page in the folder the user chose counts.
     if (QFileInfo(writtenFile).absolutePath() != QFileInfo(folder).absoluteFilePath()) {
         page.ok = false;
-        page.error = QStringLiteral("The page was written to %1 instead.").arg(QDir::toNativeSeparators(writtenFile));
+        page.error = QStringLiteral("The page was written to %1 instead.")
+            .arg(Win1252::shownInMessage(QDir::toNativeSeparators(writtenFile)));
         return;
     }
     if (background.isEmpty())
@@ -115,7 +116,8 @@ bool OutputRun::showPage(int index, QString *error)
     const QByteArray name = m_pages.pageName(index);
     const QString store = m_pages.workFolder().pageStorePath(name);
     if (!QFileInfo(store).isReadable()) {
-        *error = QStringLiteral("Cannot read the page ") + Win1252::toUnicode(name) + QStringLiteral(" from ") + store;
+        *error = QStringLiteral("Cannot read the page ") + Win1252::shownInMessage(name) + QStringLiteral(" from ")
+            + Win1252::shownInMessage(store);
         return false;
     }
     return m_pages.showPage(index, error);
@@ -123,13 +125,24 @@ bool OutputRun::showPage(int index, QString *error)
 
 QString OutputRun::statusText(const QByteArray &pageName)
 {
-    return QStringLiteral("Writing ") + Win1252::toUnicode(pageName) + QStringLiteral(" ....");
+    return QStringLiteral("Writing ") + Win1252::shownInMessage(pageName) + QStringLiteral(" ....");
 }
 
 QString OutputRun::duplicateWarning(const QByteArray &duplicateCodePages)
 {
+    // The pages, each after a CR LF: the line breaks stay, each name is shown.
+    QString pages;
+    for (qsizetype at = 0; at < duplicateCodePages.size();) {
+        qsizetype end = duplicateCodePages.indexOf("\r\n", at);
+        if (end < 0)
+            end = duplicateCodePages.size();
+        pages += Win1252::shownInMessage(duplicateCodePages.mid(at, end - at));
+        if (end < duplicateCodePages.size())
+            pages += CrLf;
+        at = end + 2;
+    }
     return QStringLiteral("WARNING: These pages have shopping items with duplicate or blank item codes.") + CrLf
-        + Win1252::toUnicode(duplicateCodePages) + CrLf + CrLf
+        + pages + CrLf + CrLf
         + QStringLiteral("Please correct this as it will cause problems when operating the shopping cart.");
 }
 
@@ -148,7 +161,7 @@ QStringList picturesInFolder(const QString &folder, const QStringList &pictures)
     QStringList names;
     const QDir into(folder);
     for (const QString &picture : pictures)
-        names << QDir::toNativeSeparators(into.relativeFilePath(picture));
+        names << Win1252::shownInMessage(QDir::toNativeSeparators(into.relativeFilePath(picture)));
     return names;
 }
 
@@ -307,7 +320,7 @@ OutputRun::Outcome OutputRun::run(bool singlePage)
     };
     for (int k = first; k <= last; ++k) {
         const QByteArray pageName = m_pages.pageName(k);
-        Started page{k, Win1252::toUnicode(pageName), pageName, std::nullopt};
+        Started page{k, Win1252::shownInMessage(pageName), pageName, std::nullopt};
         const bool shown = showPage(k, &error);
         if (!shown)
             page.outcome = WrittenPage{false, error, {}, {}};
@@ -323,7 +336,7 @@ OutputRun::Outcome OutputRun::run(bool singlePage)
     m_state.filesInMemory = nullptr;
     QString notShownAgain;
     if (selected >= 0 && !showPage(selected, &notShownAgain) && notShownAgain.isEmpty())
-        notShownAgain = QStringLiteral("Cannot show the page ") + Win1252::toUnicode(m_pages.pageName(selected));
+        notShownAgain = QStringLiteral("Cannot show the page ") + Win1252::shownInMessage(m_pages.pageName(selected));
     scope.restoreDisplay();
 
     m_state.timerRequest = OutputDone;

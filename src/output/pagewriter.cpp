@@ -247,7 +247,8 @@ bool WritePageHtml(const Page &page, ProgramState &state, const PageWriteOptions
     r->filePath = state.outputFolder + QLatin1Char('/') + FileNames::fromBytes(state.loadedPageName);
     QString error;
     if (!WriteOutputFile(r->filePath, html, &error)) {
-        r->error = QStringLiteral("Cannot write the page %1: %2").arg(QDir::toNativeSeparators(r->filePath), error);
+        r->error = QStringLiteral("Cannot write the page %1: %2")
+            .arg(Win1252::shownInMessage(QDir::toNativeSeparators(r->filePath)), error);
         return false;
     }
     r->written = true;
@@ -316,6 +317,7 @@ QString ListedNames(const QStringList &names, qsizetype shown, const QString &li
 
 QByteArray DuplicateCodeWarning(const QByteArray &pageName)
 {
-    return "WARNING: " + pageName + " has shopping items with duplicate or blank item codes." + CRLF + CRLF
+    return "WARNING: " + Win1252::fromUnicode(Win1252::shownInMessage(pageName))
+        + " has shopping items with duplicate or blank item codes." + CRLF + CRLF
         + "Please correct this as it will cause problems when operating the shopping cart.";
 }

@@ -2,6 +2,7 @@
 
 #include "model/files.h"
 #include "model/sectionfiles.h"
+#include "model/win1252.h"
 #include "model/workfolder.h"
 #include "pageoptions/pagenaming.h"
 #include "pageoptions/pagemaking.h"
@@ -140,12 +141,13 @@ bool PageCreation::renameShownPage(const QByteArray &name, QString *error)
     const QString to = work.pageStorePath(name);
     // A name that differs in letter case only may be the same file.
     if (QFileInfo::exists(to) && QFileInfo(from).canonicalFilePath() != QFileInfo(to).canonicalFilePath()) {
-        *error = QStringLiteral("The page cannot be renamed: a page store named ") + QFileInfo(to).fileName()
+        *error = QStringLiteral("The page cannot be renamed: a page store named ")
+            + Win1252::shownInMessage(QFileInfo(to).fileName())
             + QStringLiteral(" is in the way.");
         return false;
     }
     if (!QFile::rename(from, to)) {
-        *error = QStringLiteral("The page cannot be renamed to ") + FileNames::fromBytes(name) + QStringLiteral(".");
+        *error = QStringLiteral("The page cannot be renamed to ") + Win1252::shownInMessage(name) + QStringLiteral(".");
         return false;
     }
     m_making.addPage(name);

@@ -28,7 +28,7 @@ int duplicateIndex(const QList<QByteArray> &entries, const QByteArray &name, int
 
 QString duplicateMessage(const QByteArray &name)
 {
-    return QStringLiteral("You already have a page called ") + Win1252::toUnicode(name)
+    return QStringLiteral("You already have a page called ") + Win1252::shownInMessage(name)
         + QStringLiteral(".\r\nPlease choose another name or delete that page first.");
 }
 
@@ -40,12 +40,7 @@ bool isSafe(const QByteArray &name)
 
 QString unsafeMessage(const QByteArray &name)
 {
-    QString shown = Win1252::toUnicode(name);
-    for (QChar &c : shown) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = QLatin1Char('?');
-    }
-    return QStringLiteral("The name ") + shown
+    return QStringLiteral("The name ") + Win1252::shownInMessage(name)
         + QStringLiteral(" cannot be used for a page.\r\nA page name must not begin with \".\" or contain \"/\", \"\\\", \":\" or control characters.");
 }
 

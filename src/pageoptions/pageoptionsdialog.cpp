@@ -11,6 +11,7 @@
 #include "pageoptions/cartlibrarycheck.h"
 #include "pageoptions/currencies.h"
 #include "pageoptions/pagenaming.h"
+#include "platform/places.h"
 #include "platform/windowdecorations.h"
 #include "widgets/twiprect.h"
 
@@ -901,10 +902,10 @@ void PageOptionsDialog::onTemplateButtonClicked()
     const QString path = st.templatePath;
     if (path.endsWith(QLatin1String(".qtp"), Qt::CaseInsensitive)) {
         const QFileInfo info(path);
-        request.startFolder = info.absolutePath();
+        request.startFolder = Places::dialogFolder(info.absolutePath());
         request.fileName = info.fileName();
     } else {
-        request.startFolder = path.isEmpty() ? m_main->templateFolder() : path;
+        request.startFolder = Places::dialogFolder(path.isEmpty() ? m_main->templateFolder() : path);
     }
     const QString chosen = UserDialogs::instance().openFile(this, request);
     m_main->fileDialogUsed(request, chosen);

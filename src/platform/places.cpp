@@ -39,4 +39,12 @@ QString existingFolder(const QString &path)
     return folder;
 }
 
+QString dialogFolder(const QString &folder)
+{
+    QString existing = existingFolder(folder);
+    if (existing.isEmpty())
+        existing = existingFolder(QDir::homePath());
+    return existing.isEmpty() ? QDir::rootPath() : existing;
+}
+
 } // namespace Places

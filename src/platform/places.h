@@ -12,5 +12,10 @@ QStringList list();
 bool holds(const QString &place, const QString &folder);
 // The nearest folder that exists, going up from an absolute path; empty when none.
 QString existingFolder(const QString &path);
+// The folder a file dialog opens in when it would use `folder`: the nearest
+// folder that exists going up from it, else the home folder, else the nearest
+// folder that exists above home, else the root. Never the process's current
+// folder: a relative or empty `folder` counts as missing.
+QString dialogFolder(const QString &folder);
 
 } // namespace Places

@@ -789,14 +789,15 @@ bool SectionOptionsDialog::clickFile(const QString &name)
     if (!writableInWin1252(name)) {
         UserDialogs::instance().message(
             this, QStringLiteral("The name of this picture cannot be written in the Windows-1252 character set "
-                                 "that pages keep image names in: ") + name
+                                 "that pages keep image names in: ") + Win1252::shownInMessage(name)
                       + QStringLiteral("\nPlease give the file a name made of Windows-1252 characters only."),
             UserDialogs::WarningIcon);
         return false;
     }
     if (!usableImageName(name)) {
         UserDialogs::instance().message(
-            this, QStringLiteral("The name of this picture cannot be used for a web page image: ") + name
+            this, QStringLiteral("The name of this picture cannot be used for a web page image: ")
+                      + Win1252::shownInMessage(name)
                       + QStringLiteral("\nPlease give the file a name without \"\\\", \":\" or control characters."),
             UserDialogs::WarningIcon);
         return false;

@@ -19,7 +19,7 @@ namespace {
 
 QString statusLine(const char *prefix, const QByteArray &pageName)
 {
-    return QString::fromLatin1(prefix) + Win1252::toUnicode(pageName) + QStringLiteral(" ....");
+    return QString::fromLatin1(prefix) + Win1252::shownInMessage(pageName) + QStringLiteral(" ....");
 }
 
 ShopItemsOutcome failure(ShopItemsHost &host, const QString &text, int count)

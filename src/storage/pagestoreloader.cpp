@@ -20,7 +20,7 @@ QString fontNotFound(int section, int paragraph, const QByteArray &fontName)
     return QStringLiteral("Font not found in section %1 paragraph %2 - %3")
         .arg(section)
         .arg(paragraph)
-        .arg(Win1252::toUnicode(fontName));
+        .arg(Win1252::shownInMessage(fontName));
 }
 
 QString imageProblem(int section)

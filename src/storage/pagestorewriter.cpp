@@ -273,7 +273,7 @@ bool SavePageStore(const Page &page, const ProgramState &state, QString *error, 
         return true;
     auto failed = [&](const QString &why) {
         if (error)
-            *error = QStringLiteral("The page %1 could not be saved: %2").arg(Win1252::toUnicode(name), why);
+            *error = QStringLiteral("The page %1 could not be saved: %2").arg(Win1252::shownInMessage(name), why);
         return false;
     };
     if (!FileNames::isSafeName(name))

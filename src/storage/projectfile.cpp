@@ -22,14 +22,10 @@ constexpr int MaxLengthDigits = 20;
 constexpr int MaxNameBytes = 4096;
 constexpr int MaxFileNameBytes = 255;
 
-// A page name as the user reads it (control bytes shown as "?").
+// A page name as the user reads it (control bytes as "\x0d").
 QString displayName(const QByteArray &name)
 {
-    QByteArray shown = name.left(200);
-    for (char &c : shown)
-        if (static_cast<unsigned char>(c) < 0x20)
-            c = '?';
-    return Win1252::toUnicode(shown);
+    return Win1252::shownInMessage(name, 200);
 }
 
 enum class ReadEnd { Terminator, EndOfData, TooLong };

@@ -6,14 +6,69 @@
 // With a project the dialogs open in the project file's folder (the template
 // commands in the templates folder); without one in the home folder; never
 // in the process's current folder. No name is proposed on a first use.
+// A folder that has gone since the program started (the project's, its
+// parent, the templates folder, a home folder that does not exist) gives way
+// to the nearest folder of it that exists, in the request and in the dialog
+// the user sees.
 #include "programfixture.h"
 
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
+#include <functional>
 #include <memory>
 
 using namespace MainWindowTest;
 using namespace UiDriver;
+
+namespace {
+
+// The program's own file dialogs, each request noted and each dialog, once
+// up, read (the folder it shows, the name in its file-name box) and
+// cancelled.
+class WatchedFileDialogs : public FakeDialogs
+{
+public:
+    UserDialogs *real = nullptr;
+    QStringList shownFolders;
+    QStringList shownNames;
+
+    QString openFile(QWidget *parent, const FileDialogRequest &request) override
+    {
+        openRequests << request;
+        return watched([&] { return real->openFile(parent, request); });
+    }
+    QString saveFile(QWidget *parent, const FileDialogRequest &request) override
+    {
+        saveRequests << request;
+        return watched([&] { return real->saveFile(parent, request); });
+    }
+
+private:
+    QString watched(const std::function<QString()> &show)
+    {
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QFileDialog *>(w);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                watch.stop();
+                shownFolders << dialog->directory().absolutePath();
+                auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                shownNames << (name ? name->text() : QStringLiteral("<no file-name box>"));
+                dialog->reject();
+                return;
+            }
+        });
+        watch.start(20);
+        return show();
+    }
+};
+
+} // namespace
 
 class TestDialogFolders : public QObject
 {
@@ -24,6 +79,7 @@ class TestDialogFolders : public QObject
     FakeDialogs m_dialogs;
     std::unique_ptr<MainWindow> m_window;
     QString m_startFolder; // the current folder before the test
+    UserDialogs *m_real = nullptr; // the program's own dialogs
 
     MainWindow &w() { return *m_window; }
     QString shopFolder() const { return m_files.filePath(QStringLiteral("Shop")); }
@@ -51,6 +107,8 @@ class TestDialogFolders : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        UserDialogs::setInstance(nullptr);
+        m_real = &UserDialogs::instance();
         ProgramTest::useHome(m_data, &m_dialogs);
         QVERIFY(m_files.isValid());
         QVERIFY(QDir().mkpath(shopFolder()));
@@ -143,6 +201,155 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo(expected).canonicalFilePath().isEmpty());
         QCOMPARE(QFileInfo(asked).canonicalFilePath(), QFileInfo(expected).canonicalFilePath());
         QVERIFY(requests.first().fileName.isEmpty());
+    }
+
+    // A dialog whose folder has gone since (the project's folder deleted
+    // with the project open, its parent too, a home folder that does not
+    // exist, the templates folder deleted) opens in the nearest folder of it
+    // that exists, through the program's own file dialogs: never in the
+    // process's current folder, and the name it proposes is not made from
+    // the missing folder's name.
+    void dialogOpensInAFolderThatExists_data()
+    {
+        QTest::addColumn<QString>("gone");    // "", "project folder", "its parent", "home", "templates"
+        QTest::addColumn<QString>("command"); // a menu entry, or the Page Options button
+
+        const QList<std::pair<const char *, const char *>> siteCommands{
+            {"save as", "menusaveas"},
+            {"open", "openmenu"},
+            {"export shop items", "exportmenu"},
+            {"import shop items", "importmenu"},
+        };
+        for (const char *gone : {"", "project folder", "its parent", "home"}) {
+            for (const auto &[name, command] : siteCommands)
+                QTest::addRow("%s gone, %s", *gone ? gone : "nothing", name) << QString::fromLatin1(gone) << command;
+        }
+        QTest::addRow("templates gone, save page as template") << "templates" << "templatemenu";
+        QTest::addRow("templates gone, create from template") << "templates" << "templateButton";
+    }
+
+    void dialogOpensInAFolderThatExists()
+    {
+        QFETCH(QString, gone);
+        QFETCH(QString, command);
+        QTemporaryDir row(m_files.filePath(QStringLiteral("row-XXXXXX")));
+        QVERIFY(row.isValid());
+        const QByteArray home = qgetenv("HOME");
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", home); });
+        WatchedFileDialogs dialogs;
+        dialogs.real = m_real;
+        UserDialogs::setInstance(&dialogs);
+        const auto restoreDialogs = qScopeGuard([&] {
+            ProgramTest::closeProgram(m_window);
+            UserDialogs::setInstance(&m_dialogs);
+        });
+
+        // The project lies in row/Lost/Gone; the expected folder is the
+        // nearest one that is left.
+        const QString projectFolder = row.filePath(QStringLiteral("Lost/Gone"));
+        QVERIFY(QDir().mkpath(projectFolder));
+        const QString project = writeThreePageProject(projectFolder + QStringLiteral("/shop.qmp"));
+        QString expected = projectFolder;
+        if (gone == QLatin1String("home")) {
+            qputenv("HOME", QFile::encodeName(row.filePath(QStringLiteral("nohome/deeper"))));
+            ProgramTest::startProgram(m_window);
+            addPage();
+            expected = row.path();
+        } else {
+            ProgramTest::startProgram(m_window, project);
+            QCOMPARE(pageNames(w()).size(), 3);
+            ProgramTest::choosePage(w(), QStringLiteral("index.html"));
+            if (gone == QLatin1String("project folder")) {
+                QVERIFY(QDir(projectFolder).removeRecursively());
+                expected = row.filePath(QStringLiteral("Lost"));
+            } else if (gone == QLatin1String("its parent")) {
+                QVERIFY(QDir(row.filePath(QStringLiteral("Lost"))).removeRecursively());
+                expected = row.path();
+            } else if (gone == QLatin1String("templates")) {
+                QVERIFY(QDir(w().templateFolder()).removeRecursively());
+                expected = QFileInfo(w().templateFolder()).path();
+            }
+        }
+        QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.messages.join('\n')));
+
+        if (command == QLatin1String("templateButton")) {
+            trigger(w(), "newpagemenu");
+            QWidget *options = topLevel("inandout");
+            QVERIFY(options);
+            click(child<QPushButton>(options, "templateButton"));
+            click(child<QPushButton>(options, "cancelButton"));
+            QTRY_VERIFY(!topLevel("inandout"));
+        } else {
+            trigger(w(), command.toLatin1().constData());
+        }
+        settle();
+
+        const QList<FileDialogRequest> requests = dialogs.openRequests + dialogs.saveRequests;
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(dialogs.shownFolders.size(), 1);
+        QVERIFY(QFileInfo(expected).isDir());
+        QVERIFY(expected != QDir::currentPath());
+        // The window asks for the folder left, and the dialog shows it.
+        QCOMPARE(requests.first().startFolder, expected);
+        QCOMPARE(dialogs.shownFolders.first(), expected);
+        // No name is proposed on a first use, as with every folder there.
+        QCOMPARE(requests.first().fileName, QString());
+        QCOMPARE(dialogs.shownNames.first(), QString());
+    }
+
+    // The program's file dialogs themselves, asked for a folder that does not
+    // exist, open in the nearest folder that does and propose the name asked
+    // for, nothing else.
+    void fileDialogStartsInAFolderThatExists_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("folder"); // under the row's folder; "" for none, "relative:" a relative one
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("homeGone");
+        QTest::addColumn<QString>("expected"); // under the row's folder ("Home" is the home folder)
+
+        QTest::newRow("save, folder exists") << true << "Shop" << "" << false << "Shop";
+        QTest::newRow("save, folder gone") << true << "Shop/Gone" << "" << false << "Shop";
+        QTest::newRow("save, folder gone, a name") << true << "Shop/Gone" << "zz.qmp" << false << "Shop";
+        QTest::newRow("save, folder and parent gone") << true << "Lost/Gone" << "zz.qmp" << false << "";
+        QTest::newRow("open, folder and parent gone") << false << "Lost/Gone" << "" << false << "";
+        QTest::newRow("open, no folder") << false << "" << "" << false << "Home";
+        QTest::newRow("save, no folder, home gone") << true << "" << "zz.qmp" << true << "";
+        QTest::newRow("save, folder gone, home gone") << true << "Lost/Gone" << "" << true << "";
+        QTest::newRow("save, relative folder") << true << "relative:elsewhere" << "zz.qmp" << false << "Home";
+    }
+
+    void fileDialogStartsInAFolderThatExists()
+    {
+        QFETCH(bool, save);
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QFETCH(bool, homeGone);
+        QFETCH(QString, expected);
+        QTemporaryDir row(m_files.filePath(QStringLiteral("row-XXXXXX")));
+        QVERIFY(row.isValid());
+        QVERIFY(QDir().mkpath(row.filePath(QStringLiteral("Shop"))));
+        QVERIFY(QDir().mkpath(row.filePath(QStringLiteral("Home"))));
+        const QByteArray home = qgetenv("HOME");
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", home); });
+        qputenv("HOME", QFile::encodeName(row.filePath(homeGone ? QStringLiteral("nohome") : QStringLiteral("Home"))));
+        WatchedFileDialogs dialogs;
+        dialogs.real = m_real;
+
+        FileDialogRequest request;
+        request.title = QStringLiteral("A file");
+        request.fileName = name;
+        if (folder.startsWith(QLatin1String("relative:")))
+            request.startFolder = folder.mid(9);
+        else if (!folder.isEmpty())
+            request.startFolder = row.filePath(folder);
+        const QString chosen = save ? dialogs.saveFile(nullptr, request) : dialogs.openFile(nullptr, request);
+        QCOMPARE(chosen, QString());
+
+        const QString where = expected.isEmpty() ? row.path() : row.filePath(expected);
+        QVERIFY(where != QDir::currentPath());
+        QCOMPARE(dialogs.shownFolders, QStringList{where});
+        QCOMPARE(dialogs.shownNames, QStringList{name});
     }
 };
 

@@ -61,6 +61,7 @@ private Q_SLOTS:
     void failedPageSaveKeepsThePage_data();
     void failedPageSaveKeepsThePage();
     void loadWarningsAreShown();
+    void loadWarningsShowTheFontsControlBytes();
     void choosingTheSameEntryAgainReloads();
     void deletePage();
     void addAndRenamePages();
@@ -407,6 +408,20 @@ void TestMainWindow::loadWarningsAreShown()
     // The page is shown all the same.
     QCOMPARE(w.page().slot(2).paragraph(1).caption, QByteArray("Three"));
     QCOMPARE(w.state().busyState, qint16(Idle));
+}
+
+// The font name comes from the page store as it stands: its control bytes,
+// DEL and the code page's undefined bytes reach the box written out.
+void TestMainWindow::loadWarningsShowTheFontsControlBytes()
+{
+    Fixture f;
+    writeFile(f.path(QStringLiteral("fonts.qmp")),
+              projectBytes({pageStore("index.html", {"One"}, "Home", QByteArray("No\x01Such\x7f" "Font\x81\x9d"))}));
+    MainWindow w(f.path(QStringLiteral("fonts.qmp")));
+    w.runDeferredNow();
+    w.selectPage(QStringLiteral("index.html"));
+    QCOMPARE(f.dialogs.messages,
+             QStringList{QStringLiteral("Font not found in section 1 paragraph 1 - No\\x01Such\\x7fFont\\x81\\x9d")});
 }
 
 void TestMainWindow::deletePage()

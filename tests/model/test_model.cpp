@@ -59,6 +59,29 @@ private Q_SLOTS:
         QCOMPARE(Win1252::shownInMessage(text, longest), shown);
     }
 
+    // A text of the system (a path) may hold characters the code page cannot:
+    // they stay as they are, the rest is shown as a name of a file is.
+    void systemTextShownInMessage_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << QStringLiteral("/home/caf\u00e9/\u20ac.gif")
+                               << QStringLiteral("/home/caf\u00e9/\u20ac.gif");
+        QTest::newRow("controls, DEL and undefined")
+            << QStringLiteral("/x/a\tb\u007f\u0081\u009d.gif") << QStringLiteral("/x/a\\x09b\\x7f\\x81\\x9d.gif");
+        QTest::newRow("characters the code page cannot hold, between controls")
+            << QStringLiteral("\u4e2d\n\u6587\r") << QStringLiteral("\u4e2d\\x0a\u6587\\x0d");
+        QTest::newRow("a character outside the basic plane")
+            << QString::fromUcs4(U"a\U0001F600\x01") << QString::fromUcs4(U"a\U0001F600\\x01");
+    }
+
+    void systemTextShownInMessage()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(Win1252::shownInMessage(QStringView(text)), shown);
+    }
+
     void singleText_data()
     {
         QTest::addColumn<float>("value");

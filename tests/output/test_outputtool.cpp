@@ -2,6 +2,7 @@
 #include "outputfixture.h"
 
 #include "mainwindow/workrootsetup.h"
+#include "model/constants.h"
 #include "model/files.h"
 #include "storage/pagestorewriter.h"
 #include "storage/projectfile.h"
@@ -344,6 +345,47 @@ private Q_SLOTS:
             QVERIFY(left == old);
         } else {
             QVERIFY2(!QFileInfo::exists(target), qPrintable(QString::number(QFileInfo(target).size())));
+        }
+    }
+
+    // The names a run tells of (a font, a picture, a page of the project)
+    // reach its error output with their control bytes, DEL and the code
+    // page's undefined bytes written as "\x0d": every message is one whole
+    // line, and no byte of a name garbles it.
+    void namesInMessagesAreEscaped()
+    {
+        const QString siteFolder = m_dir.filePath("names");
+        QDir().mkpath(siteFolder);
+        addPage(siteFolder, "fonts.html", [](SiteFixture &site) {
+            site.full(0);
+            site.designSection(0, "Mugs");
+            site.page.slot(0).paragraph(1).fontName = QByteArray("No\0Such\x1f" "Font\x81", 13);
+            site.page.slot(0).bar.caption = "mug\x01\x7f.gif";
+            site.page.slot(0).image.left = 75;
+        });
+        const QString project = m_dir.filePath("names.qmp");
+        QString error;
+        QVERIFY2(WriteProjectFile(siteFolder, project, &error), qPrintable(error));
+        // A page whose name no file can take: left out, and told.
+        const QByteArray store = QByteArray("bad\x1b\x9d.html") + char(FieldTerminator) + "rest";
+        QFile file(project);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(QByteArray::number(store.size()) + char(FieldTerminator) + store);
+        file.close();
+
+        QTemporaryDir out;
+        const ToolRun run = runTool({project, out.path()});
+        QVERIFY2(run.err.contains("warning: The page \"bad\\x1b\\x9d.html\" was not opened"), run.err.constData());
+        QVERIFY2(run.err.contains("paragraph 1 - No\\x00Such\\x1f" "Font\\x81\n"), run.err.constData());
+        QVERIFY2(run.err.contains("The picture name \"mug\\x01\\x7f.gif\" of section 0"), run.err.constData());
+        QVERIFY(run.err.endsWith('\n'));
+        for (qsizetype i = 0; i < run.err.size(); ++i) {
+            const auto b = static_cast<unsigned char>(run.err[i]);
+            QVERIFY2(b == '\n' || (b >= 0x20 && b != 0x7F), qPrintable(QStringLiteral("byte %1 at %2").arg(b).arg(i)));
+            // UTF-8 for U+0080..U+009F: a C1 control character.
+            const auto next = i + 1 < run.err.size() ? static_cast<unsigned char>(run.err[i + 1]) : 0;
+            const bool c1 = b == 0xC2 && next >= 0x80 && next <= 0x9F;
+            QVERIFY2(!c1, qPrintable(QStringLiteral("a C1 control character at %1").arg(i)));
         }
     }
 };

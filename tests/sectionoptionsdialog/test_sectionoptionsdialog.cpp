@@ -33,6 +33,7 @@
 #include <QtTest>
 
 #include <cstring>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -564,7 +565,10 @@ void TestSectionOptionsDialog::browserRefusesUnsafeNames()
         // Each refusal names its own reason.
         QCOMPARE(m_dialogs.messages.size(), 1);
         const QString &message = m_dialogs.messages.first();
-        QVERIFY(message.contains(name));
+        // The name as it is, its control character written out.
+        const QString shown = name == QLatin1String("ctl\x01.jpg") ? QStringLiteral("ctl\\x01.jpg") : name;
+        QVERIFY2(message.contains(shown), qPrintable(message));
+        QVERIFY(!message.contains(QChar(1)));
         QCOMPARE(message.contains("Windows-1252"), name == foreign);
         QCOMPARE(message.contains("control characters"), name != foreign);
     }
@@ -1214,16 +1218,24 @@ void TestSectionOptionsDialog::linkAddWhenLinkFileCannotBeRead()
     const WorkFolder &work = m_main->state().work;
     const QString linkFile = work.filePath(SectionFiles::linkFile(slot));
     // A socket in the link file's place: it exists, and nobody, root
-    // included, can open it to read.
+    // included, can open it to read. A socket's address holds at most 107
+    // bytes, fewer than a temporary folder's path may take: the socket is
+    // bound through the working folder's descriptor, a short path to it.
+    const int folder = ::open(QFile::encodeName(work.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(folder >= 0);
+    const auto closeFolder = qScopeGuard([folder] { ::close(folder); });
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     QVERIFY(fd >= 0);
     const auto closeSocket = qScopeGuard([fd] { ::close(fd); });
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const QByteArray native = QFile::encodeName(linkFile);
-    QVERIFY(native.size() < qsizetype(sizeof address.sun_path));
-    memcpy(address.sun_path, native.constData(), std::size_t(native.size()));
-    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    const QByteArray shortPath = "/proc/self/fd/" + QByteArray::number(folder) + '/'
+        + QFile::encodeName(SectionFiles::linkFile(slot));
+    QVERIFY(shortPath.size() < qsizetype(sizeof address.sun_path));
+    memcpy(address.sun_path, shortPath.constData(), std::size_t(shortPath.size()));
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+        QSKIP(qPrintable(QStringLiteral("no socket could be bound in the working folder through %1: %2")
+                             .arg(QString::fromLocal8Bit(shortPath), qt_error_string(errno))));
     QVERIFY(QFile::exists(linkFile));
     QByteArray unread;
     QVERIFY(!Files::readAll(linkFile, &unread));

@@ -44,7 +44,7 @@ public:
         if (!UnpackProjectFile(projectPath, m_state.work.path(), &warnings, error))
             return false;
         for (const QString &w : warnings)
-            printOut("warning: " + w.toLocal8Bit().replace('\n', ' ') + '\n');
+            printOut("warning: " + messageLine(w) + '\n');
         for (QString file : PageStoreFiles(m_state.work.path())) {
             file.chop(4); // ".qmt"
             m_names << file;

@@ -4,6 +4,7 @@
 #include "design/qttextmeasurer.h"
 #include "model/files.h"
 #include "model/sectionfiles.h"
+#include "model/win1252.h"
 #include "output/outputimages.h"
 #include "output/pagewriter.h"
 #include "storage/projectfile.h"
@@ -25,7 +26,7 @@ namespace {
 void printError(const QString &text)
 {
     // Written whole, whatever bytes it holds: one line.
-    const QByteArray line = text.toLocal8Bit().replace('\n', ' ') + '\n';
+    const QByteArray line = messageLine(text) + '\n';
     std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
 }
 
@@ -261,18 +262,20 @@ int output(const QStringList &arguments)
     LinkBounds linksLeftOut;
     for (const PageJob &job : jobs) {
         for (const QString &w : job.warnings)
-            printError(QStringLiteral("warning: %1: %2").arg(job.name, w));
+            printError(QStringLiteral("warning: %1: %2").arg(Win1252::shownInMessage(job.pageName), w));
         bool complete = job.written;
         if (!job.written)
             printError(QStringLiteral("error: %1").arg(job.result.error));
         for (const OutputMessage &m : job.result.messages)
-            printError(QStringLiteral("%1: %2%3").arg(job.name, m.title.isEmpty() ? QString() : m.title + QLatin1String(": "), m.text));
+            printError(QStringLiteral("%1: %2%3").arg(Win1252::shownInMessage(job.pageName),
+                                                      m.title.isEmpty() ? QString() : m.title + QLatin1String(": "),
+                                                      m.text));
         for (const UnwrittenFile &file : job.result.unwritten) {
-            printError(QStringLiteral("error: %1: %2").arg(job.name, file.error));
+            printError(QStringLiteral("error: %1: %2").arg(Win1252::shownInMessage(job.pageName), file.error));
             complete = false;
         }
         if (!job.backgroundError.isEmpty()) {
-            printError(QStringLiteral("error: %1: %2").arg(job.name, job.backgroundError));
+            printError(QStringLiteral("error: %1: %2").arg(Win1252::shownInMessage(job.pageName), job.backgroundError));
             complete = false;
         }
         for (const QString &link : LeftOutLinkNames(job.pageName, job.result.leftOutLinks)) {

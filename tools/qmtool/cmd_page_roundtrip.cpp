@@ -43,7 +43,7 @@ int pageRoundTrip(const QStringList &args)
     Page page;
     const SwitchedPage switched = SwitchToStoredPage(page, state, pageName, store, measurer);
     for (const QString &w : switched.warnings)
-        printOut("warning: " + w.toLocal8Bit().replace('\n', ' ') + '\n');
+        printOut("warning: " + messageLine(w) + '\n');
     // A page whose files are not all there would be saved without them.
     if (!switched.unwritten.isEmpty())
         return fail(QStringLiteral("%1: the page's working files could not be written: %2").arg(args[0], switched.unwritten));

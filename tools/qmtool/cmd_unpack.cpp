@@ -17,7 +17,7 @@ int unpack(const QStringList &args)
     if (!UnpackProjectFile(args[0], args[1], &warnings, &error))
         return fail(error);
     for (const QString &w : warnings)
-        printOut("warning: " + w.toLocal8Bit().replace('\n', ' ') + '\n');
+        printOut("warning: " + messageLine(w) + '\n');
     return 0;
 }
 

@@ -20,10 +20,15 @@ std::vector<QmCommand> &qmCommands()
     return commands;
 }
 
+QByteArray messageLine(const QString &message)
+{
+    return message.toLocal8Bit().replace("\r\n", " ").replace('\r', ' ').replace('\n', ' ');
+}
+
 int fail(const QString &message)
 {
-    const QByteArray line = message.toLocal8Bit().replace('\n', ' ');
-    std::fprintf(stderr, "qmtool: %s\n", line.constData());
+    const QByteArray line = "qmtool: " + messageLine(message) + '\n';
+    std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
     return 1;
 }
 

@@ -25,6 +25,10 @@ struct QmCommandRegistrar
     explicit QmCommandRegistrar(QmCommand command) { qmCommands().push_back(std::move(command)); }
 };
 
+// A message as one line of output: each of its line breaks (CR LF, CR or LF)
+// becomes a space. The names it holds are shown by the core's writer
+// already, so it holds no other control byte; every byte of it is written.
+QByteArray messageLine(const QString &message);
 // Prints one line on stderr and returns the exit code 1.
 int fail(const QString &message);
 // Prints a text on stdout as it stands (Windows-1252 bytes are written unchanged).

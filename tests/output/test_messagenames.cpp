@@ -1,0 +1,142 @@
+// Messages that name a user's text (a page, font or picture name read from a
+// file) show its control bytes, DEL and the code page's undefined bytes as
+// "\x0d", in the message boxes and in qmtool alike: a message never carries a
+// byte of the name that ends or garbles its line. The message's own line
+// breaks stay as they are.
+#include "outputfixture.h"
+
+#include "model/constants.h"
+#include "model/win1252.h"
+#include "output/imagesize.h"
+#include "output/outputimages.h"
+#include "output/outputrun.h"
+#include "pageoptions/pagenaming.h"
+#include "storage/pagestoreloader.h"
+#include "storage/projectfile.h"
+
+#include <QBuffer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+using Message = std::function<QString(const QByteArray &name)>;
+
+// The name as every message shows it.
+const QByteArray Name("a\0b\r\n\x1b\x7f\x81\x8d\x8f\x90\x9d\xe9\x80z", 15);
+const QString Shown = QStringLiteral("a\\x00b\\x0d\\x0a\\x1b\\x7f\\x81\\x8d\\x8f\\x90\\x9d\u00e9\u20acz");
+// A name that can be a file's (no NUL, no "/") for the messages naming a path.
+const QByteArray FileName("p\x01\x7f\x81\xe9.gif");
+const QString FileShown = QStringLiteral("p\\x01\\x7f\\x81\u00e9.gif");
+// A picture name the page writer takes: the undefined bytes only.
+const QByteArray PictureName("p\x81\x9d\xe9.gif");
+const QString PictureShown = QStringLiteral("p\\x81\\x9d\u00e9.gif");
+
+QString pictureMessage(const QByteArray &name, bool unsafe)
+{
+    SiteFixture site;
+    site.full(0);
+    site.designSection(0, "Mugs");
+    site.page.slot(0).bar.caption = unsafe ? name : PictureName;
+    PageWriteResult result;
+    PageHtml(site.page, site.state, PageWriteOptions{}, &result);
+    return result.messages.isEmpty() ? QStringLiteral("<no message>") : result.messages.first().text;
+}
+
+QString projectWarning(const QByteArray &name)
+{
+    const QByteArray store = name + char(FieldTerminator) + "rest";
+    QByteArray project = Signatures::Project + char(FieldTerminator) + QByteArray::number(store.size())
+        + char(FieldTerminator) + store;
+    QBuffer in(&project);
+    in.open(QIODevice::ReadOnly);
+    QMap<QString, QByteArray> pages;
+    QStringList warnings;
+    QString error;
+    if (!UnpackProjectPages(in, &pages, &warnings, &error))
+        return error;
+    return warnings.isEmpty() ? QStringLiteral("<no warning>") : warnings.first();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Message)
+
+class TestMessageNames : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void namesAreShownEscaped_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<Message>("message");
+
+        enum Names { AnyName, AFileName, APictureName };
+        const auto row = [](const char *tag, const Message &message, Names names = AnyName) {
+            QTest::newRow(tag) << (names == AnyName ? Name : names == AFileName ? FileName : PictureName)
+                               << (names == AnyName ? Shown : names == AFileName ? FileShown : PictureShown) << message;
+        };
+        row("font not found", [](const QByteArray &n) { return PageStoreMessages::fontNotFound(1, 2, n); });
+        row("page name taken", [](const QByteArray &n) { return PageNaming::duplicateMessage(n); });
+        row("page name refused", [](const QByteArray &n) { return PageNaming::unsafeMessage(n); });
+        row("page refused by the project reader", projectWarning);
+        row("output status line", [](const QByteArray &n) { return OutputRun::statusText(n); });
+        row("duplicate codes on the page shown",
+            [](const QByteArray &n) { return Win1252::toUnicode(DuplicateCodeWarning(n)); });
+        // The list's own line breaks part the names: a page name holds none.
+        row("duplicate codes after an output run", [](const QByteArray &n) {
+            return OutputRun::duplicateWarning("\r\n" + n + "\r\nshop.html");
+        }, AFileName);
+        row("picture name refused by the writer", [](const QByteArray &n) { return pictureMessage(n, true); });
+        row("picture name refused by the copy", [](const QByteArray &n) {
+            QString error;
+            OutputImages::copyImage(WorkFolder(), n, QString(), &error);
+            return error;
+        });
+        row("picture without an output folder", [](const QByteArray &n) {
+            QString error;
+            OutputImages::copyImage(WorkFolder(), n, QString(), &error);
+            return error;
+        }, AFileName);
+        row("picture that cannot be read", [](const QByteArray &n) {
+            return ReadImageSize(QStringLiteral("/nowhere/") + FileNames::fromBytes(n)).error;
+        }, AFileName);
+        row("picture that cannot be measured", [](const QByteArray &n) { return pictureMessage(n, false); },
+            APictureName);
+    }
+
+    void namesAreShownEscaped()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, shown);
+        QFETCH(Message, message);
+        const QString text = message(name);
+        const QString plain = message("plain");
+        QVERIFY2(text.contains(shown), qPrintable(text));
+        // Nothing of the name is left raw: the only line breaks are the
+        // message's own, and no other control character is left.
+        QCOMPARE(text.count(QLatin1Char('\r')), plain.count(QLatin1Char('\r')));
+        QCOMPARE(text.count(QLatin1Char('\n')), plain.count(QLatin1Char('\n')));
+        for (const QChar c : text) {
+            const bool lineBreak = c == QLatin1Char('\r') || c == QLatin1Char('\n');
+            QVERIFY2(lineBreak || (c.unicode() >= 0x20 && (c.unicode() < 0x7F || c.unicode() > 0x9F)),
+                     qPrintable(QStringLiteral("U+%1 in %2").arg(c.unicode(), 4, 16, QLatin1Char('0')).arg(text)));
+        }
+    }
+
+    // The page list of a duplicate-code warning keeps its lines, one page
+    // to a line, each name shown.
+    void duplicateCodePagesKeepTheirLines()
+    {
+        QCOMPARE(OutputRun::duplicateWarning("\r\nshop.html\r\nm\x01ugs.html"),
+                 QStringLiteral("WARNING: These pages have shopping items with duplicate or blank item codes.\r\n"
+                                "\r\nshop.html\r\nm\\x01ugs.html\r\n\r\n"
+                                "Please correct this as it will cause problems when operating the shopping cart."));
+    }
+};
+
+QTEST_MAIN(TestMessageNames)
+#include "test_messagenames.moc"
