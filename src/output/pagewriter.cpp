@@ -7,6 +7,7 @@
 #include "model/programstate.h"
 #include "model/sectionfiles.h"
 #include "model/sectionkind.h"
+#include "model/shopitemfilters.h"
 #include "model/win1252.h"
 #include "model/workfolder.h"
 #include "design/pagetype.h"
@@ -140,7 +141,10 @@ QByteArray buildPage(const Page &page, ProgramState &state, const PageWriteOptio
     for (; i < Slots::MaxStored && page.slot(i).boxVisible; ++i) {
         state.currentSection = qint16(i);
         const SectionSlot &s = page.slot(i);
-        const QByteArray code = TextTransforms::foldCase(s.paragraph(1).caption);
+        // A shop item is checked by the code its page holds: letters and digits only.
+        const QByteArray &caption = s.paragraph(1).caption;
+        const bool itemCode = SectionKinds::writerKind(s) == SectionKind::ShopItemSection;
+        const QByteArray code = TextTransforms::foldCase(itemCode ? ShopItemFilters::code(caption) : caption);
         if (SectionKinds::hasShopItemMark(s) && (code.isEmpty() || seenCodes.contains(code)))
             *badCode = true;
         seenCodes.insert(code);

@@ -3,6 +3,7 @@
 #include "model/htmlcolor.h"
 #include "model/page.h"
 #include "model/sectionfiles.h"
+#include "model/shopitemfilters.h"
 #include "output/htmltags.h"
 #include "output/linkrecords.h"
 #include "output/outputcontext.h"
@@ -28,8 +29,11 @@ void WriteShopItemHtml(OutputContext &ctx, int slot, SectionVariant variant)
     const Paragraph &p1 = s.paragraph(1);
     const Paragraph &p2 = s.paragraph(2);
     const Paragraph &p3 = s.paragraph(3);
-    const QByteArray &code = p1.caption;
-    const QByteArray &price = p3.caption;
+    // A section made a shop item keeps its texts, and a project file may hold
+    // anything: the fields are held to the editor's character sets here, so
+    // that the names and the cart call below stay well formed.
+    const QByteArray code = ShopItemFilters::code(p1.caption);
+    const QByteArray price = ShopItemFilters::price(p3.caption);
     const QByteArray &W = ctx.pageWidth();
     const qint32 pageColor = ctx.page.settings.backgroundColor;
     const bool full = variant == SectionVariant::Full;
@@ -61,6 +65,7 @@ void WriteShopItemHtml(OutputContext &ctx, int slot, SectionVariant variant)
     out += fontTag(p2) + openStyles(p2);
     QByteArray description;
     ctx.readWorkFile(SectionFiles::paragraphFile(slot, 2), &description);
+    description = ShopItemFilters::description(description);
     const QByteArray linkFile = ctx.workFile(SectionFiles::linkFile(slot));
     if (!linkFile.isEmpty())
         description = ReplaceInFile(InsertAllLinks(description, ParseLinkRecords(linkFile), ctx.linkBudget, slot, LinkedText::Raw),
@@ -92,7 +97,7 @@ void WriteShopItemHtml(OutputContext &ctx, int slot, SectionVariant variant)
     const QByteArray callCode = CartCallText(code);
     out += full ? "<INPUT TYPE=" : " <INPUT TYPE=";
     out += "\"button\" NAME=\"Codeadd" + code + "\" VALUE=\"Add To Cart\" onclick=\"addToCart('Item " + callCode + ": "
-        + CartCallText(p2.caption) + "','" + CartCallText(price) + "', document.qmorder.Codeamount" + callCode
+        + CartCallText(ShopItemFilters::description(p2.caption)) + "','" + CartCallText(price) + "', document.qmorder.Codeamount" + callCode
         + ".value)\">";
     // 10 end of the item table, 11 rule, 12 row end
     out += variant == SectionVariant::Right ? QByteArrayLiteral("</td></table>") : "</td></table>" + CRLF;

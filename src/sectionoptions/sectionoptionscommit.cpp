@@ -4,6 +4,8 @@
 #include "model/page.h"
 #include "model/programstate.h"
 #include "model/sectionfiles.h"
+#include "model/sectionkind.h"
+#include "model/shopitemfilters.h"
 #include "sectionoptions/sectionoptionsapply.h"
 
 namespace {
@@ -28,12 +30,12 @@ void takeImageOff(Page &page, SectionSlot &s, int i, SectionOptionsState &o)
         s.paragraph(p).width = fullWidth ? 9045 : s.boxWidth - 200;
 }
 
-// Writes paragraph 1's file (the working folder keeps what it cannot take);
+// Writes a paragraph's file (the working folder keeps what it cannot take);
 // the first failure is kept in writeError.
-void writeParagraphOne(const ProgramState &state, int slot, const QByteArray &bytes, QString *writeError)
+void writeParagraph(const ProgramState &state, int slot, int paragraph, const QByteArray &bytes, QString *writeError)
 {
     QString why;
-    if (!state.work.writeFile(SectionFiles::paragraphFile(slot, 1), bytes, WorkFolder::OnFailure::Keep, &why)
+    if (!state.work.writeFile(SectionFiles::paragraphFile(slot, paragraph), bytes, WorkFolder::OnFailure::Keep, &why)
         && writeError && writeError->isEmpty())
         *writeError = why.isEmpty() ? QStringLiteral("the file could not be written") : why;
 }
@@ -60,7 +62,7 @@ void markPlainHtml(Page &page, ProgramState &state, SectionOptionsState &o, int 
             if (state.work.isValid()) {
                 QByteArray bytes;
                 state.work.read(SectionFiles::paragraphFile(i, 1), &bytes); // a missing file (or a link) is empty
-                writeParagraphOne(state, i, Marks::HtmlMarker + CrLf + bytes, writeError);
+                writeParagraph(state, i, 1, Marks::HtmlMarker + CrLf + bytes, writeError);
             }
         }
         return;
@@ -78,7 +80,36 @@ void markPlainHtml(Page &page, ProgramState &state, SectionOptionsState &o, int 
     if (state.work.isValid()) {
         QByteArray bytes;
         if (state.work.read(SectionFiles::paragraphFile(i, 1), &bytes))
-            writeParagraphOne(state, i, bytes.mid(cut), writeError);
+            writeParagraph(state, i, 1, bytes.mid(cut), writeError);
+    }
+}
+
+// A section made a shop item brings the texts it had: they keep only what the
+// shop-item editor lets through, in the labels and in the paragraph files
+// alike, so that the design window shows what the page will hold.
+void keepShopItemCharacters(Page &page, ProgramState &state, int i, const TextMeasurer &measurer,
+                            const LayoutHooks &hooks, QString *writeError)
+{
+    const auto kept = [](int paragraph, const QByteArray &text) {
+        switch (paragraph) {
+        case 1: return ShopItemFilters::code(text);
+        case 2: return ShopItemFilters::description(text);
+        default: return ShopItemFilters::price(text);
+        }
+    };
+    for (int p = 1; p <= 3; ++p) {
+        const QByteArray caption = page.slot(i).paragraph(p).caption;
+        const QByteArray shown = kept(p, caption);
+        if (shown != caption)
+            SetParagraphCaption(page, state, measurer, i, p, shown, hooks);
+        if (!state.work.isValid())
+            continue;
+        QByteArray bytes;
+        if (!state.work.read(SectionFiles::paragraphFile(i, p), &bytes)) // a missing file is an empty text
+            continue;
+        const QByteArray filed = kept(p, bytes);
+        if (filed != bytes)
+            writeParagraph(state, i, p, filed, writeError);
     }
 }
 
@@ -90,6 +121,7 @@ void CommitSectionOptions(Page &page, ProgramState &state, SectionOptionsState &
     state.modified = UnsavedChanges;
     const qint16 saved = state.currentSection;
     const int i = saved;
+    const bool wasShopItem = Page::isSlot(i) && SectionKinds::hasShopItemMark(page.slot(i));
     bool removedCart = false;
     if (Page::isSlot(i)) {
         if (o.cartShow) {
@@ -106,6 +138,8 @@ void CommitSectionOptions(Page &page, ProgramState &state, SectionOptionsState &
     ApplySectionOptions(page, state, o, measurer, hooks, writeError);
     state.currentSection = saved;
     ApplySectionOptions(page, state, o, measurer, hooks, writeError);
+    if (Page::isSlot(i) && !wasShopItem && SectionKinds::hasShopItemMark(page.slot(i)))
+        keepShopItemCharacters(page, state, i, measurer, hooks, writeError);
     state.busyState = Idle;
     if (removedCart) {
         state.currentSection = 0;

@@ -11,7 +11,9 @@ struct ProgramState;
 // turns the "Shopping Cart" box into the cart picture from the work root (or,
 // cleared on a cart section, removes the picture), adds or removes the plain
 // HTML marker line of paragraph 1 (caption and paragraph file), applies the
-// options twice, leaves BusyState Idle and state.currentSection where it was.
+// options twice; a section it makes a shop item keeps only the characters a
+// shop item's code, description and price allow, in the captions and the
+// paragraph files. Leaves BusyState Idle and state.currentSection where it was.
 // The dialog closes itself afterwards. The reason of the first write into the
 // working folder that failed (its file keeps its old bytes) goes into
 // writeError when that is empty, so that the OK tells the user once.

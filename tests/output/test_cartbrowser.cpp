@@ -294,7 +294,7 @@ private Q_SLOTS:
         writePage("euro.html", [](SiteFixture &site) {
             site.page.settings.currency = "\x80 : Euro : EUR";
             site.full(0);
-            site.shopItem(0, "C1", "Cr\xE8me br\xFBl\xE9" "e & <b>bowl</b>", "4.50");
+            site.shopItem(0, "C1", "Cr\xE8me br\xFBl\xE9" "e & bowl = 2/3 + 50% off?", "4.50");
             site.full(1);
             site.shopItem(1, "E2", "\x8C" "ufs 100% bio", "3.20");
             site.full(2);
@@ -314,15 +314,21 @@ private Q_SLOTS:
         browser.click("input[name=CodeaddW1]");
         QVERIFY(browser.page.alerts.isEmpty());
 
-        const QString creme = QStringLiteral("Item C1: Cr\u00E8me br\u00FBl\u00E9e & <b>bowl</b>");
+        const QString creme = QStringLiteral("Item C1: Cr\u00E8me br\u00FBl\u00E9e & bowl = 2/3 + 50% off?");
         const QString oeufs = QStringLiteral("Item E2: \u0152ufs 100% bio");
         const QString wrap = QStringLiteral("Item W1: Wrap & ribbon");
         QCOMPARE(browser.cartLines(),
                  QStringList({creme + QStringLiteral("|2|\u20AC4.50|\u20AC9.00"),
                               oeufs + QStringLiteral("|1|\u20AC3.20|\u20AC3.20"),
                               wrap + QStringLiteral("|1|5%|\u20AC0.61"), QStringLiteral("total \u20AC12.81")}));
-        // The item text is shown as text: no element was made of it.
-        QCOMPARE(browser.js("document.querySelectorAll('#qmcart1 .qmitem b').length").toInt(), 0);
+        // The item text is shown as text: no element is made of it, not even
+        // of markup no written page passes (the page writer holds a
+        // description to the characters the editor allows).
+        Browser marked;
+        QVERIFY(marked.load(QUrl::fromLocalFile(m_site.filePath("euro.html"))));
+        marked.js("addToCart('Item X1: <b>bowl</b>', '1.00', '1');");
+        QCOMPARE(marked.cartLines().first(), QStringLiteral("Item X1: <b>bowl</b>|1|\u20AC1.00|\u20AC1.00"));
+        QCOMPARE(marked.js("document.querySelectorAll('#qmcart1 .qmitem b').length").toInt(), 0);
 
         browser.js("document.qmorder.Name.value = 'Ann Lee';");
         const qsizetype before = m_server->posts.size();
@@ -374,6 +380,39 @@ private Q_SLOTS:
         QVERIFY2(raw.contains("Name=Zo%EB+Cr%E8me"), raw.constData());
         QVERIFY2(raw.contains("Cart_Item_1=1+x+Item+Z1%3A+Zo%EB+Cr%E8me+at+%244.50+%3D+%244.50&"), raw.constData());
         QVERIFY2(!raw.contains("%26%23"), raw.constData()); // no "&#" character reference
+    }
+
+    // Shop items whose texts no editor held (a section made a shop item, a
+    // project file from elsewhere): each Add To Cart names its amount field
+    // and adds its item, and no description ends the call's strings, not even
+    // with a character reference the browser decodes before the script runs.
+    void itemsWithTextsNoEditorHeld()
+    {
+        writePage("unheld.html", [](SiteFixture &site) {
+            site.full(0);
+            site.shopItem(0, "Blue mug", "Mug&#39;);window.hit=1;//", "$4.50");
+            site.full(1);
+            site.shopItem(1, "a\"b >c\td&#39;", "Tea &quot) &apos) &lt) &amp)\r\nfor two", "2.00 'x");
+            site.half(2, false);
+            site.shopItem(2, "C 3", "Jug', 'x', 1);window.hit=2;//", "1,00");
+            site.half(3, true);
+            site.shopItem(3, "D\"4", "Cup\\", "3");
+            site.full(4);
+            site.cartDisplay(4);
+        });
+        Browser browser;
+        QVERIFY(browser.load(QUrl::fromLocalFile(m_site.filePath("unheld.html"))));
+        for (const char *name : {"Bluemug", "abcd39", "C3", "D4"}) {
+            QCOMPARE(browser.js(QStringLiteral("document.qmorder.Codeamount%1.value").arg(name)).toString(), QStringLiteral("1"));
+            browser.click(QStringLiteral("input[name=Codeadd%1]").arg(name));
+        }
+        QVERIFY2(browser.page.alerts.isEmpty(), qPrintable(browser.page.alerts.join('\n')));
+        QCOMPARE(browser.js("typeof window.hit").toString(), QStringLiteral("undefined"));
+        QCOMPARE(browser.cartLines(),
+                 QStringList({QStringLiteral("Item Bluemug: Mug&39)window.hit=1//|1|$4.50|$4.50"),
+                              QStringLiteral("Item abcd39: Tea \") &apos) <) &) for two|1|$2.00|$2.00"),
+                              QStringLiteral("Item C3: Jug x 1)window.hit=2//|1|$100.00|$100.00"),
+                              QStringLiteral("Item D4: Cup|1|$3.00|$3.00"), QStringLiteral("total $109.50")}));
     }
 
     // On a merchant-account page the cart adds what the payment page needs.

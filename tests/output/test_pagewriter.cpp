@@ -13,6 +13,7 @@
 #include "support/linkedtext.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QtTest>
 
 class TestPageWriter : public QObject
@@ -323,6 +324,11 @@ private Q_SLOTS:
         QTest::newRow("equals an input keyword") << QByteArrayList{"I:TEXTBOX", "S:textbox"} << true;
         QTest::newRow("blank code in slot 0") << QByteArrayList{"S:"} << true;
         QTest::newRow("design after item is not checked") << QByteArrayList{"S:A1", "D:a1"} << false;
+        // A shop item is checked by the code its page holds.
+        QTest::newRow("codes equal once blanks go") << QByteArrayList{"S:Blue mug", "S:BLUEMUG"} << true;
+        QTest::newRow("code of punctuation only") << QByteArrayList{"S:-\" ;"} << true;
+        QTest::newRow("design caption equals a held code") << QByteArrayList{"D:a1", "S:A-1"} << true;
+        QTest::newRow("codes distinct once held") << QByteArrayList{"S:A 1", "S:A-2", "S:a\"3"} << false;
     }
     void duplicateCodes()
     {
@@ -459,6 +465,96 @@ private Q_SLOTS:
         const QByteArray html = site.html();
         QVERIFY(html.contains("onclick=\"addToCart('Item A1: Blue mug','4.50', document.qmorder.CodeamountA1.value)\">"));
         QVERIFY(html.contains("onclick=\"addToCart('Item B2: Bobs big jug','10%', document.qmorder.CodeamountB2.value)\">"));
+    }
+
+    // A section made a shop item keeps the texts it had, and a project file
+    // may hold anything: the page holds the code, the description and the
+    // price as the shop-item editor would have left them, so that the amount
+    // field's name and the Add To Cart call stay well formed.
+    void shopItemTextsAreHeldToTheirCharacters_data()
+    {
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QByteArray>("description");
+        QTest::addColumn<QByteArray>("price");
+        QTest::addColumn<QByteArray>("name");      // the code as the page holds it
+        QTest::addColumn<QByteArray>("itemText");  // the description in the item cell
+        QTest::addColumn<QByteArray>("callText");  // the description in the cart call
+        QTest::addColumn<QByteArray>("priceText"); // the price in its cell and the call
+        QTest::newRow("blank in the code") << QByteArray("Blue mug") << QByteArray("Mug") << QByteArray("4.50")
+                                           << QByteArray("Bluemug") << QByteArray("Mug") << QByteArray("Mug")
+                                           << QByteArray("4.50");
+        QTest::newRow("quote in the code") << QByteArray("A1\" onfocus=\"x") << QByteArray("Mug") << QByteArray("4.50")
+                                           << QByteArray("A1onfocusx") << QByteArray("Mug") << QByteArray("Mug")
+                                           << QByteArray("4.50");
+        QTest::newRow("junk of every kind in the code")
+            << QByteArray("a\"b >c\td&#39;") << QByteArray("Mug") << QByteArray("4.50") << QByteArray("abcd39")
+            << QByteArray("Mug") << QByteArray("Mug") << QByteArray("4.50");
+        QTest::newRow("character reference in the description")
+            << QByteArray("A1") << QByteArray("Mug&#39;);window.hit=1;//") << QByteArray("4.50") << QByteArray("A1")
+            << QByteArray("Mug&39)window.hit=1//") << QByteArray("Mug&39)window.hit=1//") << QByteArray("4.50");
+        QTest::newRow("apostrophes, markup and a line break in the description")
+            << QByteArray("A1") << QByteArray("Bob's <b>big</b>\r\njug, {new} & \"cheap\"") << QByteArray("4.50")
+            << QByteArray("A1") << QByteArray("Bobs bbig/b\r\njug new & cheap")
+            << QByteArray("Bobs bbig/b jug new & cheap") << QByteArray("4.50");
+        QTest::newRow("junk in the price") << QByteArray("A1") << QByteArray("Mug") << QByteArray("$1,234.50 'x")
+                                           << QByteArray("A1") << QByteArray("Mug") << QByteArray("Mug")
+                                           << QByteArray("1234.50");
+    }
+    void shopItemTextsAreHeldToTheirCharacters()
+    {
+        QFETCH(QByteArray, code);
+        QFETCH(QByteArray, description);
+        QFETCH(QByteArray, price);
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, itemText);
+        QFETCH(QByteArray, callText);
+        QFETCH(QByteArray, priceText);
+        SiteFixture site;
+        site.full(0);
+        site.shopItem(0, code, description, price);
+        const QByteArray html = site.html();
+        QVERIFY2(html.contains("<INPUT TYPE=\"hidden\" NAME=\"Codeamount" + name + "\" VALUE=\"1\" SIZE=\"3\">"),
+                 html.constData());
+        QVERIFY2(html.contains("<INPUT TYPE=\"button\" NAME=\"Codeadd" + name
+                               + "\" VALUE=\"Add To Cart\" onclick=\"addToCart('Item " + name + ": " + callText + "','"
+                               + priceText + "', document.qmorder.Codeamount" + name + ".value)\">"),
+                 html.constData());
+        QVERIFY(html.contains("Item " + name + ": <font face=\"Arial\" size=2 color=#000000>" + itemText + "</td>"));
+        QVERIFY(html.contains("color=#000000>" + CurrencySymbol(site.page.settings.currency) + priceText + "</td>"));
+
+        // Read back as a browser reads them: every INPUT tag holds the four
+        // attributes written, and the call names the amount field that is there.
+        static const QRegularExpression tag(
+            QStringLiteral("<INPUT((?: [A-Za-z]+=(?:\"[^\"]*\"|[^\\s\"'>]+))*)>"));
+        static const QRegularExpression attribute(QStringLiteral(" ([A-Za-z]+)=(?:\"([^\"]*)\"|([^\\s\"'>]+))"));
+        static const QRegularExpression call(QStringLiteral(
+            "^addToCart\\('Item ([A-Za-z0-9]*): [^'\\\\\\r\\n]*','[0-9.%]*', document\\.qmorder\\.Codeamount([A-Za-z0-9]*)\\.value\\)$"));
+        const QString page = QString::fromLatin1(html);
+        QCOMPARE(page.count(QStringLiteral("<INPUT")), 2);
+        QStringList names;
+        QString onclick;
+        for (auto it = tag.globalMatch(page); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            QStringList keys;
+            for (auto a = attribute.globalMatch(m.captured(1)); a.hasNext();) {
+                const QRegularExpressionMatch am = a.next();
+                keys << am.captured(1);
+                if (am.captured(1) == QLatin1String("NAME"))
+                    names << am.captured(2);
+                if (am.captured(1) == QLatin1String("onclick"))
+                    onclick = am.captured(2);
+            }
+            QVERIFY2(keys == QStringList({"TYPE", "NAME", "VALUE", "SIZE"})
+                         || keys == QStringList({"TYPE", "NAME", "VALUE", "onclick"}),
+                     qPrintable(m.captured(0)));
+        }
+        QCOMPARE(names, QStringList({"Codeamount" + QString::fromLatin1(name), "Codeadd" + QString::fromLatin1(name)}));
+        // No character reference the browser would decode before the script runs.
+        QVERIFY2(!onclick.contains(QLatin1Char('#')) && !onclick.contains(QLatin1Char(';')), qPrintable(onclick));
+        const QRegularExpressionMatch m = call.match(onclick);
+        QVERIFY2(m.hasMatch(), qPrintable(onclick));
+        QCOMPARE(m.captured(1), QString::fromLatin1(name));
+        QCOMPARE(m.captured(2), QString::fromLatin1(name));
     }
 
     void halfWidthIsWrittenWithPointWhateverTheLocale_data()

@@ -38,6 +38,8 @@ private Q_SLOTS:
     void fieldClearing_data();
     void fieldClearing();
     void shopItemFromInputFieldTakesTwoRuns();
+    void madeShopItemKeepsItsCharacters_data();
+    void madeShopItemKeepsItsCharacters();
     void paragraphFonts_data();
     void paragraphFonts();
     void paragraphFontsStopAtBadSize();
@@ -498,6 +500,57 @@ void TestSectionOptionsCore::shopItemFromInputFieldTakesTwoRuns()
     CommitSectionOptions(g.page, g.state, p, g.measurer);
     QCOMPARE(g.page.slot(0).button.caption, Marks::ShopItemCaption);
     QCOMPARE(g.state.modified, qint16(UnsavedChanges));
+}
+
+// OK that makes a section a shop item holds its three texts, captions and
+// paragraph files, to the characters a code, a description and a price allow;
+// a section that was a shop item already is left as it is.
+void TestSectionOptionsCore::madeShopItemKeepsItsCharacters_data()
+{
+    QTest::addColumn<QByteArray>("mark");
+    QTest::addColumn<QByteArrayList>("texts");
+    QTest::addColumn<bool>("files");
+    QTest::addColumn<QByteArrayList>("kept");
+    QTest::newRow("design section") << Marks::NormalCaption
+                                    << QByteArrayList{"Blue mug", "Bob's <b>big</b> jug, 1;2 & #3\r\nnew", "$4.50 each"}
+                                    << true << QByteArrayList{"Bluemug", "Bobs bbig/b jug 12 & 3\r\nnew", "4.50"};
+    QTest::newRow("design section without files") << Marks::NormalCaption
+                                                  << QByteArrayList{"A-1", "Mug, blue", "1,50"} << false
+                                                  << QByteArrayList{"A1", "Mug blue", "150"};
+    QTest::newRow("input field") << Marks::NormalCaption << QByteArrayList{"E-MAIL", "Your e-mail: here", "YES"}
+                                 << true << QByteArrayList{"", "Your e-mail here", ""};
+    QTest::newRow("shop item already") << Marks::ShopItemCaption << QByteArrayList{"PEN-01", "A pen, steel", "$2"}
+                                       << true << QByteArrayList{"PEN-01", "A pen, steel", "$2"};
+}
+
+void TestSectionOptionsCore::madeShopItemKeepsItsCharacters()
+{
+    QFETCH(QByteArray, mark);
+    QFETCH(QByteArrayList, texts);
+    QFETCH(bool, files);
+    QFETCH(QByteArrayList, kept);
+    SectionOptionsFixture f;
+    SectionSlot &s = f.page.slot(0);
+    s.button.caption = mark;
+    for (int p = 1; p <= 3; ++p) {
+        s.paragraph(p).caption = texts[p - 1];
+        if (files)
+            f.writeParagraphFile(0, p, texts[p - 1]);
+    }
+    SectionOptionsState o = OpenSectionOptions(f.page, f.state);
+    o.kind = KindOption::ShopItem;
+    QString writeError;
+    CommitSectionOptions(f.page, f.state, o, f.measurer, {}, &writeError);
+    QCOMPARE(s.button.caption, Marks::ShopItemCaption);
+    QVERIFY(writeError.isEmpty());
+    for (int p = 1; p <= 3; ++p) {
+        QCOMPARE(s.paragraph(p).caption, kept[p - 1]);
+        if (files)
+            QCOMPARE(f.paragraphFile(0, p), kept[p - 1]);
+        else
+            QVERIFY(!QFile::exists(f.state.work.filePath(SectionFiles::paragraphFile(0, p))));
+    }
+    QCOMPARE(f.state.currentSection, qint16(0));
 }
 
 void TestSectionOptionsCore::paragraphFonts_data()

@@ -1359,6 +1359,7 @@ void TestSectionOptionsDialog::okThatCannotBeSavedSaysSoOnce_data()
     QTest::newRow("plain html marker") << "plain";
     QTest::newRow("input field texts") << "usein"; // two files, twice each
     QTest::newRow("picture from another folder") << "picture";
+    QTest::newRow("shop item texts held to their characters") << "shopitem";
 }
 
 void TestSectionOptionsDialog::okThatCannotBeSavedSaysSoOnce()
@@ -1367,7 +1368,7 @@ void TestSectionOptionsDialog::okThatCannotBeSavedSaysSoOnce()
     startProgram();
     const int slot = 1;
     typeParagraph(slot, 1, "<p>Made by hand</p>");
-    typeParagraph(slot, 3, "Kept");
+    typeParagraph(slot, 3, choice == "shopitem" ? "12.50" : "Kept"); // a price a shop item keeps as it is
     const QString pictures = m_home->filePath("pictures");
     SectionOptionsFixture::makePicture(pictures, "photo.jpg", 1500, 1500);
     const WorkFolder &work = m_main->state().work;
