@@ -166,7 +166,7 @@ private Q_SLOTS:
         QTest::newRow("symbolic link") << "link"
                                        << "%1 is a symbolic link or leads through one; the working folder follows no link";
         QTest::newRow("read error") << "read error" << "Input/output error";
-        QTest::newRow("folder in its place") << "folder" << "Invalid argument";
+        QTest::newRow("folder in its place") << "folder" << "Is a directory";
     }
     void unreadableSectionFileIsTold()
     {
