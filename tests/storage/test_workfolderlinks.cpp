@@ -313,13 +313,23 @@ private Q_SLOTS:
         QVERIFY(composed.isEmpty());
         QCOMPARE(snapshot(outside.path()), before);
 
-        // The site.
-        site.state.savePath = output.filePath("site.qmp");
-        QVERIFY(!SaveSite(site.page, site.state, "index.html", &error));
-        QCOMPARE(error, QStringLiteral("The site could not be saved: ") + told);
-        QVERIFY(!QFileInfo::exists(site.state.savePath));
-        QVERIFY(QFileInfo(work.path()).isSymLink());
+        // The store of a page that reads no file (no section, no background).
+        Page bare;
+        bare.slot(0).boxVisible = false;
+        QVERIFY(!SavePageStore(bare, site.state, &error));
+        QCOMPARE(error, QStringLiteral("The page index.html could not be saved: ") + told);
         QCOMPARE(snapshot(outside.path()), before);
+
+        // The site, with the page shown and with none (nothing but the
+        // stores in the working folder to pack).
+        site.state.savePath = output.filePath("site.qmp");
+        for (const QByteArray &shown : {QByteArray("index.html"), QByteArray()}) {
+            QVERIFY(!SaveSite(site.page, site.state, shown, &error));
+            QCOMPARE(error, QStringLiteral("The site could not be saved: ") + told);
+            QVERIFY(!QFileInfo::exists(site.state.savePath));
+            QVERIFY(QFileInfo(work.path()).isSymLink());
+            QCOMPARE(snapshot(outside.path()), before);
+        }
 
         // The page's HTML, written elsewhere: one message for a hundred
         // sections and their pictures.
