@@ -323,7 +323,7 @@ private Q_SLOTS:
         // The site, with the page shown and with none (nothing but the
         // stores in the working folder to pack).
         site.state.savePath = output.filePath("site.qmp");
-        for (const QByteArray &shown : {QByteArray("index.html"), QByteArray()}) {
+        for (const QByteArray &shown : {QByteArray(), QByteArray("index.html")}) {
             QVERIFY(!SaveSite(site.page, site.state, shown, &error));
             QCOMPARE(error, QStringLiteral("The site could not be saved: ") + told);
             QVERIFY(!QFileInfo::exists(site.state.savePath));
