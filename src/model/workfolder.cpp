@@ -157,6 +157,17 @@ QString notFollowed(const QString &path)
         .arg(Win1252::shownInMessage(QDir::toNativeSeparators(path)));
 }
 
+// Why the working folder could not be opened (errno `code`): a link is
+// called a link only when it is one.
+QString workFolderFailure(const WorkFolder &work, int code)
+{
+    const QString path = Win1252::shownInMessage(QDir::toNativeSeparators(work.path()));
+    struct stat info;
+    if (::lstat(QFile::encodeName(work.path()).constData(), &info) == 0 && S_ISLNK(info.st_mode))
+        return QStringLiteral("The working folder %1 is a symbolic link; the working folder follows no link.").arg(path);
+    return QStringLiteral("The working folder %1 cannot be opened: %2").arg(path, qt_error_string(code));
+}
+
 // Deletes the files of the open folder `folder` (hidden ones too) and its
 // links of any kind (never what they point to) whose names end in `suffix`
 // (letter case ignored; "" for every file), except those named in `keep`.
@@ -258,6 +269,19 @@ void WorkFolder::clearImages(const QSet<QString> &keep) const
     ::close(images);
 }
 
+bool WorkFolder::opens(QString *error) const
+{
+    const int folder = openWorkFolder(*this);
+    if (folder < 0) {
+        const int code = errno;
+        if (error)
+            *error = isValid() ? workFolderFailure(*this, code) : QStringLiteral("There is no working folder.");
+        return false;
+    }
+    ::close(folder);
+    return true;
+}
+
 WorkFolder::Reader::Reader(const WorkFolder &work) : m_work(work) {}
 
 WorkFolder::Reader::~Reader()
@@ -265,29 +289,49 @@ WorkFolder::Reader::~Reader()
     if (m_folder >= 0)
         ::close(m_folder);
     for (const int folder : std::as_const(m_subfolders))
-        ::close(folder);
+        if (folder >= 0)
+            ::close(folder);
 }
 
 // The open folder a working file named `fileName` is in, and the file's own
-// name; -1 with errno when a folder on the way is missing or a link. What
-// was opened stays open for the reader's later reads.
+// name; -1 with errno when a folder on the way could not be opened, and
+// m_failedPath names that folder. What was opened stays open for the
+// reader's later reads, and so does a failure other than a missing folder.
 int WorkFolder::Reader::openFolderOf(const QString &fileName, QByteArray *name)
 {
     const QByteArray path = splitFileName(fileName, name);
-    if (m_folder < 0)
+    m_failedPath.clear();
+    if (m_folder < 0) {
+        if (m_folderCode) {
+            errno = m_folderCode;
+            return -1;
+        }
         m_folder = openWorkFolder(m_work);
-    if (m_folder < 0 || path.isEmpty())
+        if (m_folder < 0) {
+            if (errno != ENOENT)
+                m_folderCode = errno;
+            return -1;
+        }
+    }
+    if (path.isEmpty())
         return m_folder;
-    if (const auto found = m_subfolders.constFind(path); found != m_subfolders.constEnd())
-        return *found;
+    m_failedPath = path;
+    if (const auto found = m_subfolders.constFind(path); found != m_subfolders.constEnd()) {
+        if (*found < 0)
+            errno = -*found;
+        return *found < 0 ? -1 : *found;
+    }
     const int folder = openPathIn(m_folder, path);
-    if (folder >= 0)
-        m_subfolders.insert(path, folder);
+    const int code = errno;
+    if (folder >= 0 || code != ENOENT)
+        m_subfolders.insert(path, folder >= 0 ? folder : -code);
+    errno = code;
     return folder;
 }
 
 WorkFolder::Reader::Result WorkFolder::Reader::read(const QString &fileName, QByteArray *bytes, QString *error)
 {
+    m_folderFailed = false;
     if (std::optional<QByteArray> kept = m_work.unwrittenText(fileName)) {
         *bytes = std::move(*kept);
         return Result::Read;
@@ -299,9 +343,24 @@ WorkFolder::Reader::Result WorkFolder::Reader::read(const QString &fileName, QBy
         const int code = errno;
         if (code == ENOENT)
             return Result::Missing;
+        m_folderFailed = true;
+        if (m_failedPath.isEmpty()) {
+            // The working folder itself: nothing in it can be read.
+            if (error)
+                *error = workFolderFailure(m_work, code);
+            return Result::Failed;
+        }
+        // A folder in it: a link or a file in its place holds nothing of
+        // the working folder's.
+        const QString path =
+            Win1252::shownInMessage(QDir::toNativeSeparators(m_work.filePath(QFile::decodeName(m_failedPath))));
+        struct stat info;
+        const bool link = ::fstatat(m_folder, m_failedPath.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISLNK(info.st_mode);
         if (error)
-            *error = code == ELOOP || code == ENOTDIR ? notFollowed(m_work.filePath(fileName)) : qt_error_string(code);
-        return Result::Failed;
+            *error = link ? QStringLiteral("The folder %1 is a symbolic link; the working folder follows no link.").arg(path)
+                          : QStringLiteral("The folder %1 cannot be opened: %2").arg(path, qt_error_string(code));
+        return link || code == ENOTDIR ? Result::NotOwn : Result::Failed;
     }
     if (Files::readAt(folder, name, bytes))
         return Result::Read;
@@ -311,11 +370,13 @@ WorkFolder::Reader::Result WorkFolder::Reader::read(const QString &fileName, QBy
     // Only a file that is there and could not be read is looked at again,
     // for a link in its place.
     struct stat info;
+    const bool there = ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool link = there && S_ISLNK(info.st_mode);
     if (error)
-        *error = ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)
-            ? notFollowed(m_work.filePath(fileName))
-            : qt_error_string(code);
-    return Result::Failed;
+        *error = link                           ? notFollowed(m_work.filePath(fileName))
+            : there && S_ISDIR(info.st_mode) ? qt_error_string(EISDIR) // a folder in the file's place
+                                             : qt_error_string(code);
+    return link ? Result::NotOwn : Result::Failed;
 }
 
 bool WorkFolder::read(const QString &fileName, QByteArray *bytes, QString *error) const
@@ -328,6 +389,7 @@ bool WorkFolder::read(const QString &fileName, QByteArray *bytes, QString *error
         if (error)
             *error = qt_error_string(ENOENT);
         return false;
+    case Reader::Result::NotOwn:
     case Reader::Result::Failed:
         break;
     }

@@ -67,6 +67,11 @@ public:
     // file of its own (a link is not followed).
     qint64 fileSize(const QString &fileName) const;
 
+    // Whether the working folder opens as a folder of its own (not a link,
+    // not missing). False with a message naming the folder and the reason:
+    // nothing is to be written into a folder that fails this.
+    bool opens(QString *error = nullptr) const;
+
     // Reads many working files in a row (see below).
     class Reader;
 
@@ -124,10 +129,12 @@ private:
 // Reads many working files in a row, as read() does (a page writer reads
 // hundreds, most of them missing): the working folder, and a folder in it
 // such as the images folder, is opened once, at the first read from it,
-// and held until the reader goes; a folder that could not be opened is
-// tried again at the next read. A missing file is told apart from one
-// that cannot be read, by the open that failed: one look at it, no more.
-// For one thread at a time.
+// and held until the reader goes. A folder that is missing is looked for
+// again at the next read; one that is there and cannot be opened is not:
+// every read from it fails with the same message, which names the folder,
+// and folderFailed() tells such a failure from that of a file. A missing
+// file is told apart from one that cannot be read, by the open that
+// failed: one look at it, no more. For one thread at a time.
 class WorkFolder::Reader
 {
 public:
@@ -139,16 +146,31 @@ public:
     enum class Result {
         Read,    // bytes hold what the folder keeps for the file, else the file
         Missing, // neither kept nor on disk (nor its folder): bytes empty, no error
-        Failed   // there and unreadable, or a link on the way: error says why
+        // Nothing of the working folder's own is there: a symbolic link in
+        // the file's place, or a link or a file where a folder inside the
+        // working folder is on its way (nothing is read through it). Bytes
+        // empty; error says what is in the way.
+        NotOwn,
+        // There and unreadable, or the working folder itself (or a folder in
+        // it) cannot be opened: error says why.
+        Failed
     };
     Result read(const QString &fileName, QByteArray *bytes, QString *error = nullptr);
+    // Whether the last read that did not succeed failed at a folder (the
+    // working folder, or a folder in it) rather than at its file.
+    bool folderFailed() const { return m_folderFailed; }
 
 private:
     int openFolderOf(const QString &fileName, QByteArray *name);
 
     WorkFolder m_work;
     int m_folder = -1;
+    int m_folderCode = 0; // why the working folder could not be opened (never ENOENT)
+    // Open folders by their path inside the working folder; a negative
+    // entry is the error number of one that could not be opened.
     QHash<QByteArray, int> m_subfolders;
+    QByteArray m_failedPath; // the folder the last failed open was about ("" the working folder)
+    bool m_folderFailed = false;
 };
 
 // The section files and pictures of the page shown, held in memory instead

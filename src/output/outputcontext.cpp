@@ -44,11 +44,23 @@ bool OutputContext::readWorkFile(const QString &fileName, QByteArray *bytes)
     // text file: such a file is missing by the one open that fails, and no
     // more is asked.
     QString error;
-    if (m_reader.read(fileName, bytes, &error) != WorkFolder::Reader::Result::Failed)
+    const WorkFolder::Reader::Result read = m_reader.read(fileName, bytes, &error);
+    if (read == WorkFolder::Reader::Result::Read || read == WorkFolder::Reader::Result::Missing)
         return true; // a missing file reads as empty
-    report(QStringLiteral("Cannot read %1: %2")
-               .arg(Win1252::shownInMessage(QDir::toNativeSeparators(work.filePath(fileName))), error));
+    // A folder that cannot be opened is told once for the page, by its own
+    // name: the files in it are not what is wrong.
+    if (m_reader.folderFailed())
+        reportFolderFailure(error);
+    else
+        report(QStringLiteral("Cannot read %1: %2")
+                   .arg(Win1252::shownInMessage(QDir::toNativeSeparators(work.filePath(fileName))), error));
     return false;
+}
+
+void OutputContext::reportFolderFailure(const QString &text)
+{
+    m_folderFailures.insert(text);
+    report(text);
 }
 
 QByteArray OutputContext::workFile(const QString &fileName)
@@ -68,8 +80,14 @@ ImageSize OutputContext::workImageSize(const QByteArray &imageName, QByteArray *
             error = qt_error_string(ENOENT);
         if (read != WorkFolder::Reader::Result::Read) {
             ImageSize none;
-            none.error = QStringLiteral("Cannot read the picture %1: %2")
-                .arg(Win1252::shownInMessage(QDir::toNativeSeparators(path)), error);
+            if (read != WorkFolder::Reader::Result::Missing && m_reader.folderFailed()) {
+                // Told once for the page, however many pictures are in it.
+                m_folderFailures.insert(error);
+                none.error = error;
+            } else {
+                none.error = QStringLiteral("Cannot read the picture %1: %2")
+                                 .arg(Win1252::shownInMessage(QDir::toNativeSeparators(path)), error);
+            }
             return none;
         }
         return ImageSizeOfBytes(*bytes, path);
@@ -140,6 +158,11 @@ QString OutputContext::outputImagesFolder()
 
 void OutputContext::report(const QString &text, const QString &title)
 {
+    // A folder that cannot be opened is told once, whatever reads it.
+    if (m_folderFailures.contains(text) && m_toldFolderFailures.contains(text))
+        return;
+    if (m_folderFailures.contains(text))
+        m_toldFolderFailures.insert(text);
     messages.append(OutputMessage{title, text});
 }
 

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -61,7 +62,8 @@ struct OutputContext
     // A working file of the section as the working folder gives it (what it
     // keeps for the file, else the file); a missing one reads as empty, found
     // missing by the one open that fails. An unreadable one adds a message
-    // and gives false. The working folder and its images folder are opened
+    // and gives false; a folder that cannot be opened is told once for the
+    // page, by its name. The working folder and its images folder are opened
     // once for the page.
     bool readWorkFile(const QString &fileName, QByteArray *bytes);
     QByteArray workFile(const QString &fileName); // empty on any failure (reported)
@@ -89,7 +91,12 @@ struct OutputContext
 
 private:
     struct PictureCopy;
+    void reportFolderFailure(const QString &text);
     WorkFolder::Reader m_reader;
+    // Messages about a folder of the working folder that cannot be opened,
+    // and those of them told already.
+    QSet<QString> m_folderFailures;
+    QSet<QString> m_toldFolderFailures;
     QList<std::shared_ptr<PictureCopy>> m_copies;
     bool m_imagesFolderMade = false;
 };

@@ -5,6 +5,8 @@
 #include "model/sectionfiles.h"
 #include "model/win1252.h"
 
+#include <QDir>
+
 namespace {
 
 // Page store bytes in pieces: short fields are gathered in a buffer, long
@@ -108,31 +110,62 @@ void putInteger(Out &out, qint64 value) { putField(out, Numbers::integerText(val
 template <typename Out>
 void putFlag(Out &out, bool value) { putField(out, Numbers::flagText(value)); }
 
-std::optional<QByteArray> readWorkFile(const WorkFolder &files, const QString &name, const WorkFiles *inMemory)
+// Where the texts and pictures of a store come from: the working folder,
+// read through one reader (its folders opened once for the whole store), or
+// the files held in memory; and the first file that is there and could not
+// be read, which a save must not store as empty.
+struct StoreSources
 {
-    if (inMemory) {
-        const auto found = inMemory->files.constFind(name);
-        return found == inMemory->files.constEnd() ? std::nullopt : std::optional<QByteArray>(*found);
+    StoreSources(const WorkFolder &work, const WorkFiles *memory) : files(work), inMemory(memory) {}
+    const WorkFolder &files;
+    const WorkFiles *inMemory;
+    std::optional<WorkFolder::Reader> reader;
+    QString failure;
+};
+
+std::optional<QByteArray> readWorkFile(StoreSources &from, const QString &name)
+{
+    if (from.inMemory) {
+        const auto found = from.inMemory->files.constFind(name);
+        return found == from.inMemory->files.constEnd() ? std::nullopt : std::optional<QByteArray>(*found);
     }
-    // A working file is read without following a link: one left in the
-    // working folder has no text of the page.
-    QByteArray bytes;
-    if (!files.isValid() || !files.read(name, &bytes))
+    if (!from.files.isValid())
         return std::nullopt;
-    return bytes;
+    if (!from.reader)
+        from.reader.emplace(from.files);
+    QByteArray bytes;
+    QString why;
+    switch (from.reader->read(name, &bytes, &why)) {
+    case WorkFolder::Reader::Result::Read:
+        return bytes;
+    case WorkFolder::Reader::Result::Missing:
+        return std::nullopt;
+    case WorkFolder::Reader::Result::NotOwn:
+        // A working file is read without following a link: one left in the
+        // working folder has no text of the page.
+        return std::nullopt;
+    case WorkFolder::Reader::Result::Failed:
+        break;
+    }
+    // There and unreadable: the first such file is what the save tells.
+    if (from.failure.isEmpty())
+        from.failure = from.reader->folderFailed()
+            ? why
+            : QStringLiteral("%1 could not be read: %2")
+                  .arg(Win1252::shownInMessage(QDir::toNativeSeparators(from.files.filePath(name))), why);
+    return std::nullopt;
 }
 
 // A picture of the images folder; none for an empty or unsafe name.
-std::optional<QByteArray> readPicture(const WorkFolder &files, const QByteArray &name, const WorkFiles *inMemory)
+std::optional<QByteArray> readPicture(StoreSources &from, const QByteArray &name)
 {
-    if (inMemory && FileNames::isSafeName(name)) {
-        const auto found = inMemory->images.constFind(FileNames::fromBytes(name));
-        return found == inMemory->images.constEnd() ? std::nullopt : std::optional<QByteArray>(*found);
-    }
-    QByteArray bytes;
-    if (!files.isValid() || !FileNames::isSafeName(name) || !files.read(WorkFolder::imageInFolder(name), &bytes))
+    if (!FileNames::isSafeName(name))
         return std::nullopt;
-    return bytes;
+    if (from.inMemory) {
+        const auto found = from.inMemory->images.constFind(FileNames::fromBytes(name));
+        return found == from.inMemory->images.constEnd() ? std::nullopt : std::optional<QByteArray>(*found);
+    }
+    return readWorkFile(from, WorkFolder::imageInFolder(name));
 }
 
 // A length field: the byte count, or for a size that cannot be taken "0" in a
@@ -148,10 +181,9 @@ void putLength(Out &out, std::optional<qint64> length, bool emptyWhenUnknown)
 
 // Length field, name field and block field of a picture.
 template <typename Out>
-void putPicture(Out &out, const WorkFolder &files, const QByteArray &name, const WorkFiles *inMemory,
-                bool emptyWhenUnknown = false)
+void putPicture(Out &out, StoreSources &from, const QByteArray &name, bool emptyWhenUnknown = false)
 {
-    const std::optional<QByteArray> bytes = name.isEmpty() ? std::nullopt : readPicture(files, name, inMemory);
+    const std::optional<QByteArray> bytes = name.isEmpty() ? std::nullopt : readPicture(from, name);
     const QByteArray block = bytes ? blockBytes(*bytes) : QByteArray();
     putLength(out, bytes ? std::optional<qint64>(block.size()) : std::nullopt, emptyWhenUnknown);
     putField(out, name);
@@ -169,26 +201,28 @@ qint64 hiddenFileSize(const WorkFolder &files, const QString &file, const WorkFi
 }
 
 template <typename Out>
-void appendSectionRecord(Out &out, const Page &page, int i, const WorkFolder &files,
-                         const std::optional<QByteArray> &imageField, const WorkFiles *inMemory)
+void appendSectionRecord(Out &out, const Page &page, int i, StoreSources &from,
+                         const std::optional<QByteArray> &imageField)
 {
+    const WorkFolder &files = from.files;
+    const WorkFiles *inMemory = from.inMemory;
     const SectionSlot &slot = page.slot(i);
     const bool clipboard = imageField.has_value();
     // AltText .. LinkList
-    putField(out, readWorkFile(files, SectionFiles::altTextFile(i), inMemory).value_or(QByteArray()));
-    putField(out, readWorkFile(files, SectionFiles::anchorFile(i), inMemory).value_or(QByteArray()));
+    putField(out, readWorkFile(from, SectionFiles::altTextFile(i)).value_or(QByteArray()));
+    putField(out, readWorkFile(from, SectionFiles::anchorFile(i)).value_or(QByteArray()));
     putSingle(out, slot.boxTop);
     putSingle(out, slot.boxLeft);
     putSingle(out, slot.boxWidth);
     putSingle(out, slot.boxHeight);
     putInteger(out, slot.boxColor);
-    putField(out, readWorkFile(files, SectionFiles::imageLinkFile(i), inMemory).value_or(QByteArray()));
-    putPicture(out, files, slot.bar.caption, inMemory, clipboard);
+    putField(out, readWorkFile(from, SectionFiles::imageLinkFile(i)).value_or(QByteArray()));
+    putPicture(out, from, slot.bar.caption, clipboard);
     if (imageField)
         putField(out, *imageField);
     else
         putSingle(out, slot.image.left);
-    putField(out, readWorkFile(files, SectionFiles::linkFile(i), inMemory).value_or(QByteArray()));
+    putField(out, readWorkFile(from, SectionFiles::linkFile(i)).value_or(QByteArray()));
     // The three paragraph groups, ParagraphVisible .. ParagraphText
     for (int n = 1; n <= 3; ++n) {
         const Paragraph &p = slot.paragraph(n);
@@ -196,7 +230,7 @@ void appendSectionRecord(Out &out, const Page &page, int i, const WorkFolder &fi
         QByteArray block;
         std::optional<qint64> length;
         if (p.visible) {
-            if (const auto text = readWorkFile(files, file, inMemory)) {
+            if (const auto text = readWorkFile(from, file)) {
                 block = blockBytes(*text);
                 length = block.size();
             }
@@ -226,8 +260,7 @@ void appendSectionRecord(Out &out, const Page &page, int i, const WorkFolder &fi
 }
 
 template <typename Out>
-void composePageStore(Out &out, const Page &page, const QByteArray &pageName, const WorkFolder &files,
-                      const WorkFiles *inMemory)
+void composePageStore(Out &out, const Page &page, const QByteArray &pageName, StoreSources &from)
 {
     const PageSettings &s = page.settings;
     putField(out, pageName);
@@ -236,7 +269,7 @@ void composePageStore(Out &out, const Page &page, const QByteArray &pageName, co
     putField(out, s.metaNames);
     putField(out, s.mailSubject);
     putInteger(out, s.showQtyBox);
-    putPicture(out, files, s.backgroundImage, inMemory);
+    putPicture(out, from, s.backgroundImage);
     putInteger(out, s.backgroundColor);
     putInteger(out, s.linkColor);
     putInteger(out, s.visitedLinkColor);
@@ -247,7 +280,7 @@ void composePageStore(Out &out, const Page &page, const QByteArray &pageName, co
 
     const int count = page.storedSectionCount();
     for (int i = 0; i < count; ++i)
-        appendSectionRecord(out, page, i, files, std::nullopt, inMemory);
+        appendSectionRecord(out, page, i, from, std::nullopt);
 }
 
 } // namespace
@@ -255,14 +288,16 @@ void composePageStore(Out &out, const Page &page, const QByteArray &pageName, co
 void AppendSectionRecord(QByteArray &out, const Page &page, int i, const WorkFolder &files,
                          const std::optional<QByteArray> &imageField, const WorkFiles *inMemory)
 {
-    appendSectionRecord(out, page, i, files, imageField, inMemory);
+    StoreSources from(files, inMemory);
+    appendSectionRecord(out, page, i, from, imageField);
 }
 
 QByteArray ComposePageStore(const Page &page, const QByteArray &pageName, const WorkFolder &files,
                             const WorkFiles *inMemory)
 {
     QByteArray out;
-    composePageStore(out, page, pageName, files, inMemory);
+    StoreSources from(files, inMemory);
+    composePageStore(out, page, pageName, from);
     return out;
 }
 
@@ -281,11 +316,20 @@ bool SavePageStore(const Page &page, const ProgramState &state, QString *error, 
     if (!state.work.isValid())
         return failed(QStringLiteral("there is no working folder."));
     QString why;
+    // Nothing is written into a working folder that is not one of its own
+    // (a link to a folder elsewhere).
+    if (!state.work.opens(&why))
+        return failed(why);
     const QString path = state.work.pageStorePath(name);
     StorePieces pieces;
     // Texts whose files could not be written come from the working folder,
     // which keeps them for the page shown.
-    composePageStore(pieces, page, state.loadedPageName, state.work, state.filesInMemory);
+    StoreSources from(state.work, state.filesInMemory);
+    composePageStore(pieces, page, state.loadedPageName, from);
+    // A file of the page that is there and could not be read is not left
+    // out of its store: the store keeps what it holds.
+    if (!from.failure.isEmpty())
+        return failed(from.failure + QStringLiteral("\r\n\r\nIts page store is kept as it was."));
     // A store that already holds these bytes is left as it is: a page saved
     // right after it was loaded (each page of an output run) changes nothing.
     if (Files::holds(path, pieces.views()))

@@ -35,7 +35,12 @@ void AppendSectionRecord(QByteArray &out, const Page &page, int slot, const Work
 // Does nothing and returns true when state.pageToSave is empty. The file is
 // replaced atomically: a failure leaves the old store whole and returns false
 // with a message; `composed`, when given, then receives the bytes the store
-// was to hold (empty when none were composed). Changes no state.
+// was to hold (empty when none were composed). A file of the page that is
+// there and cannot be read (a missing one, or a link in its place, holds no
+// text of the page) is never stored as empty: the old store stays, the
+// message names the file, and nothing is composed. Nor is a store written
+// into a working folder that does not open as a folder of its own (a link).
+// Changes no state.
 bool SavePageStore(const Page &page, const ProgramState &state, QString *error = nullptr,
                    QByteArray *composed = nullptr);
 

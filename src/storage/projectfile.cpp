@@ -333,6 +333,12 @@ bool SaveSite(const Page &page, ProgramState &state, const QByteArray &pageShown
         return failed(QStringLiteral("No file name was chosen for the site."));
     if (!state.work.isValid())
         return failed(QStringLiteral("The site has no working folder."));
+    // Its page stores are packed from the working folder: one that is not a
+    // folder of its own (a link to a folder elsewhere) is neither read nor
+    // renamed.
+    QString unusable;
+    if (!state.work.opens(&unusable))
+        return failed(QStringLiteral("The site could not be saved: %1").arg(unusable));
 
     // The page shown goes into its store as the screen shows it: section
     // files whose writes failed are written again first, and the store is
@@ -349,8 +355,10 @@ bool SaveSite(const Page &page, ProgramState &state, const QByteArray &pageShown
         const bool saved = SavePageStore(page, state, &why, &composed);
         state.pageToSave.clear();
         if (!saved) {
+            // Nothing composed: a file of the page could not be read, and
+            // the project is not written without it.
             if (composed.isEmpty())
-                return failed(why);
+                return failed(why + QStringLiteral("\r\n\r\nThe site was not saved."));
             storesInMemory.insert(QFileInfo(state.work.pageStorePath(pageShown)).fileName(), composed);
             storeNotWritten = why;
         }

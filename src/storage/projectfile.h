@@ -72,7 +72,10 @@ QString ProjectBaseName(const QString &projectPath);
 // the working folder to the project's base name and a fresh number
 // 1000..9999, and packs the site into state.savePath. A store the working
 // folder cannot take is packed from memory, and a folder that cannot be
-// renamed keeps its name: the project is still written. On success
+// renamed keeps its name: the project is still written. A file of the page
+// shown that is there and cannot be read, or a working folder that does not
+// open as a folder of its own (a link), fails the save with nothing written
+// or renamed. On success
 // state.modified becomes NotModified. On failure returns false with a message
 // and leaves state.modified as it was; a working folder renamed before the
 // packing failed gets its old name back (state.work names the folder on disk

@@ -125,6 +125,7 @@ private Q_SLOTS:
     void refusedFileMoveChangesNothing();
     void fileMoveNamesTheFailure_data();
     void fileMoveNamesTheFailure();
+    void leftoverOfAnEarlierDeleteMakesWay();
     void imageAlignmentRule_data();
     void imageAlignmentRule();
     void reformPlacesRightHalves();
@@ -735,6 +736,27 @@ void TestArrangement::fileMoveNamesTheFailure()
     QCOMPARE(error, refused ? QStringLiteral("%1 could not be renamed to %2: File name too long").arg(name, to)
                             : QStringLiteral("%1 was not renamed: %2 is in the way.").arg(name, to));
     QCOMPARE(reason, refused ? QStringLiteral("File name too long") : QString());
+}
+
+// A file set aside by a delete that could not finish (the program ended
+// before it) belongs to no slot: the next delete of that file puts its own
+// in its place, and the delete of the section goes through.
+void TestArrangement::leftoverOfAnEarlierDeleteMakesWay()
+{
+    ArrangementFixture f;
+    f.makePage(QStringLiteral("FF"));
+    for (const QString &name : sevenFiles(1))
+        f.write(QStringLiteral("deleted-") + name, "stale leftover");
+    SectionFileMoves moves(f.state.work);
+    QVERIFY2(moves.removeSlot(1), qPrintable(moves.error()));
+    for (const QString &name : sevenFiles(1)) {
+        QVERIFY(!f.exists(name));
+        QCOMPARE(f.read(QStringLiteral("deleted-") + name).left(1), QByteArray("B"));
+    }
+    moves.finish();
+    for (const QString &name : sevenFiles(1))
+        QVERIFY(!f.exists(QStringLiteral("deleted-") + name));
+    QCOMPARE(f.read(SectionFiles::paragraphFile(0, 1)), QByteArray("A"));
 }
 
 void TestArrangement::imageAlignmentRule_data()

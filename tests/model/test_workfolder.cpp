@@ -87,6 +87,138 @@ private Q_SLOTS:
         QCOMPARE(work.fileSize(name), qint64(-1));
         QVERIFY(work.readFile(name).isEmpty());
     }
+
+    // What a read tells of a file it cannot give: a missing one is missing
+    // (WorkFolder::read says so), a link in its place is none of the
+    // folder's own, a folder in its place is a failure of that file, and a
+    // working folder or images folder that cannot be opened is a failure of
+    // that folder, named as such, never of the file (which may not exist).
+    void readsTellWhatIsWrong_data()
+    {
+        QTest::addColumn<QString>("setUp");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("folderFailed");
+        QTest::addColumn<QString>("told"); // %1 the working folder
+        using R = WorkFolder::Reader::Result;
+        QTest::newRow("missing file") << "" << "url0.tmp" << int(R::Missing) << false << "No such file or directory";
+        QTest::newRow("missing picture") << "" << "images/none.png" << int(R::Missing) << false
+                                         << "No such file or directory";
+        QTest::newRow("link in the file's place")
+            << "file link" << "01.tmp" << int(R::NotOwn) << false
+            << "%1/01.tmp is a symbolic link or leads through one; the working folder follows no link";
+        QTest::newRow("folder in the file's place") << "file folder" << "01.tmp" << int(R::Failed) << false
+                                                    << "Is a directory";
+        QTest::newRow("working folder a link")
+            << "work link" << "01.tmp" << int(R::Failed) << true
+            << "The working folder %1 is a symbolic link; the working folder follows no link.";
+        QTest::newRow("working folder a file") << "work file" << "01.tmp" << int(R::Failed) << true
+                                               << "The working folder %1 cannot be opened: Not a directory";
+        QTest::newRow("images folder a link")
+            << "images link" << "images/pic.png" << int(R::NotOwn) << true
+            << "The folder %1/images is a symbolic link; the working folder follows no link.";
+    }
+    void readsTellWhatIsWrong()
+    {
+        QFETCH(QString, setUp);
+        QFETCH(QString, file);
+        QFETCH(int, result);
+        QFETCH(bool, folderFailed);
+        QFETCH(QString, told);
+        QTemporaryDir root;
+        QTemporaryDir outside;
+        const WorkFolder work(root.path(), QStringLiteral("site.1000"));
+        QVERIFY(work.create());
+        QVERIFY(work.createImagesFolder());
+        auto writeTo = [](const QString &path, const QByteArray &bytes) {
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        };
+        QVERIFY(writeTo(outside.filePath(QStringLiteral("01.tmp")), "outside"));
+        QVERIFY(writeTo(outside.filePath(QStringLiteral("pic.png")), "outside"));
+        if (setUp == QLatin1String("file link")) {
+            QVERIFY(QFile::link(outside.filePath(QStringLiteral("01.tmp")), work.filePath(file)));
+        } else if (setUp == QLatin1String("file folder")) {
+            QVERIFY(QDir().mkdir(work.filePath(file)));
+        } else if (setUp == QLatin1String("work link") || setUp == QLatin1String("work file")) {
+            QVERIFY(QDir(work.path()).removeRecursively());
+            if (setUp == QLatin1String("work link"))
+                QVERIFY(QFile::link(outside.path(), work.path()));
+            else
+                QVERIFY(writeTo(work.path(), "a file"));
+        } else if (setUp == QLatin1String("images link")) {
+            QVERIFY(QDir(work.imagesPath()).removeRecursively());
+            QVERIFY(QFile::link(outside.path(), work.imagesPath()));
+        }
+        told.replace(QLatin1String("%1"), work.path());
+
+        // Every read of the same kind tells the same, the files of a folder
+        // that cannot be opened included.
+        WorkFolder::Reader reader(work);
+        for (const QString &name : {file, file, QStringLiteral("images/other.png"), QStringLiteral("alt3.tmp")}) {
+            if (name != file && !folderFailed)
+                continue;
+            if (name == QLatin1String("alt3.tmp") && setUp == QLatin1String("images link"))
+                continue; // not in the images folder
+            QByteArray bytes = "unread";
+            QString error;
+            QCOMPARE(int(reader.read(name, &bytes, &error)), result);
+            QVERIFY(bytes.isEmpty());
+            QCOMPARE(reader.folderFailed(), folderFailed);
+            if (result == int(WorkFolder::Reader::Result::Missing))
+                QVERIFY2(error.isEmpty(), qPrintable(error));
+            else
+                QCOMPARE(error, told);
+        }
+        QByteArray bytes;
+        QString error;
+        QVERIFY(!work.read(file, &bytes, &error));
+        QCOMPARE(error, told);
+
+        // A reader looks at a folder that cannot be opened once: the folder
+        // put right meanwhile is the next reader's.
+        if (setUp == QLatin1String("work link")) {
+            QVERIFY(QFile::remove(work.path()));
+            QVERIFY(work.create());
+            QVERIFY(writeTo(work.filePath(file), "own"));
+            QCOMPARE(int(reader.read(file, &bytes, &error)), result);
+            WorkFolder::Reader again(work);
+            QCOMPARE(again.read(file, &bytes, &error), WorkFolder::Reader::Result::Read);
+            QCOMPARE(bytes, QByteArray("own"));
+        }
+    }
+
+    // A reader holds the folders it opened while it lives, each once, and
+    // closes them when it goes: reading many pages, each with its files and
+    // two pictures, leaves no descriptor open.
+    void readersCloseTheirFolders()
+    {
+        QTemporaryDir root;
+        const WorkFolder work(root.path(), QStringLiteral("site.1000"));
+        QVERIFY(work.create());
+        QVERIFY(work.createImagesFolder());
+        for (const QString &name : {QStringLiteral("01.tmp"), QStringLiteral("images/one.png"),
+                                    QStringLiteral("images/two.png")}) {
+            QFile f(work.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("bytes");
+        }
+        auto readPage = [&work] {
+            WorkFolder::Reader reader(work);
+            QByteArray bytes;
+            for (const QString &name : {QStringLiteral("01.tmp"), QStringLiteral("alt0.tmp"),
+                                        QStringLiteral("images/one.png"), QStringLiteral("images/two.png")})
+                reader.read(name, &bytes);
+        };
+        auto openDescriptors = [] {
+            return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
+        };
+        readPage();
+        const qsizetype before = openDescriptors();
+        for (int page = 0; page < 20; ++page)
+            readPage();
+        QCOMPARE(openDescriptors(), before);
+    }
 };
 
 int main(int argc, char **argv)

@@ -166,7 +166,7 @@ private Q_SLOTS:
         QTest::newRow("symbolic link") << "link"
                                        << "%1 is a symbolic link or leads through one; the working folder follows no link";
         QTest::newRow("read error") << "read error" << "Input/output error";
-        QTest::newRow("folder in its place") << "folder" << "Invalid argument";
+        QTest::newRow("folder in its place") << "folder" << "Is a directory";
     }
     void unreadableSectionFileIsTold()
     {
@@ -196,6 +196,22 @@ private Q_SLOTS:
         QVERIFY(!html.contains("<a name="));
         QCOMPARE(result.messages.size(), 1);
         QCOMPARE(result.messages[0].text, QStringLiteral("Cannot read %1: ").arg(path) + reason.replace(QLatin1String("%1"), path));
+    }
+
+    // A section picture that is missing is told with the picture's path and
+    // the reason; the page is written without it.
+    void missingPictureIsToldWithItsReason()
+    {
+        SiteFixture site;
+        site.full(0);
+        site.designSection(0, "Welcome");
+        site.page.slot(0).bar.caption = "gone.gif";
+        PageWriteResult result;
+        const QByteArray html = PageHtml(site.page, site.state, {}, &result);
+        QVERIFY(html.contains("Welcome"));
+        QCOMPARE(result.messages.size(), 1);
+        QCOMPARE(result.messages[0].text, QStringLiteral("Cannot read the picture %1: No such file or directory")
+                                              .arg(site.state.work.imagePath("gone.gif")));
     }
 
     // Pictures written into the output images folder by the page writer

@@ -5,11 +5,14 @@
 #include "storage/pagestoreloader.h"
 #include "storage/pagestorereader.h"
 #include "storage/pagestorewriter.h"
+#include "support/failingreads.h"
 
 #include <QLocale>
 #include <QScopeGuard>
 
+#include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace StorageTest;
 
@@ -299,6 +302,78 @@ private Q_SLOTS:
         QVERIFY(error.contains("index.html"));
         QCOMPARE(readFile(site.file("index.html.qmt")), old);
         QCOMPARE(QDir(site.state.work.path()).entryList(QDir::Files), QStringList{"index.html.qmt"});
+    }
+
+    // A file of the page that is there and cannot be read is no missing
+    // file: the save fails, naming the page and the file, the store keeps
+    // its old bytes and nothing is composed for a caller to write instead.
+    // A missing file is stored empty, with no message.
+    void unreadableFileKeepsTheStore_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QByteArray>("stored"); // what a saved store would hold of the file
+        const QList<std::pair<const char *, QByteArray>> files = {
+            {"01.tmp", "Hello\r\nworld"},
+            {"images/pic one.png", pictureBytes(20, 10)},
+            {"alt0.tmp", "A cup"},
+            {"url0.tmp", QByteArray("world\x01http://example.com\x02", 25)},
+        };
+        for (const auto &[file, stored] : files) {
+            for (const char *fault : {"folder in its place", "read error", "no permission"})
+                QTest::addRow("%s, %s", file, fault) << QString::fromLatin1(file) << QString::fromLatin1(fault) << stored;
+        }
+        QTest::addRow("01.tmp, missing") << "01.tmp" << "missing" << QByteArray("Hello\r\nworld");
+        QTest::addRow("picture, missing") << "images/pic one.png" << "missing" << pictureBytes(20, 10);
+    }
+    void unreadableFileKeepsTheStore()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, fault);
+        QFETCH(QByteArray, stored);
+        if (fault == QLatin1String("no permission") && ::geteuid() == 0)
+            QSKIP("root reads a file whatever its permissions");
+        Site site;
+        Page page = richPage(site);
+        const QByteArray old = saveToBytes(page, site);
+        QVERIFY(old.contains(stored));
+        page.settings.pageTitle = "Edited since"; // a save that worked would show it
+
+        const QString path = site.file(file);
+        std::unique_ptr<FailingReads> failing;
+        if (fault == QLatin1String("folder in its place")) {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QDir().mkdir(path));
+        } else if (fault == QLatin1String("read error")) {
+            failing = std::make_unique<FailingReads>(QFile::encodeName(QFileInfo(path).fileName()));
+        } else if (fault == QLatin1String("no permission")) {
+            QVERIFY(QFile::setPermissions(path, {}));
+        } else {
+            QVERIFY(QFile::remove(path));
+        }
+        site.state.pageToSave = site.state.loadedPageName = "index.html";
+        QString error;
+        QByteArray composed;
+        const bool saved = SavePageStore(page, site.state, &error, &composed);
+        failing.reset();
+        const QByteArray now = readFile(site.state.work.pageStorePath("index.html"));
+
+        if (fault == QLatin1String("missing")) {
+            QVERIFY2(saved, qPrintable(error));
+            QVERIFY(now.contains("Edited since"));
+            QVERIFY(!now.contains(stored));
+            return;
+        }
+        QVERIFY(!saved);
+        QCOMPARE(now, old);
+        QVERIFY(composed.isEmpty());
+        QVERIFY2(error.startsWith(QLatin1String("The page index.html could not be saved: ") + QDir::toNativeSeparators(path)
+                                  + QLatin1String(" could not be read: ")),
+                 qPrintable(error));
+        const QString reason = fault == QLatin1String("read error")      ? QStringLiteral("Input/output error")
+                               : fault == QLatin1String("no permission") ? QStringLiteral("Permission denied")
+                                                                         : QStringLiteral("Is a directory");
+        QVERIFY2(error.contains(QLatin1String("could not be read: ") + reason), qPrintable(error));
     }
 
     void belNeverEntersPlainFieldsOrStartsABlock()

@@ -279,6 +279,68 @@ private Q_SLOTS:
         QCOMPARE(snapshot(outside.path()), before);
     }
 
+    // The working folder itself replaced by a link to a folder elsewhere
+    // that holds files of the page's names: the page store, the site and the
+    // page's HTML read nothing through it and write nothing into it, and each
+    // tells it once, naming the working folder (no file in it is called a
+    // link: there may be no such file).
+    void linkedWorkFolderIsToldOnceAndNeverWrittenThrough()
+    {
+        SiteFixture site;
+        QTemporaryDir outside;
+        QTemporaryDir output;
+        for (int i = 0; i < 100; ++i) {
+            site.full(i);
+            site.designSection(i, "Section " + QByteArray::number(i));
+            site.page.slot(i).bar.caption = i % 2 ? "one.gif" : "two.gif";
+        }
+        site.writeImage("one.gif", QByteArray("GIF89a\x10\0\x08\0", 10));
+        site.writeImage("two.gif", QByteArray("GIF89a\x10\0\x08\0", 10));
+        const WorkFolder &work = site.state.work;
+        const QString target = outside.filePath("folder");
+        QVERIFY(QDir().rename(work.path(), target));
+        QVERIFY(QFile::link(target, work.path()));
+        const QMap<QString, QByteArray> before = snapshot(outside.path());
+        const QString told = QStringLiteral("The working folder %1 is a symbolic link; the working folder follows no link.")
+                                 .arg(QDir::toNativeSeparators(work.path()));
+
+        // The page store.
+        site.state.pageToSave = site.state.loadedPageName = "index.html";
+        QString error;
+        QByteArray composed;
+        QVERIFY(!SavePageStore(site.page, site.state, &error, &composed));
+        QCOMPARE(error, QStringLiteral("The page index.html could not be saved: ") + told);
+        QVERIFY(composed.isEmpty());
+        QCOMPARE(snapshot(outside.path()), before);
+
+        // The store of a page that reads no file (no section, no background).
+        Page bare;
+        bare.slot(0).boxVisible = false;
+        QVERIFY(!SavePageStore(bare, site.state, &error));
+        QCOMPARE(error, QStringLiteral("The page index.html could not be saved: ") + told);
+        QCOMPARE(snapshot(outside.path()), before);
+
+        // The site, with the page shown and with none (nothing but the
+        // stores in the working folder to pack).
+        site.state.savePath = output.filePath("site.qmp");
+        for (const QByteArray &shown : {QByteArray(), QByteArray("index.html")}) {
+            QVERIFY(!SaveSite(site.page, site.state, shown, &error));
+            QCOMPARE(error, QStringLiteral("The site could not be saved: ") + told);
+            QVERIFY(!QFileInfo::exists(site.state.savePath));
+            QVERIFY(QFileInfo(work.path()).isSymLink());
+            QCOMPARE(snapshot(outside.path()), before);
+        }
+
+        // The page's HTML, written elsewhere: one message for a hundred
+        // sections and their pictures.
+        site.state.outputFolder = output.path();
+        PageWriteResult result;
+        QVERIFY(WritePageHtml(site.page, site.state, {}, &result));
+        QCOMPARE(result.messages.size(), 1);
+        QCOMPARE(result.messages.first().text, told);
+        QCOMPARE(snapshot(outside.path()), before);
+    }
+
     // The images folder and working files replaced by links while the
     // program runs: a page switch in the window as main() builds it leaves
     // the folder they point to as it was and puts the new page's picture

@@ -1,0 +1,265 @@
+// Working files that are there and cannot be read, and a working folder that
+// cannot be opened, in the program put together as its main() does and
+// driven as a user drives it: no page store, project or preview is ever
+// made without what cannot be read, and each command tells it once.
+#include "programfixture.h"
+
+#include "../storage/storagetestutil.h"
+#include "output/previewcontroller.h"
+#include "storage/projectfile.h"
+#include "support/failingreads.h"
+#include "support/uidriver.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <memory>
+#include <unistd.h>
+
+using namespace MainWindowTest;
+using namespace UiDriver;
+
+namespace {
+
+const QByteArray Picture = StorageTest::pictureBytes(16, 12);
+
+// The home page: two sections, the first with the picture "pic.png".
+QByteArray indexStore()
+{
+    return pageStore("index.html", {"Welcome to the Quill Shop", "Open every day."}, "Home", "Arial",
+                     [](Page &page, const WorkFolder &files) {
+                         files.createImagesFolder();
+                         page.slot(0).bar.caption = "pic.png";
+                         QFile f(files.imagePath("pic.png"));
+                         if (f.open(QIODevice::WriteOnly))
+                             f.write(Picture);
+                     });
+}
+const QByteArray ShopStore = pageStore("shop.html", {"Our range", "Pens and inks"}, "Shop");
+
+// Every file under a folder with its bytes (links as their targets).
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        const QString name = info.filePath().mid(folder.size());
+        if (info.isSymLink())
+            files.insert(name, "link to " + info.symLinkTarget().toUtf8());
+        else
+            files.insert(name, info.isFile() ? readFile(info.filePath()) : QByteArray("folder"));
+    }
+    return files;
+}
+
+} // namespace
+
+class TestWorkFileReads : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    ProgramTest::RealBoxes m_dialogs;
+    std::unique_ptr<MainWindow> m_window;
+    ProgramParts m_parts;
+
+    MainWindow &w() { return *m_window; }
+    QString path(const QString &name) const { return m_home.filePath(name); }
+    // The current data tag as a plain file name.
+    static QString tag()
+    {
+        QString name = QString::fromLatin1(QTest::currentDataTag());
+        for (QChar &c : name)
+            if (!c.isLetterOrNumber())
+                c = QLatin1Char('-');
+        return name;
+    }
+
+    // The project of both pages opened, the home page shown.
+    QString openShop(const QString &name)
+    {
+        const QString project = path(name);
+        writeFile(project, projectBytes({indexStore(), ShopStore}));
+        ProgramTest::openProject(w(), m_dialogs, project);
+        ProgramTest::choosePage(w(), QStringLiteral("index.html"));
+        return project;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { ProgramTest::useHome(m_home, &m_dialogs); }
+    void init()
+    {
+        m_dialogs = ProgramTest::RealBoxes();
+        ProgramTest::startProgram(m_window, QString(), true, &m_parts);
+    }
+    void cleanup() { ProgramTest::closeProgram(m_window); }
+    void cleanupTestCase() { UserDialogs::setInstance(nullptr); }
+
+    // A file of the page shown that is there and cannot be read: leaving the
+    // page, Preview, Output and Save As each say once which page and file,
+    // and none of them stores the page without it, shows a preview made
+    // without it or reports the site written. Once the file reads again,
+    // Save As writes every text, the one typed meanwhile included.
+    void unreadableFileIsNeverSavedAsEmpty_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("paragraph, folder in its place") << "11.tmp" << "folder";
+        QTest::newRow("paragraph, read error") << "11.tmp" << "read error";
+        QTest::newRow("paragraph, no permission") << "11.tmp" << "no permission";
+        QTest::newRow("picture, folder in its place") << "images/pic.png" << "folder";
+        QTest::newRow("picture, read error") << "images/pic.png" << "read error";
+    }
+    void unreadableFileIsNeverSavedAsEmpty()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, fault);
+        if (fault == QLatin1String("no permission") && ::geteuid() == 0)
+            QSKIP("root reads a file whatever its permissions");
+        const QString project = openShop(QStringLiteral("shop-%1.qmp").arg(tag()));
+        const QByteArray projectBefore = readFile(project);
+        const WorkFolder &work = w().state().work;
+        const QString storePath = work.pageStorePath("index.html");
+
+        // Typed into the first paragraph: it reaches its file.
+        QPlainTextEdit *editor = ProgramTest::openParagraph(w(), 0, 1);
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral(", typed"));
+        settle();
+        QVERIFY(work.readFile(QStringLiteral("01.tmp")).endsWith(", typed"));
+        const QByteArray stored = readFile(storePath);
+
+        const QString target = work.filePath(file);
+        const QByteArray held = readFile(target);
+        std::unique_ptr<FailingReads> failing;
+        if (fault == QLatin1String("folder")) {
+            QVERIFY(QFile::remove(target));
+            QVERIFY(QDir().mkdir(target));
+        } else if (fault == QLatin1String("read error")) {
+            failing = std::make_unique<FailingReads>(QFile::encodeName(QFileInfo(target).fileName()));
+        } else {
+            QVERIFY(QFile::setPermissions(target, {}));
+        }
+        const QString told = QStringLiteral("The page index.html could not be saved: %1 could not be read: ")
+                                 .arg(QDir::toNativeSeparators(target));
+        auto toldOnceMore = [&](int count) {
+            QTest::qWait(300); // long enough for a loop of boxes to show
+            QVERIFY(!QApplication::activeModalWidget());
+            QCOMPARE(m_dialogs.messages.size(), count);
+            QVERIFY2(m_dialogs.messages.last().startsWith(told), qPrintable(m_dialogs.messages.last()));
+            QCOMPARE(w().pageList()->currentText(), QStringLiteral("index.html"));
+            QCOMPARE(w().state().loadedPageName, QByteArray("index.html"));
+            QCOMPARE(readFile(storePath), stored);
+        };
+
+        // Leaving the page: the list takes the focus (its save fails), then
+        // the next page is chosen with a key (the page left cannot be saved,
+        // so it stays shown).
+        QComboBox *list = w().pageList();
+        w().viewButton()->setFocus(Qt::TabFocusReason);
+        list->setFocus(Qt::MouseFocusReason);
+        toldOnceMore(1);
+        QTimer::singleShot(0, list, [list] { QTest::keyClick(list, Qt::Key_Down); });
+        toldOnceMore(2);
+        list->hidePopup();
+        activate(&w());
+
+        // Preview shows nothing made without it, and the design view is
+        // not reloaded from a store without it.
+        QTest::mouseClick(w().viewButton(), Qt::LeftButton);
+        toldOnceMore(3);
+        QCOMPARE(w().viewButton()->text(), QStringLiteral("Preview"));
+        QVERIFY(!QFileInfo::exists(work.filePath(QStringLiteral("index.html"))));
+
+        // Output writes no page and says nothing was created.
+        const QString site = path(QStringLiteral("site-%1").arg(tag()));
+        m_parts.preview->setFolderChooser([site] { return std::optional<QString>(site); });
+        QTimer::singleShot(0, &w(), [this] { trigger(w(), "outputmenu"); });
+        toldOnceMore(4);
+        QVERIFY(!QFileInfo::exists(site + QStringLiteral("/index.html")));
+        for (const QString &question : std::as_const(m_dialogs.questions))
+            QVERIFY2(!question.contains(QLatin1String("has been created")), qPrintable(question));
+
+        // Save As writes no project: the one chosen is not made, the one
+        // open stays whole, and the site is still to be saved.
+        const QString elsewhere = path(QStringLiteral("elsewhere-%1.qmp").arg(tag()));
+        m_dialogs.saveAnswers = {elsewhere};
+        QTimer::singleShot(0, &w(), [this] { trigger(w(), "menusaveas"); });
+        toldOnceMore(5);
+        QVERIFY2(m_dialogs.messages.last().endsWith(QLatin1String("The site was not saved.")),
+                 qPrintable(m_dialogs.messages.last()));
+        QVERIFY(!QFileInfo::exists(elsewhere));
+        QCOMPARE(readFile(project), projectBefore);
+        QCOMPARE(w().state().modified, qint16(UnsavedChanges));
+        QCOMPARE(work.filePath(file), target); // the working folder kept its name
+
+        // The file reads again: Save As writes the page whole.
+        failing.reset();
+        if (fault == QLatin1String("folder")) {
+            QVERIFY(QDir().rmdir(target));
+            writeFile(target, held);
+        } else if (fault == QLatin1String("no permission")) {
+            QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
+        }
+        m_dialogs.saveAnswers = {elsewhere};
+        QTimer::singleShot(0, &w(), [this] { trigger(w(), "menusaveas"); });
+        QTest::qWait(300);
+        QCOMPARE(m_dialogs.messages.size(), 5);
+        const QMap<QString, QByteArray> pages = ProgramTest::projectStores(elsewhere);
+        QCOMPARE(pages.keys(), (QStringList{"index.html.qmt", "shop.html.qmt"}));
+        const QByteArray index = pages.value(QStringLiteral("index.html.qmt"));
+        QVERIFY(index.contains("Welcome to the Quill Shop, typed"));
+        QVERIFY(index.contains("Open every day."));
+        QVERIFY(index.contains(Picture));
+        QCOMPARE(w().state().modified, qint16(NotModified));
+    }
+
+    // The working folder replaced by a link to a folder elsewhere (holding
+    // the very files of the page): Preview, Output and Save each tell it
+    // once, naming the working folder, and nothing is written through it.
+    void linkedWorkFolderIsToldOncePerCommand()
+    {
+        const QString project = openShop(QStringLiteral("linked.qmp"));
+        const QByteArray projectBefore = readFile(project);
+        const WorkFolder &work = w().state().work;
+        QTemporaryDir outside;
+        const QString moved = outside.filePath(QStringLiteral("work"));
+        QVERIFY(QDir().rename(work.path(), moved));
+        QVERIFY(QFile::link(moved, work.path()));
+        const QMap<QString, QByteArray> before = snapshot(outside.path());
+        const QString told = QStringLiteral("The working folder %1 is a symbolic link; the working folder follows no link.")
+                                 .arg(QDir::toNativeSeparators(work.path()));
+
+        auto toldOnceMore = [&](int count) {
+            QTest::qWait(300);
+            QVERIFY(!QApplication::activeModalWidget());
+            QCOMPARE(m_dialogs.messages.size(), count);
+            QVERIFY2(m_dialogs.messages.last().contains(told), qPrintable(m_dialogs.messages.last()));
+            QCOMPARE(snapshot(outside.path()), before);
+            QVERIFY(QFileInfo(work.path()).isSymLink());
+        };
+        QTest::mouseClick(w().viewButton(), Qt::LeftButton);
+        toldOnceMore(1);
+        QCOMPARE(w().viewButton()->text(), QStringLiteral("Preview"));
+
+        const QString site = path(QStringLiteral("linked-site"));
+        m_parts.preview->setFolderChooser([site] { return std::optional<QString>(site); });
+        QTimer::singleShot(0, &w(), [this] { trigger(w(), "outputmenu"); });
+        toldOnceMore(2);
+        QVERIFY(!QFileInfo::exists(site + QStringLiteral("/index.html")));
+
+        w().state().modified = UnsavedChanges;
+        QTimer::singleShot(0, &w(), [this] { trigger(w(), "savemenu"); });
+        toldOnceMore(3);
+        QCOMPARE(readFile(project), projectBefore);
+        QCOMPARE(w().state().modified, qint16(UnsavedChanges));
+    }
+};
+
+QTEST_MAIN(TestWorkFileReads)
+#include "test_workfilereads.moc"
