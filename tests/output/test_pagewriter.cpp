@@ -219,6 +219,8 @@ private Q_SLOTS:
         row("check box name", text, "input type=checkbox", "name", "html", masked);
         row("option button value", text, "input type=radio", "value", "html", masked);
         row("option button group", text, "input type=radio", "name", "html", masked);
+        row("text box without a name", "", "input type=text", "name", "html", "");
+        row("option button without a group", "", "input type=radio", "name", "html", "");
         row("required list", text, "input name=required", "value", "html", masked);
         row("sort list", text, "input name=sort", "value", "html", "order:" + masked + ",Size");
         row("scripted sort list", text, "input name=sort", "value", "script", "order:" + masked + ",Size");
@@ -299,11 +301,11 @@ private Q_SLOTS:
                 prompt.caption = t;
             } else if (place.startsWith("section name")) {
                 site.writeWork(SectionFiles::anchorFile(0), t);
-            } else if (place.endsWith("name") || place.endsWith("list")) {
+            } else if (place.endsWith("name") || place.endsWith("list") || place == "text box without a name") {
                 prompt.caption = t;
             } else if (place == "option button value") {
                 site.page.slot(2).paragraph(2).caption = t;
-            } else if (place == "option button group") {
+            } else if (place == "option button group" || place == "option button without a group") {
                 site.page.slot(2).paragraph(3).caption = t;
             } else if (place.contains("link")) {
                 const bool address = place.endsWith("address");
