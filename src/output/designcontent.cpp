@@ -21,6 +21,18 @@ using HtmlTags::CRLF;
 
 enum class ImagePlace { None, Left, Centre, Right };
 
+// The image link file holds the address and, when a frame target was chosen,
+// '"' " target=" '"' and the target (split at its first such join, as the link
+// manager reads it back). Each side is a plain text inside its own quotes.
+QByteArray imageLinkAttributes(const QByteArray &link)
+{
+    static const QByteArray join = QByteArrayLiteral("\" target=\"");
+    const qsizetype at = link.indexOf(join);
+    if (at < 0)
+        return HtmlTags::quotedValue(link);
+    return HtmlTags::quotedValue(link.left(at)) + join + HtmlTags::quotedValue(link.mid(at + join.size()));
+}
+
 QByteArray paragraphText(OutputContext &ctx, int slot, int n, const QList<LinkRecord> &links)
 {
     QByteArray text;
@@ -96,10 +108,10 @@ void WriteDesignContent(OutputContext &ctx, int slot)
 
         const QByteArray link = ctx.workFile(SectionFiles::imageLinkFile(slot));
         const QByteArray alt = ctx.workFile(SectionFiles::altTextFile(slot));
-        const QByteArray linkOpen = link.isEmpty() ? QByteArray() : "<a href=\"" + link + "\">";
+        const QByteArray linkOpen = link.isEmpty() ? QByteArray() : "<a href=\"" + imageLinkAttributes(link) + "\">";
         const QByteArray linkClose = link.isEmpty() ? QByteArray() : QByteArrayLiteral("</a>");
         const QByteArray altAttribute = alt.isEmpty() ? QByteArray() : " alt=\"" + HtmlTags::quotedValue(alt) + "\"";
-        const QByteArray img = "<img src=\"images/" + imageName + "\"";
+        const QByteArray img = "<img src=\"images/" + HtmlTags::urlFileName(imageName) + "\"";
         if (place == ImagePlace::Centre) {
             centredBlock = "<center>" + CRLF + linkOpen + img + altAttribute + size + " border=0>" + linkClose + CRLF
                 + "</center>" + CRLF;

@@ -13,7 +13,8 @@ QByteArray fontTag(const Paragraph &p)
     const QByteArray color = HtmlColor(p.foreColor);
     QByteArray tag;
     tag.reserve(28 + p.fontName.size() + size.size() + color.size());
-    tag.append("<font face=\"").append(p.fontName).append("\" size=").append(size).append(" color=").append(color).append('>');
+    tag.append("<font face=\"").append(quotedValue(p.fontName)).append("\" size=").append(size);
+    tag.append(" color=").append(color).append('>');
     return tag;
 }
 
@@ -47,6 +48,43 @@ QByteArray quotedValue(const QByteArray &text)
         return text;
     QByteArray out = text;
     return out.replace('"', "&quot;");
+}
+
+QByteArray urlFileName(const QByteArray &name)
+{
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    auto encoded = [&](qsizetype i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        return c < 0x20 || c == '"' || c == '#' || c == '%' || c == '&' || c == '?'
+            || (c == ' ' && i == name.size() - 1);
+    };
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < name.size(); ++i)
+        count += encoded(i) ? 1 : 0;
+    if (count == 0)
+        return name;
+    QByteArray out;
+    out.reserve(name.size() + 2 * count);
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (encoded(i))
+            out.append('%').append(Hex[c >> 4]).append(Hex[c & 0xF]);
+        else
+            out.append(char(c));
+    }
+    return out;
+}
+
+QByteArray unquotedValue(const QByteArray &value, bool lastInTag)
+{
+    if (value.isEmpty())
+        return lastInTag ? value : QByteArrayLiteral("\"\"");
+    bool whole = value[0] != '"' && value[0] != '\'';
+    for (qsizetype i = 0; whole && i < value.size(); ++i) {
+        const char c = value[i];
+        whole = c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != '>';
+    }
+    return whole ? value : '"' + quotedValue(value) + '"';
 }
 
 } // namespace HtmlTags

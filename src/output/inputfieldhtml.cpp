@@ -27,7 +27,7 @@ void WriteInputFieldHtml(OutputContext &ctx, int slot, SectionVariant variant)
         return;
     const Paragraph &prompt = s.paragraph(2);
     const QByteArray &flag = s.paragraph(3).caption;
-    const QByteArray &W = ctx.pageWidth();
+    const QByteArray W = ctx.pageWidth();
     const bool full = variant == SectionVariant::Full;
     QByteArray &out = ctx.out;
 
@@ -69,8 +69,10 @@ void WriteInputFieldHtml(OutputContext &ctx, int slot, SectionVariant variant)
     const bool submit = *kind == InputFieldKind::InputSubmitButton;
     out += "<td align=left valign=bottom width=" + QByteArray(submit ? "1%" : (full ? "60%" : "50%")) + ">" + CRLF;
 
-    // field name, lists and 7 control
+    // field name, lists and 7 control. The lists keep the names as they are;
+    // the page writer writes each list as one value.
     const QByteArray name = *kind == InputFieldKind::InputEMail ? QByteArrayLiteral("E-Mail") : FieldNameText(prompt.caption);
+    const QByteArray nameValue = HtmlTags::unquotedValue(name);
     const QByteArray boxSize = full ? QByteArrayLiteral("35") : QByteArrayLiteral("23");
     switch (*kind) {
     case InputFieldKind::InputTextBox:
@@ -80,21 +82,23 @@ void WriteInputFieldHtml(OutputContext &ctx, int slot, SectionVariant variant)
             ctx.requiredFieldList += name + ',';
         ctx.sortFieldList += name + ',';
         if (*kind == InputFieldKind::InputTextArea)
-            out += "<textarea name=" + name + (full ? " cols=40 rows=4></textarea>" : " cols=19 rows=4></textarea>");
+            out += "<textarea name=" + nameValue + (full ? " cols=40 rows=4></textarea>" : " cols=19 rows=4></textarea>");
         else
-            out += "<input type=text name=" + name + " size=" + boxSize + ">";
+            out += "<input type=text name=" + nameValue + " size=" + boxSize + ">";
         break;
     case InputFieldKind::InputCheckBox:
         ctx.sortFieldList += name + ',';
-        out += "<input type=checkbox name=" + name + " value=YES>";
+        out += "<input type=checkbox name=" + nameValue + " value=YES>";
         break;
     case InputFieldKind::InputOptionButton: {
         const QByteArray group = FieldNameText(flag);
+        const QByteArray groupValue = HtmlTags::unquotedValue(group);
+        const QByteArray buttonValue = HtmlTags::unquotedValue(name, true);
         if (!listHolds(ctx.sortFieldList, group)) {
             ctx.sortFieldList += group + ',';
-            out += "<input type=radio checked name=" + group + " value=" + name + ">";
+            out += "<input type=radio checked name=" + groupValue + " value=" + buttonValue + ">";
         } else {
-            out += "<input type=radio name=" + group + " value=" + name + ">";
+            out += "<input type=radio name=" + groupValue + " value=" + buttonValue + ">";
         }
         break;
     }

@@ -5,6 +5,7 @@
 #include "model/sectionfiles.h"
 #include "model/win1252.h"
 #include "model/workfolder.h"
+#include "output/htmltags.h"
 #include "output/imagesize.h"
 
 #include "output/outputimages.h"
@@ -27,9 +28,9 @@ OutputContext::~OutputContext()
     finishPictureCopies();
 }
 
-const QByteArray &OutputContext::pageWidth() const
+QByteArray OutputContext::pageWidth() const
 {
-    return page.settings.pageWidth;
+    return HtmlTags::unquotedValue(page.settings.pageWidth);
 }
 
 bool OutputContext::readWorkFile(const QString &fileName, QByteArray *bytes)

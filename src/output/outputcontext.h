@@ -56,8 +56,9 @@ struct OutputContext
     // which tells them all once at its end.
     QList<UnwrittenFile> unwritten;
 
-    // The page width text W.
-    const QByteArray &pageWidth() const;
+    // The page width text W as the tags' width attributes hold it
+    // (HtmlTags::unquotedValue).
+    QByteArray pageWidth() const;
 
     // A working file of the section as the working folder gives it (what it
     // keeps for the file, else the file); a missing one reads as empty, found

@@ -64,8 +64,8 @@ QByteArray buildPage(const Page &page, ProgramState &state, const PageWriteOptio
     const bool merchant = sameText(settings.responseEmail, QByteArrayLiteral(" Merchant Configured"))
         || sameText(settings.responseEmail, QByteArrayLiteral(" Worldpay Configured"));
     const bool hosted = TextTransforms::foldCase(settings.scriptPath).endsWith("qmart.pl");
-    const QByteArray &W = settings.pageWidth;
-    const bool widthTable = !W.endsWith('%');
+    const QByteArray W = HtmlTags::unquotedValue(settings.pageWidth);
+    const bool widthTable = !settings.pageWidth.endsWith('%');
 
     // 1 empty the field lists
     state.requiredFieldList.clear();
@@ -92,7 +92,7 @@ QByteArray buildPage(const Page &page, ProgramState &state, const PageWriteOptio
         out += "<form name=qmorder>" + CRLF;
         opener = true;
     } else if (orderForm) {
-        out += "<FORM name=qmorder method=post action=" + settings.scriptPath + ">" + CRLF;
+        out += "<FORM name=qmorder method=post action=" + HtmlTags::unquotedValue(settings.scriptPath, true) + ">" + CRLF;
         opener = true;
     }
     // 3 the cart script block
@@ -127,7 +127,7 @@ QByteArray buildPage(const Page &page, ProgramState &state, const PageWriteOptio
     // 5 the body start
     out += "<body";
     if (!settings.backgroundImage.isEmpty())
-        out += " background=\"images/" + settings.backgroundImage + "\"";
+        out += " background=\"images/" + HtmlTags::urlFileName(settings.backgroundImage) + "\"";
     else
         out += " bgcolor=" + HtmlColor(settings.backgroundColor);
     out += " link=" + HtmlColor(settings.linkColor) + " vlink=" + HtmlColor(settings.visitedLinkColor)
@@ -157,18 +157,25 @@ QByteArray buildPage(const Page &page, ProgramState &state, const PageWriteOptio
     // 8 the hidden fields and the form closer
     if (opener) {
         if (orderForm) {
-            out += "<input type=hidden name=qmuname value=\"" + options.hostedAccountName + "\">";
-            out += CRLF + "<input type=hidden name=recipient value=" + settings.responseEmail + ">" + CRLF;
+            out += "<input type=hidden name=qmuname value=\"" + HtmlTags::quotedValue(options.hostedAccountName) + "\">";
+            // The merchant markers are the program's own fixed texts and keep
+            // the unquoted form its pages have always had; a typed address
+            // is written whole.
+            const QByteArray recipient =
+                merchant ? settings.responseEmail : HtmlTags::unquotedValue(settings.responseEmail, true);
+            out += CRLF + "<input type=hidden name=recipient value=" + recipient + ">" + CRLF;
             out += "<input type=hidden name=subject value=\"" + HtmlTags::quotedValue(settings.mailSubject) + "\">" + CRLF;
             if (!ctx.requiredFieldList.isEmpty())
-                out += "<input type=hidden name=required value=" + dropLastChar(ctx.requiredFieldList) + ">" + CRLF;
+                out += "<input type=hidden name=required value="
+                    + HtmlTags::unquotedValue(dropLastChar(ctx.requiredFieldList), true) + ">" + CRLF;
             if (hosted || orderPage) {
                 if (!ctx.sortFieldList.isEmpty())
-                    out += "<input type=hidden name=sort value=order:" + dropLastChar(ctx.sortFieldList) + ">" + CRLF;
+                    out += "<input type=hidden name=sort value="
+                        + HtmlTags::unquotedValue("order:" + dropLastChar(ctx.sortFieldList), true) + ">" + CRLF;
             } else if (!merchant) {
                 out += "<script language=JavaScript>" + CRLF;
                 out += "document.writeln('<input type=hidden name=sort value=\"order:'+qmval1+'"
-                    + EscapeJavaScriptText(dropLastChar(ctx.sortFieldList)) + "\">');" + CRLF;
+                    + EscapeJavaScriptText(HtmlTags::quotedValue(dropLastChar(ctx.sortFieldList))) + "\">');" + CRLF;
                 out += "</script>" + CRLF;
             }
         }

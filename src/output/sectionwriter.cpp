@@ -19,7 +19,7 @@ using HtmlTags::CRLF;
 void writePlainHtml(OutputContext &ctx, int slot, SectionVariant variant)
 {
     const SectionSlot &s = ctx.page.slot(slot);
-    const QByteArray &W = ctx.pageWidth();
+    const QByteArray W = ctx.pageWidth();
     QByteArray &out = ctx.out;
     switch (variant) {
     case SectionVariant::Full:
@@ -40,7 +40,8 @@ void writePlainHtml(OutputContext &ctx, int slot, SectionVariant variant)
     out += CRLF + text + CRLF;
     out += "</td></tr></table>" + CRLF;
     if (s.bar.visible) {
-        const QByteArray width = variant == SectionVariant::Full ? W : HalfPageWidth(W);
+        const QByteArray width =
+            variant == SectionVariant::Full ? W : HtmlTags::unquotedValue(HalfPageWidth(ctx.page.settings.pageWidth));
         out += "<hr width=" + width + ">" + CRLF;
     }
     if (variant == SectionVariant::Right)
@@ -60,7 +61,7 @@ QByteArray cartAlignment(const SectionSlot &s)
 void writeCartDisplay(OutputContext &ctx, int slot, SectionVariant variant)
 {
     const SectionSlot &s = ctx.page.slot(slot);
-    const QByteArray &W = ctx.pageWidth();
+    const QByteArray W = ctx.pageWidth();
     QByteArray &out = ctx.out;
 
     ctx.finishPictureCopies(); // a section picture may bear a cart picture's name: the cart's comes last
@@ -101,7 +102,7 @@ void writeCartDisplay(OutputContext &ctx, int slot, SectionVariant variant)
 void writeDesignFrame(OutputContext &ctx, int slot, SectionVariant variant)
 {
     const SectionSlot &s = ctx.page.slot(slot);
-    const QByteArray &W = ctx.pageWidth();
+    const QByteArray W = ctx.pageWidth();
     QByteArray &out = ctx.out;
     switch (variant) {
     case SectionVariant::Full:
@@ -166,7 +167,7 @@ void WriteSectionHtml(OutputContext &ctx, int slot)
         return;
     const QByteArray anchor = ctx.workFile(SectionFiles::anchorFile(slot));
     if (!anchor.isEmpty())
-        ctx.out += "<a name=" + anchor + "></a>";
+        ctx.out += "<a name=" + HtmlTags::unquotedValue(anchor, true) + "></a>";
     const SectionSlot &s = ctx.page.slot(slot);
     if (s.boxWidth == Geometry::FullBoxWidth)
         WriteFullSection(ctx, slot);

@@ -67,9 +67,17 @@ void WriteShopItemHtml(OutputContext &ctx, int slot, SectionVariant variant)
     ctx.readWorkFile(SectionFiles::paragraphFile(slot, 2), &description);
     description = ShopItemFilters::description(description);
     const QByteArray linkFile = ctx.workFile(SectionFiles::linkFile(slot));
-    if (!linkFile.isEmpty())
-        description = ReplaceInFile(InsertAllLinks(description, ParseLinkRecords(linkFile), ctx.linkBudget, slot, LinkedText::Raw),
+    if (!linkFile.isEmpty()) {
+        // The description is written as it is, so a double quote of an address
+        // or a target is made "&quot;" here, before the links are counted.
+        QList<LinkRecord> links = ParseLinkRecords(linkFile);
+        for (LinkRecord &link : links) {
+            link.address = HtmlTags::quotedValue(link.address);
+            link.escapedTagsSize = -1;
+        }
+        description = ReplaceInFile(InsertAllLinks(description, links, ctx.linkBudget, slot, LinkedText::Raw),
                                     QByteArray(1, TextTransforms::QuotePlaceholder), QByteArrayLiteral("\""));
+    }
     out += description + closeStyles(p2);
     // 5, 6 the price cell
     const bool percentage = IsPercentagePrice(price);

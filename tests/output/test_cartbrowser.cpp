@@ -9,7 +9,9 @@
 #include "model/win1252.h"
 #include "output/cartlibrary.h"
 
+#include <QBuffer>
 #include <QEventLoop>
+#include <QImage>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebEnginePage>
@@ -437,6 +439,59 @@ private Q_SLOTS:
                                        .toStringList();
         QCOMPARE(fields, QStringList({"98765", "13.50", "USD", "3 x Item A1: Blue mug", "Cart_Item_1,Cart_Total,"}));
         QVERIFY(!browser.js("!!document.qmorder.sort").toBool());
+    }
+
+    // Names as people type them, in a real browser: a picture and a
+    // background whose file names hold "#", "%", "?", "&" and blanks show;
+    // a field named from a prompt with ">", an option group ending in ">"
+    // and a section name with a blank arrive whole, and nothing of a tag
+    // shows as text.
+    void typedNamesHoldInTheBrowser()
+    {
+        QImage image(4, 3, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
+        const QByteArray picture = "photo #2 50% b?c &copy.png";
+        const QByteArray background = "paper #1 &amp; 5%.png";
+        QDir().mkpath(m_site.filePath("images"));
+        SiteFixture::writeTo(m_site.filePath("images/" + QString::fromLatin1(background)), png);
+        writePage("names.html", [&](SiteFixture &site) {
+            site.page.settings.backgroundImage = background;
+            site.full(0);
+            site.designSection(0, "Our mugs");
+            site.page.slot(0).bar.caption = picture;
+            site.page.slot(0).image.left = 75;
+            site.writeImage(picture, png);
+            site.writeWork(SectionFiles::anchorFile(0), "Our products");
+            site.full(1);
+            site.inputField(1, "TEXTBOX", "Age (>18):", "YES");
+            site.full(2);
+            site.inputField(2, "OPTION BUTTON", "Yes", "Over 18?>");
+            site.full(3);
+            site.inputField(3, "OPTION BUTTON", "No", "Over 18?>");
+            site.full(4);
+            site.inputField(4, "SUBMIT BUTTON", "Send", "");
+        });
+        Browser browser;
+        QVERIFY(browser.load(QUrl::fromLocalFile(m_site.filePath("names.html"))));
+        browser.js("var probe = new Image(); probe.src = document.body.background;");
+        QVERIFY(waitFor([&] { return browser.js("probe.complete && document.images[0].complete").toBool(); }));
+        QCOMPARE(browser.js("document.images[0].naturalWidth + 'x' + probe.naturalWidth").toString(), QStringLiteral("4x4"));
+        QCOMPARE(browser.js("document.getElementsByName('Our products').length").toInt(), 1);
+        const QString text = browser.js("document.body.innerText").toString();
+        QVERIFY2(!text.contains(QStringLiteral("size=")) && !text.contains(QStringLiteral("value=")), qPrintable(text));
+
+        browser.js("document.qmorder.elements['Age_>18'].value = '21';");
+        const qsizetype before = m_server->posts.size();
+        browser.click("input[type=submit]");
+        QVERIFY(waitFor([&] { return m_server->posts.size() > before; }));
+        const QMap<QString, QString> fields = postedFields(m_server->posts.last());
+        QCOMPARE(fields.value("Age_>18"), QStringLiteral("21"));
+        QCOMPARE(fields.value("Over_18?>"), QStringLiteral("Yes"));
+        QCOMPARE(fields.value("required"), QStringLiteral("Age_>18"));
+        QCOMPARE(fields.value("sort"), QStringLiteral("order:Age_>18,Over_18?>"));
     }
 };
 

@@ -1,6 +1,7 @@
 // The page writer: the blocks of a page by its type, the head and body, the
 // hidden fields of the order form, the item-code check and the failures.
 #include "outputfixture.h"
+#include "pagetags.h"
 
 #include "output/cartlibrary.h"
 #include "output/imagesize.h"
@@ -14,6 +15,7 @@
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <optional>
 #include <QtTest>
 
 class TestPageWriter : public QObject
@@ -173,6 +175,193 @@ private Q_SLOTS:
         const QByteArray html = site.html();
         QVERIFY(site.lastResult.written);
         QVERIFY2(html.contains(written), html.constData());
+    }
+
+    // Every place where a text a user or a file supplies lands in an
+    // attribute, a URL or a script-written tag: read back as a browser reads
+    // the page, the value holds the whole text and the tag has the same
+    // attributes as with a plain text there. `reading` is "html" for a value
+    // read as it stands, "url" for the path a browser asks for, "script" for
+    // a tag written by the page's script.
+    void textsStayWholeInTheirAttributes_data()
+    {
+        QTest::addColumn<QByteArray>("place");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("tag"); // "name", "name attribute" or "name attribute=value"
+        QTest::addColumn<QByteArray>("attribute");
+        QTest::addColumn<QByteArray>("reading");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray text = "a\"b >c\td&#39;";
+        const QByteArray read = "a\"b >c\td'";      // its character reference read as one
+        const QByteArray masked = "ab_>c\td'";      // as a field name: blank "_", quote and ";" dropped
+        const QByteArray picture = "a\"b >c#d?e%41&copy;f.gif";
+        const QByteArray controls = "a\tb\r\nc "; // no usable file name: still its own path
+        const QByteArray background = "a\"b >c\td#e?f%41&copy;g ";
+        auto row = [](const char *place, const QByteArray &t, const char *tag, const char *attribute,
+                      const char *reading, const QByteArray &expected) {
+            QTest::newRow(place) << QByteArray(place) << t << QByteArray(tag) << QByteArray(attribute)
+                                 << QByteArray(reading) << expected;
+        };
+        row("picture", picture, "img", "src", "url", "images/" + picture);
+        row("picture with control bytes", controls, "img", "src", "url", "images/" + controls);
+        row("background", background, "body", "background", "url", "images/" + background);
+        row("alternate text", text, "img", "alt", "html", read);
+        row("font name", text, "font", "face", "html", read);
+        row("description", text, "meta name=Description", "content", "html", read);
+        row("keywords", text, "meta name=Keywords", "content", "html", read);
+        row("subject", text, "input name=subject", "value", "html", read);
+        row("account", text, "input name=qmuname", "value", "html", read);
+        row("recipient", text, "input name=recipient", "value", "html", read);
+        row("form action", text, "form method", "action", "html", read);
+        row("page width", text, "table", "width", "html", read);
+        row("section width", text, "table cellspacing", "width", "html", read);
+        row("text box name", text, "input type=text", "name", "html", masked);
+        row("text area name", text, "textarea", "name", "html", masked);
+        row("check box name", text, "input type=checkbox", "name", "html", masked);
+        row("option button value", text, "input type=radio", "value", "html", masked);
+        row("option button group", text, "input type=radio", "name", "html", masked);
+        row("text box without a name", "", "input type=text", "name", "html", "");
+        row("option button without a group", "", "input type=radio", "name", "html", "");
+        row("required list", text, "input name=required", "value", "html", masked);
+        row("sort list", text, "input name=sort", "value", "html", "order:" + masked + ",Size");
+        row("scripted sort list", text, "input name=sort", "value", "script", "order:" + masked + ",Size");
+        row("section name", text, "a name", "name", "html", read);
+        row("section name in quotes", "'top'", "a name", "name", "html", "'top'");
+        row("design link address", text, "a target", "href", "html", read);
+        row("design link target", text, "a target", "target", "html", read);
+        row("shop item link address", text, "a target", "href", "html", read);
+        row("shop item link target", text, "a target", "target", "html", read);
+        row("image link address", text, "a target", "href", "html", read);
+        row("image link target", text, "a target", "target", "html", read);
+    }
+    void textsStayWholeInTheirAttributes()
+    {
+        QFETCH(QByteArray, place);
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, tag);
+        QFETCH(QByteArray, attribute);
+        QFETCH(QByteArray, reading);
+        QFETCH(QByteArray, expected);
+        // The tag the row looks at, read from the page written with `t` in
+        // the row's place; an output run, so that a picture is copied.
+        auto writtenTag = [&](const QByteArray &t, const QString &outputFolder) -> std::optional<PageTags::Tag> {
+            SiteFixture site;
+            site.state.outputFolder = outputFolder;
+            site.state.timerRequest = OutputRunning;
+            PageSettings &settings = site.page.settings;
+            settings.scriptPath = "/cgi-bin/form/FormMail.pl";
+            settings.responseEmail = "orders@example.com";
+            settings.mailSubject = "Order";
+            settings.pageDescription = "Mugs";
+            settings.metaNames = "mugs";
+            PageWriteOptions options;
+            options.pageType = "Order Page";
+            options.hostedAccountName = "acct";
+            site.full(0);
+            site.designSection(0, "Visit our shop");
+            site.logoAtLeft(0);
+            site.writeWork(SectionFiles::altTextFile(0), "Logo");
+            site.writeWork(SectionFiles::imageLinkFile(0), "offers.html");
+            site.full(1);
+            site.inputField(1, "TEXTBOX", "Name", "YES");
+            site.full(2);
+            site.inputField(2, "OPTION BUTTON", "Small", "Size");
+            site.full(3);
+            site.shopItem(3, "A1", "Mugs in our shop", "1.00");
+            SectionSlot &design = site.page.slot(0);
+            Paragraph &prompt = site.page.slot(1).paragraph(2);
+            if (place.startsWith("picture")) {
+                design.bar.caption = t;
+                if (FileNames::isSafeName(text))
+                    site.writeImage(t, QByteArray("GIF89a\x10\0\x08\0", 10));
+            } else if (place == "background") {
+                settings.backgroundImage = t;
+            } else if (place == "alternate text") {
+                site.writeWork(SectionFiles::altTextFile(0), t);
+            } else if (place == "font name") {
+                design.paragraph(1).fontName = t;
+            } else if (place == "description") {
+                settings.pageDescription = t;
+            } else if (place == "keywords") {
+                settings.metaNames = t;
+            } else if (place == "subject") {
+                settings.mailSubject = t;
+            } else if (place == "account") {
+                options.hostedAccountName = t;
+            } else if (place == "recipient") {
+                settings.responseEmail = t;
+            } else if (place == "form action") {
+                settings.scriptPath = t;
+            } else if (place.endsWith("width")) {
+                settings.pageWidth = t;
+            } else if (place == "text area name" || place == "check box name") {
+                site.page.slot(1).paragraph(1).caption = place == "text area name" ? "TEXT AREA" : "CHECKBOX";
+                prompt.caption = t;
+            } else if (place == "scripted sort list") {
+                options.pageType = "Both";
+                prompt.caption = t;
+            } else if (place.startsWith("section name")) {
+                site.writeWork(SectionFiles::anchorFile(0), t);
+            } else if (place.endsWith("name") || place.endsWith("list") || place == "text box without a name") {
+                prompt.caption = t;
+            } else if (place == "option button value") {
+                site.page.slot(2).paragraph(2).caption = t;
+            } else if (place == "option button group" || place == "option button without a group") {
+                site.page.slot(2).paragraph(3).caption = t;
+            } else if (place.contains("link")) {
+                const bool address = place.endsWith("address");
+                const QByteArray q(1, TextTransforms::QuotePlaceholder);
+                const QByteArray record = "shop\x01" + (address ? t : QByteArray("shop.html")) + q + " target=" + q
+                    + (address ? QByteArray("_top") : t) + "\x02";
+                if (place.startsWith("design"))
+                    site.writeWork(SectionFiles::linkFile(0), record);
+                else if (place.startsWith("shop"))
+                    site.writeWork(SectionFiles::linkFile(3), record);
+                else
+                    site.writeWork(SectionFiles::imageLinkFile(0),
+                                   address ? t + "\" target=\"_top" : "offers.html\" target=\"" + t);
+            } else {
+                qFatal("no such place: %s", place.constData());
+            }
+            PageWriteResult result;
+            if (!WritePageHtml(site.page, site.state, options, &result))
+                return std::nullopt;
+            QByteArray html;
+            if (!Files::readAll(result.filePath, &html))
+                return std::nullopt;
+            if (reading == "script")
+                html = PageTags::writtenByScript(html);
+            const QByteArrayList wanted = tag.split(' ');
+            for (const PageTags::Tag &found : PageTags::read(html)) {
+                if (found.name != wanted[0])
+                    continue;
+                if (wanted.size() > 1) {
+                    const QByteArrayList pair = wanted[1].split('=');
+                    if (!found.has(pair[0]) || (pair.size() > 1 && found.value(pair[0]) != pair[1]))
+                        continue;
+                }
+                return found;
+            }
+            return std::nullopt;
+        };
+        QByteArray plain;
+        for (const char c : text)
+            if (PageTags::isAlnum(c))
+                plain += c;
+        QTemporaryDir plainRun, run;
+        const std::optional<PageTags::Tag> before = writtenTag(plain, plainRun.path());
+        const std::optional<PageTags::Tag> after = writtenTag(text, run.path());
+        QVERIFY(before);
+        QVERIFY2(after, "the tag is not in the page");
+        QCOMPARE(after->names(), before->names());
+        const QByteArray value = after->value(attribute);
+        QCOMPARE(reading == "url" ? PageTags::urlPath(value) : value, expected);
+        if (place == "picture") {
+            // Copied under its own name.
+            QByteArray copied;
+            QVERIFY(Files::readAll(run.path() + "/images/" + FileNames::fromBytes(text), &copied));
+            QVERIFY(copied.startsWith("GIF89a"));
+        }
     }
 
     void merchantAccountFillsScriptValues()

@@ -154,8 +154,19 @@ private Q_SLOTS:
                               "<input type=radio name=Size? value=M>"};
         QTest::newRow("submit adds nothing") << QByteArrayList{"SUBMIT BUTTON|Send|YES"} << QByteArray() << QByteArray()
                                              << QByteArrayList{"<input type=submit value=\"Send Form\">"};
+        // An empty name is written "": bare, a browser would take the next
+        // attribute as its value and post the field as "size=35".
         QTest::newRow("empty prompt") << QByteArrayList{"TEXTBOX||YES"} << QByteArray(",") << QByteArray(",")
-                                      << QByteArrayList{"<input type=text name= size=35>"};
+                                      << QByteArrayList{"<input type=text name=\"\" size=35>"};
+        // A name a browser would cut short is quoted whole; the lists keep
+        // the names as they are.
+        QTest::newRow("prompt a browser would cut")
+            << QByteArrayList{"TEXTBOX|Age (>18):|YES", "CHECKBOX|Gift\twrap|NO", "OPTION BUTTON|Yes|Over 18?>",
+                              "OPTION BUTTON||Over 18?>"}
+            << QByteArray("Age_>18,") << QByteArray("Age_>18,Gift\twrap,Over_18?>,")
+            << QByteArrayList{"<input type=text name=\"Age_>18\" size=35>", "<input type=checkbox name=\"Gift\twrap\" value=YES>",
+                              "<input type=radio checked name=\"Over_18?>\" value=Yes>",
+                              "<input type=radio name=\"Over_18?>\" value=>"};
         QTest::newRow("prompt with a line break") << QByteArrayList{"TEXTBOX|Name\r\nplease|NO"} << QByteArray()
                                                   << QByteArray("Name_please,")
                                                   << QByteArrayList{"<input type=text name=Name_please size=35>"};
