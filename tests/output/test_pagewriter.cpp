@@ -233,6 +233,18 @@ private Q_SLOTS:
         row("shop item link target", text, "a target", "target", "html", read);
         row("image link address", text, "a target", "href", "html", read);
         row("image link target", text, "a target", "target", "html", read);
+        // A shop item's texts keep what the item editor lets through, and the
+        // cart call is read as "item|price|amount field".
+        const QByteArray code = "abcd39";       // letters and digits only
+        const QByteArray described = "ab c\td&39"; // no quote, ">", "#", ";" or "'"
+        row("shop item code", text, "input type=button", "name", "html", "Codeadd" + code);
+        row("shop item amount field", text, "input size=3", "name", "html", "Codeamount" + code);
+        row("shop item code in the cart call", text, "input type=button", "onclick", "call",
+            "Item " + code + ": Mugs in our shop|1.00|" + code);
+        row("shop item description in the cart call", text, "input type=button", "onclick", "call",
+            "Item A1: " + described + "|1.00|A1");
+        row("shop item price in the cart call", text, "input type=button", "onclick", "call",
+            "Item A1: Mugs in our shop|39|A1");
     }
     void textsStayWholeInTheirAttributes()
     {
@@ -274,6 +286,8 @@ private Q_SLOTS:
                 design.bar.caption = t;
                 if (FileNames::isSafeName(text))
                     site.writeImage(t, QByteArray("GIF89a\x10\0\x08\0", 10));
+            } else if (place.startsWith("shop item") && !place.contains("link")) {
+                site.paragraph(3, place.contains("description") ? 2 : place.contains("price") ? 3 : 1, t);
             } else if (place == "background") {
                 settings.backgroundImage = t;
             } else if (place == "alternate text") {
@@ -354,8 +368,19 @@ private Q_SLOTS:
         QVERIFY(before);
         QVERIFY2(after, "the tag is not in the page");
         QCOMPARE(after->names(), before->names());
-        const QByteArray value = after->value(attribute);
-        QCOMPARE(reading == "url" ? PageTags::urlPath(value) : value, expected);
+        QByteArray value = after->value(attribute);
+        if (reading == "url") {
+            value = PageTags::urlPath(value);
+        } else if (reading == "call") {
+            // The script the click runs: one call of three plain string
+            // arguments, the last naming the item's amount field.
+            static const QRegularExpression call(QStringLiteral(
+                "^addToCart\\('([^'\\\\]*)','([^'\\\\]*)', document\\.qmorder\\.Codeamount([A-Za-z0-9]*)\\.value\\)$"));
+            const QRegularExpressionMatch m = call.match(QString::fromLatin1(value));
+            QVERIFY2(m.hasMatch(), value.constData());
+            value = m.captured(1).toLatin1() + '|' + m.captured(2).toLatin1() + '|' + m.captured(3).toLatin1();
+        }
+        QCOMPARE(value, expected);
         if (place == "picture") {
             // Copied under its own name.
             QByteArray copied;
