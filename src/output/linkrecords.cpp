@@ -98,7 +98,7 @@ QByteArray InsertAllLinks(const QByteArray &text, const QList<LinkRecord> &links
             leaveOut(LinkGrowthBound);
             continue;
         }
-        if ((t.size() + count * rawPerLink) * LinkBuiltCost > budget.m_workLeft) {
+        if ((t.size() + count * rawPerLink) * LinkBuiltCost + count * LinkInsertedCost > budget.m_workLeft) {
             leaveOut(LinkWorkBound);
             continue;
         }

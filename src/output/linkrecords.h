@@ -43,17 +43,20 @@ inline constexpr qsizetype LinkedGrowthLimit = 16 * 1024 * 1024;
 //    built again by each record;
 //  - search R P + P F: each record's search in each paragraph, the words read
 //    for it;
-//  - (candidate + noted) L + compared 2 P F: the links found;
+//  - (candidate + noted + inserted) L + compared 2 P F: the links found
+//    and put in;
 //  - candidate R (P T + G) / 1024: a place where a record's first and last
 //    bytes stand but not its words, one in every 1,024 bytes looked at (real
 //    texts have far fewer: some one in 1,400 with English words);
-// some 11.8 Gi units (HeaviestLinkWork), where the heaviest page of
-// bench_links costs 8.9 Gi. The limit is that in whole Mi units, rounded up:
-// those pages are linked whole, and a crafted link file costs no more time
-// than they do, give or take what the units miss.
+// some 10.86 Gi units (HeaviestLinkWork), where the envelope page of
+// bench_links costs 9.08 Gi, and 9.56 Gi with English words about its link
+// words. The limit is that in whole Mi units, rounded up: those pages are
+// linked whole, and a crafted link file, which can cost no more than the
+// limit, takes no more time than some 1.2 times theirs, give or take what
+// the units miss.
 inline constexpr qsizetype HeaviestLinkWork =
     (LinkLookedCost + LinkBuiltCost) * 100LL * (300LL * 28000 + LinkedGrowthLimit) + LinkBuiltCost * LinkedGrowthLimit
-    + LinkSearchCost * 100LL * 300 + 300LL * 32767 + (LinkCandidateCost + LinkNotedCost) * 60000LL
+    + LinkSearchCost * 100LL * 300 + 300LL * 32767 + (LinkCandidateCost + LinkNotedCost + LinkInsertedCost) * 60000LL
     + LinkComparedCost * 2LL * 300 * 32767 + LinkCandidateCost * 100LL * (300LL * 28000 + LinkedGrowthLimit) / 1024;
 inline constexpr qsizetype LinkWorkLimit = (HeaviestLinkWork / (1024 * 1024) + 1) * 1024 * 1024;
 

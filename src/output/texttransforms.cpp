@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 
 namespace TextTransforms {
@@ -346,22 +347,31 @@ QList<qsizetype> WordLinkPositions(const QByteArray &text, const QByteArray &wor
 void InsertLinksAt(const QByteArray &text, const QList<qsizetype> &positions, qsizetype wordsSize,
                    const QByteArray &openTag, QByteArray *into)
 {
-    static const QByteArray closeTag(CloseTag);
-    const qsizetype size = text.size() + positions.size() * (openTag.size() + closeTag.size());
+    constexpr qsizetype closeSize = qsizetype(sizeof CloseTag - 1);
+    const qsizetype openSize = openTag.size();
+    const qsizetype size = text.size() + positions.size() * (openSize + closeSize);
     into->resize(0);
     if (into->capacity() < size)
         into->reserve(size + size / 4);
+    into->resize(size);
+    // Copied piece by piece into the room made for all of it.
+    char *out = into->data();
     const char *t = text.constData();
+    const char *open = openTag.constData();
     qsizetype from = 0;
     for (const qsizetype pos : positions) {
-        into->append(t + from, pos - from);
-        into->append(openTag);
-        into->append(t + pos, wordsSize);
-        into->append(closeTag);
+        std::memcpy(out, t + from, std::size_t(pos - from));
+        out += pos - from;
+        std::memcpy(out, open, std::size_t(openSize));
+        out += openSize;
+        std::memcpy(out, t + pos, std::size_t(wordsSize));
+        out += wordsSize;
+        std::memcpy(out, CloseTag, std::size_t(closeSize));
+        out += closeSize;
         from = pos + wordsSize;
     }
-    into->append(t + from, text.size() - from);
-    t_linkBytesWorked += into->size() * LinkBuiltCost;
+    std::memcpy(out, t + from, std::size_t(text.size() - from));
+    t_linkBytesWorked += size * LinkBuiltCost + positions.size() * LinkInsertedCost;
 }
 
 QByteArray InsertLinksAt(const QByteArray &text, const QList<qsizetype> &positions, qsizetype wordsSize,

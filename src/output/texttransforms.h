@@ -51,8 +51,10 @@ QList<qsizetype> WordLinkPositions(const QByteArray &text, const QByteArray &wor
 // and reading a byte of the words (one unit each); each search, whatever
 // it finds; each place where the first and the last byte of the words both
 // stand (taken one by one, each a few branches the processor cannot
-// foresee); each byte between them compared there; each position noted.
+// foresee); each byte between them compared there; each position noted;
+// each link put into the text built.
 inline constexpr qsizetype LinkBuiltCost = 1;
+inline constexpr qsizetype LinkInsertedCost = 256;
 inline constexpr qsizetype LinkLookedCost = 3;
 inline constexpr qsizetype LinkSearchCost = 600;
 inline constexpr qsizetype LinkCandidateCost = 480;

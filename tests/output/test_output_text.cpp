@@ -219,13 +219,14 @@ private Q_SLOTS:
                                                   << false << bothLinked << QList<qsizetype>{} << int(NoLinkBound);
         // Work: "shop" searches, reads its 4 words and looks at the 8 bytes,
         // meets one place where its first and last bytes stand, compares the
-        // 2 between them, notes its position and builds 32; "tea" searches,
-        // reads its 3 words, looks at those 32, meets one, compares 1, notes
-        // it and builds 55.
+        // 2 between them, notes its position and builds 32 with one link in
+        // them; "tea" searches, reads its 3 words, looks at those 32, meets
+        // one, compares 1, notes it and builds 55 with one link.
         constexpr qsizetype Found = LinkCandidateCost + LinkNotedCost;
-        constexpr qsizetype Shop = LinkSearchCost + 4 + 8 * LinkLookedCost + Found + 2 * LinkComparedCost + 32 * LinkBuiltCost;
+        constexpr qsizetype Shop = LinkSearchCost + 4 + 8 * LinkLookedCost + Found + 2 * LinkComparedCost
+            + 32 * LinkBuiltCost + LinkInsertedCost;
         constexpr qsizetype TeaLook = LinkSearchCost + 3 + 32 * LinkLookedCost;
-        constexpr qsizetype Tea = TeaLook + Found + LinkComparedCost + 55 * LinkBuiltCost;
+        constexpr qsizetype Tea = TeaLook + Found + LinkComparedCost + 55 * LinkBuiltCost + LinkInsertedCost;
         const QByteArray shopLinked = open + "shop</a> tea";
         QTest::newRow("work fits exactly") << QByteArray("shop tea") << two << Plenty << Shop + Tea << false
                                            << bothLinked << QList<qsizetype>{} << int(NoLinkBound);
@@ -243,18 +244,22 @@ private Q_SLOTS:
         // its tags as they are ("%" becomes "&#037;" only afterwards).
         QTest::newRow("built as it is, escaped later")
             << QByteArray("shop") << percent << Plenty
-            << LinkSearchCost + 4 + 4 * LinkLookedCost + Found + 2 * LinkComparedCost + (4 + 23) * LinkBuiltCost << false
+            << LinkSearchCost + 4 + 4 * LinkLookedCost + Found + 2 * LinkComparedCost + (4 + 23) * LinkBuiltCost
+                   + LinkInsertedCost
+            << false
             << percentLinked << QList<qsizetype>{} << int(NoLinkBound);
         // "a" found at the start, the work spent before the second: a search
         // cut short links nothing, though the place it found would fit.
         QTest::newRow("search cut short")
             << QByteArray("a a") << QByteArray("a\x01u\x02") << Plenty
-            << LinkSearchCost + 1 + Found + 3 * LinkLookedCost + (3 + 16) * LinkBuiltCost << false << QByteArray("a a")
+            << LinkSearchCost + 1 + Found + 3 * LinkLookedCost + (3 + 16) * LinkBuiltCost + LinkInsertedCost << false
+            << QByteArray("a a")
             << QList<qsizetype>{0} << int(LinkWorkBound);
         // "shop" takes all the growth, the first "tea" finds no growth left
         // (after looking through the 32 bytes up to its words), the second no
         // work left to look through its 61 bytes with.
-        constexpr qsizetype ShopTwice = LinkSearchCost + 4 + 13 * LinkLookedCost + 2 * (Found + 2 * LinkComparedCost) + 61;
+        constexpr qsizetype ShopTwice =
+            LinkSearchCost + 4 + 13 * LinkLookedCost + 2 * (Found + 2 * LinkComparedCost + LinkInsertedCost) + 61;
         constexpr qsizetype TeaLooked = TeaLook + Found + LinkComparedCost;
         QTest::newRow("both bounds") << QByteArray("shop tea shop") << two + "tea\x01tea.html\x02" << qsizetype(48)
                                      << ShopTwice + TeaLooked + 37 << false << open + "shop</a> tea " + open + "shop</a>"
