@@ -354,7 +354,8 @@ void InsertLinksAt(const QByteArray &text, const QList<qsizetype> &positions, qs
     if (into->capacity() < size)
         into->reserve(size + size / 4);
     into->resize(size);
-    // Copied piece by piece into the room made for all of it.
+    // Each stretch of the text and each tag copied into the room made for
+    // all of them.
     char *out = into->data();
     const char *t = text.constData();
     const char *open = openTag.constData();
