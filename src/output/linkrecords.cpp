@@ -78,15 +78,13 @@ QByteArray InsertAllLinks(const QByteArray &text, const QList<LinkRecord> &links
         const LinkRecord &r = links[i];
         auto leaveOut = [&](LinkBound bound) { budget.leaveOut(section, i, links.size(), r.words, bound); };
         // Looking for the words reads the text once and the words once.
-        if (t.size() + r.words.size() > budget.m_workLeft) {
+        if (LinkSearchCost + t.size() * LinkLookedCost + r.words.size() > budget.m_workLeft) {
             leaveOut(LinkWorkBound);
             continue;
         }
         // Its links as the page holds them: weighed before anything is built.
         const qsizetype rawPerLink = LinkTagsSize(r.address);
-        const qsizetype perLink = kind == LinkedText::Raw ? rawPerLink
-            : r.escapedTagsSize >= 0                      ? r.escapedTagsSize
-                                                          : escapedTagsSize(r.address);
+        const qsizetype perLink = kind == LinkedText::Raw ? rawPerLink : r.escapedTagsSize;
         const bool looked = WordLinkPositions(t, r.words, budget.m_growthLeft / perLink, budget.m_workLeft, &positions);
         spend();
         if (!looked) {
@@ -100,7 +98,7 @@ QByteArray InsertAllLinks(const QByteArray &text, const QList<LinkRecord> &links
             leaveOut(LinkGrowthBound);
             continue;
         }
-        if (t.size() + count * rawPerLink > budget.m_workLeft) {
+        if ((t.size() + count * rawPerLink) * LinkBuiltCost + count * LinkInsertedCost > budget.m_workLeft) {
             leaveOut(LinkWorkBound);
             continue;
         }

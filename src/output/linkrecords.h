@@ -14,7 +14,8 @@ struct LinkRecord
     QByteArray words;
     QByteArray address;
     // The bytes its link tags take in a page once escaped (LinkOpenTag of the
-    // address and "</a>", through EscapedSize); -1 when not yet known.
+    // address and "</a>", through EscapedSize), as ParseLinkRecords, the
+    // records' maker, fills it in.
     qsizetype escapedTagsSize = -1;
 };
 
@@ -29,27 +30,34 @@ QList<LinkRecord> ParseLinkRecords(const QByteArray &linkFile);
 // 16 MiB.
 inline constexpr qsizetype LinkedGrowthLimit = 16 * 1024 * 1024;
 
-// What linking the texts of one page may read and build, in bytes (as
-// WordLinkPositions and InsertLinksAt count them). Each record reads its
+// What linking the texts of one page may cost, in the units of
+// LinkBytesWorked (a byte built is one, a byte looked at LinkLookedCost), as
+// WordLinkPositions and InsertLinksAt count them. Each record reads its
 // words, looks through the text the records before it made and, when it
 // finds its words, builds that text anew. The heaviest pages people make have
 // P = 300 paragraphs of T = 28,000 bytes, R = 100 records a section in a link
 // file of at most F = 32,767 bytes, each found twice in every paragraph
 // (L = 60,000 links), and links adding up to G = 16 MiB to the page however
 // they are spread. Their links cost at most:
-//  - 2 R P T + (2 R + 1) G: the text looked through and built again by each
-//    record;
-//  - P F: the words, read for each paragraph;
-//  - (candidate + noted) L + compared 2 P F: the links found;
-//  - candidate R (P T + G) / 256: a place where a record's first and last
-//    bytes stand but not its words, one in every 256 bytes looked at (real
-//    texts have far fewer);
-// some 5.3 GiB (HeaviestLinkWork). The limit is that in whole MiB, rounded
-// up: those pages are linked whole, and a crafted link file costs no more than
-// they do.
-inline constexpr qsizetype HeaviestLinkWork = 2LL * 100 * 300 * 28000 + 201LL * LinkedGrowthLimit + 300LL * 32767
-    + (LinkCandidateCost + LinkNotedCost) * 60000LL + LinkComparedCost * 2LL * 300 * 32767
-    + LinkCandidateCost * 100LL * (300LL * 28000 + LinkedGrowthLimit) / 256;
+//  - (looked + built) R (P T + G) + built G: the text looked through and
+//    built again by each record;
+//  - search R P + P F: each record's search in each paragraph, the words read
+//    for it;
+//  - (candidate + noted + inserted) L + compared 2 P F: the links found
+//    and put in;
+//  - candidate R (P T + G) / 1024: a place where a record's first and last
+//    bytes stand but not its words, one in every 1,024 bytes looked at (real
+//    texts have far fewer: some one in 1,400 with English words);
+// some 10.86 Gi units (HeaviestLinkWork), where the envelope page of
+// bench_links costs 9.08 Gi, and 9.56 Gi with English words about its link
+// words. The limit is that in whole Mi units, rounded up: those pages are
+// linked whole, and a crafted link file, which can cost no more than the
+// limit, takes no more time than some 1.2 times theirs, give or take what
+// the units miss.
+inline constexpr qsizetype HeaviestLinkWork =
+    (LinkLookedCost + LinkBuiltCost) * 100LL * (300LL * 28000 + LinkedGrowthLimit) + LinkBuiltCost * LinkedGrowthLimit
+    + LinkSearchCost * 100LL * 300 + 300LL * 32767 + (LinkCandidateCost + LinkNotedCost + LinkInsertedCost) * 60000LL
+    + LinkComparedCost * 2LL * 300 * 32767 + LinkCandidateCost * 100LL * (300LL * 28000 + LinkedGrowthLimit) / 1024;
 inline constexpr qsizetype LinkWorkLimit = (HeaviestLinkWork / (1024 * 1024) + 1) * 1024 * 1024;
 
 // How the page holds the tags of a text's links.
@@ -79,10 +87,15 @@ struct LeftOutLink
 // included, so records whose addresses hold each other's words multiply the
 // text:
 //  - growth: the bytes its tags add to the page, as they stand once escaped
-//    for it (a design paragraph's text) or as they are (a shop item's);
-//  - work: the bytes it reads looking for its words (the places where they
-//    nearly stand weighing more) and the bytes of the text it builds,
-//    counted by the functions doing that work (LinkBytesWorked).
+//    for it (a design paragraph's text) or as they are (a shop item's). For
+//    an escaped text that is an upper bound: the tags' own bytes escape to
+//    themselves and the address between its placeholders escapes alone, but
+//    a tag can part two blanks or a CR LF of the text, which then escape to
+//    less than they did together;
+//  - work: looking for its words (each byte looked at, the places where
+//    they nearly stand weighing more) and building the text anew, in units
+//    of the time they take, counted by the functions doing that work
+//    (LinkBytesWorked). A search that runs out of work links nothing.
 // A record is weighed before its result is built: one that would go past
 // either bound is left out whole (its words stay as they are) and noted in
 // constant time, once for its section, with the bound it met. A record that
@@ -121,7 +134,8 @@ private:
 
 // The text with every record's words linked, in file order (InsertWordLinks),
 // as far as the budget goes (see LinkBudget); `section` names the section
-// whose link file the records are, for the records left out.
+// whose link file the records are, for the records left out. The records are
+// as ParseLinkRecords makes them.
 QByteArray InsertAllLinks(const QByteArray &text, const QList<LinkRecord> &links, LinkBudget &budget,
                           int section = -1, LinkedText kind = LinkedText::Escaped);
 // The same with a budget of its own.

@@ -266,37 +266,17 @@ bool WritePageHtml(const Page &page, ProgramState &state, const PageWriteOptions
     return true;
 }
 
-namespace {
-// Link words as a message shows them: control bytes (a NUL would end the
-// line where it is printed) written as "\x00".
-QString ShownLinkWords(const QByteArray &words)
-{
-    QByteArray shown;
-    shown.reserve(words.size());
-    for (const char c : words) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F)
-            shown += "\\x" + QByteArray::number(b, 16).rightJustified(2, '0');
-        else
-            shown += c;
-    }
-    return Win1252::toUnicode(shown);
-}
-} // namespace
-
 QStringList LeftOutLinkNames(const QByteArray &pageName, const QList<LeftOutLink> &links)
 {
+    // The records are named by their words: the Link Manager lists them in
+    // an order of its own, so a number would not find them there.
     constexpr qsizetype Longest = 40;
     QStringList names;
     for (const LeftOutLink &link : links) {
-        QString words = ShownLinkWords(link.words.left(Longest + 1));
-        if (words.size() > Longest)
-            words = words.left(Longest) + QStringLiteral("...");
-        QString name = QStringLiteral("%1, section %2, link %3: \"%4\"")
-                           .arg(Win1252::toUnicode(pageName))
-                           .arg(link.section + 1)
-                           .arg(link.record + 1)
-                           .arg(words);
+        // One pass: a "%2" in the page's name stays as it is.
+        QString name = QStringLiteral("%1, section %2, link \"%3\"")
+                           .arg(Win1252::toUnicode(pageName), QString::number(link.section + 1),
+                                Win1252::shownInMessage(link.words, Longest));
         if (link.count > 1)
             name += QStringLiteral(" and %1 more").arg(link.count - 1);
         names << name;
@@ -306,14 +286,18 @@ QStringList LeftOutLinkNames(const QByteArray &pageName, const QList<LeftOutLink
 
 QString LeftOutLinksReason(LinkBounds reached)
 {
-    QStringList reasons;
-    if (reached.testFlag(LinkGrowthBound))
-        reasons << QStringLiteral("The links of a page may add at most %1 MiB to it.")
-                       .arg(LinkedGrowthLimit / (1024 * 1024));
-    if (reached.testFlag(LinkWorkBound))
-        reasons << QStringLiteral("Linking the texts of a page may read and build at most %1 MiB.")
-                       .arg(LinkWorkLimit / (1024 * 1024));
-    return reasons.join(QLatin1Char(' '));
+    QString what;
+    if (reached.testFlag(LinkGrowthBound) && reached.testFlag(LinkWorkBound))
+        what = QStringLiteral("too large and too slow to write");
+    else if (reached.testFlag(LinkGrowthBound))
+        what = QStringLiteral("too large");
+    else if (reached.testFlag(LinkWorkBound))
+        what = QStringLiteral("too slow to write");
+    else
+        return QString();
+    return QStringLiteral("They were left out because the link files of their sections would make the page %1. "
+                          "Remove or shorten those links in the Link Manager.")
+        .arg(what);
 }
 
 QString ListedNames(const QStringList &names, qsizetype shown, const QString &lineBreak)

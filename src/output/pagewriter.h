@@ -48,12 +48,13 @@ struct PageWriteResult
 };
 
 // The records left out of a page, one line a section: "index.html, section 3,
-// link 2: \"summer sale\"", then " and 4 more" when more of the section's
-// records were left out (the section and its first record left out counted
-// from 1; long words cut short, control bytes shown as "\x01").
+// link \"summer sale\"", then " and 4 more" when more of the section's
+// records were left out (the section counted from 1; the record named by its
+// words, long ones cut short, control bytes shown as "\x01").
 QStringList LeftOutLinkNames(const QByteArray &pageName, const QList<LeftOutLink> &links);
-// Why links were left out, as the messages end it: each bound reached in a
-// sentence of its own.
+// Why links were left out and what to do about it, as the messages end it,
+// in a shop owner's words: the page would be too large (the growth bound),
+// too slow to write (the work bound) or both. Empty when no bound was met.
 QString LeftOutLinksReason(LinkBounds reached);
 // Names one per line, each after `lineBreak`: the first `shown` of them,
 // then how many more there are ("and 12 more"), so a long list fits a box.

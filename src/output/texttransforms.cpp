@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 
 namespace TextTransforms {
@@ -154,17 +155,26 @@ qsizetype LinkBytesWorked()
     return t_linkBytesWorked;
 }
 
+namespace {
+// The fixed bytes of a link's tags: the opening tag's start, the address
+// between two placeholders, its end, and the closing tag.
+constexpr char OpenTagStart[] = "<a href=";
+constexpr char OpenTagEnd = '>';
+constexpr char CloseTag[] = "</a>";
+constexpr qsizetype TagsFixedSize = qsizetype(sizeof OpenTagStart - 1) + 2 + 1 + qsizetype(sizeof CloseTag - 1);
+} // namespace
+
 QByteArray LinkOpenTag(const QByteArray &address)
 {
-    QByteArray openTag = QByteArrayLiteral("<a href=");
-    openTag.append(QuotePlaceholder).append(address).append(QuotePlaceholder).append('>');
+    QByteArray openTag;
+    openTag.reserve(TagsFixedSize + address.size());
+    openTag.append(OpenTagStart).append(QuotePlaceholder).append(address).append(QuotePlaceholder).append(OpenTagEnd);
     return openTag;
 }
 
 qsizetype LinkTagsSize(const QByteArray &address)
 {
-    // "<a href=", two placeholders, ">" and "</a>".
-    return address.size() + 15;
+    return address.size() + TagsFixedSize;
 }
 
 namespace {
@@ -174,15 +184,20 @@ namespace {
 class Candidates
 {
 public:
-    Candidates(const unsigned char *text, qsizetype m, const Unfolded &first, const Unfolded &last)
-        : m_t(text), m_m(m), m_first(fold(char(first.bytes[0]))), m_last(fold(char(last.bytes[0])))
+    // `firstFolded` and `lastFolded`: the words' first and last bytes,
+    // folded; `first` and `last`: the bytes that fold to them.
+    Candidates(const unsigned char *text, qsizetype m, char firstFolded, char lastFolded, const Unfolded &first,
+               const Unfolded &last)
+        : m_t(text), m_m(m), m_first(firstFolded), m_last(lastFolded)
     {
 #if defined(__SSE2__)
-        m_blocks = first.count <= 2 && last.count <= 2;
+        // Blocks compare against the (at most two) bytes that fold to each;
+        // a byte more bytes fold to is looked at one start at a time.
+        m_blocks = first.count >= 1 && first.count <= 2 && last.count >= 1 && last.count <= 2;
         m_f0 = _mm_set1_epi8(char(first.bytes[0]));
-        m_f1 = _mm_set1_epi8(char(first.bytes[first.count - 1]));
+        m_f1 = _mm_set1_epi8(char(first.bytes[keptLast(first)]));
         m_l0 = _mm_set1_epi8(char(last.bytes[0]));
-        m_l1 = _mm_set1_epi8(char(last.bytes[last.count - 1]));
+        m_l1 = _mm_set1_epi8(char(last.bytes[keptLast(last)]));
 #endif
     }
 
@@ -221,6 +236,9 @@ public:
     }
 
 private:
+    // The last of the bytes kept for a folded byte.
+    static int keptLast(const Unfolded &u) { return std::clamp(u.count, 1, 2) - 1; }
+
     const unsigned char *m_t;
     qsizetype m_m;
     char m_first, m_last;
@@ -239,41 +257,56 @@ bool WordLinkPositions(const QByteArray &text, const QByteArray &words, qsizetyp
     positions->resize(0);
     const qsizetype m = words.size();
     const qsizetype n = text.size();
-    if (m == 0 || m > n)
+    if (m == 0)
         return true;
-    if (m > allowed)
-        return false;
-    // What reading a byte of the text costs is the unit. A start where the
-    // first and the last byte of the words stand is taken one by one, and
-    // costs more (LinkCandidateCost), as does each byte between them compared
-    // there and each position noted.
+    if (m > n) {
+        // Words longer than the text: found nowhere, the search alone.
+        if (LinkSearchCost > allowed)
+            return false;
+        t_linkBytesWorked += LinkSearchCost;
+        return true;
+    }
+    // Each search costs LinkSearchCost and a unit for each byte of the
+    // words, each byte of the text looked at LinkLookedCost; a start where
+    // the first and the last byte of the words stand is taken one by one,
+    // and costs more (LinkCandidateCost), as does each byte between them
+    // compared there and each position noted. Nothing is done that the
+    // allowance does not cover.
+    constexpr qsizetype Looked = LinkLookedCost;
     constexpr qsizetype Candidate = LinkCandidateCost;
     constexpr qsizetype Compared = LinkComparedCost;
     constexpr qsizetype Noted = LinkNotedCost;
-    qsizetype spent = m; // the words, folded
+    qsizetype spent = LinkSearchCost + m; // the search, the words folded
+    if (spent > allowed)
+        return false;
     QVarLengthArray<char, 64> needle(m);
     for (qsizetype k = 0; k < m; ++k)
         needle[k] = fold(words[k]);
     const char *w = needle.constData();
     const auto *t = reinterpret_cast<const unsigned char *>(text.constData());
-    const Unfolded &first = kUnfold[static_cast<unsigned char>(w[0])];
-    const Unfolded &last = kUnfold[static_cast<unsigned char>(w[m - 1])];
     const qsizetype lastStart = n - m + 1; // the starts are 0 .. lastStart - 1
-    Candidates candidates(t, m, first, last);
+    Candidates candidates(t, m, w[0], w[m - 1], kUnfold[static_cast<unsigned char>(w[0])],
+                          kUnfold[static_cast<unsigned char>(w[m - 1])]);
     qsizetype from = 0;   // end of the previous occurrence
     qsizetype i = 0;      // the next start to look at
-    qsizetype looked = 0; // the bytes of the text looked at
+    qsizetype looked = 0; // the bytes of the text looked at: up to the last start looked at and m - 1 after it
     bool outOfWork = false;
     for (;;) {
-        // Starts up to `to` touch bytes up to to + m - 1: what the work
+        // Starts below `to` touch bytes below to + m - 1: what the work
         // allowed leaves.
-        const qsizetype to = std::min(lastStart, allowed - spent - (m - 1));
-        const qsizetype c = i < to ? candidates.next(i, to) : std::max(i, to);
-        if (c >= to) {
-            outOfWork = to < lastStart;
-            looked = std::max<qsizetype>(0, std::max(i, to) + m - 1);
+        const qsizetype to = std::min(lastStart, (allowed - spent) / Looked - (m - 1));
+        if (i >= to) {
+            // No start left to look at: the bytes looked at stay as they are.
+            outOfWork = i < lastStart;
             break;
         }
+        const qsizetype c = candidates.next(i, to);
+        if (c >= to) {
+            outOfWork = to < lastStart;
+            looked = to + m - 1;
+            break;
+        }
+        looked = c + m;
         qsizetype k = 1;
         while (k < m - 1 && fold(char(t[c + k])) == w[k])
             ++k;
@@ -282,9 +315,8 @@ bool WordLinkPositions(const QByteArray &text, const QByteArray &words, qsizetyp
         const qsizetype end = c + m;
         const bool whole = found && (c == from || !wordByte(t[c - 1])) && (end >= n || !wordByte(t[end]));
         const qsizetype cost = Candidate + Compared * compared + (whole ? Noted : 0);
-        if (end + spent + cost > allowed) {
+        if (looked * Looked + spent + cost > allowed) {
             outOfWork = true;
-            looked = end;
             break;
         }
         spent += cost;
@@ -297,13 +329,11 @@ bool WordLinkPositions(const QByteArray &text, const QByteArray &words, qsizetyp
         from = end;
         if (whole) {
             positions->append(c);
-            if (positions->size() > most) {
-                looked = end;
+            if (positions->size() > most)
                 break;
-            }
         }
     }
-    t_linkBytesWorked += std::min(looked, n) + spent;
+    t_linkBytesWorked += looked * Looked + spent;
     return !outOfWork;
 }
 
@@ -317,22 +347,32 @@ QList<qsizetype> WordLinkPositions(const QByteArray &text, const QByteArray &wor
 void InsertLinksAt(const QByteArray &text, const QList<qsizetype> &positions, qsizetype wordsSize,
                    const QByteArray &openTag, QByteArray *into)
 {
-    static const QByteArray closeTag = QByteArrayLiteral("</a>");
-    const qsizetype size = text.size() + positions.size() * (openTag.size() + closeTag.size());
+    constexpr qsizetype closeSize = qsizetype(sizeof CloseTag - 1);
+    const qsizetype openSize = openTag.size();
+    const qsizetype size = text.size() + positions.size() * (openSize + closeSize);
     into->resize(0);
     if (into->capacity() < size)
         into->reserve(size + size / 4);
+    into->resize(size);
+    // Each stretch of the text and each tag copied into the room made for
+    // all of them.
+    char *out = into->data();
     const char *t = text.constData();
+    const char *open = openTag.constData();
     qsizetype from = 0;
     for (const qsizetype pos : positions) {
-        into->append(t + from, pos - from);
-        into->append(openTag);
-        into->append(t + pos, wordsSize);
-        into->append(closeTag);
+        std::memcpy(out, t + from, std::size_t(pos - from));
+        out += pos - from;
+        std::memcpy(out, open, std::size_t(openSize));
+        out += openSize;
+        std::memcpy(out, t + pos, std::size_t(wordsSize));
+        out += wordsSize;
+        std::memcpy(out, CloseTag, std::size_t(closeSize));
+        out += closeSize;
         from = pos + wordsSize;
     }
-    into->append(t + from, text.size() - from);
-    t_linkBytesWorked += into->size();
+    std::memcpy(out, t + from, std::size_t(text.size() - from));
+    t_linkBytesWorked += size * LinkBuiltCost + positions.size() * LinkInsertedCost;
 }
 
 QByteArray InsertLinksAt(const QByteArray &text, const QList<qsizetype> &positions, qsizetype wordsSize,

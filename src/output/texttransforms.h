@@ -44,16 +44,27 @@ qsizetype LinkTagsSize(const QByteArray &address);
 // occurrences of words, in order, at most `most` + 1 of them (then it stops
 // looking). Nothing is built.
 QList<qsizetype> WordLinkPositions(const QByteArray &text, const QByteArray &words, qsizetype most);
-// What looking for link words costs beyond one byte for each byte of the text
-// looked at: each place where the first and the last byte of the words both
-// stand, each byte between them compared there, each position noted.
-inline constexpr qsizetype LinkCandidateCost = 48;
-inline constexpr qsizetype LinkComparedCost = 4;
-inline constexpr qsizetype LinkNotedCost = 8;
+// What linking costs, in units of the time it takes, measured on the shapes
+// of text and link file that cost most for the work they do (a byte built
+// into the linked text is one unit): looking at a byte of the text (the
+// first and last bytes of the words are looked for sixteen starts at a time)
+// and reading a byte of the words (one unit each); each search, whatever
+// it finds; each place where the first and the last byte of the words both
+// stand (taken one by one, each a few branches the processor cannot
+// foresee); each byte between them compared there; each position noted;
+// each link put into the text built.
+inline constexpr qsizetype LinkBuiltCost = 1;
+inline constexpr qsizetype LinkInsertedCost = 256;
+inline constexpr qsizetype LinkLookedCost = 3;
+inline constexpr qsizetype LinkSearchCost = 600;
+inline constexpr qsizetype LinkCandidateCost = 480;
+inline constexpr qsizetype LinkComparedCost = 16;
+inline constexpr qsizetype LinkNotedCost = 96;
 // The same into *positions (its room used again), at a cost of at most
-// `allowed`, counted in bytes (LinkBytesWorked): the words once, each byte of
-// the text looked at, and the costs above. False when it stopped short of the
-// end for want of work.
+// `allowed` units (LinkBytesWorked): the search, the words, each byte of the
+// text looked at, and the costs above. It stops before a step the allowance
+// does not cover, and counts only what it did. False when it stopped short
+// of the end for want of work.
 bool WordLinkPositions(const QByteArray &text, const QByteArray &words, qsizetype most, qsizetype allowed,
                        QList<qsizetype> *positions);
 // The text with `openTag` before and "</a>" after the `wordsSize` bytes at
@@ -64,9 +75,9 @@ QByteArray InsertLinksAt(const QByteArray &text, const QList<qsizetype> &positio
 // The same built into *into (not text itself), whose room is used again.
 void InsertLinksAt(const QByteArray &text, const QList<qsizetype> &positions, qsizetype wordsSize,
                    const QByteArray &openTag, QByteArray *into);
-// The bytes WordLinkPositions has gone through and InsertLinksAt has built
-// on this thread since it started, counted where that work is done: what
-// linking costs.
+// The work WordLinkPositions and InsertLinksAt have done on this thread
+// since it started, in the units above, counted where that work is done:
+// what linking costs.
 qsizetype LinkBytesWorked();
 
 // Makes a plain text show as typed in a page: two blanks, CR LF, double quote,

@@ -1,16 +1,20 @@
 // Text transforms, link records, font sizes and image sizes of the page output.
+#include "model/files.h"
 #include "model/paragraph.h"
 #include "output/htmlfontsize.h"
 #include "output/htmltags.h"
 #include "output/imagesize.h"
 #include "output/linkrecords.h"
 #include "output/texttransforms.h"
+#include "support/linkedtext.h"
 
 #include <QImage>
 #include <QImageWriter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <limits>
 
 namespace {
 QByteArray bytes(std::initializer_list<int> list)
@@ -213,25 +217,50 @@ private Q_SLOTS:
         const QByteArray bothLinked = open + "shop</a> <a href=\x04tea.html\x04>tea</a>";
         QTest::newRow("each record its own tags") << QByteArray("shop tea") << two << qsizetype(24 + 23) << Plenty
                                                   << false << bothLinked << QList<qsizetype>{} << int(NoLinkBound);
-        // Work: "shop" reads its 4 words and the 8 bytes, meets one place
-        // where its first and last bytes stand, compares the 2 between them,
-        // notes its position and builds 32; "tea" reads its 3 words and those
-        // 32, meets one, compares 1, notes it and builds 55.
+        // Work: "shop" searches, reads its 4 words and looks at the 8 bytes,
+        // meets one place where its first and last bytes stand, compares the
+        // 2 between them, notes its position and builds 32 with one link in
+        // them; "tea" searches, reads its 3 words, looks at those 32, meets
+        // one, compares 1, notes it and builds 55 with one link.
         constexpr qsizetype Found = LinkCandidateCost + LinkNotedCost;
-        constexpr qsizetype Shop = 4 + 8 + Found + 2 * LinkComparedCost + 32;
-        constexpr qsizetype Tea = 3 + 32 + Found + LinkComparedCost + 55;
+        constexpr qsizetype Shop = LinkSearchCost + 4 + 8 * LinkLookedCost + Found + 2 * LinkComparedCost
+            + 32 * LinkBuiltCost + LinkInsertedCost;
+        constexpr qsizetype TeaLook = LinkSearchCost + 3 + 32 * LinkLookedCost;
+        constexpr qsizetype Tea = TeaLook + Found + LinkComparedCost + 55 * LinkBuiltCost + LinkInsertedCost;
         const QByteArray shopLinked = open + "shop</a> tea";
         QTest::newRow("work fits exactly") << QByteArray("shop tea") << two << Plenty << Shop + Tea << false
                                            << bothLinked << QList<qsizetype>{} << int(NoLinkBound);
         QTest::newRow("no room to build") << QByteArray("shop tea") << two << Plenty << Shop + Tea - 1 << false
                                           << shopLinked << QList<qsizetype>{1} << int(LinkWorkBound);
-        QTest::newRow("no room to look") << QByteArray("shop tea") << two << Plenty << Shop + 34 << false
+        QTest::newRow("no room to look") << QByteArray("shop tea") << two << Plenty << Shop + TeaLook - 1 << false
                                          << shopLinked << QList<qsizetype>{1} << int(LinkWorkBound);
+        // A search that finds nothing costs the search, its words and the
+        // text looked at: with just that left it is done.
+        QTest::newRow("nothing found, just room to look")
+            << QByteArray("shop tea") << QByteArray("cake\x01" "cake.html\x02") << Plenty
+            << LinkSearchCost + 4 + 8 * LinkLookedCost << false << QByteArray("shop tea") << QList<qsizetype>{}
+            << int(NoLinkBound);
+        // The text is built before it is escaped: the work of building it is
+        // its tags as they are ("%" becomes "&#037;" only afterwards).
+        QTest::newRow("built as it is, escaped later")
+            << QByteArray("shop") << percent << Plenty
+            << LinkSearchCost + 4 + 4 * LinkLookedCost + Found + 2 * LinkComparedCost + (4 + 23) * LinkBuiltCost
+                   + LinkInsertedCost
+            << false
+            << percentLinked << QList<qsizetype>{} << int(NoLinkBound);
+        // "a" found at the start, the work spent before the second: a search
+        // cut short links nothing, though the place it found would fit.
+        QTest::newRow("search cut short")
+            << QByteArray("a a") << QByteArray("a\x01u\x02") << Plenty
+            << LinkSearchCost + 1 + Found + 3 * LinkLookedCost + (3 + 16) * LinkBuiltCost + LinkInsertedCost << false
+            << QByteArray("a a")
+            << QList<qsizetype>{0} << int(LinkWorkBound);
         // "shop" takes all the growth, the first "tea" finds no growth left
         // (after looking through the 32 bytes up to its words), the second no
-        // work left to read its 64 bytes with.
-        constexpr qsizetype ShopTwice = 4 + 13 + 2 * (Found + 2 * LinkComparedCost) + 61;
-        constexpr qsizetype TeaLooked = 3 + 32 + Found + LinkComparedCost;
+        // work left to look through its 61 bytes with.
+        constexpr qsizetype ShopTwice =
+            LinkSearchCost + 4 + 13 * LinkLookedCost + 2 * (Found + 2 * LinkComparedCost + LinkInsertedCost) + 61;
+        constexpr qsizetype TeaLooked = TeaLook + Found + LinkComparedCost;
         QTest::newRow("both bounds") << QByteArray("shop tea shop") << two + "tea\x01tea.html\x02" << qsizetype(48)
                                      << ShopTwice + TeaLooked + 37 << false << open + "shop</a> tea " + open + "shop</a>"
                                      << QList<qsizetype>{1, 2} << int(LinkGrowthBound | LinkWorkBound);
@@ -280,11 +309,10 @@ private Q_SLOTS:
         // Each record links every x again: the text grows a little with each.
         QTest::newRow("x to u") << QByteArray("x ").repeated(20) + QByteArray("filler ").repeated(2000) << QByteArray("u")
                                 << int(LinkWorkBound);
-        // Each record's tags hold its words: the text doubles with each.
-        // Its growth soon spent, the records after it look through the grown
-        // text until the work is spent too.
-        QTest::newRow("x to eight x") << QByteArray("x ").repeated(20) << QByteArray(8, 'x')
-                                      << int(LinkGrowthBound | LinkWorkBound);
+        // Each record's tags hold its words: the text doubles with each, and
+        // every x of it is a place to look at, each costing what it takes,
+        // so the work is spent before the growth.
+        QTest::newRow("x to eight x") << QByteArray("x ").repeated(20) << QByteArray(8, 'x') << int(LinkWorkBound);
         // Nothing found: each record one pass over the text, no more.
         QTest::newRow("nothing found") << QByteArray("filler ").repeated(4000) << QByteArray("u") << int(LinkWorkBound);
     }
@@ -316,6 +344,85 @@ private Q_SLOTS:
         QCOMPARE(left.words, links[left.record].words);
         QVERIFY(left.count > Records / 2);
         QVERIFY(left.count <= Records - left.record);
+    }
+
+    // The work a search counts never passes what it was allowed, whatever
+    // the allowance, and is what it did: the search stops before a step the
+    // allowance does not cover.
+    void searchWorkStaysWithinTheAllowance_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("words");
+        QTest::newRow("words found") << QByteArray("shop shop, shopping (shop)shop") << QByteArray("shop");
+        QTest::newRow("near misses") << QByteArray("xaay xbby xaay").repeated(4) << QByteArray("xaay");
+        QTest::newRow("one byte") << QByteArray("a a aa a") << QByteArray("a");
+        QTest::newRow("nothing found") << QByteArray("tea and cake") << QByteArray("shop");
+    }
+    void searchWorkStaysWithinTheAllowance()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, words);
+        QList<qsizetype> whole;
+        const qsizetype before = LinkBytesWorked();
+        QVERIFY(WordLinkPositions(text, words, text.size(), std::numeric_limits<qsizetype>::max(), &whole));
+        const qsizetype all = LinkBytesWorked() - before;
+        QList<qsizetype> positions;
+        for (qsizetype allowed = 0; allowed <= all; ++allowed) {
+            const qsizetype start = LinkBytesWorked();
+            const bool done = WordLinkPositions(text, words, text.size(), allowed, &positions);
+            const qsizetype worked = LinkBytesWorked() - start;
+            QVERIFY2(worked <= allowed, qPrintable(QStringLiteral("%1 of %2").arg(worked).arg(allowed)));
+            QCOMPARE(done, allowed == all);
+            // What it found before it stopped is where the words stand.
+            QCOMPARE(positions, whole.first(positions.size()));
+        }
+    }
+
+    // The page output's fuzz target found a link file whose search counted
+    // bytes it never read once it stopped, past the allowance.
+    void fuzzedLinkFileStaysWithinTheBounds()
+    {
+        QByteArray bytes;
+        QVERIFY(Files::readAll(QStringLiteral(QM_TEST_DATA "/output/link-work-overrun.bin"), &bytes));
+        const qsizetype half = bytes.size() / 2;
+        constexpr qsizetype Growth = 256 * 1024;
+        constexpr qsizetype Work = 4 * 1024 * 1024;
+        LinkBudget budget(Growth, Work);
+        const qsizetype before = LinkBytesWorked();
+        const QByteArray text = bytes.mid(half);
+        const QByteArray linked = InsertAllLinks(text, ParseLinkRecords(bytes.left(half)), budget);
+        QVERIFY2(budget.bytesWorked() <= Work, qPrintable(QString::number(budget.bytesWorked())));
+        QCOMPARE(LinkBytesWorked() - before, budget.bytesWorked());
+        QVERIFY(budget.workLeft() >= 0);
+        QVERIFY(linked.size() <= text.size() + Growth);
+    }
+
+    // The heaviest pages people make are linked whole; a crafted link file
+    // in every section of a page costs at most twice what the envelope page
+    // costs, as counted (the units follow the time each step takes, so this
+    // holds whatever the machine's load), and never more than the page's
+    // work allows.
+    void craftedPagesCostAtMostTwiceTheEnvelope()
+    {
+        qsizetype envelope = -1;
+        for (const LinkPage &page : LinkPages()) {
+            const QList<QByteArray> paragraphs = LinkPageParagraphs(page);
+            const QList<LinkRecord> records = ParseLinkRecords(page.links);
+            LinkBudget budget;
+            const qsizetype before = LinkBytesWorked();
+            for (int section = 0; section < 100; ++section)
+                for (int n = 0; n < 3; ++n)
+                    InsertAllLinks(paragraphs[section * 3 + n], records, budget, section);
+            const qsizetype worked = LinkBytesWorked() - before;
+            qInfo("%-32s %6lld Mi units", page.name, static_cast<long long>(worked >> 20));
+            QCOMPARE(budget.bytesWorked(), worked);
+            QVERIFY2(worked <= LinkWorkLimit, page.name);
+            if (page.real)
+                QVERIFY2(budget.leftOut().isEmpty(), page.name);
+            if (envelope < 0)
+                envelope = worked;
+            QVERIFY2(worked <= 2 * envelope, page.name);
+        }
     }
 
     void linkRecords_data()

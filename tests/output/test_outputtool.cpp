@@ -294,12 +294,15 @@ private Q_SLOTS:
             if (line.endsWith(": left out"))
                 named << line;
         QCOMPARE(named.size(), 1);
-        QVERIFY2(named.first().startsWith("error: links.html, section 1, link "), named.first().constData());
         const QRegularExpressionMatch more =
-            QRegularExpression(QStringLiteral(": \"a\" and (\\d+) more: left out$")).match(QString::fromLatin1(named.first()));
+            QRegularExpression(QStringLiteral("^error: links.html, section 1, link \"a\" and (\\d+) more: left out$"))
+                .match(QString::fromLatin1(named.first()));
         QVERIFY2(more.hasMatch() && more.captured(1).toInt() >= 4990, named.first().constData());
-        QVERIFY(run.err.contains("\nThe links of a page may add at most 16 MiB to it.\n"));
-        QVERIFY(!run.err.contains("Linking the texts"));
+        // The growth soon spent, each record after it notes its places up to
+        // what the growth left would take before it is left out: the work
+        // runs out too.
+        QVERIFY2(run.err.contains("\n" + LeftOutLinksReason(LinkGrowthBound | LinkWorkBound).toUtf8() + "\n"),
+                 run.err.constData());
         QVERIFY(run.err.contains("1 of 1 pages could not be written completely"));
     }
 

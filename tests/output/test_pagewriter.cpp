@@ -1080,15 +1080,21 @@ private Q_SLOTS:
         QTest::addColumn<qsizetype>("count");
         QTest::addColumn<QString>("name");
         QTest::newRow("one") << QByteArray("summer sale") << qsizetype(1)
-                             << QStringLiteral("shop.html, section 3, link 2: \"summer sale\"");
+                             << QStringLiteral("shop.html, section 3, link \"summer sale\"");
         QTest::newRow("and more") << QByteArray("x") << qsizetype(3000)
-                                  << QStringLiteral("shop.html, section 3, link 2: \"x\" and 2999 more");
+                                  << QStringLiteral("shop.html, section 3, link \"x\" and 2999 more");
         QTest::newRow("control bytes") << QByteArray("a\0b\tc\r\nd\x7F", 9) << qsizetype(1)
-                                       << QStringLiteral("shop.html, section 3, link 2: \"a\\x00b\\x09c\\x0d\\x0ad\\x7f\"");
+                                       << QStringLiteral("shop.html, section 3, link \"a\\x00b\\x09c\\x0d\\x0ad\\x7f\"");
         QTest::newRow("Windows-1252") << QByteArray("caf\xE9 \x80") << qsizetype(1)
-                                      << QStringLiteral("shop.html, section 3, link 2: \"caf\u00E9 \u20AC\"");
+                                      << QStringLiteral("shop.html, section 3, link \"caf\u00E9 \u20AC\"");
         QTest::newRow("cut short") << QByteArray(50, 'w') << qsizetype(2)
-                                   << QStringLiteral("shop.html, section 3, link 2: \"%1...\" and 1 more").arg(QString(40, 'w'));
+                                   << QStringLiteral("shop.html, section 3, link \"%1...\" and 1 more").arg(QString(40, 'w'));
+        // The five bytes the code page leaves undefined are no characters to
+        // show; a cut never splits an escape.
+        QTest::newRow("undefined bytes") << QByteArray("a\x81\x8D\x8F\x90\x9D") << qsizetype(1)
+                                         << QStringLiteral("shop.html, section 3, link \"a\\x81\\x8d\\x8f\\x90\\x9d\"");
+        QTest::newRow("cut after an escape") << QByteArray(39, 'w') + QByteArray("\x01\x02", 2) << qsizetype(1)
+                                             << QStringLiteral("shop.html, section 3, link \"%1\\x01...\"").arg(QString(39, 'w'));
     }
     void leftOutLinkNames()
     {
@@ -1098,16 +1104,21 @@ private Q_SLOTS:
         const QStringList names = LeftOutLinkNames("shop.html", {LeftOutLink{2, 1, words, count}});
         QCOMPARE(names, QStringList{name});
         for (const QChar c : names.first())
-            QVERIFY(c.unicode() >= 0x20 && c.unicode() != 0x7F);
+            QVERIFY(c.unicode() >= 0x20 && (c.unicode() < 0x7F || c.unicode() > 0x9F));
+    }
+    void leftOutLinkNamesKeepThePageName()
+    {
+        QCOMPARE(LeftOutLinkNames("50%2off.html", {LeftOutLink{0, 0, "tea", 1}}),
+                 QStringList{QStringLiteral("50%2off.html, section 1, link \"tea\"")});
     }
     void leftOutLinksReason()
     {
-        const QString growth = QStringLiteral("The links of a page may add at most 16 MiB to it.");
-        const QString work = QStringLiteral("Linking the texts of a page may read and build at most %1 MiB.")
-                                 .arg(LinkWorkLimit / (1024 * 1024));
-        QCOMPARE(LeftOutLinksReason(LinkGrowthBound), growth);
-        QCOMPARE(LeftOutLinksReason(LinkWorkBound), work);
-        QCOMPARE(LeftOutLinksReason(LinkGrowthBound | LinkWorkBound), growth + ' ' + work);
+        const QString what = QStringLiteral("They were left out because the link files of their sections would make the page %1. "
+                                            "Remove or shorten those links in the Link Manager.");
+        QCOMPARE(LeftOutLinksReason(LinkGrowthBound), what.arg(QStringLiteral("too large")));
+        QCOMPARE(LeftOutLinksReason(LinkWorkBound), what.arg(QStringLiteral("too slow to write")));
+        QCOMPARE(LeftOutLinksReason(LinkGrowthBound | LinkWorkBound), what.arg(QStringLiteral("too large and too slow to write")));
+        QCOMPARE(LeftOutLinksReason(NoLinkBound), QString());
     }
 
     // Link records the page has no room for: the page is written without
@@ -1155,9 +1166,8 @@ private Q_SLOTS:
         const QStringList names = LeftOutLinkNames("index.html", left);
         QCOMPARE(names.size(), left.size());
         const LeftOutLink &first = left.first();
-        QCOMPARE(names.first(), QStringLiteral("index.html, section %1, link %2: \"a\"%3")
+        QCOMPARE(names.first(), QStringLiteral("index.html, section %1, link \"a\"%2")
                                     .arg(first.section + 1)
-                                    .arg(first.record + 1)
                                     .arg(first.count > 1 ? QStringLiteral(" and %1 more").arg(first.count - 1) : QString()));
         if (outputRun) {
             QVERIFY(site.lastResult.messages.isEmpty());
@@ -1166,7 +1176,7 @@ private Q_SLOTS:
             const QString text = site.lastResult.messages[0].text;
             QVERIFY2(text.startsWith(QStringLiteral("These links were left out of the page:\r\n") + names.first()),
                      qPrintable(text));
-            QVERIFY(text.endsWith(QStringLiteral("\r\n\r\nThe links of a page may add at most 16 MiB to it.")));
+            QVERIFY(text.endsWith(QStringLiteral("\r\n\r\n") + LeftOutLinksReason(LinkGrowthBound)));
         }
     }
 

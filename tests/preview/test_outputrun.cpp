@@ -379,7 +379,7 @@ private Q_SLOTS:
         FakeHost host(m_state);
         host.folder = outFolder();
         host.failingPictures[0] = QStringList{"a.jpg"};
-        host.linksLeftOut[2] = QStringList{"gamma.html, section 1, link 1: \"sale\"", "gamma.html, section 4, link 2: \"tea\""};
+        host.linksLeftOut[2] = QStringList{"gamma.html, section 1, link \"sale\"", "gamma.html, section 4, link \"tea\""};
         OutputRun run(m_state, withStores(host), host);
         QCOMPARE(run.run(false), OutputRun::Outcome::Incomplete);
         QCOMPARE(run.failedPages(), (QStringList{"alpha.html", "gamma.html"}));
@@ -389,7 +389,7 @@ private Q_SLOTS:
                              + QStringLiteral(":\r\n\r\nalpha.html\r\ngamma.html\r\n\r\n"
                                               "These pictures could not be written:\r\n\r\nimages/a.jpg\r\n\r\n"
                                               "These links were left out:\r\n\r\n"
-                                              "gamma.html, section 1, link 1: \"sale\"\r\ngamma.html, section 4, link 2: \"tea\"\r\n\r\n"
+                                              "gamma.html, section 1, link \"sale\"\r\ngamma.html, section 4, link \"tea\"\r\n\r\n"
                                               "Cannot write ") + outFolder()
                              + QStringLiteral("/images/a.jpg: No space left on device")});
         checkRestored(host);
@@ -397,11 +397,11 @@ private Q_SLOTS:
         // Links alone: the reason is the links'.
         FakeHost links(m_state);
         links.folder = outFolder();
-        links.linksLeftOut[1] = QStringList{"beta.html, section 2, link 1: \"sale\""};
+        links.linksLeftOut[1] = QStringList{"beta.html, section 2, link \"sale\""};
         QCOMPARE(runOutput(links, false), OutputRun::Outcome::Incomplete);
         QCOMPARE(links.messages.size(), 1);
         QVERIFY2(links.messages[0].endsWith(QStringLiteral("These links were left out:\r\n\r\n"
-                                                           "beta.html, section 2, link 1: \"sale\"\r\n\r\n")
+                                                           "beta.html, section 2, link \"sale\"\r\n\r\n")
                                             + LeftOutLinksReason(LinkGrowthBound)),
                  qPrintable(links.messages[0]));
     }

@@ -983,14 +983,49 @@ private Q_SLOTS:
         const QString told = s.boxes.messages.first();
         const QString expected = QStringLiteral("These pages could not be written completely to the folder ") + folder
             + QStringLiteral(":\r\n\r\na.html\r\nb.html\r\n\r\nThese links were left out:\r\n\r\n"
-                             "a.html, section 1, link 4: \"a\" and 297 more\r\n"
-                             "b.html, section 1, link 4: \"a\" and 297 more\r\n\r\n"
-                             "The links of a page may add at most 16 MiB to it.");
+                             "a.html, section 1, link \"a\" and 297 more\r\n"
+                             "b.html, section 1, link \"a\" and 297 more\r\n\r\n"
+                             "They were left out because the link files of their sections would make the page too large. "
+                             "Remove or shorten those links in the Link Manager.");
         QCOMPARE(told, expected);
         for (const QString &question : s.boxes.questions)
             QVERIFY(!question.contains(QLatin1String("has been created")));
         QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{"a.html", "b.html"}));
         QVERIFY(readFile(folder + QStringLiteral("/a.html")).contains("href=\"sale.html\">sale<"));
+        checkDesignView(s, QStringLiteral("a.html"));
+    }
+
+    // A link file whose records cost the page's work before its growth (one
+    // letter that stands inside most words, never as a word): the run's
+    // message says the page would be too slow to write, not too large.
+    void linksLeftOutForTheWorkAreToldSo()
+    {
+        const QString project = m_out.path() + QStringLiteral("/slowlinks.qmp");
+        QByteArray links;
+        while (links.size() + 4 <= 32767)
+            links += "e\x01u\x02";
+        QVERIFY(writeSite(project, 1, [&](const WorkFolder &work, Page &page, int) {
+            SectionSlot &s = FixtureProject::section(page, 0);
+            FixtureProject::text(work, s, 0, 1, QByteArray("fresh bread every morning before delivery ").repeated(660));
+            return FixtureProject::put(work.filePath(SectionFiles::linkFile(0)), links);
+        }));
+        Session s(project);
+        s.show(QStringLiteral("a.html"));
+        const QString folder = m_out.path() + QStringLiteral("/slowlinksout");
+        s.preview->setFolderChooser([folder] { return std::optional<QString>(folder); });
+        s.trigger(QStringLiteral("outputmenu"));
+
+        QCOMPARE(s.boxes.messages.size(), 1);
+        const QString told = s.boxes.messages.first();
+        QVERIFY2(told.startsWith(QStringLiteral("These pages could not be written completely to the folder ") + folder
+                                 + QStringLiteral(":\r\n\r\na.html\r\n\r\nThese links were left out:\r\n\r\n"
+                                                  "a.html, section 1, link \"e\" and ")),
+                 qPrintable(told));
+        QVERIFY2(told.endsWith(QStringLiteral(" more\r\n\r\nThey were left out because the link files of their sections "
+                                              "would make the page too slow to write. "
+                                              "Remove or shorten those links in the Link Manager.")),
+                 qPrintable(told));
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), QStringList{"a.html"});
         checkDesignView(s, QStringLiteral("a.html"));
     }
 
