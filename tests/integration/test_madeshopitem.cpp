@@ -10,67 +10,21 @@
 #include "model/constants.h"
 #include "model/sectionfiles.h"
 #include "output/previewcontroller.h"
+#include "support/webpage.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
 using namespace MainWindowTest;
 using namespace UiDriver;
-
-namespace {
-
-class RecordingPage : public QWebEnginePage
-{
-public:
-    using QWebEnginePage::QWebEnginePage;
-    QStringList alerts;
-
-protected:
-    void javaScriptAlert(const QUrl &, const QString &msg) override { alerts << msg; }
-};
-
-// Runs a script in the loaded page and waits for its result.
-QVariant runScript(QWebEnginePage &page, const QString &script)
-{
-    QEventLoop loop;
-    QVariant result;
-    bool done = false;
-    page.runJavaScript(script, [&](const QVariant &v) {
-        result = v;
-        done = true;
-        loop.quit();
-    });
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    if (!done)
-        loop.exec();
-    return result;
-}
-
-bool loadPage(QWebEnginePage &page, const QUrl &url)
-{
-    QEventLoop loop;
-    bool ok = false;
-    QObject::connect(&page, &QWebEnginePage::loadFinished, &loop, [&](bool done) {
-        ok = done;
-        loop.quit();
-    });
-    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-    page.load(url);
-    loop.exec();
-    return ok;
-}
-
-} // namespace
 
 class TestMadeShopItem : public QObject
 {
@@ -170,15 +124,15 @@ private Q_SLOTS:
                  html.constData());
 
         QWebEngineProfile profile;
-        RecordingPage page(&profile);
+        WebPage::RecordingPage page(&profile);
         page.settings()->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
-        QVERIFY(loadPage(page, QUrl::fromLocalFile(site.filePath(QStringLiteral("shop.html")))));
-        QCOMPARE(runScript(page, QStringLiteral("document.qmorder.CodeamountBluemug.value")).toString(), QStringLiteral("1"));
-        runScript(page, QStringLiteral("document.querySelector('input[name=CodeaddBluemug]').click();"));
+        QVERIFY(WebPage::load(page, QUrl::fromLocalFile(site.filePath(QStringLiteral("shop.html")))));
+        QCOMPARE(WebPage::runScript(page, QStringLiteral("document.qmorder.CodeamountBluemug.value")).toString(), QStringLiteral("1"));
+        WebPage::runScript(page, QStringLiteral("document.querySelector('input[name=CodeaddBluemug]').click();"));
         QVERIFY2(page.alerts.isEmpty(), qPrintable(page.alerts.join('\n')));
-        QCOMPARE(runScript(page, QStringLiteral("typeof window.hit")).toString(), QStringLiteral("undefined"));
+        QCOMPARE(WebPage::runScript(page, QStringLiteral("typeof window.hit")).toString(), QStringLiteral("undefined"));
         const QJsonArray lines =
-            QJsonDocument::fromJson(runScript(page, QStringLiteral("JSON.stringify(qmLoad().lines)")).toString().toUtf8())
+            QJsonDocument::fromJson(WebPage::runScript(page, QStringLiteral("JSON.stringify(qmLoad().lines)")).toString().toUtf8())
                 .array();
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines[0].toObject().value("item").toString(), QStringLiteral("Item Bluemug: Mug&39)window.hit=1// in blue"));

@@ -8,11 +8,10 @@
 
 #include "model/win1252.h"
 #include "output/cartlibrary.h"
+#include "support/webpage.h"
 
 #include <QBuffer>
-#include <QEventLoop>
 #include <QImage>
-#include <QTimer>
 #include <QUrlQuery>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -21,21 +20,11 @@
 
 namespace {
 
-class RecordingPage : public QWebEnginePage
-{
-public:
-    using QWebEnginePage::QWebEnginePage;
-    QStringList alerts;
-
-protected:
-    void javaScriptAlert(const QUrl &, const QString &msg) override { alerts << msg; }
-};
-
 // A fresh browser tab with its own in-memory profile.
 struct Browser
 {
     QWebEngineProfile profile;
-    RecordingPage page{&profile};
+    WebPage::RecordingPage page{&profile};
 
     explicit Browser(bool localStorage = true)
     {
@@ -43,36 +32,9 @@ struct Browser
         page.settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     }
 
-    bool load(const QUrl &url)
-    {
-        QEventLoop loop;
-        bool ok = false;
-        auto c = QObject::connect(&page, &QWebEnginePage::loadFinished, &loop, [&](bool done) {
-            ok = done;
-            loop.quit();
-        });
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-        page.load(url);
-        loop.exec();
-        QObject::disconnect(c);
-        return ok;
-    }
+    bool load(const QUrl &url) { return WebPage::load(page, url); }
 
-    QVariant js(const QString &script)
-    {
-        QEventLoop loop;
-        QVariant result;
-        bool done = false;
-        page.runJavaScript(script, [&](const QVariant &v) {
-            result = v;
-            done = true;
-            loop.quit();
-        });
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        if (!done)
-            loop.exec();
-        return result;
-    }
+    QVariant js(const QString &script) { return WebPage::runScript(page, script); }
 
     // The cart display's lines as "item|qty|unit|line" and its total.
     QStringList cartLines()
