@@ -8,10 +8,10 @@
 #include "output/previewcontroller.h"
 #include "storage/projectfile.h"
 #include "support/failingreads.h"
+#include "support/foldersnapshot.h"
 #include "support/uidriver.h"
 
 #include <QApplication>
-#include <QDirIterator>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -38,23 +38,6 @@ QByteArray indexStore()
                      });
 }
 const QByteArray ShopStore = pageStore("shop.html", {"Our range", "Pens and inks"}, "Shop");
-
-// Every file under a folder with its bytes (links as their targets).
-QMap<QString, QByteArray> snapshot(const QString &folder)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info = it.nextFileInfo();
-        const QString name = info.filePath().mid(folder.size());
-        if (info.isSymLink())
-            files.insert(name, "link to " + info.symLinkTarget().toUtf8());
-        else
-            files.insert(name, info.isFile() ? readFile(info.filePath()) : QByteArray("folder"));
-    }
-    return files;
-}
 
 } // namespace
 
@@ -231,7 +214,7 @@ private Q_SLOTS:
         const QString moved = outside.filePath(QStringLiteral("work"));
         QVERIFY(QDir().rename(work.path(), moved));
         QVERIFY(QFile::link(moved, work.path()));
-        const QMap<QString, QByteArray> before = snapshot(outside.path());
+        const QMap<QString, QByteArray> before = folderSnapshot(outside.path());
         const QString told = QStringLiteral("The working folder %1 is a symbolic link; the working folder follows no link.")
                                  .arg(QDir::toNativeSeparators(work.path()));
 
@@ -240,7 +223,7 @@ private Q_SLOTS:
             QVERIFY(!QApplication::activeModalWidget());
             QCOMPARE(m_dialogs.messages.size(), count);
             QVERIFY2(m_dialogs.messages.last().contains(told), qPrintable(m_dialogs.messages.last()));
-            QCOMPARE(snapshot(outside.path()), before);
+            QCOMPARE(folderSnapshot(outside.path()), before);
             QVERIFY(QFileInfo(work.path()).isSymLink());
         };
         QTest::mouseClick(w().viewButton(), Qt::LeftButton);

@@ -13,10 +13,10 @@
 #include "storage/pagestoreloader.h"
 #include "storage/pagestorewriter.h"
 #include "storage/projectfile.h"
+#include "support/foldersnapshot.h"
 #include "support/uidriver.h"
 
 #include <QApplication>
-#include <QDirIterator>
 
 #include <memory>
 
@@ -49,25 +49,6 @@ QByteArray storeWithPicture(const QByteArray &name, const QByteArray &text)
     return ComposePageStore(page, name, files);
 }
 
-// Every file under a folder with its bytes, and every link with its target.
-QMap<QString, QByteArray> snapshot(const QString &folder)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info = it.nextFileInfo();
-        const QString name = info.filePath().mid(folder.size());
-        if (info.isSymLink())
-            files.insert(name, "link to " + info.symLinkTarget().toUtf8());
-        else if (info.isFile())
-            files.insert(name, readFile(info.filePath()));
-        else
-            files.insert(name, "folder");
-    }
-    return files;
-}
-
 // A folder outside the working folder: a secret file and a picture of the
 // name the page uses, holding the secret too.
 void fillOutside(const QString &folder)
@@ -94,7 +75,7 @@ void replaceByLink(const WorkFolder &work, const QString &name, const QString &t
 QByteArray ownBytes(const QString &folder)
 {
     QByteArray all;
-    for (const QByteArray &bytes : snapshot(folder))
+    for (const QByteArray &bytes : folderSnapshot(folder))
         all += bytes;
     return all;
 }
@@ -156,7 +137,7 @@ private Q_SLOTS:
             writeFile(target, Secret);
         }
         replaceByLink(work, linked, target);
-        const QMap<QString, QByteArray> before = snapshot(outside.path());
+        const QMap<QString, QByteArray> before = folderSnapshot(outside.path());
 
         // Nothing is read through the link, and the reader says why.
         const QString through = linked.isEmpty() ? QStringLiteral("alt0.tmp")
@@ -202,7 +183,7 @@ private Q_SLOTS:
             QCOMPARE(saved.contains("Own paragraph"), linked != "01.tmp");
             QCOMPARE(saved.contains(OwnPicture), !linked.contains("images"));
         }
-        QCOMPARE(snapshot(outside.path()), before);
+        QCOMPARE(folderSnapshot(outside.path()), before);
         QVERIFY(!read);
         QVERIFY(bytes.isEmpty());
         QVERIFY2(error.contains("symbolic link"), qPrintable(error));
@@ -240,7 +221,7 @@ private Q_SLOTS:
             StorageTest::writeFile(outside.filePath(name), outsideLinks);
             QVERIFY(QFile::link(outside.filePath(name), site.file(name)));
         }
-        const QMap<QString, QByteArray> before = snapshot(outside.path());
+        const QMap<QString, QByteArray> before = folderSnapshot(outside.path());
         LinkManagerModel links(site.state.work, 0);
         links.load();
         QVERIFY(links.entries().isEmpty());
@@ -252,7 +233,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo(site.file(SectionFiles::linkFile(0))).isSymLink());
         QCOMPARE(site.state.work.readFile(SectionFiles::linkFile(0)), QByteArray("Shop\x01shop.html\x02"));
         QCOMPARE(site.state.work.readFile(SectionFiles::anchorFile(0)), QByteArray("pens"));
-        QCOMPARE(snapshot(outside.path()), before);
+        QCOMPARE(folderSnapshot(outside.path()), before);
     }
 
     // A page written out while its paragraph, alternate text and picture are
@@ -271,12 +252,12 @@ private Q_SLOTS:
         for (const QString &name : {SectionFiles::paragraphFile(0, 1), SectionFiles::altTextFile(0)})
             replaceByLink(site.state.work, name, outside.filePath("secret.txt"));
         replaceByLink(site.state.work, "images/logo.gif", outside.filePath("logo.gif"));
-        const QMap<QString, QByteArray> before = snapshot(outside.path());
+        const QMap<QString, QByteArray> before = folderSnapshot(outside.path());
         const QByteArray html = site.html();
         QVERIFY(html.contains("<html>") || html.contains("<HTML>"));
         QVERIFY(!html.contains("OUTSIDE"));
         QVERIFY2(!html.contains("width=120"), html.constData()); // the outside picture's size
-        QCOMPARE(snapshot(outside.path()), before);
+        QCOMPARE(folderSnapshot(outside.path()), before);
     }
 
     // The working folder itself replaced by a link to a folder elsewhere
@@ -300,7 +281,7 @@ private Q_SLOTS:
         const QString target = outside.filePath("folder");
         QVERIFY(QDir().rename(work.path(), target));
         QVERIFY(QFile::link(target, work.path()));
-        const QMap<QString, QByteArray> before = snapshot(outside.path());
+        const QMap<QString, QByteArray> before = folderSnapshot(outside.path());
         const QString told = QStringLiteral("The working folder %1 is a symbolic link; the working folder follows no link.")
                                  .arg(QDir::toNativeSeparators(work.path()));
 
@@ -311,14 +292,14 @@ private Q_SLOTS:
         QVERIFY(!SavePageStore(site.page, site.state, &error, &composed));
         QCOMPARE(error, QStringLiteral("The page index.html could not be saved: ") + told);
         QVERIFY(composed.isEmpty());
-        QCOMPARE(snapshot(outside.path()), before);
+        QCOMPARE(folderSnapshot(outside.path()), before);
 
         // The store of a page that reads no file (no section, no background).
         Page bare;
         bare.slot(0).boxVisible = false;
         QVERIFY(!SavePageStore(bare, site.state, &error));
         QCOMPARE(error, QStringLiteral("The page index.html could not be saved: ") + told);
-        QCOMPARE(snapshot(outside.path()), before);
+        QCOMPARE(folderSnapshot(outside.path()), before);
 
         // The site, with the page shown and with none (nothing but the
         // stores in the working folder to pack).
@@ -328,7 +309,7 @@ private Q_SLOTS:
             QCOMPARE(error, QStringLiteral("The site could not be saved: ") + told);
             QVERIFY(!QFileInfo::exists(site.state.savePath));
             QVERIFY(QFileInfo(work.path()).isSymLink());
-            QCOMPARE(snapshot(outside.path()), before);
+            QCOMPARE(folderSnapshot(outside.path()), before);
         }
 
         // The page's HTML, written elsewhere: one message for a hundred
@@ -338,7 +319,7 @@ private Q_SLOTS:
         QVERIFY(WritePageHtml(site.page, site.state, {}, &result));
         QCOMPARE(result.messages.size(), 1);
         QCOMPARE(result.messages.first().text, told);
-        QCOMPARE(snapshot(outside.path()), before);
+        QCOMPARE(folderSnapshot(outside.path()), before);
     }
 
     // The images folder and working files replaced by links while the
@@ -372,20 +353,20 @@ private Q_SLOTS:
         fillOutside(outside.filePath("pictures"));
         writeFile(outside.filePath("alt.txt"), Secret);
         replaceByLink(work, "images", outside.filePath("pictures"));
-        const QMap<QString, QByteArray> before = snapshot(outside.path());
+        const QMap<QString, QByteArray> before = folderSnapshot(outside.path());
 
         UiDriver::chooseByKeys(window.pageList(), QStringLiteral("shop.html"));
         window.pageList()->hidePopup();
         UiDriver::activate(&window);
         QCOMPARE(window.pageList()->currentText(), QStringLiteral("shop.html"));
-        QCOMPARE(snapshot(outside.path()), before);
+        QCOMPARE(folderSnapshot(outside.path()), before);
         QVERIFY(!QFileInfo(work.imagesPath()).isSymLink());
         QCOMPARE(work.readFile("images/pic.png"), OwnPicture);
 
         replaceByLink(work, SectionFiles::altTextFile(0), outside.filePath("alt.txt"));
         UiDriver::trigger(window, "savemenu");
         UiDriver::settle();
-        QCOMPARE(snapshot(outside.path()), before);
+        QCOMPARE(folderSnapshot(outside.path()), before);
         const QByteArray saved = readFile(project);
         QVERIFY(saved.contains("Our range"));
         QVERIFY(saved.contains("Welcome"));
