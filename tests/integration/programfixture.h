@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace ProgramTest {
@@ -101,6 +102,27 @@ inline QPlainTextEdit *openParagraph(MainWindow &window, int slot, int paragraph
     QTest::mouseClick(design, Qt::LeftButton, {}, r.center());
     auto *editor = qobject_cast<QPlainTextEdit *>(QApplication::focusWidget());
     return editor && editor->isVisible() ? editor : nullptr;
+}
+
+// Opens the Section Options dialog of section `slot` through its "Section
+// Options" button in the design window, `drive` working the dialog while it
+// runs; the main window is in front again once it has closed.
+inline void sectionOptions(MainWindow &window, int slot, const std::function<void(QWidget *)> &drive)
+{
+    DesignWindow *design = window.designWindow();
+    const QRect r = design->optionsButtonRect(slot);
+    QVERIFY2(!r.isEmpty(), qPrintable(QStringLiteral("no options button on %1").arg(slot)));
+    bool driven = false;
+    UiDriver::whenModalShown([&](QWidget *dialog) {
+        QCOMPARE(dialog->objectName(), QStringLiteral("getfile"));
+        driven = true;
+        drive(dialog);
+    });
+    QTest::mouseClick(design, Qt::LeftButton, {}, r.center());
+    QVERIFY(driven);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    UiDriver::settle();
+    UiDriver::activate(&window);
 }
 
 // The page stores of a project file, by file name ("<error>" holds why it

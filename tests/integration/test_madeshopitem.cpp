@@ -41,23 +41,6 @@ class TestMadeShopItem : public QObject
         return readFile(w().state().work.filePath(SectionFiles::paragraphFile(slot, paragraph)));
     }
 
-    // The section's "Section Options" button; `drive` works the dialog.
-    void sectionOptions(int slot, const std::function<void(QWidget *)> &drive)
-    {
-        const QRect r = design()->optionsButtonRect(slot);
-        QVERIFY(!r.isEmpty());
-        bool driven = false;
-        whenModalShown([&](QWidget *dialog) {
-            driven = true;
-            drive(dialog);
-        });
-        QTest::mouseClick(design(), Qt::LeftButton, {}, r.center());
-        QVERIFY(driven);
-        QTRY_VERIFY(!QApplication::activeModalWidget());
-        settle();
-        activate(&w());
-    }
-
 private Q_SLOTS:
     void initTestCase() { ProgramTest::useHome(m_home, &m_dialogs); }
 
@@ -94,7 +77,7 @@ private Q_SLOTS:
         settle();
         QCOMPARE(w().page().slot(0).paragraph(1).caption, QByteArray("Blue mug")); // a design section keeps blanks
 
-        sectionOptions(0, [](QWidget *d) {
+        ProgramTest::sectionOptions(w(), 0, [](QWidget *d) {
             click(child<QRadioButton>(d, "shopitem"));
             click(child<QPushButton>(d, "okbut"));
         });

@@ -222,28 +222,9 @@ private:
         QTest::keyClicks(editor, text);
     }
 
-    // The section options dialog of a slot, through its "Section Options"
-    // button; `drive` works the dialog while it runs.
-    void sectionOptions(int slot, std::function<void(QWidget *)> drive)
-    {
-        const QRect r = design()->optionsButtonRect(slot);
-        QVERIFY2(!r.isEmpty(), qPrintable(QStringLiteral("no options button on %1").arg(slot)));
-        bool driven = false;
-        whenModalShown([&](QWidget *dialog) {
-            QCOMPARE(dialog->objectName(), QStringLiteral("getfile"));
-            driven = true;
-            drive(dialog);
-        });
-        QTest::mouseClick(design(), Qt::LeftButton, {}, r.center());
-        QVERIFY(driven);
-        QTRY_VERIFY(!QApplication::activeModalWidget());
-        settle();
-        activate();
-    }
-
     void addSectionBelow(int slot)
     {
-        sectionOptions(slot, [](QWidget *d) {
+        ProgramTest::sectionOptions(w(), slot, [](QWidget *d) {
             click(child<QPushButton>(d, "addbut"));
             click(child<QPushButton>(d, "down"));
         });
@@ -251,7 +232,7 @@ private:
 
     void chooseKind(int slot, const char *kind)
     {
-        sectionOptions(slot, [kind](QWidget *d) {
+        ProgramTest::sectionOptions(w(), slot, [kind](QWidget *d) {
             click(child<QRadioButton>(d, kind));
             click(child<QPushButton>(d, "okbut"));
         });
@@ -654,7 +635,7 @@ private Q_SLOTS:
         QVERIFY(w().paragraphCountGroup()->isVisible());
         QCOMPARE(w().paragraphCountGroup()->count(), 2);
         bool driven = false;
-        sectionOptions(3, [&](QWidget *d) {
+        ProgramTest::sectionOptions(w(), 3, [&](QWidget *d) {
             driven = true;
             click(child<QPushButton>(d, "Cancelbut"));
         });
