@@ -104,6 +104,24 @@ class TestDialogFolders : public QObject
         activate(&w());
     }
 
+    // Gives `command`, which asks for a file: a menu entry by its object
+    // name, or "templateButton", the Page Options button that makes a page
+    // from a template (Page Options is cancelled after it).
+    void askForAFile(const QString &command)
+    {
+        if (command == QLatin1String("templateButton")) {
+            trigger(w(), "newpagemenu");
+            QWidget *options = topLevel("inandout");
+            QVERIFY(options);
+            click(child<QPushButton>(options, "templateButton"));
+            click(child<QPushButton>(options, "cancelButton"));
+            QTRY_VERIFY(!topLevel("inandout"));
+        } else {
+            trigger(w(), command.toLatin1().constData());
+        }
+        settle();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -179,17 +197,7 @@ private Q_SLOTS:
         QVERIFY2(m_dialogs.openRequests.isEmpty() && m_dialogs.saveRequests.isEmpty(), "a dialog before the command");
         QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.join('\n')));
 
-        if (command == QLatin1String("templateButton")) {
-            trigger(w(), "newpagemenu");
-            QWidget *options = topLevel("inandout");
-            QVERIFY(options);
-            click(child<QPushButton>(options, "templateButton"));
-            click(child<QPushButton>(options, "cancelButton"));
-            QTRY_VERIFY(!topLevel("inandout"));
-        } else {
-            trigger(w(), command.toLatin1().constData());
-        }
-        settle();
+        askForAFile(command);
 
         const QList<FileDialogRequest> requests = m_dialogs.openRequests + m_dialogs.saveRequests;
         QCOMPARE(requests.size(), 1);
@@ -272,17 +280,7 @@ private Q_SLOTS:
         }
         QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.messages.join('\n')));
 
-        if (command == QLatin1String("templateButton")) {
-            trigger(w(), "newpagemenu");
-            QWidget *options = topLevel("inandout");
-            QVERIFY(options);
-            click(child<QPushButton>(options, "templateButton"));
-            click(child<QPushButton>(options, "cancelButton"));
-            QTRY_VERIFY(!topLevel("inandout"));
-        } else {
-            trigger(w(), command.toLatin1().constData());
-        }
-        settle();
+        askForAFile(command);
 
         const QList<FileDialogRequest> requests = dialogs.openRequests + dialogs.saveRequests;
         QCOMPARE(requests.size(), 1);
