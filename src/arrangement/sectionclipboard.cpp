@@ -243,13 +243,13 @@ QString folderPath(const WorkFolder &work) { return QDir(work.workRoot()).filePa
 
 QString filePath(const WorkFolder &work) { return QDir(folderPath(work)).filePath(QStringLiteral("clip.qmc")); }
 
-QByteArray compose(const Page &page, int slot, const WorkFolder &files)
+QByteArray compose(const Page &page, int slot, const WorkFolder &files, QString *unreadable)
 {
     QByteArray out;
     if (!Page::isSlot(slot))
         return out;
     const char letter = SectionArrangement::alignmentLetter(SectionArrangement::readImageAlignment(page.slot(slot)));
-    AppendSectionRecord(out, page, slot, files, QByteArray(1, letter));
+    AppendSectionRecord(out, page, slot, files, QByteArray(1, letter), nullptr, unreadable);
     return out;
 }
 
@@ -423,8 +423,16 @@ bool CopySection(const Page &page, const ProgramState &state, QString *error)
         addError(error, QStringLiteral("The clipboard folder %1 could not be created.").arg(folderPath(state.work)));
         return false;
     }
+    // A file of the section that is there and could not be read would be
+    // copied as empty: the clipboard keeps what it held.
+    QString unreadable;
+    const QByteArray record = compose(page, i, state.work, &unreadable);
+    if (!unreadable.isEmpty()) {
+        addError(error, QStringLiteral("The section could not be copied: %1").arg(unreadable));
+        return false;
+    }
     QString why;
-    if (!Files::writeAtomic(filePath(state.work), compose(page, i, state.work), &why)) {
+    if (!Files::writeAtomic(filePath(state.work), record, &why)) {
         addError(error, QStringLiteral("The section could not be copied: %1").arg(why));
         return false;
     }

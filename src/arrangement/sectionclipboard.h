@@ -21,8 +21,9 @@ namespace SectionClipboard {
 QString folderPath(const WorkFolder &work);
 QString filePath(const WorkFolder &work);
 
-// The clipboard record of a slot, with its files read from `files`.
-QByteArray compose(const Page &page, int slot, const WorkFolder &files);
+// The clipboard record of a slot, with its files read from `files`; a file
+// of the slot that is there and could not be read is told in *unreadable.
+QByteArray compose(const Page &page, int slot, const WorkFolder &files, QString *unreadable = nullptr);
 
 // Reads the clipboard file into *record; no file yet reads as an empty record.
 // Only a regular file is read: anything else under that name (a folder, a

@@ -286,10 +286,12 @@ void composePageStore(Out &out, const Page &page, const QByteArray &pageName, St
 } // namespace
 
 void AppendSectionRecord(QByteArray &out, const Page &page, int i, const WorkFolder &files,
-                         const std::optional<QByteArray> &imageField, const WorkFiles *inMemory)
+                         const std::optional<QByteArray> &imageField, const WorkFiles *inMemory, QString *unreadable)
 {
     StoreSources from(files, inMemory);
     appendSectionRecord(out, page, i, from, imageField);
+    if (unreadable)
+        *unreadable = from.failure;
 }
 
 QByteArray ComposePageStore(const Page &page, const QByteArray &pageName, const WorkFolder &files,

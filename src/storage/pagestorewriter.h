@@ -23,10 +23,12 @@ QByteArray ComposePageStore(const Page &page, const QByteArray &pageName, const 
 // is written as field 12 (ImageLeft) in place of the image position (the
 // clipboard holds the alignment letter there), and a length whose size cannot
 // be taken (no image, a missing picture or paragraph file) is an empty field,
-// where a page store writes "0".
+// where a page store writes "0". A file of the slot that is there and could
+// not be read is told in *unreadable (the first one, with its reason); the
+// record then lacks it and must not be kept.
 void AppendSectionRecord(QByteArray &out, const Page &page, int slot, const WorkFolder &files,
                          const std::optional<QByteArray> &imageField = std::nullopt,
-                         const WorkFiles *inMemory = nullptr);
+                         const WorkFiles *inMemory = nullptr, QString *unreadable = nullptr);
 
 // Writes the page store of the page shown: the file is named by state.pageToSave,
 // field 1 is state.loadedPageName, texts and pictures are read from state.work

@@ -10,11 +10,13 @@
 #include "model/numbers.h"
 #include "storage/pagestorereader.h"
 #include "storage/pagestorewriter.h"
+#include "support/failingreads.h"
 
 #include <QFileInfo>
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -120,6 +122,8 @@ private Q_SLOTS:
     void shopItemFlag();
     void copyReplacesTheWholeFile();
     void copyOfAHiddenSlotKeepsTheClipboard();
+    void copyOfAnUnreadableFileKeepsTheClipboard_data();
+    void copyOfAnUnreadableFileKeepsTheClipboard();
     void blockLengths_data();
     void blockLengths();
     void pasteKeepsPlaceAndAnchor();
@@ -541,6 +545,44 @@ void TestSectionClipboard::copyOfAHiddenSlotKeepsTheClipboard()
     QVERIFY(Files::readAll(filePath(f.state.work), &before));
     f.state.currentSection = 3;
     QVERIFY(!CopySection(f.page, f.state));
+    QByteArray after;
+    QVERIFY(Files::readAll(filePath(f.state.work), &after));
+    QCOMPARE(after, before);
+}
+
+void TestSectionClipboard::copyOfAnUnreadableFileKeepsTheClipboard_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("readFails"); // else a folder stands in the file's place
+    QTest::newRow("paragraph, a folder in its place") << SectionFiles::paragraphFile(0, 2) << false;
+    QTest::newRow("paragraph, read error") << SectionFiles::paragraphFile(0, 3) << true;
+    QTest::newRow("link file, read error") << SectionFiles::linkFile(0) << true;
+    QTest::newRow("picture, read error") << QStringLiteral("images/photo.png") << true;
+}
+
+void TestSectionClipboard::copyOfAnUnreadableFileKeepsTheClipboard()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, readFails);
+    ArrangementFixture f;
+    makeRichSection(f, 0);
+    f.makeSection(1, "small");
+    f.state.currentSection = 1;
+    QVERIFY(CopySection(f.page, f.state));
+    QByteArray before;
+    QVERIFY(Files::readAll(filePath(f.state.work), &before));
+    std::optional<FailingReads> failing;
+    if (readFails) {
+        failing.emplace(QFileInfo(file).fileName().toUtf8());
+    } else {
+        QVERIFY(QFile::remove(f.file(file)));
+        QVERIFY(QDir().mkdir(f.file(file)));
+    }
+    f.state.currentSection = 0;
+    QString error;
+    QVERIFY(!CopySection(f.page, f.state, &error));
+    QVERIFY2(error.contains(QFileInfo(file).fileName()) && error.contains(QStringLiteral("could not be read")),
+             qPrintable(error));
     QByteArray after;
     QVERIFY(Files::readAll(filePath(f.state.work), &after));
     QCOMPARE(after, before);
