@@ -20,7 +20,7 @@ QByteArray EditorSession::readParagraph(const WorkFolder &work, int slot, int pa
 {
     if (!work.isValid())
         return QByteArray();
-    return work.readFile(SectionFiles::paragraphFile(slot, paragraph));
+    return work.read(SectionFiles::paragraphFile(slot, paragraph)).bytes;
 }
 
 bool EditorSession::fileParagraph(ProgramState &state, int slot, int paragraph, const QByteArray &text,

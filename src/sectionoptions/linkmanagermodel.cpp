@@ -18,13 +18,13 @@ void LinkManagerModel::load()
 {
     // A missing file reads as empty, and so does a link left in the working
     // folder (it is not followed).
-    sectionName = m_work.readFile(SectionFiles::anchorFile(m_slot));
-    m_entries = LinkFiles::listEntries(m_work.readFile(SectionFiles::linkFile(m_slot)));
-    const LinkFiles::Target image = LinkFiles::splitTarget(m_work.readFile(SectionFiles::imageLinkFile(m_slot)), '"');
+    sectionName = m_work.read(SectionFiles::anchorFile(m_slot)).bytes;
+    m_entries = LinkFiles::listEntries(m_work.read(SectionFiles::linkFile(m_slot)).bytes);
+    const LinkFiles::Target image = LinkFiles::splitTarget(m_work.read(SectionFiles::imageLinkFile(m_slot)).bytes, '"');
     imageAddress = image.address;
     if (!image.target.isEmpty())
         imageTarget = image.target;
-    altText = m_work.readFile(SectionFiles::altTextFile(m_slot));
+    altText = m_work.read(SectionFiles::altTextFile(m_slot)).bytes;
     // What was just read is written back in the file's own form; where that
     // fails the file keeps its bytes and nothing of the user's is lost.
     writeImageLink();
@@ -82,13 +82,14 @@ LinkManagerModel::Failures LinkManagerModel::add(WorkFolder::OnFailure links)
     QByteArray address = linkAddress;
     const QByteArray record = LinkFiles::makeRecord(linkText, &address, linkTarget);
     const QString linkFile = SectionFiles::linkFile(m_slot);
-    QByteArray file;
-    QString error;
+    const WorkFileRead read = m_work.read(linkFile);
+    const QByteArray &file = read.bytes;
+    QString error = read.error;
     // A link in place of the file holds none of the section's links: the new
     // file replaces it. A file that cannot be read is left as it is rather
     // than lose its links.
     const QFileInfo present(linkFilePath());
-    if (!m_work.read(linkFile, &file, &error) && !present.isSymLink() && present.exists())
+    if (read.status != WorkFileRead::Status::Read && !present.isSymLink() && present.exists())
         return failures + failed(linkFile, Links, error, false);
     // The list shows only what the working folder holds: a link it could not
     // take is not listed, and its fields keep it for another try.
@@ -114,8 +115,9 @@ LinkManagerModel::Failures LinkManagerModel::remove(const QByteArray &entry)
     if (const auto split = LinkFiles::splitEntry(entry))
         record = split->text + LinkFiles::TextEnd + split->address + LinkFiles::RecordEnd;
     const QString linkFile = SectionFiles::linkFile(m_slot);
-    QByteArray file;
-    if (m_work.read(linkFile, &file) && !record.isEmpty()) {
+    const WorkFileRead read = m_work.read(linkFile);
+    const QByteArray &file = read.bytes;
+    if (read.status == WorkFileRead::Status::Read && !record.isEmpty()) {
         const QByteArray rest = LinkFiles::withoutRecord(file, record);
         QString error;
         if (rest != file) {

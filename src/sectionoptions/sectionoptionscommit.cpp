@@ -60,8 +60,8 @@ void markPlainHtml(Page &page, ProgramState &state, SectionOptionsState &o, int 
         if (!marked) {
             SetParagraphCaption(page, state, measurer, i, 1, Marks::HtmlMarker + CrLf + caption, hooks);
             if (state.work.isValid()) {
-                QByteArray bytes;
-                state.work.read(SectionFiles::paragraphFile(i, 1), &bytes); // a missing file (or a link) is empty
+                // a missing file (or a link) is empty
+                const QByteArray bytes = state.work.read(SectionFiles::paragraphFile(i, 1)).bytes;
                 writeParagraph(state, i, 1, Marks::HtmlMarker + CrLf + bytes, writeError);
             }
         }
@@ -78,9 +78,9 @@ void markPlainHtml(Page &page, ProgramState &state, SectionOptionsState &o, int 
     }
     SetParagraphCaption(page, state, measurer, i, 1, rest, hooks);
     if (state.work.isValid()) {
-        QByteArray bytes;
-        if (state.work.read(SectionFiles::paragraphFile(i, 1), &bytes))
-            writeParagraph(state, i, 1, bytes.mid(cut), writeError);
+        const WorkFileRead read = state.work.read(SectionFiles::paragraphFile(i, 1));
+        if (read.status == WorkFileRead::Status::Read)
+            writeParagraph(state, i, 1, read.bytes.mid(cut), writeError);
     }
 }
 
@@ -104,9 +104,10 @@ void keepShopItemCharacters(Page &page, ProgramState &state, int i, const TextMe
             SetParagraphCaption(page, state, measurer, i, p, shown, hooks);
         if (!state.work.isValid())
             continue;
-        QByteArray bytes;
-        if (!state.work.read(SectionFiles::paragraphFile(i, p), &bytes)) // a missing file is an empty text
+        const WorkFileRead read = state.work.read(SectionFiles::paragraphFile(i, p));
+        if (read.status != WorkFileRead::Status::Read) // a missing file is an empty text
             continue;
+        const QByteArray &bytes = read.bytes;
         const QByteArray filed = kept(p, bytes);
         if (filed != bytes)
             writeParagraph(state, i, p, filed, writeError);
