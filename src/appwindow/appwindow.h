@@ -93,6 +93,7 @@ public:
     virtual QString templateFolder() const = 0;
     // The shared file dialog keeps the file name of its last use: each use
     // reports what it asked for and what came back (empty when cancelled).
+    // A dialog of a window of its own (Page Options' templates) is not a use.
     virtual void fileDialogUsed(const FileDialogRequest &request, const QString &chosen) = 0;
     // The folder the shared file dialog opens in when a command names none:
     // the folder of its last use in this run, else the folder of the open

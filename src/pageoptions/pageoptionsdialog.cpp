@@ -907,8 +907,9 @@ void PageOptionsDialog::onTemplateButtonClicked()
     } else {
         request.startFolder = Places::dialogFolder(path.isEmpty() ? m_main->templateFolder() : path);
     }
+    // The dialog is Page Options' own: what it is given and gives back
+    // leaves the main window's file dialog where it was.
     const QString chosen = UserDialogs::instance().openFile(this, request);
-    m_main->fileDialogUsed(request, chosen);
     if (chosen.isEmpty())
         return;
     st.templatePath = chosen;

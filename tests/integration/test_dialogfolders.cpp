@@ -211,6 +211,70 @@ private Q_SLOTS:
         QVERIFY(requests.first().fileName.isEmpty());
     }
 
+    // Page Options' "Create From Template" has a file dialog of its own: a
+    // template chosen or a dialog cancelled there leaves the folder and name
+    // of the main window's dialog as they were, and the next Create From
+    // Template starts on the template chosen last (in the templates folder
+    // when none was).
+    void templateDialogKeepsItsOwnFolder_data()
+    {
+        QTest::addColumn<QString>("commandLine"); // "" starts without a project
+        QTest::addColumn<bool>("chosen");         // a template chosen, else the dialog cancelled
+        QTest::addColumn<QString>("command");     // the main window's file command after it
+
+        for (const bool chosen : {true, false}) {
+            const char *template_ = chosen ? "template chosen" : "template dialog cancelled";
+            QTest::addRow("project, %s, save as", template_) << "/Shop/shop.qmp" << chosen << "menusaveas";
+            QTest::addRow("project, %s, export shop items", template_) << "/Shop/shop.qmp" << chosen << "exportmenu";
+            QTest::addRow("no project, %s, save", template_) << "" << chosen << "savemenu";
+            QTest::addRow("no project, %s, open", template_) << "" << chosen << "openmenu";
+        }
+    }
+
+    void templateDialogKeepsItsOwnFolder()
+    {
+        QFETCH(QString, commandLine);
+        QFETCH(bool, chosen);
+        QFETCH(QString, command);
+        QTemporaryDir row(m_files.filePath(QStringLiteral("row-XXXXXX")));
+        QVERIFY(row.isValid());
+        const QString own = row.filePath(QStringLiteral("own.qtp"));
+        writeFile(own, QByteArray("Ember-Fen Quill Market V1.24 Template\x07") + "rest");
+        if (!commandLine.isEmpty())
+            commandLine = m_files.path() + commandLine;
+        ProgramTest::startProgram(m_window, commandLine);
+        if (commandLine.isEmpty()) {
+            addPage();
+        } else {
+            QCOMPARE(pageNames(w()).size(), 3);
+            ProgramTest::choosePage(w(), QStringLiteral("index.html"));
+        }
+
+        const QString templatePath = w().state().templatePath;
+        m_dialogs.openAnswers = chosen ? QStringList{own} : QStringList();
+        askForAFile(QStringLiteral("templateButton"));
+        QCOMPARE(m_dialogs.openRequests.size(), 1);
+        QVERIFY(m_dialogs.openAnswers.isEmpty());
+        QCOMPARE(w().state().templatePath, chosen ? own : templatePath);
+        m_dialogs.openRequests.clear();
+
+        // The main window's dialog opens where it would have without the
+        // template dialog, proposing no name.
+        askForAFile(command);
+        QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.join('\n')));
+        QList<FileDialogRequest> requests = m_dialogs.openRequests + m_dialogs.saveRequests;
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().startFolder, commandLine.isEmpty() ? QDir::homePath() : shopFolder());
+        QCOMPARE(requests.first().fileName, QString());
+
+        // The template dialog starts where its own last use left it.
+        m_dialogs.openRequests.clear();
+        askForAFile(QStringLiteral("templateButton"));
+        QCOMPARE(m_dialogs.openRequests.size(), 1);
+        QCOMPARE(m_dialogs.openRequests.first().startFolder, chosen ? row.path() : w().templateFolder());
+        QCOMPARE(m_dialogs.openRequests.first().fileName, chosen ? QStringLiteral("own.qtp") : QString());
+    }
+
     // A dialog whose folder has gone since (the project's folder deleted
     // with the project open, its parent too, a home folder that does not
     // exist, the templates folder deleted) opens in the nearest folder of it
