@@ -12,6 +12,9 @@
 // the user sees.
 #include "programfixture.h"
 
+#include "platform/places.h"
+#include "sectionoptionsdialog/sectionoptionsdialog.h"
+
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -357,6 +360,56 @@ private Q_SLOTS:
         // No name is proposed on a first use, as with every folder there.
         QCOMPARE(requests.first().fileName, QString());
         QCOMPARE(dialogs.shownNames.first(), QString());
+    }
+
+    // Section Options' image browser starts in the folder the last picture
+    // came from, or the nearest folder of it that exists; without one in the
+    // place that holds the work root. A relative last folder names none:
+    // never the process's current folder.
+    void imageBrowserStartsInAFolderThatExists_data()
+    {
+        QTest::addColumn<QString>("lastFolder"); // under the row's folder; "" none, "relative:" as it stands
+        QTest::addColumn<QString>("expected");   // under the row's folder; "" the place of the work root
+
+        QTest::newRow("last folder") << "Pictures" << "Pictures";
+        QTest::newRow("last folder gone") << "Pictures/Gone/Deeper" << "Pictures";
+        QTest::newRow("no last folder") << "" << "";
+        QTest::newRow("relative last folder") << "relative:Gone" << "";
+        QTest::newRow("relative last folder that exists") << "relative:." << "";
+    }
+
+    void imageBrowserStartsInAFolderThatExists()
+    {
+        QFETCH(QString, lastFolder);
+        QFETCH(QString, expected);
+        QTemporaryDir row(m_files.filePath(QStringLiteral("row-XXXXXX")));
+        QVERIFY(row.isValid());
+        QVERIFY(QDir().mkpath(row.filePath(QStringLiteral("Pictures"))));
+        ProgramTest::startProgram(m_window, m_files.path() + QStringLiteral("/Shop/shop.qmp"));
+        ProgramTest::choosePage(w(), QStringLiteral("index.html"));
+        if (lastFolder.startsWith(QLatin1String("relative:")))
+            w().state().lastFolder = lastFolder.mid(9);
+        else if (!lastFolder.isEmpty())
+            w().state().lastFolder = row.filePath(lastFolder);
+
+        QString shown;
+        QStringList places;
+        ProgramTest::sectionOptions(w(), 0, [&](QWidget *d) {
+            click(child<QPushButton>(d, "browse"));
+            auto *dialog = qobject_cast<SectionOptionsDialog *>(d);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->mode(), SectionOptionsDialog::Mode::ImageBrowser);
+            shown = dialog->folder();
+            places = dialog->places();
+            click(child<QPushButton>(d, "Cancelbut"));
+        });
+        QVERIFY(shown != QDir::currentPath());
+        if (!expected.isEmpty()) {
+            QCOMPARE(shown, row.filePath(expected));
+        } else {
+            QVERIFY2(places.contains(shown), qPrintable(shown));
+            QVERIFY2(Places::holds(shown, w().workRoot()), qPrintable(shown));
+        }
     }
 
     // The program's file dialogs themselves, asked for a folder that does not
