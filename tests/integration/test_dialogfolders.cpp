@@ -9,7 +9,9 @@
 // A folder that has gone since the program started (the project's, its
 // parent, the templates folder, a home folder that does not exist) gives way
 // to the nearest folder of it that exists, in the request and in the dialog
-// the user sees.
+// the user sees. Page Options' template dialog is a dialog of its own: using
+// it leaves the main window's dialog where it was. Section Options' image
+// browser starts where the last picture came from.
 #include "programfixture.h"
 
 #include "platform/places.h"
@@ -41,12 +43,12 @@ public:
     QString openFile(QWidget *parent, const FileDialogRequest &request) override
     {
         openRequests << request;
-        return watched([&] { return real->openFile(parent, request); });
+        return watched([&] { return real->chooseFileToOpen(parent, request); });
     }
     QString saveFile(QWidget *parent, const FileDialogRequest &request) override
     {
         saveRequests << request;
-        return watched([&] { return real->saveFile(parent, request); });
+        return watched([&] { return real->chooseFileToSave(parent, request); });
     }
 
 private:
@@ -105,6 +107,22 @@ class TestDialogFolders : public QObject
             click(child<QPushButton>(still, "closeButton"));
         QTRY_VERIFY(!topLevel("inandout"));
         activate(&w());
+    }
+
+    // Starts the program with `commandLine` ("" none; one starting with "/"
+    // under the test's files, as an absolute path) and a page shown: the
+    // project's index.html, or without a project a page made by Add New Page.
+    void startWithAPage(QString commandLine)
+    {
+        if (commandLine.startsWith(QLatin1Char('/')))
+            commandLine = m_files.path() + commandLine;
+        ProgramTest::startProgram(m_window, commandLine);
+        if (commandLine.isEmpty()) {
+            addPage();
+        } else {
+            QCOMPARE(pageNames(w()).size(), 3);
+            ProgramTest::choosePage(w(), QStringLiteral("index.html"));
+        }
     }
 
     // Gives `command`, which asks for a file: a menu entry by its object
@@ -188,15 +206,7 @@ private Q_SLOTS:
         QFETCH(QString, commandLine);
         QFETCH(QString, command);
         QFETCH(QString, folder);
-        if (commandLine.startsWith(QLatin1Char('/')))
-            commandLine = m_files.path() + commandLine;
-        ProgramTest::startProgram(m_window, commandLine);
-        if (commandLine.isEmpty()) {
-            addPage();
-        } else {
-            QCOMPARE(pageNames(w()).size(), 3);
-            ProgramTest::choosePage(w(), QStringLiteral("index.html"));
-        }
+        startWithAPage(commandLine);
         QVERIFY2(m_dialogs.openRequests.isEmpty() && m_dialogs.saveRequests.isEmpty(), "a dialog before the command");
         QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.join('\n')));
 
@@ -243,15 +253,7 @@ private Q_SLOTS:
         QVERIFY(row.isValid());
         const QString own = row.filePath(QStringLiteral("own.qtp"));
         writeFile(own, QByteArray("Ember-Fen Quill Market V1.24 Template\x07") + "rest");
-        if (!commandLine.isEmpty())
-            commandLine = m_files.path() + commandLine;
-        ProgramTest::startProgram(m_window, commandLine);
-        if (commandLine.isEmpty()) {
-            addPage();
-        } else {
-            QCOMPARE(pageNames(w()).size(), 3);
-            ProgramTest::choosePage(w(), QStringLiteral("index.html"));
-        }
+        startWithAPage(commandLine);
 
         const QString templatePath = w().state().templatePath;
         m_dialogs.openAnswers = chosen ? QStringList{own} : QStringList();
@@ -385,8 +387,7 @@ private Q_SLOTS:
         QTemporaryDir row(m_files.filePath(QStringLiteral("row-XXXXXX")));
         QVERIFY(row.isValid());
         QVERIFY(QDir().mkpath(row.filePath(QStringLiteral("Pictures"))));
-        ProgramTest::startProgram(m_window, m_files.path() + QStringLiteral("/Shop/shop.qmp"));
-        ProgramTest::choosePage(w(), QStringLiteral("index.html"));
+        startWithAPage(QStringLiteral("/Shop/shop.qmp"));
         if (lastFolder.startsWith(QLatin1String("relative:")))
             w().state().lastFolder = lastFolder.mid(9);
         else if (!lastFolder.isEmpty())
@@ -458,7 +459,7 @@ private Q_SLOTS:
             request.startFolder = folder.mid(9);
         else if (!folder.isEmpty())
             request.startFolder = row.filePath(folder);
-        const QString chosen = save ? dialogs.saveFile(nullptr, request) : dialogs.openFile(nullptr, request);
+        const QString chosen = save ? dialogs.chooseFileToSave(nullptr, request) : dialogs.chooseFileToOpen(nullptr, request);
         QCOMPARE(chosen, QString());
 
         const QString where = expected.isEmpty() ? row.path() : row.filePath(expected);
