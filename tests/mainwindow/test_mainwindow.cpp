@@ -930,10 +930,11 @@ void TestMainWindow::saveAsTemplate()
     QVERIFY(f.dialogs.messages.isEmpty());
 }
 
-// The file dialog is one, shared by Open, Save, the template commands and the
+// The file dialog is one, shared by Open, Save, Save Page As Template and the
 // shop-items export and import: Save As proposes the name the dialog last
 // held when that is a project file's, and no name otherwise, in the folder
-// of the dialog's last use.
+// of the dialog's last use. Page Options' Create From Template has a dialog
+// of its own, which leaves it as it was.
 void TestMainWindow::saveProposesTheSharedDialogsLastName_data()
 {
     QTest::addColumn<QString>("use");    // the command run between two Save As
@@ -947,7 +948,7 @@ void TestMainWindow::saveProposesTheSharedDialogsLastName_data()
     QTest::newRow("export cancelled") << "exportmenu" << "" << "" << "";
     QTest::newRow("import") << "importmenu" << "sub/items.csv" << "" << "sub";
     QTest::newRow("save page as template") << "templatemenu" << "sub/home.qtp" << "" << "sub";
-    QTest::newRow("create from template") << "templateButton" << "sub/home.qtp" << "" << "sub";
+    QTest::newRow("create from template") << "templateButton" << "sub/home.qtp" << "copy.qmp" << "";
 }
 
 void TestMainWindow::saveProposesTheSharedDialogsLastName()
