@@ -24,6 +24,7 @@ namespace {
 
 constexpr int SmallSite = 1000;
 constexpr int LargeSite = 8000;
+constexpr int Rounds = 7;
 
 // Page names of a shop, some capitalised: "Bread0007.html", "honey0008.html".
 QByteArray pageName(int number)
@@ -59,45 +60,53 @@ public:
     QString saveFile(QWidget *, const FileDialogRequest &) override { return QString(); }
 };
 
-struct Opened
+// A site opened again and again in a window of its own (so that each open
+// throws away a site of its own size), and unpacked as often into folders of
+// its own.
+struct Site
 {
-    double openMs = 0;  // the program's open, median
-    double floorMs = 0; // the plain unpacking, median
-    bool listed = true; // every open listed every page
-};
+    Site(const QString &project, int pages, const QString &scratch) : project(project), pages(pages), scratch(scratch) {}
 
-// Opens the project `rounds` times in the window (after one open not timed,
-// so that each timed open throws away a site of its own size), and unpacks it
-// as often into folders of its own, in turns.
-Opened timeOpens(MainWindow &window, const QString &project, int pages, const QString &scratch, int rounds)
-{
-    Opened r;
+    QString project;
+    int pages = 0;
+    QString scratch; // where it is unpacked
+    std::unique_ptr<MainWindow> window;
     std::vector<double> opens, floors;
-    window.openProject(project);
-    QString previous = scratch + QStringLiteral("/unpacked0");
-    QDir().mkpath(previous);
-    UnpackProjectFile(project, previous, nullptr, nullptr);
-    for (int k = 1; k <= rounds; ++k) {
+    bool listed = true; // every open listed every page
+    int round = 0;
+    QString previous; // the folder unpacked last
+
+    // One open and one unpacking; timed from the second round on.
+    void openOnce()
+    {
+        if (!window) {
+            window = std::make_unique<MainWindow>();
+            window->resize(1000, 740);
+            window->show();
+            window->runDeferredNow();
+            QCoreApplication::processEvents();
+        }
         QElapsedTimer t;
         t.start();
-        r.listed = window.openProject(project) && r.listed;
-        opens.push_back(double(t.nsecsElapsed()) / 1e6);
-        r.listed = r.listed && window.pageList()->count() == pages;
+        listed = window->openProject(project) && listed;
+        const double openMs = double(t.nsecsElapsed()) / 1e6;
+        listed = listed && window->pageList()->count() == pages;
 
-        const QString folder = scratch + QStringLiteral("/unpacked%1").arg(k);
+        const QString folder = scratch + QStringLiteral("/unpacked%1").arg(round);
         QStringList warnings;
         t.start();
         QDir().mkpath(folder);
         UnpackProjectFile(project, folder, &warnings, nullptr);
-        QDir(previous).removeRecursively();
-        floors.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (!previous.isEmpty())
+            QDir(previous).removeRecursively();
+        const double floorMs = double(t.nsecsElapsed()) / 1e6;
         previous = folder;
+        if (round++ > 0) {
+            opens.push_back(openMs);
+            floors.push_back(floorMs);
+        }
     }
-    QDir(previous).removeRecursively();
-    r.openMs = Bench::median(opens);
-    r.floorMs = Bench::median(floors);
-    return r;
-}
+};
 
 } // namespace
 
@@ -122,26 +131,35 @@ int main(int argc, char **argv)
     }
     QuietDialogs dialogs;
     UserDialogs::setInstance(&dialogs);
-    auto window = std::make_unique<MainWindow>();
-    window->resize(1000, 740);
-    window->show();
-    window->runDeferredNow();
-    QCoreApplication::processEvents();
-
-    const Opened smallOpen = timeOpens(*window, small, SmallSite, root.filePath(QStringLiteral("s")), 7);
-    const Opened largeOpen = timeOpens(*window, large, LargeSite, root.filePath(QStringLiteral("l")), 5);
-    bool ok = Bench::report("open a site of 1,000 pages", smallOpen.openMs, smallOpen.floorMs, 3.0);
-    ok = Bench::report("open a site of 8,000 pages", largeOpen.openMs, largeOpen.floorMs, 3.0) && ok;
-    ok = Bench::report("open 8,000 pages beside 1,000 pages", largeOpen.openMs, smallOpen.openMs, 8.0) && ok;
-    std::printf("(floors: the project unpacked into a folder and the folder before it removed; the 1,000-page "
-                "open)\n");
-    if (!smallOpen.listed || !largeOpen.listed || !dialogs.messages.isEmpty()) {
+    // The two sites in turns, so that a busy machine weighs on both alike.
+    Site smallSite(small, SmallSite, root.filePath(QStringLiteral("s")));
+    Site largeSite(large, LargeSite, root.filePath(QStringLiteral("l")));
+    for (int k = 0; k <= Rounds; ++k) {
+        smallSite.openOnce();
+        largeSite.openOnce();
+    }
+    const double smallMs = Bench::median(smallSite.opens);
+    const double largeMs = Bench::median(largeSite.opens);
+    bool ok = Bench::report("open a site of 1,000 pages", smallMs, Bench::median(smallSite.floors), 3.0);
+    ok = Bench::report("open a site of 8,000 pages", largeMs, Bench::median(largeSite.floors), 3.0) && ok;
+    // Eight times the pages: 8 times the work where it grows with the pages
+    // (64 with their square). The plain file work alone grows by 8 to 9
+    // times here (a folder of more files is slower to fill and to empty).
+    ok = Bench::report("open 8,000 pages beside 1,000 pages", largeMs, smallMs, 10.0) && ok;
+    std::printf("(floors: the project unpacked into a folder and the folder before it removed, %.2f times as long "
+                "for 8,000 pages; the 1,000-page open)\n",
+                Bench::median(largeSite.floors) / Bench::median(smallSite.floors));
+    if (!smallSite.listed || !largeSite.listed || !dialogs.messages.isEmpty()) {
         std::printf("the program did not open every site whole\n");
         for (const QString &m : dialogs.messages)
             std::printf("  %s\n", qPrintable(m));
         ok = false;
     }
-    window->close();
+    for (Site *site : {&smallSite, &largeSite}) {
+        site->window->close();
+        site->window.reset();
+        QDir(site->previous).removeRecursively();
+    }
     UserDialogs::setInstance(nullptr);
     return ok ? 0 : 1;
 }
