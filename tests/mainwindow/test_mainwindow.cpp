@@ -221,15 +221,16 @@ void TestMainWindow::openListsThePagesSorted_data()
 {
     QTest::addColumn<QList<QByteArray>>("stored"); // in the project's order
     QTest::addColumn<QStringList>("listed");
-    // Letter case ignored first, then capitals first; never the folder's
-    // order (capitals before small letters) nor the bytes'.
+    // Letter case ignored: not the folder's order (capitals before small
+    // letters), nor the bytes'.
     QTest::newRow("letter case") << QList<QByteArray>{"b.html", "C.html", "apple.html", "A.html"}
                                  << QStringList{"A.html", "apple.html", "b.html", "C.html"};
     QTest::newRow("digits and signs")
         << QList<QByteArray>{"page10.html", "page9.html", "_x.html", "Page2.html", "~y.html", ".hidden.html"}
         << QStringList{".hidden.html", "_x.html", "page10.html", "Page2.html", "page9.html", "~y.html"};
-    // Windows-1252 letters by their Unicode letters, capitals as small ones
-    // ("\x9F" is a capital of "\xFF", "\xB5" a small Greek mu).
+    // Windows-1252 letters by their Unicode letters, capitals as small ones:
+    // "\x9F" is the capital of "\xFF", and "\xB5" (micro) counts as the
+    // Greek mu.
     QTest::newRow("Windows-1252 letters")
         << QList<QByteArray>{"\x80uro.html", "zebra.html", "\xB5m.html",        "\x8Aop.html",
                              "\x9F" "b.html", "\xFF" "a.html", "\xE9t\xE9.html", "Euro.html"}
