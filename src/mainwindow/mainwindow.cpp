@@ -615,8 +615,12 @@ void MainWindow::ListSubDirs(const QString &folder)
         return;
     }
     // The rule the project packer lists by: every page listed here is saved.
-    for (const QString &entry : PageStoreFiles(folder))
-        addPageEntry(entry.left(entry.size() - 4));
+    // The folder gives them in its own order, not the list's: they are
+    // sorted once, not each looked for its place.
+    QStringList names = PageStoreFiles(folder);
+    for (QString &entry : names)
+        entry.chop(4); // ".qmt"
+    m_pageList->setNamesSorted(names);
     refreshMenus();
 }
 
