@@ -535,8 +535,7 @@ QByteArray EscapeJavaScriptText(const QByteArray &text)
 {
     QByteArray out;
     out.reserve(text.size() + 8);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char c = text.at(i);
+    for (const char c : text) {
         switch (c) {
         case '\\':
             out.append("\\\\");
@@ -554,11 +553,9 @@ QByteArray EscapeJavaScriptText(const QByteArray &text)
             out.append("\\n");
             break;
         case '<':
-            out.append('<');
-            if (i + 1 < text.size() && text.at(i + 1) == '/') {
-                out.append("\\/");
-                ++i;
-            }
+            // No "<" of the text reaches the script element: there "<!--",
+            // "<script" and "</script" would move where the element ends.
+            out.append("\\x3C");
             break;
         default:
             out.append(c);

@@ -100,8 +100,11 @@ QByteArray RemoveDropMarks(const QByteArray &text);
 QByteArray FieldNameText(const QByteArray &text);
 
 // A text for the inside of a JavaScript string literal in a page's script
-// element: backslash, both quotes, CR and LF escaped, and "</" written "<\/" so
-// the text cannot end the script element. Every other byte stays as it is.
+// element, the one writer of every text a page's script strings take:
+// backslash, both quotes, CR and LF escaped, and every "<" written "\x3C", so
+// that no text can open a comment or a script tag there or end the element
+// (which "<!--", "<script" and "</script" do in a script element's text).
+// Every other byte stays as it is.
 QByteArray EscapeJavaScriptText(const QByteArray &text);
 
 // A text for an argument of the add-to-cart call in a shop item's onclick

@@ -455,6 +455,36 @@ private Q_SLOTS:
         QCOMPARE(fields.value("required"), QStringLiteral("Age_>18"));
         QCOMPARE(fields.value("sort"), QStringLiteral("order:Age_>18,Over_18?>"));
     }
+
+    // On a "Both" page the page's script writes the sort field: field and
+    // group names that read as a comment and a script tag in the script's
+    // text leave it whole, so the script runs and the form posts its sort
+    // field. (The prompt shows as a bogus comment; its name drops the quote.)
+    void scriptWrittenSortFieldIsPostedWhateverTheNames()
+    {
+        writePage("both.html", [](SiteFixture &site) {
+            site.full(0);
+            site.shopItem(0, "A1", "Blue mug", "4.50");
+            site.full(1);
+            site.inputField(1, "TEXTBOX", "Name<!-\"-<script>", "YES");
+            site.full(2);
+            site.inputField(2, "OPTION BUTTON", "Yes", "<!--<script>");
+            site.full(3);
+            site.inputField(3, "SUBMIT BUTTON", "Send", "");
+        });
+        Browser browser;
+        QVERIFY(browser.load(QUrl::fromLocalFile(m_site.filePath("both.html"))));
+        QVERIFY(browser.js("!!document.qmorder.sort").toBool());
+        const QString cartFields = browser.js("qmval1").toString();
+        browser.js("document.qmorder.elements['Name<!--<script>'].value = 'Ann';");
+        const qsizetype before = m_server->posts.size();
+        browser.click("input[type=submit]");
+        QVERIFY(waitFor([&] { return m_server->posts.size() > before; }));
+        const QMap<QString, QString> fields = postedFields(m_server->posts.last());
+        QCOMPARE(fields.value("Name<!--<script>"), QStringLiteral("Ann"));
+        QCOMPARE(fields.value("<!--<script>"), QStringLiteral("Yes"));
+        QCOMPARE(fields.value("sort"), "order:" + cartFields + "Name<!--<script>,<!--<script>");
+    }
 };
 
 QTEST_MAIN(TestCartBrowser)

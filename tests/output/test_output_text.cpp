@@ -502,7 +502,11 @@ private Q_SLOTS:
         QTest::newRow("quotes") << QByteArray("Bob's \"best\"") << QByteArray("Bob\\'s \\\"best\\\"");
         QTest::newRow("backslash") << QByteArray("a\\b") << QByteArray("a\\\\b");
         QTest::newRow("line break") << QByteArray("a\r\nb") << QByteArray("a\\r\\nb");
-        QTest::newRow("script end") << QByteArray("</script><b>") << QByteArray("<\\/script><b>");
+        // No "<" stays: neither a script end nor the comment and script
+        // openers that would move it.
+        QTest::newRow("script end") << QByteArray("</script><b>") << QByteArray("\\x3C/script>\\x3Cb>");
+        QTest::newRow("comment and script openers")
+            << QByteArray("<!--<SCRIPT>a<b") << QByteArray("\\x3C!--\\x3CSCRIPT>a\\x3Cb");
     }
     void javaScriptText()
     {
