@@ -80,9 +80,9 @@ QList<UnwrittenFile> copyCartPictures(const QString &workRoot, const QString &ou
         QByteArray bytes;
         QString why;
         if (!Files::readAll(source, &bytes, &why))
-            failed << UnwrittenFile{target, QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(source), why)};
+            failed << UnwrittenFile{target, QStringLiteral("Cannot read %1: %2").arg(Win1252::shownInMessage(QDir::toNativeSeparators(source)), why)};
         else if (!WriteOutputFile(target, bytes, &why))
-            failed << UnwrittenFile{target, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(target), why)};
+            failed << UnwrittenFile{target, QStringLiteral("Cannot write %1: %2").arg(Win1252::shownInMessage(QDir::toNativeSeparators(target)), why)};
     }
     return failed;
 }

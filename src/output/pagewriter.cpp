@@ -193,7 +193,7 @@ bool pageNameUsable(const QByteArray &pageName, PageWriteResult *result)
     if (FileNames::isSafeName(pageName))
         return true;
     result->error = QStringLiteral("The page name \"%1\" cannot be used as a file name; the page was not written.")
-                        .arg(FileNames::fromBytes(pageName));
+                        .arg(Win1252::shownInMessage(pageName));
     return false;
 }
 
@@ -275,7 +275,7 @@ QStringList LeftOutLinkNames(const QByteArray &pageName, const QList<LeftOutLink
     for (const LeftOutLink &link : links) {
         // One pass: a "%2" in the page's name stays as it is.
         QString name = QStringLiteral("%1, section %2, link \"%3\"")
-                           .arg(Win1252::toUnicode(pageName), QString::number(link.section + 1),
+                           .arg(Win1252::shownInMessage(pageName), QString::number(link.section + 1),
                                 Win1252::shownInMessage(link.words, Longest));
         if (link.count > 1)
             name += QStringLiteral(" and %1 more").arg(link.count - 1);
