@@ -61,7 +61,7 @@ inline constexpr qsizetype LinkCandidateCost = 480;
 inline constexpr qsizetype LinkComparedCost = 16;
 inline constexpr qsizetype LinkNotedCost = 96;
 // The same into *positions (its room used again), at a cost of at most
-// `allowed` units (LinkBytesWorked): the search, the words, each byte of the
+// `allowed` units (LinkWorkDone): the search, the words, each byte of the
 // text looked at, and the costs above. It stops before a step the allowance
 // does not cover, and counts only what it did. False when it stopped short
 // of the end for want of work.
@@ -78,7 +78,7 @@ void InsertLinksAt(const QByteArray &text, const QList<qsizetype> &positions, qs
 // The work WordLinkPositions and InsertLinksAt have done on this thread
 // since it started, in the units above, counted where that work is done:
 // what linking costs.
-qsizetype LinkBytesWorked();
+qsizetype LinkWorkDone();
 
 // Makes a plain text show as typed in a page: two blanks, CR LF, double quote,
 // the quote placeholder (back to a real quote), the pound sign, "%" and "$".
