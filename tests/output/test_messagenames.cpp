@@ -13,6 +13,7 @@
 #include "output/outputrun.h"
 #include "pageoptions/pagenaming.h"
 #include "storage/pagestoreloader.h"
+#include "storage/pagetemplate.h"
 #include "storage/projectfile.h"
 
 #include <QBuffer>
@@ -47,6 +48,13 @@ QString pictureMessage(const QByteArray &name, bool unsafe)
     PageWriteResult result;
     PageHtml(site.page, site.state, PageWriteOptions{}, &result);
     return result.messages.isEmpty() ? QStringLiteral("<no message>") : result.messages.first().text;
+}
+
+// A path of a folder that is not there, ending in the name and in the line
+// breaks the code page has no byte for.
+QString missingPath(const QByteArray &name)
+{
+    return QStringLiteral("/nowhere/") + FileNames::fromBytes(name) + QStringLiteral("\u2028\u0085\u2029");
 }
 
 QString projectWarning(const QByteArray &name)
@@ -124,11 +132,19 @@ private Q_SLOTS:
         }, AFileName);
         row("picture that cannot be measured", [](const QByteArray &n) { return pictureMessage(n, false); },
             APictureName);
-        // A path of the system may hold line breaks Windows-1252 has none of.
-        row("output folder that cannot be made", [](const QByteArray &n) {
-            return OutputFolders::makeOutputFolder(QStringLiteral("/nowhere/") + FileNames::fromBytes(n)
-                                                   + QStringLiteral("\u2028\u0085\u2029"))
-                .error;
+        // Paths of the system, which may hold line breaks Windows-1252 has
+        // none of.
+        row("output folder that cannot be made",
+            [](const QByteArray &n) { return OutputFolders::makeOutputFolder(missingPath(n)).error; }, AFileName);
+        row("project that cannot be opened", [](const QByteArray &n) {
+            QString error;
+            UnpackProjectFile(missingPath(n), QString(), nullptr, &error);
+            return error;
+        }, AFileName);
+        row("template that cannot be opened", [](const QByteArray &n) {
+            QString error;
+            CheckTemplateFile(missingPath(n), &error);
+            return error;
         }, AFileName);
     }
 
