@@ -114,7 +114,8 @@ MakeOutcome makeOutputFolder(const QString &folder)
         // access lists, special file systems).
         QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".quillmarket-XXXXXX")));
         if (!probe.open()) {
-            outcome.error = QStringLiteral("The folder ") + Win1252::shownInMessage(folder) + QStringLiteral(" cannot be written to.");
+            outcome.error =
+                QStringLiteral("The folder ") + Win1252::shownInMessage(folder) + QStringLiteral(" cannot be written to.");
             return outcome;
         }
         probe.close();
