@@ -56,9 +56,9 @@ inline constexpr qsizetype LinkedGrowthLimit = 16 * 1024 * 1024;
 // linked whole. A crafted link file can cost no more than the limit, yet the
 // units miss the memory its links take: timed as whole `qmtool output` runs
 // in turn with the envelope page, the heaviest, a blank on blanks (a million
-// links, 135 MiB against 76), takes some 1.35 to 1.75 times its time in the
+// links, 135 MiB against 76), takes some 1.3 to 1.75 times its time in the
 // median, and single runs on a busy machine up to 2.3 times; the others take
-// at most some 1.1 times.
+// at most some 1.25 times (words after a blank).
 inline constexpr qsizetype HeaviestLinkWork =
     (LinkLookedCost + LinkBuiltCost) * 100LL * (300LL * 28000 + LinkedGrowthLimit) + LinkBuiltCost * LinkedGrowthLimit
     + LinkSearchCost * 100LL * 300 + 300LL * 32767 + (LinkCandidateCost + LinkNotedCost + LinkInsertedCost) * 60000LL
