@@ -321,7 +321,7 @@ public:
     explicit WithoutUnnamedFiles(bool on) : m_real(Files::Testing::openUnnamed)
     {
         if (on)
-            Files::Testing::openUnnamed = +[](const char *, mode_t) {
+            Files::Testing::openUnnamed = +[](int, const char *, mode_t) {
                 errno = EOPNOTSUPP;
                 return -1;
             };
