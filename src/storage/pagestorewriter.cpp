@@ -316,10 +316,13 @@ bool SavePageStore(const Page &page, const ProgramState &state, QString *error, 
         return failed(QStringLiteral("there is no working folder."));
     QString why;
     // Nothing is written into a working folder that is not one of its own
-    // (a link to a folder elsewhere).
-    if (!state.work.isOwnFolder(&why))
+    // (a link to a folder elsewhere): the store is written through the
+    // working folder opened as one of its own, here.
+    WorkFolder::Writer writer(state.work);
+    const QString fileName = FileNames::pageStoreFile(name);
+    QByteArray inFolder;
+    if (writer.folderOf(fileName, &inFolder, &why) < 0)
         return failed(why);
-    const QString path = state.work.pageStorePath(name);
     StorePieces pieces;
     // Texts whose files could not be written come from the working folder,
     // which keeps them for the page shown.
@@ -331,9 +334,6 @@ bool SavePageStore(const Page &page, const ProgramState &state, QString *error, 
         return failed(from.failure + QStringLiteral("\r\n\r\nIts page store is kept as it was."));
     // A store that already holds these bytes is left as it is: a page saved
     // right after it was loaded (each page of an output run) changes nothing.
-    // It is written through the working folder opened as one of its own.
-    WorkFolder::Writer writer(state.work);
-    const QString fileName = FileNames::pageStoreFile(name);
     if (writer.holds(fileName, pieces.views()))
         return true;
     QByteArray bytes = pieces.joined();
