@@ -304,18 +304,23 @@ void removeLeftovers(int at, const QByteArray &target)
     const QByteArray folderName = folderOf(target);
     const QByteArray targetName = target.mid(target.lastIndexOf('/') + 1);
     std::shared_ptr<FolderLeftovers> folder;
+    FolderScans &scans = folderScans();
+    bool scanning = false;
     {
-        FolderScans &scans = folderScans();
         const std::lock_guard guard(scans.lock);
-        struct stat info;
+        scanning = scans.scopes > 0;
+    }
+    // The folder is looked at outside the lock: writers on other threads
+    // need not wait for it.
+    struct stat info;
+    if (scanning && ::fstatat(at, folderName.constData(), &info, 0) == 0) {
+        const std::lock_guard guard(scans.lock);
         if (scans.scopes > 0) {
-            if (::fstatat(at, folderName.constData(), &info, 0) == 0) {
-                std::shared_ptr<FolderLeftovers> &known =
-                    scans.folders[FolderKey(quint64(info.st_dev), quint64(info.st_ino))];
-                if (!known)
-                    known = std::make_shared<FolderLeftovers>();
-                folder = known;
-            }
+            std::shared_ptr<FolderLeftovers> &known =
+                scans.folders[FolderKey(quint64(info.st_dev), quint64(info.st_ino))];
+            if (!known)
+                known = std::make_shared<FolderLeftovers>();
+            folder = known;
         }
     }
     if (!folder) {
