@@ -288,6 +288,9 @@ struct FolderScans
     std::mutex lock;
     int scopes = 0;
     QHash<FolderKey, std::shared_ptr<FolderLeftovers>> folders;
+    // The folders of the paths written to meanwhile (the path forms): a
+    // path's folder is looked at once, at its first write.
+    QHash<QByteArray, std::shared_ptr<FolderLeftovers>> byPath;
 };
 FolderScans &folderScans()
 {
@@ -305,15 +308,18 @@ void removeLeftovers(int at, const QByteArray &target)
     const QByteArray targetName = target.mid(target.lastIndexOf('/') + 1);
     std::shared_ptr<FolderLeftovers> folder;
     FolderScans &scans = folderScans();
+    const bool byPath = at == AT_FDCWD;
     bool scanning = false;
     {
         const std::lock_guard guard(scans.lock);
         scanning = scans.scopes > 0;
+        if (scanning && byPath)
+            folder = scans.byPath.value(folderName);
     }
     // The folder is looked at outside the lock: writers on other threads
     // need not wait for it.
     struct stat info;
-    if (scanning && ::fstatat(at, folderName.constData(), &info, 0) == 0) {
+    if (scanning && !folder && ::fstatat(at, folderName.constData(), &info, 0) == 0) {
         const std::lock_guard guard(scans.lock);
         if (scans.scopes > 0) {
             std::shared_ptr<FolderLeftovers> &known =
@@ -321,6 +327,8 @@ void removeLeftovers(int at, const QByteArray &target)
             if (!known)
                 known = std::make_shared<FolderLeftovers>();
             folder = known;
+            if (byPath)
+                scans.byPath.insert(folderName, known);
         }
     }
     if (!folder) {
@@ -356,8 +364,10 @@ ScanEachFolderOnce::~ScanEachFolderOnce()
 {
     FolderScans &scans = folderScans();
     const std::lock_guard guard(scans.lock);
-    if (--scans.scopes == 0)
+    if (--scans.scopes == 0) {
         scans.folders.clear();
+        scans.byPath.clear();
+    }
 }
 
 Replacement::Replacement(const QString &path, WriteOptions options)

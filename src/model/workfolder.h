@@ -126,10 +126,10 @@ public:
     //
     // Rewrites a working file whole (atomically): any file of the working
     // folder, a picture ("images/<name>") too, whose missing images folder is
-    // made first. One that holds these bytes already is left as it is. False, with a message, when the file could
-    // not take them; with OnFailure::Keep the bytes are kept. Bytes the
-    // folder keeps for the file already are no failure: reads give them
-    // either way.
+    // made first. One that holds these bytes already is left as it is.
+    // False, with a message, when the file could not take them; with
+    // OnFailure::Keep the bytes are kept. Bytes the folder keeps for the
+    // file already are no failure: reads give them either way.
     bool writeFile(const QString &fileName, const QByteArray &bytes, OnFailure onFailure,
                    QString *error = nullptr) const;
     // Deletes a working file (a link itself, never what it points to) and,
