@@ -112,16 +112,11 @@ struct Site
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir root;
+    Bench::ProgramRoot root;
     if (!root.isValid())
         return 1;
-    qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", root.filePath(QStringLiteral("config")).toUtf8());
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("QuillmarketBench"));
-    QCoreApplication::setApplicationName(QStringLiteral("Quillmarket"));
+    Bench::ProgramRoot::nameTheProgram();
 
     const QString small = writeProject(root.filePath(QStringLiteral("small.qmp")), SmallSite);
     const QString large = writeProject(root.filePath(QStringLiteral("large.qmp")), LargeSite);

@@ -241,17 +241,11 @@ void line(const char *name, double ms, const char *note)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir root;
+    Bench::ProgramRoot root;
     if (!root.isValid())
         return 1;
-    // The program's own folders inside the temporary one.
-    qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", root.filePath(QStringLiteral("config")).toUtf8());
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("QuillmarketBench"));
-    QCoreApplication::setApplicationName(QStringLiteral("Quillmarket"));
+    Bench::ProgramRoot::nameTheProgram();
     const QString keep = argc > 1 ? QDir(QString::fromLocal8Bit(argv[1])).absolutePath() : QString();
 
     // The site: 50 page stores packed into a project file.

@@ -60,6 +60,27 @@ inline bool report(const char *name, double ms, double floorMs, double target)
     return ok;
 }
 
+// A temporary folder that holds the program's own folders (its data and its
+// settings) for a benchmark that runs the designer, made before the
+// application object: the window is drawn off screen unless told otherwise.
+// nameTheProgram() gives the application object the program's names.
+class ProgramRoot : public QTemporaryDir
+{
+public:
+    ProgramRoot()
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("XDG_DATA_HOME", filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", filePath(QStringLiteral("config")).toUtf8());
+    }
+    static void nameTheProgram()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("QuillmarketBench"));
+        QCoreApplication::setApplicationName(QStringLiteral("Quillmarket"));
+    }
+};
+
 // `count` words of a shop's texts, with a line break now and then, as a
 // paragraph holds them.
 inline QByteArray words(QRandomGenerator &random, int count)
