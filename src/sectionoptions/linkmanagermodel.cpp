@@ -52,9 +52,9 @@ QString LinkManagerModel::unreadMessage(const Failures &unread)
 {
     if (unread.isEmpty())
         return QString();
-    return QStringLiteral("The %1 could not be read and %2 left as %3: %4")
-        .arg(named(unread), unread.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"),
-             unread.size() == 1 ? QStringLiteral("it is") : QStringLiteral("they are"), unread.first().why);
+    const bool one = unread.size() == 1 && unread.first().what != Links;
+    return QStringLiteral("The Link Manager could not read the %1 and will not change %2: %3")
+        .arg(named(unread), one ? QStringLiteral("it") : QStringLiteral("them"), unread.first().why);
 }
 
 // "section name, the image link and the links of this section"

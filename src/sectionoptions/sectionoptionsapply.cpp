@@ -1,11 +1,13 @@
 #include "sectionoptions/sectionoptionsapply.h"
 
 #include "design/layoutengine.h"
+#include "editing/unreadfile.h"
 #include "model/files.h"
 #include "model/page.h"
 #include "model/programstate.h"
 #include "model/sectionfiles.h"
 #include "model/sectionkind.h"
+#include "model/win1252.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,17 +41,25 @@ bool copyIntoImagesFolder(const ProgramState &state, const QString &source, cons
                           QString *writeError)
 {
     QByteArray bytes;
-    if (!Files::readAll(source, &bytes))
+    QString why;
+    if (!Files::readAll(source, &bytes, &why)) {
+        keepFirstError(writeError, QStringLiteral("%1 could not be read: %2")
+                                       .arg(Win1252::shownInMessage(QDir::toNativeSeparators(source)), why));
         return false;
+    }
     if (!state.work.isValid())
+        return false;
+    // Nothing goes into an images folder that is not the working folder's
+    // own, nor over a picture of that name that cannot be read.
+    const QString inFolder = WorkFolder::imageInFolder(name);
+    if (!UnreadFile::allGiveText(state.work, {inFolder}, writeError))
         return false;
     if (!state.work.createImagesFolder()) {
         keepFirstError(writeError, QStringLiteral("Cannot create the folder %1")
                                        .arg(QDir::toNativeSeparators(state.work.imagesPath())));
         return false;
     }
-    QString why;
-    if (!Files::writeAtomic(state.work.imagePath(name), bytes, &why)) {
+    if (!state.work.writeFile(inFolder, bytes, WorkFolder::OnFailure::Refuse, &why)) {
         keepFirstError(writeError, why);
         return false;
     }
