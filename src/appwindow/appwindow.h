@@ -93,11 +93,12 @@ public:
     virtual QString templateFolder() const = 0;
     // The shared file dialog keeps the file name of its last use: each use
     // reports what it asked for and what came back (empty when cancelled).
+    // A dialog of a window of its own (Page Options' templates) is not a use.
     virtual void fileDialogUsed(const FileDialogRequest &request, const QString &chosen) = 0;
-    // The folder the shared file dialog opens in when a command names none:
-    // the folder of its last use in this run, else the folder of the open
-    // project's file, else the user's home folder; never the process's
-    // current folder.
+    // The folder the shared file dialog opens in when a command names none
+    // (or the nearest folder of it that exists): the folder of its last use
+    // in this run, else the folder of the open project's file, else the
+    // user's home folder; never the process's current folder.
     virtual QString fileDialogFolder() const = 0;
 
     // --- the page list ---

@@ -486,7 +486,7 @@ bool PasteRecord(Page &page, ProgramState &state, const TextMeasurer &measurer, 
     // images folder that is not its own).
     if (state.work.isValid()) {
         QString why;
-        if (!state.work.opens(&why)
+        if (!state.work.isOwnFolder(&why)
             || !UnreadFile::allGiveText(state.work, filesPasteReplaces(record, i), &why)) {
             addError(error, QStringLiteral("The section was not pasted: %1").arg(why));
             return false;

@@ -360,8 +360,8 @@ const QImage &DesignWindow::picture(const QString &path)
         if (inWork.isEmpty()) {
             cached.image = QImage(path);
         } else {
-            QByteArray bytes;
-            cached.image = m_work.read(inWork, &bytes) ? decodePicture(bytes, inWork) : QImage();
+            const WorkFileRead read = m_work.read(inWork);
+            cached.image = read.status == WorkFileRead::Status::Read ? decodePicture(read.bytes, inWork) : QImage();
         }
     }
     return cached.image;

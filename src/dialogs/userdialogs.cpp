@@ -21,16 +21,24 @@ QMessageBox::Icon toIcon(UserDialogs::Icon icon)
     return QMessageBox::NoIcon;
 }
 
-// Where a file dialog opens: the request's folder, or the nearest folder of
-// it that exists (the home folder when it names none), with the proposed name
-// in it. QFileDialog given a folder that does not exist would open in its
-// parent proposing the folder's name, or in the process's current folder.
+// Where a file dialog opens: the request's folder with the proposed name in
+// it.
 QString startPath(const FileDialogRequest &r)
 {
-    const QString folder = Places::dialogFolder(r.startFolder);
+    const QString &folder = r.startFolder;
     if (r.fileName.isEmpty())
         return folder;
     return folder.endsWith(QLatin1Char('/')) ? folder + r.fileName : folder + QLatin1Char('/') + r.fileName;
+}
+
+// The request as the dialog is shown it. QFileDialog given a folder that does
+// not exist would open in its parent proposing the folder's name, or in the
+// process's current folder.
+FileDialogRequest inExistingFolder(const FileDialogRequest &request)
+{
+    FileDialogRequest shown = request;
+    shown.startFolder = Places::dialogFolder(request.startFolder);
+    return shown;
 }
 
 class RealDialogs final : public UserDialogs
@@ -94,6 +102,16 @@ std::optional<qint32> UserDialogs::chooseColor(QWidget *parent, const QString &h
                                                std::optional<qint32> transparent)
 {
     return ColorSelector::pick(parent, heading, initial, transparent);
+}
+
+QString UserDialogs::chooseFileToOpen(QWidget *parent, const FileDialogRequest &request)
+{
+    return openFile(parent, inExistingFolder(request));
+}
+
+QString UserDialogs::chooseFileToSave(QWidget *parent, const FileDialogRequest &request)
+{
+    return saveFile(parent, inExistingFolder(request));
 }
 
 UserDialogs &UserDialogs::instance()

@@ -6,8 +6,7 @@
 class QWidget;
 
 // What a file dialog is asked for: title, filter ("Quillmarket Files (*.qmp)"),
-// start folder (the nearest folder of it that exists, the home folder when
-// empty) and proposed file name, and whether to confirm an overwrite.
+// start folder and proposed file name, and whether to confirm an overwrite.
 struct FileDialogRequest
 {
     QString title;
@@ -20,6 +19,8 @@ struct FileDialogRequest
 // The message boxes, file dialogs and the colour selector of the program, behind
 // one object so tests can replace them with doubles (setInstance). Boxes without a title of their own
 // carry the title "Quillmarket". A cancelled file dialog returns an empty path.
+// The program asks for files through chooseFileToOpen and chooseFileToSave,
+// which decide where the dialog opens before the dialogs in use see it.
 class UserDialogs
 {
 public:
@@ -50,8 +51,12 @@ public:
     {
         return question(parent, text, false, icon, title) == Yes;
     }
-    virtual QString openFile(QWidget *parent, const FileDialogRequest &request) = 0;
-    virtual QString saveFile(QWidget *parent, const FileDialogRequest &request) = 0;
+    // The file dialog asked for by `request`, opening in the nearest folder
+    // of its start folder that exists (Places::dialogFolder: the home folder
+    // when it names none, never the process's current folder) with the
+    // proposed name in it: the path chosen, empty when cancelled.
+    QString chooseFileToOpen(QWidget *parent, const FileDialogRequest &request);
+    QString chooseFileToSave(QWidget *parent, const FileDialogRequest &request);
     // The colour selector under `heading`, starting at `initial` and offering
     // "Transparent" for `transparent` when given: the colour chosen, nothing
     // when cancelled. Doubles that do not override it show the real selector.
@@ -64,4 +69,9 @@ public:
     static void setInstance(UserDialogs *dialogs);
 
     static QString programTitle() { return QStringLiteral("Quillmarket"); }
+
+protected:
+    // The file dialogs themselves, given a request whose start folder exists.
+    virtual QString openFile(QWidget *parent, const FileDialogRequest &request) = 0;
+    virtual QString saveFile(QWidget *parent, const FileDialogRequest &request) = 0;
 };

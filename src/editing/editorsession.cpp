@@ -20,7 +20,7 @@ WorkFileRead EditorSession::readParagraph(const WorkFolder &work, int slot, int 
 {
     if (!work.isValid())
         return WorkFileRead();
-    return readWorkFile(work, SectionFiles::paragraphFile(slot, paragraph));
+    return work.read(SectionFiles::paragraphFile(slot, paragraph));
 }
 
 bool EditorSession::fileParagraph(ProgramState &state, int slot, int paragraph, const QByteArray &text,

@@ -23,7 +23,7 @@ QString failure(const WorkFolder &work, const QString &fileName, const WorkFileR
 bool allGiveText(const WorkFolder &work, const QStringList &fileNames, QString *error)
 {
     for (const QString &name : fileNames) {
-        const WorkFileRead read = readWorkFile(work, name);
+        const WorkFileRead read = work.read(name);
         if (!givesText(read)) {
             if (error && error->isEmpty())
                 *error = failure(work, name, read);

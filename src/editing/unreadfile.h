@@ -1,6 +1,5 @@
 #pragma once
 
-#include "editing/workfileread_premerge.h"
 #include "model/workfolder.h"
 
 #include <QString>

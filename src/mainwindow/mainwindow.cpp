@@ -18,7 +18,6 @@
 #include "model/sectionfiles.h"
 #include "model/win1252.h"
 #include "pageoptions/pageoptionsdialog.h"
-#include "platform/places.h"
 #include "platform/programsettings.h"
 #include "progress/progressdisplay.h"
 #include "shopitems/shopitemscommands.h"
@@ -616,8 +615,12 @@ void MainWindow::ListSubDirs(const QString &folder)
         return;
     }
     // The rule the project packer lists by: every page listed here is saved.
-    for (const QString &entry : PageStoreFiles(folder))
-        addPageEntry(entry.left(entry.size() - 4));
+    // The folder gives them in its own order, not the list's: they are
+    // sorted once, not each looked for its place.
+    QStringList names = PageStoreFiles(folder);
+    for (QString &entry : names)
+        entry.chop(4); // ".qmt"
+    m_pageList->setNamesSorted(names);
     refreshMenus();
 }
 
@@ -1038,7 +1041,7 @@ bool MainWindow::savemenu_Click()
         const bool proposeLast = m_dialogFileName.endsWith(QLatin1String(".qmp"), Qt::CaseInsensitive);
         request.startFolder = fileDialogFolder();
         request.fileName = proposeLast ? QFileInfo(m_dialogFileName).fileName() : QString();
-        path = UserDialogs::instance().saveFile(this, request);
+        path = UserDialogs::instance().chooseFileToSave(this, request);
         fileDialogUsed(request, path);
         if (path.isEmpty()) {
             m_state.saveAsFlag = 0;
@@ -1108,7 +1111,7 @@ void MainWindow::fileDialogUsed(const FileDialogRequest &request, const QString 
         return;
     }
     // Cancelled: the dialog keeps the name it was given (none when it was
-    // given none) and the folder it opened in.
+    // given none) and the folder it was to open in.
     const QString folder = request.startFolder.isEmpty() ? fileDialogFolder() : request.startFolder;
     m_dialogFileName = folder + QLatin1Char('/') + request.fileName;
 }
@@ -1116,14 +1119,14 @@ void MainWindow::fileDialogUsed(const FileDialogRequest &request, const QString 
 QString MainWindow::fileDialogFolder() const
 {
     // A folder deleted since (the project's, the dialog's last) gives way to
-    // the nearest folder of it that still exists.
+    // the nearest folder of it that still exists when the dialog opens.
     if (!m_dialogFileName.isEmpty())
-        return Places::dialogFolder(QFileInfo(m_dialogFileName).absolutePath());
+        return QFileInfo(m_dialogFileName).absolutePath();
     // A project named on the command line counts as well: it is savePath
     // once opened, relative to the current folder as it was typed.
     if (!m_state.savePath.isEmpty())
-        return Places::dialogFolder(QFileInfo(m_state.savePath).absolutePath());
-    return Places::dialogFolder(QDir::homePath());
+        return QFileInfo(m_state.savePath).absolutePath();
+    return QDir::homePath();
 }
 
 bool MainWindow::menusaveas_Click()
@@ -1143,10 +1146,9 @@ void MainWindow::openmenu_Click()
     request.filter = QStringLiteral("Quillmarket Files (*.qmp)");
     // The project's folder; for a site never saved, where the dialog was
     // last, else the home folder.
-    request.startFolder = m_state.savePath.isEmpty()
-                              ? fileDialogFolder()
-                              : Places::dialogFolder(QFileInfo(m_state.savePath).absolutePath());
-    const QString path = UserDialogs::instance().openFile(this, request);
+    request.startFolder =
+        m_state.savePath.isEmpty() ? fileDialogFolder() : QFileInfo(m_state.savePath).absolutePath();
+    const QString path = UserDialogs::instance().chooseFileToOpen(this, request);
     fileDialogUsed(request, path);
     if (path.isEmpty())
         return;
@@ -1239,9 +1241,9 @@ void MainWindow::templatemenu_Click()
     request.filter = QStringLiteral("Quillmarket Templates (*.qtp)");
     request.confirmOverwrite = true;
     request.startFolder = folderOf(m_state.templatePath);
-    request.startFolder =
-        request.startFolder.isEmpty() ? fileDialogFolder() : Places::dialogFolder(request.startFolder);
-    const QString path = UserDialogs::instance().saveFile(this, request);
+    if (request.startFolder.isEmpty())
+        request.startFolder = fileDialogFolder();
+    const QString path = UserDialogs::instance().chooseFileToSave(this, request);
     fileDialogUsed(request, path);
     if (path.isEmpty())
         return;

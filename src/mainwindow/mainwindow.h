@@ -87,7 +87,7 @@ public:
     QByteArray &pageType() override { return m_pageType; }
 
     // --- the main window's procedures ---
-    void ListSubDirs(const QString &folder);  // adds one entry per page store in folder
+    void ListSubDirs(const QString &folder);  // lists the page stores of folder, none chosen
     void pagename_Click();                    // page switch to the page list's text
     void pagename_GotFocus();                 // queues the save of the page shown
     // Selects a page-list entry from code and runs the page switch (-1: none).

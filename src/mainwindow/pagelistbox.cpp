@@ -2,6 +2,8 @@
 
 #include <QFocusEvent>
 
+#include <algorithm>
+
 PageListBox::PageListBox(QWidget *parent)
     : QComboBox(parent)
 {
@@ -31,6 +33,15 @@ int PageListBox::addSorted(const QString &name)
     // list would otherwise choose the new entry.
     setCurrentIndex(chosen < 0 ? -1 : (chosen >= at ? chosen + 1 : chosen));
     return at;
+}
+
+void PageListBox::setNamesSorted(QStringList names)
+{
+    std::stable_sort(names.begin(), names.end(), lessThan);
+    const QSignalBlocker block(this); // filling is not choosing
+    clear();
+    insertItems(0, names);
+    setCurrentIndex(-1);
 }
 
 int PageListBox::indexOfName(const QString &name) const

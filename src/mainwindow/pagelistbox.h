@@ -15,6 +15,9 @@ public:
 
     // Inserts a name in its sorted place; returns its index.
     int addSorted(const QString &name);
+    // Replaces the entries with `names`, sorted once into the order addSorted
+    // keeps, and put in all together; no entry is chosen.
+    void setNamesSorted(QStringList names);
     // The index of a name (exact match), or -1.
     int indexOfName(const QString &name) const;
     QStringList names() const;

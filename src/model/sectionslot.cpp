@@ -34,8 +34,8 @@ bool SectionPicture::loadPicture(const WorkFolder &work, const QByteArray &image
 {
     // A picture of the working folder is read as every working file is: its
     // own file, never one a link points to.
-    QByteArray bytes;
-    return work.read(WorkFolder::imageInFolder(imageName), &bytes) && loadPicture(work, imageName, bytes);
+    const WorkFileRead read = work.read(WorkFolder::imageInFolder(imageName));
+    return read.status == WorkFileRead::Status::Read && loadPicture(work, imageName, read.bytes);
 }
 
 QString SectionPicture::pictureFile(const WorkFolder &work) const

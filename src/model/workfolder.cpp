@@ -269,7 +269,7 @@ void WorkFolder::clearImages(const QSet<QString> &keep) const
     ::close(images);
 }
 
-bool WorkFolder::opens(QString *error) const
+bool WorkFolder::isOwnFolder(QString *error) const
 {
     const int folder = openWorkFolder(*this);
     if (folder < 0) {
@@ -293,14 +293,12 @@ WorkFolder::Reader::~Reader()
             ::close(folder);
 }
 
-// The open folder a working file named `fileName` is in, and the file's own
-// name; -1 with errno when a folder on the way could not be opened, and
-// m_failedPath names that folder. What was opened stays open for the
-// reader's later reads, and so does a failure other than a missing folder.
-int WorkFolder::Reader::openFolderOf(const QString &fileName, QByteArray *name)
+// The open folder `path` ("" the working folder itself, "images"); -1 with
+// errno when a folder on the way could not be opened. What was opened stays
+// open for the reader's later reads, and so does a failure other than a
+// missing folder.
+int WorkFolder::Reader::openFolderOf(const QByteArray &path)
 {
-    const QByteArray path = splitFileName(fileName, name);
-    m_failedPath.clear();
     if (m_folder < 0) {
         if (m_folderCode) {
             errno = m_folderCode;
@@ -315,7 +313,6 @@ int WorkFolder::Reader::openFolderOf(const QString &fileName, QByteArray *name)
     }
     if (path.isEmpty())
         return m_folder;
-    m_failedPath = path;
     if (const auto found = m_subfolders.constFind(path); found != m_subfolders.constEnd()) {
         if (*found < 0)
             errno = -*found;
@@ -329,78 +326,67 @@ int WorkFolder::Reader::openFolderOf(const QString &fileName, QByteArray *name)
     return folder;
 }
 
-WorkFolder::Reader::Result WorkFolder::Reader::read(const QString &fileName, QByteArray *bytes, QString *error)
+WorkFileRead WorkFolder::Reader::read(const QString &fileName)
 {
-    m_folderFailed = false;
+    using Status = WorkFileRead::Status;
+    WorkFileRead result;
     if (std::optional<QByteArray> kept = m_work.unwrittenText(fileName)) {
-        *bytes = std::move(*kept);
-        return Result::Read;
+        result.status = Status::Read;
+        result.bytes = std::move(*kept);
+        return result;
     }
-    bytes->clear();
+    auto failed = [&](Status status, QString error, bool atFolder) {
+        result.status = status;
+        result.error = std::move(error);
+        result.folderFailed = atFolder;
+        return result;
+    };
     QByteArray name;
-    const int folder = openFolderOf(fileName, &name);
+    const QByteArray path = splitFileName(fileName, &name);
+    const int folder = openFolderOf(path);
     if (folder < 0) {
         const int code = errno;
         if (code == ENOENT)
-            return Result::Missing;
-        m_folderFailed = true;
-        if (m_failedPath.isEmpty()) {
-            // The working folder itself: nothing in it can be read.
-            if (error)
-                *error = workFolderFailure(m_work, code);
-            return Result::Failed;
-        }
+            return result; // Missing
+        if (m_folder < 0) // the working folder itself: nothing in it can be read
+            return failed(Status::Failed, workFolderFailure(m_work, code), true);
         // A folder in it: a link or a file in its place holds nothing of
         // the working folder's.
-        const QString path =
-            Win1252::shownInMessage(QDir::toNativeSeparators(m_work.filePath(QFile::decodeName(m_failedPath))));
+        const QString shown =
+            Win1252::shownInMessage(QDir::toNativeSeparators(m_work.filePath(QFile::decodeName(path))));
         struct stat info;
-        const bool link = ::fstatat(m_folder, m_failedPath.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0
-            && S_ISLNK(info.st_mode);
-        if (error)
-            *error = link ? QStringLiteral("The folder %1 is a symbolic link; the working folder follows no link.").arg(path)
-                          : QStringLiteral("The folder %1 cannot be opened: %2").arg(path, qt_error_string(code));
-        return link || code == ENOTDIR ? Result::NotOwn : Result::Failed;
+        const bool link =
+            ::fstatat(m_folder, path.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+        if (link)
+            return failed(Status::LinkInPlace,
+                          QStringLiteral("The folder %1 is a symbolic link; the working folder follows no link.").arg(shown),
+                          true);
+        return failed(code == ENOTDIR ? Status::LinkInPlace : Status::Failed,
+                      QStringLiteral("The folder %1 cannot be opened: %2").arg(shown, qt_error_string(code)), true);
     }
-    if (Files::readAt(folder, name, bytes))
-        return Result::Read;
+    if (Files::readAt(folder, name, &result.bytes)) {
+        result.status = Status::Read;
+        return result;
+    }
     const int code = errno;
     if (code == ENOENT)
-        return Result::Missing;
+        return result; // Missing
     // Only a file that is there and could not be read is looked at again,
     // for a link in its place.
     struct stat info;
     const bool there = ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
-    const bool link = there && S_ISLNK(info.st_mode);
-    if (error)
-        *error = link                           ? notFollowed(m_work.filePath(fileName))
-            : there && S_ISDIR(info.st_mode) ? qt_error_string(EISDIR) // a folder in the file's place
-                                             : qt_error_string(code);
-    return link ? Result::NotOwn : Result::Failed;
+    if (there && S_ISLNK(info.st_mode))
+        return failed(Status::LinkInPlace, notFollowed(m_work.filePath(fileName)), false);
+    return failed(Status::Failed,
+                  there && S_ISDIR(info.st_mode) ? qt_error_string(EISDIR) // a folder in the file's place
+                                                 : qt_error_string(code),
+                  false);
 }
 
-bool WorkFolder::read(const QString &fileName, QByteArray *bytes, QString *error) const
+WorkFileRead WorkFolder::read(const QString &fileName) const
 {
     Reader reader(*this);
-    switch (reader.read(fileName, bytes, error)) {
-    case Reader::Result::Read:
-        return true;
-    case Reader::Result::Missing:
-        if (error)
-            *error = qt_error_string(ENOENT);
-        return false;
-    case Reader::Result::NotOwn:
-    case Reader::Result::Failed:
-        break;
-    }
-    return false;
-}
-
-QByteArray WorkFolder::readFile(const QString &fileName) const
-{
-    QByteArray bytes;
-    read(fileName, &bytes);
-    return bytes;
+    return reader.read(fileName);
 }
 
 qint64 WorkFolder::fileSize(const QString &fileName) const
@@ -436,6 +422,8 @@ bool WorkFolder::writeFile(const QString &fileName, const QByteArray &bytes, OnF
                            QString *error) const
 {
     QString why;
+    if (isValid() && fileName.startsWith(QLatin1String("images/")))
+        createImagesFolder();
     // A file that holds these bytes already is not written again: an editor
     // that rewrites the text it was opened with changes nothing, and a full
     // disk has nothing to refuse.

@@ -10,6 +10,32 @@
 #include <memory>
 #include <optional>
 
+// What one read of a working file found (WorkFolder::read, Reader::read).
+struct WorkFileRead
+{
+    enum class Status {
+        Read,    // bytes hold what the folder keeps for the file, else the file
+        Missing, // neither kept nor on disk (nor its folder): bytes empty, no error
+        // Nothing of the working folder's own is there: a symbolic link in
+        // the file's place, or a link or a file where a folder inside the
+        // working folder is on its way (nothing is read through it). Bytes
+        // empty; error says what is in the way.
+        LinkInPlace,
+        // There and unreadable, or the working folder itself (or a folder in
+        // it) cannot be opened: bytes empty, error says why.
+        Failed
+    };
+    Status status = Status::Missing;
+    QByteArray bytes;
+    QString error;
+    // Whether this read failed at a folder (the working folder, or a folder
+    // in it such as the images folder) rather than at its file.
+    bool folderFailed = false;
+
+    // Whether bytes are the file's text (an empty one for a missing file).
+    bool ok() const { return status == Status::Read || status == Status::Missing; }
+};
+
 // The open site's working folder: WorkRoot + "/" + WorkName, with its "images"
 // folder. It holds the page stores, the section files of the page shown and its
 // pictures.
@@ -55,14 +81,12 @@ public:
     void clearSectionFiles(const QSet<QString> &keep) const;
     void clearImages(const QSet<QString> &keep) const;
 
-    // The whole content of a working file ("alt0.tmp", "images/pic.png").
-    // Nothing is read through a link: a file or a folder on the way that is
-    // a symbolic link fails the read with a message saying so, as does
-    // anything but a regular file. A missing file fails it too ("No such
-    // file or directory"); see Reader for reads where that is no failure.
-    bool read(const QString &fileName, QByteArray *bytes, QString *error = nullptr) const;
-    // The same, empty when it cannot be read.
-    QByteArray readFile(const QString &fileName) const;
+    // The whole content of a working file ("alt0.tmp", "images/pic.png"),
+    // or what the folder keeps for it (see below). Nothing is read through a
+    // link: a file or a folder on the way that is a symbolic link fails the
+    // read with a message saying so, as does anything but a regular file. A
+    // missing file is an empty text, no failure. See Reader for many reads.
+    WorkFileRead read(const QString &fileName) const;
     // The size of a working file, or -1 when it is missing or no regular
     // file of its own (a link is not followed).
     qint64 fileSize(const QString &fileName) const;
@@ -70,7 +94,7 @@ public:
     // Whether the working folder opens as a folder of its own (not a link,
     // not missing). False with a message naming the folder and the reason:
     // nothing is to be written into a folder that fails this.
-    bool opens(QString *error = nullptr) const;
+    bool isOwnFolder(QString *error = nullptr) const;
 
     // Reads many working files in a row (see below).
     class Reader;
@@ -79,7 +103,7 @@ public:
     //
     // When a section file cannot take what the user typed, the screen runs
     // ahead of the folder. The folder then keeps what the file is to hold:
-    // reads (read, readFile, fileSize) give the kept text as the file's, so
+    // reads (read, fileSize) give the kept text as the file's, so
     // every save, page writer and copy takes what the screen shows; a rename
     // carries it to the file's new name, so it moves with its section; each
     // of these operations first tries to write what is kept; and it is given
@@ -90,8 +114,9 @@ public:
         Keep,  // text typed: a failed write is kept until the file takes it
         Refuse // a command's change: a failed write changes nothing
     };
-    // Rewrites a working file whole (atomically); one that holds these bytes
-    // already is left as it is. False, with a message, when the file could
+    // Rewrites a working file whole (atomically): any file of the working
+    // folder, a picture ("images/<name>") too, whose missing images folder is
+    // made first. One that holds these bytes already is left as it is. False, with a message, when the file could
     // not take them; with OnFailure::Keep the bytes are kept. Bytes the
     // folder keeps for the file already are no failure: reads give them
     // either way.
@@ -132,9 +157,10 @@ private:
 // and held until the reader goes. A folder that is missing is looked for
 // again at the next read; one that is there and cannot be opened is not:
 // every read from it fails with the same message, which names the folder,
-// and folderFailed() tells such a failure from that of a file. A missing
-// file is told apart from one that cannot be read, by the open that
-// failed: one look at it, no more. For one thread at a time.
+// and is a folder failure. A missing file is told apart from one that
+// cannot be read, by the open that failed: one look at it, no more. Each
+// read's answer is its own: nothing of one read carries over to the next.
+// For one thread at a time.
 class WorkFolder::Reader
 {
 public:
@@ -143,25 +169,10 @@ public:
     Reader(const Reader &) = delete;
     Reader &operator=(const Reader &) = delete;
 
-    enum class Result {
-        Read,    // bytes hold what the folder keeps for the file, else the file
-        Missing, // neither kept nor on disk (nor its folder): bytes empty, no error
-        // Nothing of the working folder's own is there: a symbolic link in
-        // the file's place, or a link or a file where a folder inside the
-        // working folder is on its way (nothing is read through it). Bytes
-        // empty; error says what is in the way.
-        NotOwn,
-        // There and unreadable, or the working folder itself (or a folder in
-        // it) cannot be opened: error says why.
-        Failed
-    };
-    Result read(const QString &fileName, QByteArray *bytes, QString *error = nullptr);
-    // Whether the last read that did not succeed failed at a folder (the
-    // working folder, or a folder in it) rather than at its file.
-    bool folderFailed() const { return m_folderFailed; }
+    WorkFileRead read(const QString &fileName);
 
 private:
-    int openFolderOf(const QString &fileName, QByteArray *name);
+    int openFolderOf(const QByteArray &path);
 
     WorkFolder m_work;
     int m_folder = -1;
@@ -169,8 +180,6 @@ private:
     // Open folders by their path inside the working folder; a negative
     // entry is the error number of one that could not be opened.
     QHash<QByteArray, int> m_subfolders;
-    QByteArray m_failedPath; // the folder the last failed open was about ("" the working folder)
-    bool m_folderFailed = false;
 };
 
 // The section files and pictures of the page shown, held in memory instead

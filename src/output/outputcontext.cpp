@@ -44,17 +44,17 @@ bool OutputContext::readWorkFile(const QString &fileName, QByteArray *bytes)
     // written included. Most sections have no anchor, link or alternate
     // text file: such a file is missing by the one open that fails, and no
     // more is asked.
-    QString error;
-    const WorkFolder::Reader::Result read = m_reader.read(fileName, bytes, &error);
-    if (read == WorkFolder::Reader::Result::Read || read == WorkFolder::Reader::Result::Missing)
+    WorkFileRead read = m_reader.read(fileName);
+    *bytes = std::move(read.bytes);
+    if (read.ok())
         return true; // a missing file reads as empty
     // A folder that cannot be opened is told once for the page, by its own
     // name: the files in it are not what is wrong.
-    if (m_reader.folderFailed())
-        reportFolderFailure(error);
+    if (read.folderFailed)
+        reportFolderFailure(read.error);
     else
         report(QStringLiteral("Cannot read %1: %2")
-                   .arg(Win1252::shownInMessage(QDir::toNativeSeparators(work.filePath(fileName))), error));
+                   .arg(Win1252::shownInMessage(QDir::toNativeSeparators(work.filePath(fileName))), read.error));
     return false;
 }
 
@@ -75,13 +75,12 @@ ImageSize OutputContext::workImageSize(const QByteArray &imageName, QByteArray *
 {
     const QString path = work.imagePath(imageName);
     if (!inMemory) {
-        QString error;
-        const WorkFolder::Reader::Result read = m_reader.read(WorkFolder::imageInFolder(imageName), bytes, &error);
-        if (read == WorkFolder::Reader::Result::Missing)
-            error = qt_error_string(ENOENT);
-        if (read != WorkFolder::Reader::Result::Read) {
+        WorkFileRead read = m_reader.read(WorkFolder::imageInFolder(imageName));
+        *bytes = std::move(read.bytes);
+        const QString error = read.status == WorkFileRead::Status::Missing ? qt_error_string(ENOENT) : read.error;
+        if (read.status != WorkFileRead::Status::Read) {
             ImageSize none;
-            if (read != WorkFolder::Reader::Result::Missing && m_reader.folderFailed()) {
+            if (read.folderFailed) {
                 // Told once for the page, however many pictures are in it.
                 m_folderFailures.insert(error);
                 none.error = error;

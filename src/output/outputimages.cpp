@@ -110,15 +110,15 @@ bool copyImage(const WorkFolder &work, const QByteArray &imageName, const QStrin
         if (sameFile(source, target))
             return true;
         // A picture of the working folder, read without following a link.
-        QByteArray bytes;
-        QString why;
-        if (!work.read(WorkFolder::imageInFolder(imageName), &bytes, &why)) {
+        const WorkFileRead read = work.read(WorkFolder::imageInFolder(imageName));
+        if (read.status != WorkFileRead::Status::Read) {
+            const QString why = read.status == WorkFileRead::Status::Missing ? qt_error_string(ENOENT) : read.error;
             if (error)
                 *error = QStringLiteral("Cannot read %1: %2")
                     .arg(Win1252::shownInMessage(QDir::toNativeSeparators(source)), why);
             return false;
         }
-        return writeCopy(source, bytes, target, error);
+        return writeCopy(source, read.bytes, target, error);
     }
     const auto found = inMemory->images.constFind(FileNames::fromBytes(imageName));
     if (found == inMemory->images.constEnd()) {

@@ -11,7 +11,6 @@
 #include "pageoptions/cartlibrarycheck.h"
 #include "pageoptions/currencies.h"
 #include "pageoptions/pagenaming.h"
-#include "platform/places.h"
 #include "platform/windowdecorations.h"
 #include "widgets/twiprect.h"
 
@@ -902,13 +901,14 @@ void PageOptionsDialog::onTemplateButtonClicked()
     const QString path = st.templatePath;
     if (path.endsWith(QLatin1String(".qtp"), Qt::CaseInsensitive)) {
         const QFileInfo info(path);
-        request.startFolder = Places::dialogFolder(info.absolutePath());
+        request.startFolder = info.absolutePath();
         request.fileName = info.fileName();
     } else {
-        request.startFolder = Places::dialogFolder(path.isEmpty() ? m_main->templateFolder() : path);
+        request.startFolder = path.isEmpty() ? m_main->templateFolder() : path;
     }
-    const QString chosen = UserDialogs::instance().openFile(this, request);
-    m_main->fileDialogUsed(request, chosen);
+    // The dialog is Page Options' own: what it is given and gives back
+    // leaves the main window's file dialog where it was.
+    const QString chosen = UserDialogs::instance().chooseFileToOpen(this, request);
     if (chosen.isEmpty())
         return;
     st.templatePath = chosen;

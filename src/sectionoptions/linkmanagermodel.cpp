@@ -28,7 +28,7 @@ LinkManagerModel::Failures LinkManagerModel::load()
     Failures unread;
     m_unread.clear();
     auto text = [&](const QString &file, const QString &what) {
-        const WorkFileRead read = readWorkFile(m_work, file);
+        const WorkFileRead read = m_work.read(file);
         if (UnreadFile::givesText(read))
             return read.bytes;
         m_unread.insert(file);
@@ -114,7 +114,7 @@ LinkManagerModel::Failures LinkManagerModel::add(WorkFolder::OnFailure links)
     // A link in place of the file holds none of the section's links: the new
     // file replaces it. A file that cannot be read is left as it is rather
     // than lose its links.
-    const WorkFileRead read = readWorkFile(m_work, linkFile);
+    const WorkFileRead read = m_work.read(linkFile);
     if (!UnreadFile::givesText(read))
         return failures + failed(linkFile, Links, UnreadFile::failure(m_work, linkFile, read), false);
     const QByteArray &file = read.bytes;
@@ -143,7 +143,7 @@ LinkManagerModel::Failures LinkManagerModel::remove(const QByteArray &entry)
     if (const auto split = LinkFiles::splitEntry(entry))
         record = split->text + LinkFiles::TextEnd + split->address + LinkFiles::RecordEnd;
     const QString linkFile = SectionFiles::linkFile(m_slot);
-    const WorkFileRead read = readWorkFile(m_work, linkFile);
+    const WorkFileRead read = m_work.read(linkFile);
     const QByteArray &file = read.bytes;
     if (read.status == WorkFileRead::Status::Read && !record.isEmpty()) {
         const QByteArray rest = LinkFiles::withoutRecord(file, record);

@@ -38,7 +38,7 @@ void takeImageOff(Page &page, SectionSlot &s, int i, SectionOptionsState &o)
 // read after all.
 std::optional<QByteArray> paragraphText(const ProgramState &state, int slot, int paragraph)
 {
-    const WorkFileRead read = readWorkFile(state.work, SectionFiles::paragraphFile(slot, paragraph));
+    const WorkFileRead read = state.work.read(SectionFiles::paragraphFile(slot, paragraph));
     if (!UnreadFile::givesText(read))
         return std::nullopt;
     return read.bytes;

@@ -678,13 +678,8 @@ void SectionOptionsDialog::browse_Click()
 
     // Start at the last folder a picture came from (or the nearest folder of
     // it that still exists), else in the place that holds the work root.
-    QString start;
-    if (!m_window->state().lastFolder.isEmpty()) {
-        start = QDir::cleanPath(m_window->state().lastFolder);
-        while (!QFileInfo(start).isDir() && QFileInfo(start).path() != start)
-            start = QFileInfo(start).path();
-    }
-    if (start.isEmpty() || !QFileInfo(start).isDir()) {
+    QString start = Places::existingFolder(m_window->state().lastFolder);
+    if (start.isEmpty()) {
         const QString root = m_window->state().work.workRoot();
         start = QDir::homePath();
         int best = -1;

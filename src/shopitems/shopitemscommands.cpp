@@ -69,7 +69,7 @@ QString chooseFile(AppWindow *main, bool forExport)
     request.startFolder = main->fileDialogFolder();
     const QString chosen = withNormalPointer([&] {
         UserDialogs &dialogs = UserDialogs::instance();
-        return forExport ? dialogs.saveFile(main, request) : dialogs.openFile(main, request);
+        return forExport ? dialogs.chooseFileToSave(main, request) : dialogs.chooseFileToOpen(main, request);
     });
     main->fileDialogUsed(request, chosen);
     return chosen;

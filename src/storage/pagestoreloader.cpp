@@ -533,10 +533,11 @@ QStringList LoadPage(Page &page, ProgramState &state, const QByteArray &pageName
         unwritten->clear();
     if (unread)
         unread->clear();
-    QByteArray store;
-    QString why;
-    if (!FileNames::isSafeName(pageName) || !state.work.isValid()
-        || !state.work.read(FileNames::pageStoreFile(pageName), &store, &why)) {
+    WorkFileRead store;
+    if (FileNames::isSafeName(pageName) && state.work.isValid())
+        store = state.work.read(FileNames::pageStoreFile(pageName));
+    if (store.status != WorkFileRead::Status::Read) {
+        const QString why = store.status == WorkFileRead::Status::Missing ? qt_error_string(ENOENT) : store.error;
         // A store that is there and could not be read is told; a missing one
         // loads as an empty page.
         if (unread && FileNames::isSafeName(pageName) && state.work.isValid()) {
@@ -555,7 +556,7 @@ QStringList LoadPage(Page &page, ProgramState &state, const QByteArray &pageName
         state.pageToSave.clear();
         return {};
     }
-    return LoadPageFromBytes(page, state, store, hooks, unwritten);
+    return LoadPageFromBytes(page, state, store.bytes, hooks, unwritten);
 }
 
 QByteArray PageLoadContext::inMemoryBytes(QByteArrayView field) const

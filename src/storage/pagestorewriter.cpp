@@ -133,26 +133,25 @@ std::optional<QByteArray> readWorkFile(StoreSources &from, const QString &name)
         return std::nullopt;
     if (!from.reader)
         from.reader.emplace(from.files);
-    QByteArray bytes;
-    QString why;
-    switch (from.reader->read(name, &bytes, &why)) {
-    case WorkFolder::Reader::Result::Read:
-        return bytes;
-    case WorkFolder::Reader::Result::Missing:
+    WorkFileRead read = from.reader->read(name);
+    switch (read.status) {
+    case WorkFileRead::Status::Read:
+        return std::move(read.bytes);
+    case WorkFileRead::Status::Missing:
         return std::nullopt;
-    case WorkFolder::Reader::Result::NotOwn:
+    case WorkFileRead::Status::LinkInPlace:
         // A working file is read without following a link: one left in the
         // working folder has no text of the page.
         return std::nullopt;
-    case WorkFolder::Reader::Result::Failed:
+    case WorkFileRead::Status::Failed:
         break;
     }
     // There and unreadable: the first such file is what the save tells.
     if (from.failure.isEmpty())
-        from.failure = from.reader->folderFailed()
-            ? why
+        from.failure = read.folderFailed
+            ? read.error
             : QStringLiteral("%1 could not be read: %2")
-                  .arg(Win1252::shownInMessage(QDir::toNativeSeparators(from.files.filePath(name))), why);
+                  .arg(Win1252::shownInMessage(QDir::toNativeSeparators(from.files.filePath(name))), read.error);
     return std::nullopt;
 }
 
@@ -320,7 +319,7 @@ bool SavePageStore(const Page &page, const ProgramState &state, QString *error, 
     QString why;
     // Nothing is written into a working folder that is not one of its own
     // (a link to a folder elsewhere).
-    if (!state.work.opens(&why))
+    if (!state.work.isOwnFolder(&why))
         return failed(why);
     const QString path = state.work.pageStorePath(name);
     StorePieces pieces;

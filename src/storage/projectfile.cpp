@@ -337,7 +337,7 @@ bool SaveSite(const Page &page, ProgramState &state, const QByteArray &pageShown
     // folder of its own (a link to a folder elsewhere) is neither read nor
     // renamed.
     QString unusable;
-    if (!state.work.opens(&unusable))
+    if (!state.work.isOwnFolder(&unusable))
         return failed(QStringLiteral("The site could not be saved: %1").arg(unusable));
 
     // The page shown goes into its store as the screen shows it: section

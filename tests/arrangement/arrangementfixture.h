@@ -30,7 +30,7 @@ struct ArrangementFixture
     }
 
     QString file(const QString &name) const { return state.work.filePath(name); }
-    QByteArray read(const QString &name) const { return state.work.readFile(name); }
+    QByteArray read(const QString &name) const { return state.work.read(name).bytes; }
     bool exists(const QString &name) const { return QFile::exists(file(name)); }
     void write(const QString &name, const QByteArray &bytes) const
     {

@@ -516,7 +516,7 @@ void TestArrangement::movedImagesArePlacedForTheirBox()
     f.giveImage(1, "pic.png", left);
     f.page.slot(1).paragraph(1).width = left == 8520 ? 8320 : left == 75 ? 8320 : 9040;
     const ImageAlignment alignment = readImageAlignment(f.page.slot(1));
-    const QByteArray pictureBytes = f.state.work.readFile(QStringLiteral("images/pic.png"));
+    const QByteArray pictureBytes = f.state.work.read(QStringLiteral("images/pic.png")).bytes;
 
     f.state.currentSection = 1;
     QVERIFY(InsertSectionLeft(f.page, f.state, f.measurer, hooks));
@@ -529,7 +529,7 @@ void TestArrangement::movedImagesArePlacedForTheirBox()
     QVERIFY(moved.boxHeight >= moved.image.height + 400);
     // The slot it left names no image; the picture file is untouched.
     QVERIFY(f.page.slot(1).bar.caption.isEmpty());
-    QCOMPARE(f.state.work.readFile(QStringLiteral("images/pic.png")), pictureBytes);
+    QCOMPARE(f.state.work.read(QStringLiteral("images/pic.png")).bytes, pictureBytes);
 }
 
 void TestArrangement::shiftNeverOverwritesAFile()
@@ -635,7 +635,7 @@ void TestArrangement::refusedFileMoveChangesNothing()
     auto keptTexts = [&f] {
         QMap<QString, QByteArray> kept;
         for (const QString &name : f.state.work.unwrittenFiles())
-            kept.insert(name, f.state.work.readFile(name));
+            kept.insert(name, f.state.work.read(name).bytes);
         return kept;
     };
 

@@ -99,7 +99,7 @@ QByteArrayList filesOf(const ArrangementFixture &f, int slot)
         all << (f.exists(name) ? name.toLatin1() + '=' + f.read(name) : name.toLatin1() + " missing");
     const QDir images(f.state.work.imagesPath());
     for (const QString &name : images.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
-        all << "images/" + name.toLatin1() + '=' + f.state.work.readFile(QStringLiteral("images/") + name);
+        all << "images/" + name.toLatin1() + '=' + f.state.work.read(QStringLiteral("images/") + name).bytes;
     return all;
 }
 
@@ -185,8 +185,8 @@ void TestSectionClipboard::copyThenPasteIntoAnotherSite()
     QCOMPARE(to.bar.visible, true);
     QCOMPARE(SectionArrangement::readImageAlignment(to), ImageAlignment::Left);
     QCOMPARE(to.image.width, from.image.width);
-    QCOMPARE(target.state.work.readFile(QStringLiteral("images/photo.png")),
-             source.state.work.readFile(QStringLiteral("images/photo.png")));
+    QCOMPARE(target.state.work.read(QStringLiteral("images/photo.png")).bytes,
+             source.state.work.read(QStringLiteral("images/photo.png")).bytes);
     for (int n = 1; n <= 3; ++n) {
         const Paragraph &a = from.paragraph(n);
         const Paragraph &b = to.paragraph(n);
@@ -232,7 +232,7 @@ void TestSectionClipboard::recordFields()
     QCOMPARE(field(rich, 2), QByteArray("anchor"));
     QCOMPARE(field(rich, 9), QByteArray::number(QFileInfo(f.state.work.imagePath("photo.png")).size()));
     QCOMPARE(field(rich, 10), QByteArray("photo.png"));
-    QCOMPARE(field(rich, 11), f.state.work.readFile(QStringLiteral("images/photo.png")));
+    QCOMPARE(field(rich, 11), f.state.work.read(QStringLiteral("images/photo.png")).bytes);
     QCOMPARE(field(rich, 12), QByteArray("l"));
     QCOMPARE(field(rich, 13), QByteArray("word\x01http://example.com/\x02"));
     QCOMPARE(field(rich, 36), QByteArray("13.5").replace('.', Numbers::systemDecimalSeparator().toLatin1()));
@@ -623,7 +623,7 @@ void TestSectionClipboard::blockLengths()
     QString error;
     QVERIFY2(PasteSection(g.page, g.state, g.measurer, {}, &error), qPrintable(error));
     QCOMPARE(g.read(SectionFiles::paragraphFile(0, 1)), text);
-    QCOMPARE(g.state.work.readFile(QStringLiteral("images/raw.gif")), picture);
+    QCOMPARE(g.state.work.read(QStringLiteral("images/raw.gif")).bytes, picture);
     // The fields after the blocks arrive as they were copied.
     QCOMPARE(g.page.slot(0).paragraph(3).fontName, QByteArray("After The Block"));
     QVERIFY(g.page.slot(0).paragraph(3).visible);
@@ -966,12 +966,12 @@ void TestSectionClipboard::emptyImageBlockKeepsThePicture()
     QDir().mkpath(g.state.work.path());
     g.makePage(QStringLiteral("FF"));
     g.picture("photo.png", 30, 60);
-    const QByteArray picture = g.state.work.readFile(QStringLiteral("images/photo.png"));
+    const QByteArray picture = g.state.work.read(QStringLiteral("images/photo.png")).bytes;
     QVERIFY(!picture.isEmpty());
     g.state.currentSection = 1;
     QVERIFY(PasteSection(g.page, g.state, g.measurer));
     QCOMPARE(g.page.slot(1).bar.caption, QByteArray("photo.png"));
-    QCOMPARE(g.state.work.readFile(QStringLiteral("images/photo.png")), picture);
+    QCOMPARE(g.state.work.read(QStringLiteral("images/photo.png")).bytes, picture);
     QCOMPARE(g.page.slot(1).image.pictureFile(g.state.work), g.state.work.imagePath("photo.png"));
     QCOMPARE(g.page.slot(1).paragraph(1).caption, QByteArray("copied"));
 

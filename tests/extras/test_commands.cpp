@@ -132,12 +132,12 @@ private Q_SLOTS:
 
         QCOMPARE(dialogs.messages, QStringList{QStringLiteral("Invalid data format.")});
         QCOMPARE(w.pageList()->currentText(), QStringLiteral("shop.html"));
-        QCOMPARE(w.state().work.readFile(SectionFiles::paragraphFile(0, 3)), QByteArray("1.20"));
-        QCOMPARE(w.state().work.readFile(SectionFiles::paragraphFile(0, 2)), QByteArray("Blue hat"));
+        QCOMPARE(w.state().work.read(SectionFiles::paragraphFile(0, 3)).bytes, QByteArray("1.20"));
+        QCOMPARE(w.state().work.read(SectionFiles::paragraphFile(0, 2)).bytes, QByteArray("Blue hat"));
         for (int i = 0; i < 2; ++i)
             for (int n = 2; n <= 3; ++n)
                 QCOMPARE(w.page().slot(i).paragraph(n).caption,
-                         w.state().work.readFile(SectionFiles::paragraphFile(i, n)));
+                         w.state().work.read(SectionFiles::paragraphFile(i, n)).bytes);
         w.state().modified = NotModified; // no save question on close
     }
 
@@ -167,7 +167,7 @@ private Q_SLOTS:
         for (int i = 0; i < 4; ++i)
             for (int n = 2; n <= 3; ++n) {
                 QCOMPARE(w.page().slot(i).paragraph(n).caption, before.slot(i).paragraph(n).caption);
-                QCOMPARE(w.state().work.readFile(SectionFiles::paragraphFile(i, n)),
+                QCOMPARE(w.state().work.read(SectionFiles::paragraphFile(i, n)).bytes,
                          before.slot(i).paragraph(n).caption);
             }
         w.state().modified = NotModified; // no save question on close

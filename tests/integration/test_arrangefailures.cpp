@@ -83,7 +83,7 @@ QMap<QString, QByteArray> keptTexts(const WorkFolder &work)
 {
     QMap<QString, QByteArray> kept;
     for (const QString &name : work.unwrittenFiles())
-        kept.insert(name, work.readFile(name));
+        kept.insert(name, work.read(name).bytes);
     return kept;
 }
 
@@ -329,7 +329,7 @@ private Q_SLOTS:
             QVERIFY(w().state().work.unwrittenFiles().isEmpty());
             for (int i = 0; i < 3; ++i) {
                 QCOMPARE(w().page().slot(i).paragraph(1).caption, Texts[i < 1 ? i : i + 1]);
-                QCOMPARE(w().state().work.readFile(SectionFiles::paragraphFile(i, 1)), Texts[i < 1 ? i : i + 1]);
+                QCOMPARE(w().state().work.read(SectionFiles::paragraphFile(i, 1)).bytes, Texts[i < 1 ? i : i + 1]);
             }
             QPlainTextEdit *editor = openParagraph(1);
             QVERIFY2(editor, "no text editor opened");
@@ -364,7 +364,7 @@ private Q_SLOTS:
         typeAtEnd(1, QStringLiteral(" more"));
         QVERIFY2(m_dialogs.messages.size() == 1, qPrintable(m_dialogs.messages.join('|')));
         QCOMPARE(w().page().slot(1).paragraph(1).caption, QByteArray("Bravo two, typed more"));
-        QCOMPARE(w().state().work.readFile(QStringLiteral("11.tmp")), QByteArray("Bravo two, typed more"));
+        QCOMPARE(w().state().work.read(QStringLiteral("11.tmp")).bytes, QByteArray("Bravo two, typed more"));
     }
 
     void pastedTextItsFileCannotTake_data()

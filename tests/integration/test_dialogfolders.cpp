@@ -9,8 +9,13 @@
 // A folder that has gone since the program started (the project's, its
 // parent, the templates folder, a home folder that does not exist) gives way
 // to the nearest folder of it that exists, in the request and in the dialog
-// the user sees.
+// the user sees. Page Options' template dialog is a dialog of its own: using
+// it leaves the main window's dialog where it was. Section Options' image
+// browser starts where the last picture came from.
 #include "programfixture.h"
+
+#include "platform/places.h"
+#include "sectionoptionsdialog/sectionoptionsdialog.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -38,12 +43,12 @@ public:
     QString openFile(QWidget *parent, const FileDialogRequest &request) override
     {
         openRequests << request;
-        return watched([&] { return real->openFile(parent, request); });
+        return watched([&] { return real->chooseFileToOpen(parent, request); });
     }
     QString saveFile(QWidget *parent, const FileDialogRequest &request) override
     {
         saveRequests << request;
-        return watched([&] { return real->saveFile(parent, request); });
+        return watched([&] { return real->chooseFileToSave(parent, request); });
     }
 
 private:
@@ -102,6 +107,22 @@ class TestDialogFolders : public QObject
             click(child<QPushButton>(still, "closeButton"));
         QTRY_VERIFY(!topLevel("inandout"));
         activate(&w());
+    }
+
+    // Starts the program with `commandLine` ("" none; one starting with "/"
+    // under the test's files, as an absolute path) and a page shown: the
+    // project's index.html, or without a project a page made by Add New Page.
+    void startWithAPage(QString commandLine)
+    {
+        if (commandLine.startsWith(QLatin1Char('/')))
+            commandLine = m_files.path() + commandLine;
+        ProgramTest::startProgram(m_window, commandLine);
+        if (commandLine.isEmpty()) {
+            addPage();
+        } else {
+            QCOMPARE(pageNames(w()).size(), 3);
+            ProgramTest::choosePage(w(), QStringLiteral("index.html"));
+        }
     }
 
     // Gives `command`, which asks for a file: a menu entry by its object
@@ -185,15 +206,7 @@ private Q_SLOTS:
         QFETCH(QString, commandLine);
         QFETCH(QString, command);
         QFETCH(QString, folder);
-        if (commandLine.startsWith(QLatin1Char('/')))
-            commandLine = m_files.path() + commandLine;
-        ProgramTest::startProgram(m_window, commandLine);
-        if (commandLine.isEmpty()) {
-            addPage();
-        } else {
-            QCOMPARE(pageNames(w()).size(), 3);
-            ProgramTest::choosePage(w(), QStringLiteral("index.html"));
-        }
+        startWithAPage(commandLine);
         QVERIFY2(m_dialogs.openRequests.isEmpty() && m_dialogs.saveRequests.isEmpty(), "a dialog before the command");
         QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.join('\n')));
 
@@ -209,6 +222,62 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo(expected).canonicalFilePath().isEmpty());
         QCOMPARE(QFileInfo(asked).canonicalFilePath(), QFileInfo(expected).canonicalFilePath());
         QVERIFY(requests.first().fileName.isEmpty());
+    }
+
+    // Page Options' "Create From Template" has a file dialog of its own: a
+    // template chosen or a dialog cancelled there leaves the folder and name
+    // of the main window's dialog as they were, and the next Create From
+    // Template starts on the template chosen last (in the templates folder
+    // when none was).
+    void templateDialogKeepsItsOwnFolder_data()
+    {
+        QTest::addColumn<QString>("commandLine"); // "" starts without a project
+        QTest::addColumn<bool>("chosen");         // a template chosen, else the dialog cancelled
+        QTest::addColumn<QString>("command");     // the main window's file command after it
+
+        for (const bool chosen : {true, false}) {
+            const char *template_ = chosen ? "template chosen" : "template dialog cancelled";
+            QTest::addRow("project, %s, save as", template_) << "/Shop/shop.qmp" << chosen << "menusaveas";
+            QTest::addRow("project, %s, export shop items", template_) << "/Shop/shop.qmp" << chosen << "exportmenu";
+            QTest::addRow("no project, %s, save", template_) << "" << chosen << "savemenu";
+            QTest::addRow("no project, %s, open", template_) << "" << chosen << "openmenu";
+        }
+    }
+
+    void templateDialogKeepsItsOwnFolder()
+    {
+        QFETCH(QString, commandLine);
+        QFETCH(bool, chosen);
+        QFETCH(QString, command);
+        QTemporaryDir row(m_files.filePath(QStringLiteral("row-XXXXXX")));
+        QVERIFY(row.isValid());
+        const QString own = row.filePath(QStringLiteral("own.qtp"));
+        writeFile(own, QByteArray("Ember-Fen Quill Market V1.24 Template\x07") + "rest");
+        startWithAPage(commandLine);
+
+        const QString templatePath = w().state().templatePath;
+        m_dialogs.openAnswers = chosen ? QStringList{own} : QStringList();
+        askForAFile(QStringLiteral("templateButton"));
+        QCOMPARE(m_dialogs.openRequests.size(), 1);
+        QVERIFY(m_dialogs.openAnswers.isEmpty());
+        QCOMPARE(w().state().templatePath, chosen ? own : templatePath);
+        m_dialogs.openRequests.clear();
+
+        // The main window's dialog opens where it would have without the
+        // template dialog, proposing no name.
+        askForAFile(command);
+        QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.join('\n')));
+        QList<FileDialogRequest> requests = m_dialogs.openRequests + m_dialogs.saveRequests;
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().startFolder, commandLine.isEmpty() ? QDir::homePath() : shopFolder());
+        QCOMPARE(requests.first().fileName, QString());
+
+        // The template dialog starts where its own last use left it.
+        m_dialogs.openRequests.clear();
+        askForAFile(QStringLiteral("templateButton"));
+        QCOMPARE(m_dialogs.openRequests.size(), 1);
+        QCOMPARE(m_dialogs.openRequests.first().startFolder, chosen ? row.path() : w().templateFolder());
+        QCOMPARE(m_dialogs.openRequests.first().fileName, chosen ? QStringLiteral("own.qtp") : QString());
     }
 
     // A dialog whose folder has gone since (the project's folder deleted
@@ -295,6 +364,55 @@ private Q_SLOTS:
         QCOMPARE(dialogs.shownNames.first(), QString());
     }
 
+    // Section Options' image browser starts in the folder the last picture
+    // came from, or the nearest folder of it that exists; without one in the
+    // place that holds the work root. A relative last folder names none:
+    // never the process's current folder.
+    void imageBrowserStartsInAFolderThatExists_data()
+    {
+        QTest::addColumn<QString>("lastFolder"); // under the row's folder; "" none, "relative:" as it stands
+        QTest::addColumn<QString>("expected");   // under the row's folder; "" the place of the work root
+
+        QTest::newRow("last folder") << "Pictures" << "Pictures";
+        QTest::newRow("last folder gone") << "Pictures/Gone/Deeper" << "Pictures";
+        QTest::newRow("no last folder") << "" << "";
+        QTest::newRow("relative last folder") << "relative:Gone" << "";
+        QTest::newRow("relative last folder that exists") << "relative:." << "";
+    }
+
+    void imageBrowserStartsInAFolderThatExists()
+    {
+        QFETCH(QString, lastFolder);
+        QFETCH(QString, expected);
+        QTemporaryDir row(m_files.filePath(QStringLiteral("row-XXXXXX")));
+        QVERIFY(row.isValid());
+        QVERIFY(QDir().mkpath(row.filePath(QStringLiteral("Pictures"))));
+        startWithAPage(QStringLiteral("/Shop/shop.qmp"));
+        if (lastFolder.startsWith(QLatin1String("relative:")))
+            w().state().lastFolder = lastFolder.mid(9);
+        else if (!lastFolder.isEmpty())
+            w().state().lastFolder = row.filePath(lastFolder);
+
+        QString shown;
+        QStringList places;
+        ProgramTest::sectionOptions(w(), 0, [&](QWidget *d) {
+            click(child<QPushButton>(d, "browse"));
+            auto *dialog = qobject_cast<SectionOptionsDialog *>(d);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->mode(), SectionOptionsDialog::Mode::ImageBrowser);
+            shown = dialog->folder();
+            places = dialog->places();
+            click(child<QPushButton>(d, "Cancelbut"));
+        });
+        QVERIFY(shown != QDir::currentPath());
+        if (!expected.isEmpty()) {
+            QCOMPARE(shown, row.filePath(expected));
+        } else {
+            QVERIFY2(places.contains(shown), qPrintable(shown));
+            QVERIFY2(Places::holds(shown, w().workRoot()), qPrintable(shown));
+        }
+    }
+
     // The program's file dialogs themselves, asked for a folder that does not
     // exist, open in the nearest folder that does and propose the name asked
     // for, nothing else.
@@ -341,7 +459,7 @@ private Q_SLOTS:
             request.startFolder = folder.mid(9);
         else if (!folder.isEmpty())
             request.startFolder = row.filePath(folder);
-        const QString chosen = save ? dialogs.saveFile(nullptr, request) : dialogs.openFile(nullptr, request);
+        const QString chosen = save ? dialogs.chooseFileToSave(nullptr, request) : dialogs.chooseFileToOpen(nullptr, request);
         QCOMPARE(chosen, QString());
 
         const QString where = expected.isEmpty() ? row.path() : row.filePath(expected);

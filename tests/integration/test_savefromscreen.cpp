@@ -531,8 +531,8 @@ private Q_SLOTS:
         for (int i = 0; i < told.size(); ++i)
             QCOMPARE(m_dialogs.messages.at(i), told.at(i) + why);
         const WorkFolder &work = w().state().work;
-        QCOMPARE(work.readFile(SectionFiles::anchorFile(0)), QByteArray("Pens"));
-        QCOMPARE(work.readFile(SectionFiles::linkFile(0)), QByteArray("Our pens\x01pens.html\x02"));
+        QCOMPARE(work.read(SectionFiles::anchorFile(0)).bytes, QByteArray("Pens"));
+        QCOMPARE(work.read(SectionFiles::linkFile(0)).bytes, QByteArray("Our pens\x01pens.html\x02"));
         if (!fullAtTheSave) { // written at the Close
             QVERIFY(work.unwrittenFiles().isEmpty());
             QCOMPARE(readFile(work.filePath(SectionFiles::linkFile(0))), QByteArray("Our pens\x01pens.html\x02"));
@@ -607,7 +607,7 @@ private Q_SLOTS:
         QVERIFY(!state.work.writeFile(QStringLiteral("01.tmp"), "Typed", WorkFolder::OnFailure::Keep, &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(state.work.unwrittenFiles(), QStringList{QStringLiteral("01.tmp")});
-        QCOMPARE(state.work.readFile(QStringLiteral("01.tmp")), QByteArray("Typed"));
+        QCOMPARE(state.work.read(QStringLiteral("01.tmp")).bytes, QByteArray("Typed"));
         QCOMPARE(state.work.fileSize(QStringLiteral("01.tmp")), qint64(5));
         const QString storePath = state.work.pageStorePath("index.html");
         QVERIFY(SavePageStore(page, state));
@@ -616,7 +616,7 @@ private Q_SLOTS:
 
         // A command's write that fails changes nothing kept.
         QVERIFY(!state.work.writeFile(QStringLiteral("01.tmp"), "Other", WorkFolder::OnFailure::Refuse));
-        QCOMPARE(state.work.readFile(QStringLiteral("01.tmp")), QByteArray("Typed"));
+        QCOMPARE(state.work.read(QStringLiteral("01.tmp")).bytes, QByteArray("Typed"));
 
         // Room again: the next write of the file is what it holds.
         QVERIFY(QDir(file).removeRecursively());

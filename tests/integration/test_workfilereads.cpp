@@ -113,7 +113,7 @@ private Q_SLOTS:
         QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClicks(editor, QStringLiteral(", typed"));
         settle();
-        QVERIFY(work.readFile(QStringLiteral("01.tmp")).endsWith(", typed"));
+        QVERIFY(work.read(QStringLiteral("01.tmp")).bytes.endsWith(", typed"));
         const QByteArray stored = readFile(storePath);
 
         const QString target = work.filePath(file);

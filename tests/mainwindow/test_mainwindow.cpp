@@ -56,6 +56,8 @@ private Q_SLOTS:
     void installedDataKeepsTheUsersFiles();
     void commandLineProjectIsListedAndFocused();
     void commandLineThatIsNoProject();
+    void openListsThePagesSorted_data();
+    void openListsThePagesSorted();
     void pageSwitchLoadsAndSavesThePageLeft();
     void pendingSaveIsWrittenBeforeTheSwitch();
     void failedPageSaveKeepsThePage_data();
@@ -213,6 +215,68 @@ void TestMainWindow::commandLineThatIsNoProject()
     MainWindow v(g.path(QStringLiteral("missing.qmp")));
     QVERIFY(g.dialogs.messages.isEmpty());
     QCOMPARE(v.windowTitle(), QStringLiteral("Quillmarket - Untitled"));
+}
+
+void TestMainWindow::openListsThePagesSorted_data()
+{
+    QTest::addColumn<QList<QByteArray>>("stored"); // in the project's order
+    QTest::addColumn<QStringList>("listed");
+    // Letter case ignored: not the folder's order (capitals before small
+    // letters), nor the bytes'.
+    QTest::newRow("letter case") << QList<QByteArray>{"b.html", "C.html", "apple.html", "A.html"}
+                                 << QStringList{"A.html", "apple.html", "b.html", "C.html"};
+    QTest::newRow("digits and signs")
+        << QList<QByteArray>{"page10.html", "page9.html", "_x.html", "Page2.html", "~y.html", ".hidden.html"}
+        << QStringList{".hidden.html", "_x.html", "page10.html", "Page2.html", "page9.html", "~y.html"};
+    // Windows-1252 letters by their Unicode letters, capitals as small ones:
+    // "\x9F" is the capital of "\xFF", and "\xB5" (micro) counts as the
+    // Greek mu.
+    QTest::newRow("Windows-1252 letters")
+        << QList<QByteArray>{"\x80uro.html", "zebra.html", "\xB5m.html",        "\x8Aop.html",
+                             "\x9F" "b.html", "\xFF" "a.html", "\xE9t\xE9.html", "Euro.html"}
+        << QStringList{"Euro.html", "zebra.html", "été.html", "ÿa.html", "Ÿb.html", "Šop.html", "µm.html", "€uro.html"};
+}
+
+void TestMainWindow::openListsThePagesSorted()
+{
+    QFETCH(QList<QByteArray>, stored);
+    QFETCH(QStringList, listed);
+    Fixture f;
+    QList<QByteArray> stores;
+    for (const QByteArray &name : stored)
+        stores << pageStore(name, {"Text of " + name});
+    const QString project = f.path(QStringLiteral("pages.qmp"));
+    writeFile(project, projectBytes(stores));
+    const QStringList noPageShown = plus(AlwaysEnabled, {"newmenu", "savemenu", "menusaveas", "newpagemenu"});
+
+    MainWindow w(project);
+    QCOMPARE(pageNames(w), listed);
+    QCOMPARE(w.pageList()->currentIndex(), -1);
+    QCOMPARE(enabledEntries(w), noPageShown);
+    QVERIFY(f.dialogs.messages.isEmpty());
+
+    // Each entry shows its own page.
+    showAndActivate(w);
+    w.runDeferredNow();
+    w.pageList()->hidePopup();
+    for (int i : {int(listed.size()) - 1, 0}) {
+        w.selectPage(i);
+        QCOMPARE(w.state().loadedPageName, FileNames::toBytes(listed[i]));
+        QCOMPARE(w.page().slot(0).paragraph(1).caption, "Text of " + FileNames::toBytes(listed[i]));
+    }
+
+    // Opened again over a page shown: the same list, no page shown.
+    f.dialogs.openAnswers = {project};
+    w.openmenu_Click();
+    QCOMPARE(pageNames(w), listed);
+    QCOMPARE(w.pageList()->currentIndex(), -1);
+    QCOMPARE(enabledEntries(w), noPageShown);
+
+    // A page added then takes its sorted place, and the page chosen stays.
+    w.selectPage(1);
+    QCOMPARE(w.addPageEntry(QStringLiteral("!.html")), 0);
+    QCOMPARE(w.pageList()->currentText(), listed[1]);
+    QCOMPARE(pageNames(w), QStringList{"!.html"} + listed);
 }
 
 void TestMainWindow::pageSwitchLoadsAndSavesThePageLeft()
@@ -930,10 +994,11 @@ void TestMainWindow::saveAsTemplate()
     QVERIFY(f.dialogs.messages.isEmpty());
 }
 
-// The file dialog is one, shared by Open, Save, the template commands and the
+// The file dialog is one, shared by Open, Save, Save Page As Template and the
 // shop-items export and import: Save As proposes the name the dialog last
 // held when that is a project file's, and no name otherwise, in the folder
-// of the dialog's last use.
+// of the dialog's last use. Page Options' Create From Template has a dialog
+// of its own, which leaves it as it was.
 void TestMainWindow::saveProposesTheSharedDialogsLastName_data()
 {
     QTest::addColumn<QString>("use");    // the command run between two Save As
@@ -947,7 +1012,7 @@ void TestMainWindow::saveProposesTheSharedDialogsLastName_data()
     QTest::newRow("export cancelled") << "exportmenu" << "" << "" << "";
     QTest::newRow("import") << "importmenu" << "sub/items.csv" << "" << "sub";
     QTest::newRow("save page as template") << "templatemenu" << "sub/home.qtp" << "" << "sub";
-    QTest::newRow("create from template") << "templateButton" << "sub/home.qtp" << "" << "sub";
+    QTest::newRow("create from template") << "templateButton" << "sub/home.qtp" << "copy.qmp" << "";
 }
 
 void TestMainWindow::saveProposesTheSharedDialogsLastName()

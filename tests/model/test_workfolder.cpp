@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+
 
 namespace {
 
@@ -69,7 +71,7 @@ private Q_SLOTS:
         // The delete is refused: the file stays, and so does what it lacks.
         QVERIFY(!work.removeFile(name));
         QCOMPARE(work.unwrittenFiles(), QStringList{name});
-        QCOMPARE(work.readFile(name), QByteArray("Alpha one, typed"));
+        QCOMPARE(work.read(name).bytes, QByteArray("Alpha one, typed"));
         QCOMPARE(work.fileSize(name), qint64(16));
         if (readOnly)
             QCOMPARE(onDisk(file), before);
@@ -85,11 +87,11 @@ private Q_SLOTS:
         QVERIFY(work.unwrittenFiles().isEmpty());
         QVERIFY(!QFileInfo::exists(file));
         QCOMPARE(work.fileSize(name), qint64(-1));
-        QVERIFY(work.readFile(name).isEmpty());
+        QVERIFY(work.read(name).bytes.isEmpty());
     }
 
     // What a read tells of a file it cannot give: a missing one is missing
-    // (WorkFolder::read says so), a link in its place is none of the
+    // (an empty text, no message), a link in its place is none of the
     // folder's own, a folder in its place is a failure of that file, and a
     // working folder or images folder that cannot be opened is a failure of
     // that folder, named as such, never of the file (which may not exist).
@@ -100,12 +102,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("result");
         QTest::addColumn<bool>("folderFailed");
         QTest::addColumn<QString>("told"); // %1 the working folder
-        using R = WorkFolder::Reader::Result;
-        QTest::newRow("missing file") << "" << "url0.tmp" << int(R::Missing) << false << "No such file or directory";
-        QTest::newRow("missing picture") << "" << "images/none.png" << int(R::Missing) << false
-                                         << "No such file or directory";
+        using R = WorkFileRead::Status;
+        QTest::newRow("missing file") << "" << "url0.tmp" << int(R::Missing) << false << "";
+        QTest::newRow("missing picture") << "" << "images/none.png" << int(R::Missing) << false << "";
         QTest::newRow("link in the file's place")
-            << "file link" << "01.tmp" << int(R::NotOwn) << false
+            << "file link" << "01.tmp" << int(R::LinkInPlace) << false
             << "%1/01.tmp is a symbolic link or leads through one; the working folder follows no link";
         QTest::newRow("folder in the file's place") << "file folder" << "01.tmp" << int(R::Failed) << false
                                                     << "Is a directory";
@@ -115,7 +116,7 @@ private Q_SLOTS:
         QTest::newRow("working folder a file") << "work file" << "01.tmp" << int(R::Failed) << true
                                                << "The working folder %1 cannot be opened: Not a directory";
         QTest::newRow("images folder a link")
-            << "images link" << "images/pic.png" << int(R::NotOwn) << true
+            << "images link" << "images/pic.png" << int(R::LinkInPlace) << true
             << "The folder %1/images is a symbolic link; the working folder follows no link.";
     }
     void readsTellWhatIsWrong()
@@ -160,20 +161,17 @@ private Q_SLOTS:
                 continue;
             if (name == QLatin1String("alt3.tmp") && setUp == QLatin1String("images link"))
                 continue; // not in the images folder
-            QByteArray bytes = "unread";
-            QString error;
-            QCOMPARE(int(reader.read(name, &bytes, &error)), result);
-            QVERIFY(bytes.isEmpty());
-            QCOMPARE(reader.folderFailed(), folderFailed);
-            if (result == int(WorkFolder::Reader::Result::Missing))
-                QVERIFY2(error.isEmpty(), qPrintable(error));
-            else
-                QCOMPARE(error, told);
+            const WorkFileRead read = reader.read(name);
+            QCOMPARE(int(read.status), result);
+            QVERIFY(read.bytes.isEmpty());
+            QCOMPARE(read.folderFailed, folderFailed);
+            QCOMPARE(read.ok(), result == int(WorkFileRead::Status::Missing));
+            QCOMPARE(read.error, told);
         }
-        QByteArray bytes;
-        QString error;
-        QVERIFY(!work.read(file, &bytes, &error));
-        QCOMPARE(error, told);
+        const WorkFileRead once = work.read(file);
+        QCOMPARE(int(once.status), result);
+        QCOMPARE(once.error, told);
+        QCOMPARE(once.folderFailed, folderFailed);
 
         // A reader looks at a folder that cannot be opened once: the folder
         // put right meanwhile is the next reader's.
@@ -181,11 +179,64 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(work.path()));
             QVERIFY(work.create());
             QVERIFY(writeTo(work.filePath(file), "own"));
-            QCOMPARE(int(reader.read(file, &bytes, &error)), result);
+            QCOMPARE(int(reader.read(file).status), result);
             WorkFolder::Reader again(work);
-            QCOMPARE(again.read(file, &bytes, &error), WorkFolder::Reader::Result::Read);
-            QCOMPARE(bytes, QByteArray("own"));
+            const WorkFileRead read = again.read(file);
+            QCOMPARE(read.status, WorkFileRead::Status::Read);
+            QCOMPARE(read.bytes, QByteArray("own"));
         }
+    }
+
+    // Each read of one reader answers for itself alone: after a read that
+    // failed at the images folder (a link in its place), a paragraph file
+    // with a folder in its place fails as that file, with its own reason,
+    // and is no folder failure; and the other way round.
+    void readsOfOneReaderAnswerEachForItself_data()
+    {
+        QTest::addColumn<bool>("pictureFirst");
+        QTest::newRow("images folder, then the file") << true;
+        QTest::newRow("the file, then the images folder") << false;
+    }
+    void readsOfOneReaderAnswerEachForItself()
+    {
+        QFETCH(bool, pictureFirst);
+        QTemporaryDir root;
+        QTemporaryDir outside;
+        const WorkFolder work(root.path(), QStringLiteral("site.1000"));
+        QVERIFY(work.create());
+        QVERIFY(QFile::link(outside.path(), work.imagesPath()));
+        QVERIFY(QDir().mkdir(work.filePath(QStringLiteral("01.tmp"))));
+
+        WorkFolder::Reader reader(work);
+        const auto readPicture = [&] {
+            const WorkFileRead read = reader.read(QStringLiteral("images/pic.png"));
+            QCOMPARE(read.status, WorkFileRead::Status::LinkInPlace);
+            QVERIFY(read.folderFailed);
+            QCOMPARE(read.error, QStringLiteral("The folder %1/images is a symbolic link; the working folder "
+                                                "follows no link.").arg(work.path()));
+        };
+        const auto readParagraph = [&] {
+            const WorkFileRead read = reader.read(QStringLiteral("01.tmp"));
+            QCOMPARE(read.status, WorkFileRead::Status::Failed);
+            QVERIFY(!read.folderFailed);
+            QCOMPARE(read.error, qt_error_string(EISDIR));
+        };
+        for (int round = 0; round < 2; ++round) {
+            if (pictureFirst)
+                readPicture();
+            readParagraph();
+            if (!pictureFirst)
+                readPicture();
+        }
+        // A file that reads after both is read whole, with nothing of them.
+        QFile own(work.filePath(QStringLiteral("02.tmp")));
+        QVERIFY(own.open(QIODevice::WriteOnly) && own.write("Beta two") == 8);
+        own.close();
+        const WorkFileRead read = reader.read(QStringLiteral("02.tmp"));
+        QCOMPARE(read.status, WorkFileRead::Status::Read);
+        QCOMPARE(read.bytes, QByteArray("Beta two"));
+        QVERIFY(read.error.isEmpty());
+        QVERIFY(!read.folderFailed);
     }
 
     // A reader holds the folders it opened while it lives, each once, and
@@ -205,10 +256,9 @@ private Q_SLOTS:
         }
         auto readPage = [&work] {
             WorkFolder::Reader reader(work);
-            QByteArray bytes;
             for (const QString &name : {QStringLiteral("01.tmp"), QStringLiteral("alt0.tmp"),
                                         QStringLiteral("images/one.png"), QStringLiteral("images/two.png")})
-                reader.read(name, &bytes);
+                reader.read(name);
         };
         auto openDescriptors = [] {
             return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();

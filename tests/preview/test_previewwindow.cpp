@@ -473,7 +473,7 @@ private Q_SLOTS:
         s.window->runDeferredNow();
         QCOMPARE(s.boxes.messages.size(), 1);
         QVERIFY(!QFileInfo::exists(file));
-        QCOMPARE(work.readFile(SectionFiles::paragraphFile(0, 2)), QByteArray("Fresh bread"));
+        QCOMPARE(work.read(SectionFiles::paragraphFile(0, 2)).bytes, QByteArray("Fresh bread"));
 
         QSignalSpy loaded(s.preview, &PreviewController::pageLoaded);
         s.clickView();

@@ -39,7 +39,7 @@ struct SectionOptionsFixture
     QString otherFolder() const { return root.filePath(QStringLiteral("pictures")); }
     QByteArray paragraphFile(int slot, int p) const
     {
-        return state.work.readFile(SectionFiles::paragraphFile(slot, p));
+        return state.work.read(SectionFiles::paragraphFile(slot, p)).bytes;
     }
     void writeParagraphFile(int slot, int p, const QByteArray &bytes)
     {

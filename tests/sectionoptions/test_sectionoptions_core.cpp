@@ -318,7 +318,7 @@ void TestSectionOptionsCore::imageFromOtherFolderIsCopied()
     o.imageFolder = f.otherFolder();
     o.paragraphCount = 1;
     ApplySectionOptions(f.page, f.state, o, f.measurer);
-    QCOMPARE(f.state.work.readFile("images/photo.jpg"), sourceBytes);
+    QCOMPARE(f.state.work.read("images/photo.jpg").bytes, sourceBytes);
     QCOMPARE(f.state.lastFolder, f.otherFolder());
     QCOMPARE(f.page.slot(0).image.width, 1500.f);
 }
@@ -360,7 +360,7 @@ void TestSectionOptionsCore::imageFolderComparedAsTheFileSystemDoes()
     ApplySectionOptions(f.page, f.state, o, f.measurer);
     QCOMPARE(f.page.slot(0).bar.caption, QByteArray("photo.jpg"));
     QCOMPARE(f.state.lastFolder, copied ? o.imageFolder : QString("kept"));
-    QCOMPARE(f.state.work.readFile("images/photo.jpg"), chosenBytes);
+    QCOMPARE(f.state.work.read("images/photo.jpg").bytes, chosenBytes);
     QCOMPARE(f.page.slot(0).image.width, chosenWidth);
     // The page store carries the picture the section shows.
     QVERIFY(ComposePageStore(f.page, "index.html", f.state.work).contains(chosenBytes));
@@ -374,7 +374,7 @@ void TestSectionOptionsCore::unreadableSourceKeepsImagesFolderPicture()
     o.imageName = "gone.jpg";
     o.imageFolder = f.otherFolder(); // holds no such file
     ApplySectionOptions(f.page, f.state, o, f.measurer);
-    QCOMPARE(f.state.work.readFile("images/gone.jpg"), QByteArray("keep me"));
+    QCOMPARE(f.state.work.read("images/gone.jpg").bytes, QByteArray("keep me"));
     QCOMPARE(f.page.slot(0).image.width, 0.f);
     QCOMPARE(f.page.slot(0).image.height, 0.f);
     QCOMPARE(f.page.slot(0).bar.caption, QByteArray("gone.jpg"));
@@ -415,7 +415,7 @@ void TestSectionOptionsCore::copyNeverWritesOverWhatCannotBeRead()
         QCOMPARE(folderSnapshot(unreadable.linkTarget()), pointedAt);
     }
     QVERIFY(unreadable.restore());
-    QCOMPARE(f.state.work.readFile("images/photo.jpg"), QByteArray("older"));
+    QCOMPARE(f.state.work.read("images/photo.jpg").bytes, QByteArray("older"));
 }
 
 void TestSectionOptionsCore::unsafeImageNameIsNoImage()

@@ -986,10 +986,10 @@ void TestSectionOptionsDialog::linkManagerFromMenu()
     m_main->menuAction("linkallmenu")->setEnabled(true);
     m_main->menuAction("linkallmenu")->trigger();
     const WorkFolder &work = m_main->state().work;
-    QCOMPARE(work.readFile("url0.tmp"), QByteArray("Shop\x01page.html\x04 target=\x04_blank\x02Home\x01index.html\x02"));
-    QCOMPARE(work.readFile("sid0.tmp"), QByteArray("intro"));
-    QCOMPARE(work.readFile("img0.tmp"), QByteArray("big.html"));
-    QCOMPARE(work.readFile("alt0.tmp"), QByteArray("A pen"));
+    QCOMPARE(work.read("url0.tmp").bytes, QByteArray("Shop\x01page.html\x04 target=\x04_blank\x02Home\x01index.html\x02"));
+    QCOMPARE(work.read("sid0.tmp").bytes, QByteArray("intro"));
+    QCOMPARE(work.read("img0.tmp").bytes, QByteArray("big.html"));
+    QCOMPARE(work.read("alt0.tmp").bytes, QByteArray("A pen"));
     QCOMPARE(m_main->state().modified, qint16(UnsavedChanges));
 
     // Opened again: the list, and Edit takes a link back.
@@ -1007,7 +1007,7 @@ void TestSectionOptionsDialog::linkManagerFromMenu()
     };
     m_so->linksInSectionMenu();
     // Closing wrote the edited link back, at the end.
-    QCOMPARE(work.readFile("url0.tmp"), QByteArray("Home\x01index.html\x02Shop\x01page.html\x04 target=\x04_blank\x02"));
+    QCOMPARE(work.read("url0.tmp").bytes, QByteArray("Home\x01index.html\x02Shop\x01page.html\x04 target=\x04_blank\x02"));
 }
 
 void TestSectionOptionsDialog::linkButtonDisablesImageLink()
@@ -1069,7 +1069,7 @@ void TestSectionOptionsDialog::linkListOrderAndNoEscape()
     m_main->menuAction("linkallmenu")->trigger();
     QVERIFY(m_drivers.isEmpty());
     // The file keeps the order the links were added in.
-    QCOMPARE(m_main->state().work.readFile("url0.tmp"),
+    QCOMPARE(m_main->state().work.read("url0.tmp").bytes,
              QByteArray("zeta\x01zeta.html\x02Shop\x01Shop.html\x02"
                         "apple\x01" "apple.html\x02" "Bread\x01" "Bread.html\x02"));
 }
@@ -1260,7 +1260,7 @@ void TestSectionOptionsDialog::linkAddWhenLinkFileCannotBeRead()
             QVERIFY2(!child<QWidget>(d, box)->isEnabled(), box);
         QTest::mouseClick(child<QPushButton>(d, "closeButton"), Qt::LeftButton);
         QVERIFY(!d->isVisible());
-        QCOMPARE(work.readFile(SectionFiles::anchorFile(slot)), QByteArray("pens"));
+        QCOMPARE(work.read(SectionFiles::anchorFile(slot)).bytes, QByteArray("pens"));
     };
     m_main->state().currentSection = qint16(slot);
     m_main->refreshMenus();
@@ -1311,7 +1311,7 @@ void TestSectionOptionsDialog::chosenFileNotAPicture()
     const SectionSlot &s = m_main->page().slot(slot);
     QCOMPARE(s.imageFile(), QByteArray("broken.jpg"));
     QVERIFY(QFile::exists(imagesPath() + "/broken.jpg"));
-    QCOMPARE(m_main->state().work.readFile("images/broken.jpg"), bytes);
+    QCOMPARE(m_main->state().work.read("images/broken.jpg").bytes, bytes);
     QCOMPARE(s.image.width, 0.f);
     QCOMPARE(s.image.height, 0.f);
     QVERIFY(s.image.picturePath.isEmpty());
@@ -1414,7 +1414,7 @@ void TestSectionOptionsDialog::imageLinkThatCannotBeSavedSaysSoOnce()
     const WorkFolder &work = m_main->state().work;
     QVERIFY(Files::writeAtomic(work.filePath("img0.tmp"), "old.html"));
     QVERIFY(Files::writeAtomic(work.filePath("alt0.tmp"), "Old words"));
-    const QByteArray old = work.readFile(file);
+    const QByteArray old = work.read(file).bytes;
 
     m_drivers << [&](QDialog *d) {
         QWidget *typed = field == "imageTargetBox"
@@ -1428,7 +1428,7 @@ void TestSectionOptionsDialog::imageLinkThatCannotBeSavedSaysSoOnce()
             // The file keeps its bytes; the working folder keeps what was
             // typed for the next save.
             QCOMPARE(MainWindowTest::readFile(work.filePath(file)), old);
-            QCOMPARE(work.readFile(file), field == "imageTargetBox" ? old + "\" target=\"_top" : old + "_top");
+            QCOMPARE(work.read(file).bytes, field == "imageTargetBox" ? old + "\" target=\"_top" : old + "_top");
         }
         QVERIFY2(m_dialogs.messages.first().startsWith("The " + what + " could not be saved in the working folder: "),
                  qPrintable(m_dialogs.messages.first()));

@@ -62,7 +62,7 @@ public:
         Page stored = shown;
         for (int s = 0; s < stored.sectionCount(); ++s)
             for (int p = 1; p <= 3; ++p)
-                stored.slot(s).paragraph(p).caption = work.readFile(SectionFiles::paragraphFile(s, p));
+                stored.slot(s).paragraph(p).caption = work.read(SectionFiles::paragraphFile(s, p)).bytes;
         stores[std::size_t(shownIndex)] = stored;
         return true;
     }

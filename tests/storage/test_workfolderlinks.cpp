@@ -125,7 +125,7 @@ private Q_SLOTS:
         writeFile(work.pageStorePath("index.html"), store);
         Page page;
         QCOMPARE(LoadPage(page, site.state, "index.html"), QStringList());
-        QCOMPARE(work.readFile("images/pic.png"), OwnPicture);
+        QCOMPARE(work.read("images/pic.png").bytes, OwnPicture);
 
         QString target = outside.filePath("secret.txt");
         if (toFolder) {
@@ -143,9 +143,7 @@ private Q_SLOTS:
         const QString through = linked.isEmpty() ? QStringLiteral("alt0.tmp")
             : toFolder                           ? linked + "/secret.txt"
                                                  : linked;
-        QByteArray bytes = "unread";
-        QString error;
-        const bool read = work.read(through, &bytes, &error);
+        const WorkFileRead read = work.read(through);
         const qint64 size = work.fileSize(through);
 
         if (step == "load") {
@@ -184,9 +182,9 @@ private Q_SLOTS:
             QCOMPARE(saved.contains(OwnPicture), !linked.contains("images"));
         }
         QCOMPARE(folderSnapshot(outside.path()), before);
-        QVERIFY(!read);
-        QVERIFY(bytes.isEmpty());
-        QVERIFY2(error.contains("symbolic link"), qPrintable(error));
+        QVERIFY(!read.ok());
+        QVERIFY(read.bytes.isEmpty());
+        QVERIFY2(read.error.contains("symbolic link"), qPrintable(read.error));
         QCOMPARE(size, qint64(-1));
     }
 
@@ -231,8 +229,8 @@ private Q_SLOTS:
         links.linkAddress = "shop.html";
         QVERIFY(links.add().isEmpty());
         QVERIFY(!QFileInfo(site.file(SectionFiles::linkFile(0))).isSymLink());
-        QCOMPARE(site.state.work.readFile(SectionFiles::linkFile(0)), QByteArray("Shop\x01shop.html\x02"));
-        QCOMPARE(site.state.work.readFile(SectionFiles::anchorFile(0)), QByteArray("pens"));
+        QCOMPARE(site.state.work.read(SectionFiles::linkFile(0)).bytes, QByteArray("Shop\x01shop.html\x02"));
+        QCOMPARE(site.state.work.read(SectionFiles::anchorFile(0)).bytes, QByteArray("pens"));
         QCOMPARE(folderSnapshot(outside.path()), before);
     }
 
@@ -347,7 +345,7 @@ private Q_SLOTS:
         window.pageList()->hidePopup();
         UiDriver::activate(&window);
         const WorkFolder &work = window.state().work;
-        QCOMPARE(work.readFile("images/pic.png"), OwnPicture);
+        QCOMPARE(work.read("images/pic.png").bytes, OwnPicture);
 
         QTemporaryDir outside;
         fillOutside(outside.filePath("pictures"));
@@ -361,7 +359,7 @@ private Q_SLOTS:
         QCOMPARE(window.pageList()->currentText(), QStringLiteral("shop.html"));
         QCOMPARE(folderSnapshot(outside.path()), before);
         QVERIFY(!QFileInfo(work.imagesPath()).isSymLink());
-        QCOMPARE(work.readFile("images/pic.png"), OwnPicture);
+        QCOMPARE(work.read("images/pic.png").bytes, OwnPicture);
 
         replaceByLink(work, SectionFiles::altTextFile(0), outside.filePath("alt.txt"));
         UiDriver::trigger(window, "savemenu");

@@ -1,4 +1,5 @@
 #include "command.h"
+#include "scratchfolder.h"
 
 #include "support/faketextmeasurer.h"
 #include "design/layoutengine.h"
@@ -11,7 +12,6 @@
 #include "storage/pagestorewriter.h"
 #include "storage/projectfile.h"
 
-#include <QTemporaryDir>
 #include <algorithm>
 #include <memory>
 
@@ -98,7 +98,7 @@ public:
     }
 
 private:
-    QTemporaryDir m_root;
+    ScratchFolder m_root;
     ProgramState m_state;
     Page m_page;
     QStringList m_names;

@@ -1,4 +1,5 @@
 #include "command.h"
+#include "scratchfolder.h"
 
 #include "design/pageswitch.h"
 #include "design/qttextmeasurer.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <condition_variable>
@@ -179,7 +179,8 @@ int output(const QStringList &arguments)
     // read.
     std::jthread fontsReady([] { QtTextMeasurer().textHeight(QStringLiteral("Quill"), TextStyle(), 1000); });
 
-    QTemporaryDir scratch;
+    // Scratch folders that killed runs left are removed first.
+    const ScratchFolder scratch;
     if (!scratch.isValid())
         return fail(QStringLiteral("no scratch folder: %1").arg(scratch.errorString()));
     const QStringList notInstalled = installScratchData(scratch.path());

@@ -1,4 +1,5 @@
 #include "command.h"
+#include "scratchfolder.h"
 
 #include "design/pageswitch.h"
 #include "design/qttextmeasurer.h"
@@ -6,7 +7,6 @@
 #include "storage/pagestorereader.h"
 #include "storage/pagestorewriter.h"
 
-#include <QTemporaryDir>
 
 namespace {
 
@@ -23,7 +23,7 @@ int pageRoundTrip(const QStringList &args)
         return fail(QStringLiteral("%1: %2").arg(args[0], error));
     startFontApplication();
 
-    QTemporaryDir scratch;
+    const ScratchFolder scratch;
     if (!scratch.isValid())
         return fail(QStringLiteral("no scratch folder: %1").arg(scratch.errorString()));
     const QStringList notInstalled = installScratchData(scratch.path());

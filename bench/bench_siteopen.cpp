@@ -1,0 +1,165 @@
+// Opening a site of many pages in the program: the project unpacked into a
+// fresh working folder, the folder before it thrown away, and every page put
+// into the page list, for sites of 1,000 and of 8,000 small pages whose names
+// sort differently with and without letter case. Each open is shown beside
+// the plain cost of the same file work (the project unpacked into a folder
+// and the folder before it removed), and the larger site is held to about 8
+// times the smaller one's open: the open grows with the pages, not with their
+// square.
+
+#include "benchutil.h"
+
+#include "dialogs/userdialogs.h"
+#include "mainwindow/mainwindow.h"
+#include "model/constants.h"
+#include "storage/blankpagestore.h"
+#include "storage/projectfile.h"
+
+#include <QApplication>
+#include <QComboBox>
+
+#include <memory>
+
+namespace {
+
+constexpr int SmallSite = 1000;
+constexpr int LargeSite = 8000;
+constexpr int Rounds = 7;
+
+// Page names of a shop, some capitalised: "Bread0007.html", "honey0008.html".
+QByteArray pageName(int number)
+{
+    static const char *words[] = {"bread", "Honey", "jam", "Butter", "plum", "Oven", "flour", "Mill"};
+    return words[number % 8] + QByteArray::number(number).rightJustified(5, '0') + ".html";
+}
+
+// A project of `pages` blank pages, written in no particular order.
+QString writeProject(const QString &path, int pages)
+{
+    const QByteArray blank = BlankPageStore::bytes();
+    const QByteArray body = blank.mid(blank.indexOf(FieldTerminator)); // the store less its name
+    QByteArray project = Signatures::Project + FieldTerminator;
+    for (int i = 0; i < pages; ++i) {
+        const QByteArray store = pageName((i * 7919) % pages) + body;
+        project += QByteArray::number(store.size()) + FieldTerminator + store;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(project) != project.size())
+        return QString();
+    return path;
+}
+
+class QuietDialogs : public UserDialogs
+{
+public:
+    QStringList messages;
+    void message(QWidget *, const QString &text, Icon, const QString &) override { messages << text; }
+    Answer question(QWidget *, const QString &, bool, Icon, const QString &) override { return No; }
+    bool confirm(QWidget *, const QString &, Icon, const QString &) override { return true; }
+    QString openFile(QWidget *, const FileDialogRequest &) override { return QString(); }
+    QString saveFile(QWidget *, const FileDialogRequest &) override { return QString(); }
+};
+
+// A site opened again and again in a window of its own (so that each open
+// throws away a site of its own size), and unpacked as often into folders of
+// its own.
+struct Site
+{
+    Site(const QString &project, int pages, const QString &scratch) : project(project), pages(pages), scratch(scratch) {}
+
+    QString project;
+    int pages = 0;
+    QString scratch; // where it is unpacked
+    std::unique_ptr<MainWindow> window;
+    std::vector<double> opens, floors;
+    bool listed = true; // every open listed every page
+    int round = 0;
+    QString previous; // the folder unpacked last
+
+    // One open and one unpacking; timed from the second round on.
+    void openOnce()
+    {
+        if (!window) {
+            window = std::make_unique<MainWindow>();
+            window->resize(1000, 740);
+            window->show();
+            window->runDeferredNow();
+            QCoreApplication::processEvents();
+        }
+        QElapsedTimer t;
+        t.start();
+        listed = window->openProject(project) && listed;
+        const double openMs = double(t.nsecsElapsed()) / 1e6;
+        listed = listed && window->pageList()->count() == pages;
+
+        const QString folder = scratch + QStringLiteral("/unpacked%1").arg(round);
+        QStringList warnings;
+        t.start();
+        QDir().mkpath(folder);
+        UnpackProjectFile(project, folder, &warnings, nullptr);
+        if (!previous.isEmpty())
+            QDir(previous).removeRecursively();
+        const double floorMs = double(t.nsecsElapsed()) / 1e6;
+        previous = folder;
+        if (round++ > 0) {
+            opens.push_back(openMs);
+            floors.push_back(floorMs);
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir root;
+    if (!root.isValid())
+        return 1;
+    qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", root.filePath(QStringLiteral("config")).toUtf8());
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("QuillmarketBench"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quillmarket"));
+
+    const QString small = writeProject(root.filePath(QStringLiteral("small.qmp")), SmallSite);
+    const QString large = writeProject(root.filePath(QStringLiteral("large.qmp")), LargeSite);
+    if (small.isEmpty() || large.isEmpty()) {
+        std::printf("the projects could not be written\n");
+        return 1;
+    }
+    QuietDialogs dialogs;
+    UserDialogs::setInstance(&dialogs);
+    // The two sites in turns, so that a busy machine weighs on both alike.
+    Site smallSite(small, SmallSite, root.filePath(QStringLiteral("s")));
+    Site largeSite(large, LargeSite, root.filePath(QStringLiteral("l")));
+    for (int k = 0; k <= Rounds; ++k) {
+        smallSite.openOnce();
+        largeSite.openOnce();
+    }
+    const double smallMs = Bench::median(smallSite.opens);
+    const double largeMs = Bench::median(largeSite.opens);
+    bool ok = Bench::report("open a site of 1,000 pages", smallMs, Bench::median(smallSite.floors), 3.0);
+    ok = Bench::report("open a site of 8,000 pages", largeMs, Bench::median(largeSite.floors), 3.0) && ok;
+    // Eight times the pages: 8 times the work where it grows with the pages
+    // (64 with their square). The plain file work alone grows by 8 to 9
+    // times here (a folder of more files is slower to fill and to empty).
+    ok = Bench::report("open 8,000 pages beside 1,000 pages", largeMs, smallMs, 10.0) && ok;
+    std::printf("(floors: the project unpacked into a folder and the folder before it removed, %.2f times as long "
+                "for 8,000 pages; the 1,000-page open)\n",
+                Bench::median(largeSite.floors) / Bench::median(smallSite.floors));
+    if (!smallSite.listed || !largeSite.listed || !dialogs.messages.isEmpty()) {
+        std::printf("the program did not open every site whole\n");
+        for (const QString &m : dialogs.messages)
+            std::printf("  %s\n", qPrintable(m));
+        ok = false;
+    }
+    for (Site *site : {&smallSite, &largeSite}) {
+        site->window->close();
+        site->window.reset();
+        QDir(site->previous).removeRecursively();
+    }
+    UserDialogs::setInstance(nullptr);
+    return ok ? 0 : 1;
+}
