@@ -126,14 +126,7 @@ class TestReadThenWrite : public QObject
     MainWindow &w() { return *m_window; }
     DesignWindow *design() { return w().designWindow(); }
     QString path(const QString &name) const { return m_home.filePath(name); }
-    static QString tag()
-    {
-        QString name = QString::fromLatin1(QTest::currentDataTag());
-        for (QChar &c : name)
-            if (!c.isLetterOrNumber())
-                c = QLatin1Char('-');
-        return name;
-    }
+    static QString tag() { return ProgramTest::dataTagAsName(); }
 
     QString openShop()
     {

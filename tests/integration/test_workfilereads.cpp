@@ -51,15 +51,7 @@ class TestWorkFileReads : public QObject
 
     MainWindow &w() { return *m_window; }
     QString path(const QString &name) const { return m_home.filePath(name); }
-    // The current data tag as a plain file name.
-    static QString tag()
-    {
-        QString name = QString::fromLatin1(QTest::currentDataTag());
-        for (QChar &c : name)
-            if (!c.isLetterOrNumber())
-                c = QLatin1Char('-');
-        return name;
-    }
+    static QString tag() { return ProgramTest::dataTagAsName(); }
 
     // The project of both pages opened, the home page shown.
     QString openShop(const QString &name)
