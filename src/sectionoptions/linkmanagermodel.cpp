@@ -1,7 +1,7 @@
 #include "sectionoptions/linkmanagermodel.h"
 
-#include "model/sectionfiles.h"
 #include "editing/unreadfile.h"
+#include "model/sectionfiles.h"
 #include "sectionoptions/linkfiles.h"
 
 #include <QCoreApplication>

@@ -132,24 +132,7 @@ void keepShopItemCharacters(Page &page, ProgramState &state, int i, const TextMe
     }
 }
 
-void commit(Page &page, ProgramState &state, SectionOptionsState &o, const TextMeasurer &measurer,
-            const LayoutHooks &hooks, QString *writeError);
-
-} // namespace
-
-bool CommitSectionOptions(Page &page, ProgramState &state, SectionOptionsState &o,
-                          const TextMeasurer &measurer, const LayoutHooks &hooks, QString *writeError,
-                          QString *readError)
-{
-    if (state.work.isValid() && !UnreadFile::allGiveText(state.work, filesOkReads(page, o, state.currentSection),
-                                                         readError))
-        return false;
-    commit(page, state, o, measurer, hooks, writeError);
-    return true;
-}
-
-namespace {
-
+// The OK itself, once what it reads has been found readable.
 void commit(Page &page, ProgramState &state, SectionOptionsState &o, const TextMeasurer &measurer,
             const LayoutHooks &hooks, QString *writeError)
 {
@@ -184,6 +167,17 @@ void commit(Page &page, ProgramState &state, SectionOptionsState &o, const TextM
 }
 
 } // namespace
+
+bool CommitSectionOptions(Page &page, ProgramState &state, SectionOptionsState &o,
+                          const TextMeasurer &measurer, const LayoutHooks &hooks, QString *writeError,
+                          QString *readError)
+{
+    if (state.work.isValid() && !UnreadFile::allGiveText(state.work, filesOkReads(page, o, state.currentSection),
+                                                         readError))
+        return false;
+    commit(page, state, o, measurer, hooks, writeError);
+    return true;
+}
 
 bool RemoveSectionImage(Page &page, ProgramState &state, SectionOptionsState &o,
                         const TextMeasurer &measurer, const LayoutHooks &hooks, QString *writeError,
