@@ -32,6 +32,9 @@ namespace {
 
 constexpr int Sections = Slots::MaxStored;
 constexpr int EnvelopeRecords = 100;
+// Runs of each page in turn with the envelope page: five keep the verdict
+// steady on a machine busy with other work.
+constexpr int Rounds = 5;
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -153,7 +156,7 @@ int main(int argc, char **argv)
     const QString envelope = paths.first();
     for (qsizetype k = 1; k < pages.size(); ++k) {
         const LinkPage &page = pages[k];
-        const auto [env, other] = timeInTurn(envelope, paths[k], root.path(), 3);
+        const auto [env, other] = timeInTurn(envelope, paths[k], root.path(), Rounds);
         const QString name = QStringLiteral("qmtool output, ") + QLatin1String(page.name);
         if (env.ms < 0 || other.ms < 0) {
             std::printf("qmtool output of the %s failed\n", page.name);

@@ -31,13 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     constexpr qsizetype Growth = 256 * 1024;
     constexpr qsizetype Work = 4 * 1024 * 1024;
     LinkBudget budget(Growth, Work);
-    const qsizetype workedBefore = LinkBytesWorked();
+    const qsizetype workedBefore = LinkWorkDone();
     const QByteArray linked = InsertAllLinks(text, links, budget);
     if (links.isEmpty() && linked != text)
         __builtin_trap();
     if (linked.size() > text.size() + Growth || EscapedSize(linked) > EscapedSize(text) + Growth
-        || budget.growthLeft() < 0 || budget.workLeft() < 0 || budget.bytesWorked() > Work
-        || LinkBytesWorked() - workedBefore != budget.bytesWorked())
+        || budget.growthLeft() < 0 || budget.workLeft() < 0 || budget.workDone() > Work
+        || LinkWorkDone() - workedBefore != budget.workDone())
         __builtin_trap();
     qsizetype leftOut = 0;
     for (const LeftOutLink &left : budget.leftOut())

@@ -261,7 +261,7 @@ bool readRecord(const WorkFolder &work, QByteArray *record, QString *error)
     if (work.workRoot().isEmpty())
         return true;
     const QString path = filePath(work);
-    const QString shown = QDir::toNativeSeparators(path);
+    const QString shown = Win1252::shownInMessage(QDir::toNativeSeparators(path));
     auto notAFile = [&] {
         addError(error, QStringLiteral("The section clipboard %1 is not a file.").arg(shown));
         return false;
@@ -422,7 +422,8 @@ bool CopySection(const Page &page, const ProgramState &state, QString *error)
         return false;
     }
     if (state.work.workRoot().isEmpty() || !QDir().mkpath(folderPath(state.work))) {
-        addError(error, QStringLiteral("The clipboard folder %1 could not be created.").arg(folderPath(state.work)));
+        addError(error, QStringLiteral("The clipboard folder %1 could not be created.")
+                           .arg(Win1252::shownInMessage(QDir::toNativeSeparators(folderPath(state.work)))));
         return false;
     }
     // A file of the section that is there and could not be read would be

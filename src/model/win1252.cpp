@@ -109,7 +109,14 @@ QString shownInMessage(QStringView text)
         }
         shown += shownInMessage(run);
         run.clear();
-        shown += ch;
+        // The C1 controls (U+0085 breaks a line) and the line and paragraph
+        // separators are written out as the control bytes are.
+        if (c < 0xA0)
+            shown += QStringLiteral("\\x%1").arg(int(c), 2, 16, QLatin1Char('0'));
+        else if (c == 0x2028 || c == 0x2029)
+            shown += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
+        else
+            shown += ch;
     }
     return shown + shownInMessage(run);
 }

@@ -21,8 +21,9 @@ QByteArray fromUnicode(const QString &text);
 // the text are shown, never half an escape, and "..." marks the cut.
 QString shownInMessage(const QByteArray &text, qsizetype longest = -1);
 // The same for a text that may hold characters Windows-1252 cannot (a path
-// of the system): the characters it can hold are shown as above, the others
-// as they are.
+// of the system): the characters it can hold are shown as above; of the
+// others the C1 controls are written "\x85" and the line and paragraph
+// separators "\u2028" and "\u2029", and the rest are shown as they are.
 QString shownInMessage(QStringView text);
 
 } // namespace Win1252

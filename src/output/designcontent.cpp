@@ -93,9 +93,10 @@ void WriteDesignContent(OutputContext &ctx, int slot)
             if (ctx.outputRun && !ctx.outputFolder.isEmpty() && (measured.error.isEmpty() || !bytes.isEmpty()))
                 ctx.copyPicture(source, bytes, ctx.outputImagesFolder() + QLatin1Char('/') + FileNames::fromBytes(imageName));
         } else {
+            // One pass, so that a "%2" in the name stays as it is; sections
+            // are numbered from 1, as the page's load warnings number them.
             ctx.report(QStringLiteral("The picture name \"%1\" of section %2 cannot be used as a file name.")
-                           .arg(Win1252::shownInMessage(imageName))
-                           .arg(slot));
+                           .arg(Win1252::shownInMessage(imageName), QString::number(slot + 1)));
         }
 
         const float left = s.image.left;

@@ -75,10 +75,10 @@ QByteArray urlFileName(const QByteArray &name)
     return out;
 }
 
-QByteArray unquotedValue(const QByteArray &value, bool lastInTag)
+QByteArray unquotedValue(const QByteArray &value, ValuePlace place)
 {
     if (value.isEmpty())
-        return lastInTag ? value : QByteArrayLiteral("\"\"");
+        return place == ValuePlace::LastInTag ? value : QByteArrayLiteral("\"\"");
     bool whole = value[0] != '"' && value[0] != '\'';
     for (qsizetype i = 0; whole && i < value.size(); ++i) {
         const char c = value[i];

@@ -44,9 +44,13 @@ QByteArray urlFileName(const QByteArray &name);
 // an apostrophe (which would open a quoted value); otherwise in double quotes
 // through quotedValue. Other bytes ("=", "'", "<" and the like inside it) a
 // browser keeps in an unquoted value, so they are written as they are. An
-// empty value stays empty when `lastInTag` is set: right before the tag's ">"
-// it reads as an empty value; before another attribute it would take that
-// attribute as its value.
-QByteArray unquotedValue(const QByteArray &value, bool lastInTag = false);
+// empty value stays empty when it is the last in its tag: right before the
+// tag's ">" it reads as an empty value; before another attribute it would
+// take that attribute as its value, so there it is written "".
+enum class ValuePlace {
+    BeforeAttribute, // another attribute follows in the tag
+    LastInTag        // the tag's ">" follows
+};
+QByteArray unquotedValue(const QByteArray &value, ValuePlace place);
 
 } // namespace HtmlTags

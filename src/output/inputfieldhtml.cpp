@@ -10,6 +10,7 @@
 namespace {
 
 using HtmlTags::CRLF;
+using HtmlTags::ValuePlace;
 
 bool listHolds(const QByteArray &list, const QByteArray &name)
 {
@@ -72,7 +73,7 @@ void WriteInputFieldHtml(OutputContext &ctx, int slot, SectionVariant variant)
     // field name, lists and 7 control. The lists keep the names as they are;
     // the page writer writes each list as one value.
     const QByteArray name = *kind == InputFieldKind::InputEMail ? QByteArrayLiteral("E-Mail") : FieldNameText(prompt.caption);
-    const QByteArray nameValue = HtmlTags::unquotedValue(name);
+    const QByteArray nameValue = HtmlTags::unquotedValue(name, ValuePlace::BeforeAttribute);
     const QByteArray boxSize = full ? QByteArrayLiteral("35") : QByteArrayLiteral("23");
     switch (*kind) {
     case InputFieldKind::InputTextBox:
@@ -92,8 +93,8 @@ void WriteInputFieldHtml(OutputContext &ctx, int slot, SectionVariant variant)
         break;
     case InputFieldKind::InputOptionButton: {
         const QByteArray group = FieldNameText(flag);
-        const QByteArray groupValue = HtmlTags::unquotedValue(group);
-        const QByteArray buttonValue = HtmlTags::unquotedValue(name, true);
+        const QByteArray groupValue = HtmlTags::unquotedValue(group, ValuePlace::BeforeAttribute);
+        const QByteArray buttonValue = HtmlTags::unquotedValue(name, ValuePlace::LastInTag);
         if (!listHolds(ctx.sortFieldList, group)) {
             ctx.sortFieldList += group + ',';
             out += "<input type=radio checked name=" + groupValue + " value=" + buttonValue + ">";

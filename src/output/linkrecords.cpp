@@ -2,14 +2,14 @@
 
 #include "output/texttransforms.h"
 
-namespace {
-// What a record's link tags take in a page once escaped: their fixed bytes
-// escape to themselves, the address as EscapeHtmlText makes it.
-qsizetype escapedTagsSize(const QByteArray &address)
+LinkRecord::LinkRecord(const QByteArray &linkWords, const QByteArray &linkAddress)
+    : words(linkWords),
+      address(linkAddress),
+      // The tags' fixed bytes escape to themselves, the address as
+      // EscapeHtmlText makes it.
+      escapedTagsSize(LinkTagsSize(linkAddress) - linkAddress.size() + EscapedSize(linkAddress))
 {
-    return LinkTagsSize(address) - address.size() + EscapedSize(address);
 }
-} // namespace
 
 QList<LinkRecord> ParseLinkRecords(const QByteArray &linkFile)
 {
@@ -31,8 +31,6 @@ QList<LinkRecord> ParseLinkRecords(const QByteArray &linkFile)
             records.append(r);
         pos = addressEnd + 1;
     }
-    for (LinkRecord &r : records)
-        r.escapedTagsSize = escapedTagsSize(r.address);
     return records;
 }
 
@@ -64,10 +62,10 @@ QByteArray InsertAllLinks(const QByteArray &text, const QList<LinkRecord> &links
 {
     // Every byte the link functions go through or build while this runs is
     // spent from the budget's work, as they count it.
-    qsizetype counted = LinkBytesWorked();
+    qsizetype counted = LinkWorkDone();
     auto spend = [&] {
-        const qsizetype now = LinkBytesWorked();
-        budget.m_worked += now - counted;
+        const qsizetype now = LinkWorkDone();
+        budget.m_workDone += now - counted;
         budget.m_workLeft -= now - counted;
         counted = now;
     };

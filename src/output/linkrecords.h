@@ -11,19 +11,21 @@
 // carry a frame target (placeholder bytes standing for its quotes).
 struct LinkRecord
 {
+    LinkRecord(const QByteArray &linkWords, const QByteArray &linkAddress);
+
     QByteArray words;
     QByteArray address;
     // The bytes its link tags take in a page once escaped (LinkOpenTag of the
-    // address and "</a>", through EscapedSize), as ParseLinkRecords, the
-    // records' maker, fills it in.
-    qsizetype escapedTagsSize = -1;
+    // address and "</a>", through EscapedSize), worked out from the address
+    // as the record is made: a record with another address is made anew.
+    qsizetype escapedTagsSize;
 };
 
 // The records of a link file in file order: the words up to byte 1, the address
 // after it up to byte 2. A last record without its byte 2 takes the address to
 // the end of the file; one without its byte 1 takes the words to the end of the
 // file and has an empty address. Records with empty words are left out, since
-// they link nothing. Each record's escapedTagsSize is filled in.
+// they link nothing.
 QList<LinkRecord> ParseLinkRecords(const QByteArray &linkFile);
 
 // What the links of one page may add to it, in bytes, as the page holds them:
@@ -31,7 +33,7 @@ QList<LinkRecord> ParseLinkRecords(const QByteArray &linkFile);
 inline constexpr qsizetype LinkedGrowthLimit = 16 * 1024 * 1024;
 
 // What linking the texts of one page may cost, in the units of
-// LinkBytesWorked (a byte built is one, a byte looked at LinkLookedCost), as
+// LinkWorkDone (a byte built is one, a byte looked at LinkLookedCost), as
 // WordLinkPositions and InsertLinksAt count them. Each record reads its
 // words, looks through the text the records before it made and, when it
 // finds its words, builds that text anew. The heaviest pages people make have
@@ -51,9 +53,12 @@ inline constexpr qsizetype LinkedGrowthLimit = 16 * 1024 * 1024;
 // some 10.86 Gi units (HeaviestLinkWork), where the envelope page of
 // bench_links costs 9.08 Gi, and 9.56 Gi with English words about its link
 // words. The limit is that in whole Mi units, rounded up: those pages are
-// linked whole, and a crafted link file, which can cost no more than the
-// limit, takes no more time than some 1.2 times theirs, give or take what
-// the units miss.
+// linked whole. A crafted link file can cost no more than the limit, yet the
+// units miss the memory its links take: timed as whole `qmtool output` runs
+// in turn with the envelope page, the heaviest, a blank on blanks (a million
+// links, 135 MiB against 76), takes some 1.3 to 1.75 times its time in the
+// median, and single runs on a busy machine up to 2.3 times; the others take
+// at most some 1.25 times (words after a blank).
 inline constexpr qsizetype HeaviestLinkWork =
     (LinkLookedCost + LinkBuiltCost) * 100LL * (300LL * 28000 + LinkedGrowthLimit) + LinkBuiltCost * LinkedGrowthLimit
     + LinkSearchCost * 100LL * 300 + 300LL * 32767 + (LinkCandidateCost + LinkNotedCost + LinkInsertedCost) * 60000LL
@@ -95,7 +100,7 @@ struct LeftOutLink
 //  - work: looking for its words (each byte looked at, the places where
 //    they nearly stand weighing more) and building the text anew, in units
 //    of the time they take, counted by the functions doing that work
-//    (LinkBytesWorked). A search that runs out of work links nothing.
+//    (LinkWorkDone). A search that runs out of work links nothing.
 // A record is weighed before its result is built: one that would go past
 // either bound is left out whole (its words stay as they are) and noted in
 // constant time, once for its section, with the bound it met. A record that
@@ -111,8 +116,8 @@ public:
 
     qsizetype growthLeft() const { return m_growthLeft; }
     qsizetype workLeft() const { return m_workLeft; }
-    // The bytes the links read and built (see above).
-    qsizetype bytesWorked() const { return m_worked; }
+    // The work, in the units above, the links have done (see above).
+    qsizetype workDone() const { return m_workDone; }
     // The sections with records left out, one entry each, in the order met.
     const QList<LeftOutLink> &leftOut() const { return m_leftOut; }
     // The bounds that left records out.
@@ -124,7 +129,7 @@ private:
 
     qsizetype m_growthLeft;
     qsizetype m_workLeft;
-    qsizetype m_worked = 0;
+    qsizetype m_workDone = 0;
     LinkBounds m_reached;
     QList<LeftOutLink> m_leftOut;
     // For each entry of m_leftOut, which of its section's records are in it.
@@ -134,8 +139,7 @@ private:
 
 // The text with every record's words linked, in file order (InsertWordLinks),
 // as far as the budget goes (see LinkBudget); `section` names the section
-// whose link file the records are, for the records left out. The records are
-// as ParseLinkRecords makes them.
+// whose link file the records are, for the records left out.
 QByteArray InsertAllLinks(const QByteArray &text, const QList<LinkRecord> &links, LinkBudget &budget,
                           int section = -1, LinkedText kind = LinkedText::Escaped);
 // The same with a budget of its own.

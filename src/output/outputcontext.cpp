@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cerrno>
 
 OutputContext::OutputContext(const Page &p, const WorkFolder &w, const WorkFiles *memory)
@@ -30,7 +31,7 @@ OutputContext::~OutputContext()
 
 QByteArray OutputContext::pageWidth() const
 {
-    return HtmlTags::unquotedValue(page.settings.pageWidth);
+    return HtmlTags::unquotedValue(page.settings.pageWidth, HtmlTags::ValuePlace::BeforeAttribute);
 }
 
 bool OutputContext::readWorkFile(const QString &fileName, QByteArray *bytes)
@@ -159,10 +160,9 @@ QString OutputContext::outputImagesFolder()
 void OutputContext::report(const QString &text, const QString &title)
 {
     // A folder that cannot be opened is told once, whatever reads it.
-    if (m_folderFailures.contains(text) && m_toldFolderFailures.contains(text))
+    if (m_folderFailures.contains(text)
+        && std::any_of(messages.cbegin(), messages.cend(), [&](const OutputMessage &m) { return m.text == text; }))
         return;
-    if (m_folderFailures.contains(text))
-        m_toldFolderFailures.insert(text);
     messages.append(OutputMessage{title, text});
 }
 

@@ -94,10 +94,9 @@ private:
     struct PictureCopy;
     void reportFolderFailure(const QString &text);
     WorkFolder::Reader m_reader;
-    // Messages about a folder of the working folder that cannot be opened,
-    // and those of them told already.
+    // Messages about a folder of the working folder that cannot be opened:
+    // each is told once, the first time it is reported.
     QSet<QString> m_folderFailures;
-    QSet<QString> m_toldFolderFailures;
     QList<std::shared_ptr<PictureCopy>> m_copies;
     bool m_imagesFolderMade = false;
 };

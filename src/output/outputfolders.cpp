@@ -1,5 +1,7 @@
 #include "output/outputfolders.h"
 
+#include "model/win1252.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -52,7 +54,7 @@ bool sameOrInside(const QString &path, const QString &folder)
 
 QString cannotCreate(const QString &text)
 {
-    return QStringLiteral("Cannot create the directory ") + text;
+    return QStringLiteral("Cannot create the directory ") + Win1252::shownInMessage(text);
 }
 
 } // namespace
@@ -73,7 +75,7 @@ bool isInsideWorkFolder(const QString &folder, const QString &workFolder)
 
 QString workFolderRefusal(const QString &folder)
 {
-    return QStringLiteral("The folder ") + folder
+    return QStringLiteral("The folder ") + Win1252::shownInMessage(folder)
         + QStringLiteral(" is the working folder of the open site or lies inside it.\r\n\r\n"
                          "Please choose another folder for the output.");
 }
@@ -112,7 +114,8 @@ MakeOutcome makeOutputFolder(const QString &folder)
         // access lists, special file systems).
         QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".quillmarket-XXXXXX")));
         if (!probe.open()) {
-            outcome.error = QStringLiteral("The folder ") + folder + QStringLiteral(" cannot be written to.");
+            outcome.error =
+                QStringLiteral("The folder ") + Win1252::shownInMessage(folder) + QStringLiteral(" cannot be written to.");
             return outcome;
         }
         probe.close();
@@ -130,7 +133,7 @@ MakeOutcome makeOutputFolder(const QString &folder)
 
 QString alreadyExistsQuestion(const QString &folder)
 {
-    return QStringLiteral("The folder ") + folder
+    return QStringLiteral("The folder ") + Win1252::shownInMessage(folder)
         + QStringLiteral(" already exists.\r\n\r\nAny files with the same name will be overwritten.");
 }
 

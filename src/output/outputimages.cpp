@@ -79,10 +79,11 @@ QList<UnwrittenFile> copyCartPictures(const QString &workRoot, const QString &ou
         // stand in the site as if it were the picture.
         QByteArray bytes;
         QString why;
+        auto shown = [](const QString &path) { return Win1252::shownInMessage(QDir::toNativeSeparators(path)); };
         if (!Files::readAll(source, &bytes, &why))
-            failed << UnwrittenFile{target, QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(source), why)};
+            failed << UnwrittenFile{target, QStringLiteral("Cannot read %1: %2").arg(shown(source), why)};
         else if (!WriteOutputFile(target, bytes, &why))
-            failed << UnwrittenFile{target, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(target), why)};
+            failed << UnwrittenFile{target, QStringLiteral("Cannot write %1: %2").arg(shown(target), why)};
     }
     return failed;
 }

@@ -168,7 +168,8 @@ QStringList picturesInFolder(const QString &folder, const QStringList &pictures)
 QString failureText(const QString &folder, const QStringList &pages, const QStringList &pictures,
                     const QStringList &links, qsizetype shown, const QString &lineBreak)
 {
-    QString text = QStringLiteral("These pages could not be written completely to the folder ") + folder
+    QString text = QStringLiteral("These pages could not be written completely to the folder ")
+        + Win1252::shownInMessage(folder)
         + QLatin1Char(':') + lineBreak + ListedNames(pages, shown, lineBreak);
     if (!pictures.isEmpty())
         text += lineBreak + lineBreak + QStringLiteral("These pictures could not be written:") + lineBreak
@@ -235,7 +236,7 @@ OutputRun::Outcome OutputRun::run(bool singlePage)
     }
     const QString imagesFolder = folder + QStringLiteral("/images");
     if (!QDir().mkpath(imagesFolder)) {
-        m_host.message(QStringLiteral("Cannot create the directory ") + imagesFolder, true);
+        m_host.message(QStringLiteral("Cannot create the directory ") + Win1252::shownInMessage(imagesFolder), true);
         return Outcome::Refused;
     }
 

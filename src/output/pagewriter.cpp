@@ -25,6 +25,7 @@
 namespace {
 
 using HtmlTags::CRLF;
+using HtmlTags::ValuePlace;
 
 // The page's texts are Windows-1252 bytes; without this line a browser guesses
 // the character set and may show the page and post the order in another one.
@@ -64,7 +65,7 @@ QByteArray buildPage(const Page &page, ProgramState &state, const PageWriteOptio
     const bool merchant = sameText(settings.responseEmail, QByteArrayLiteral(" Merchant Configured"))
         || sameText(settings.responseEmail, QByteArrayLiteral(" Worldpay Configured"));
     const bool hosted = TextTransforms::foldCase(settings.scriptPath).endsWith("qmart.pl");
-    const QByteArray W = HtmlTags::unquotedValue(settings.pageWidth);
+    const QByteArray W = HtmlTags::unquotedValue(settings.pageWidth, ValuePlace::BeforeAttribute);
     const bool widthTable = !settings.pageWidth.endsWith('%');
 
     // 1 empty the field lists
@@ -92,7 +93,8 @@ QByteArray buildPage(const Page &page, ProgramState &state, const PageWriteOptio
         out += "<form name=qmorder>" + CRLF;
         opener = true;
     } else if (orderForm) {
-        out += "<FORM name=qmorder method=post action=" + HtmlTags::unquotedValue(settings.scriptPath, true) + ">" + CRLF;
+        out += "<FORM name=qmorder method=post action="
+            + HtmlTags::unquotedValue(settings.scriptPath, ValuePlace::LastInTag) + ">" + CRLF;
         opener = true;
     }
     // 3 the cart script block
@@ -162,16 +164,18 @@ QByteArray buildPage(const Page &page, ProgramState &state, const PageWriteOptio
             // the unquoted form its pages have always had; a typed address
             // is written whole.
             const QByteArray recipient =
-                merchant ? settings.responseEmail : HtmlTags::unquotedValue(settings.responseEmail, true);
+                merchant ? settings.responseEmail
+                         : HtmlTags::unquotedValue(settings.responseEmail, ValuePlace::LastInTag);
             out += CRLF + "<input type=hidden name=recipient value=" + recipient + ">" + CRLF;
             out += "<input type=hidden name=subject value=\"" + HtmlTags::quotedValue(settings.mailSubject) + "\">" + CRLF;
             if (!ctx.requiredFieldList.isEmpty())
                 out += "<input type=hidden name=required value="
-                    + HtmlTags::unquotedValue(dropLastChar(ctx.requiredFieldList), true) + ">" + CRLF;
+                    + HtmlTags::unquotedValue(dropLastChar(ctx.requiredFieldList), ValuePlace::LastInTag) + ">" + CRLF;
             if (hosted || orderPage) {
                 if (!ctx.sortFieldList.isEmpty())
                     out += "<input type=hidden name=sort value="
-                        + HtmlTags::unquotedValue("order:" + dropLastChar(ctx.sortFieldList), true) + ">" + CRLF;
+                        + HtmlTags::unquotedValue("order:" + dropLastChar(ctx.sortFieldList), ValuePlace::LastInTag)
+                        + ">" + CRLF;
             } else if (!merchant) {
                 out += "<script language=JavaScript>" + CRLF;
                 out += "document.writeln('<input type=hidden name=sort value=\"order:'+qmval1+'"
@@ -193,7 +197,7 @@ bool pageNameUsable(const QByteArray &pageName, PageWriteResult *result)
     if (FileNames::isSafeName(pageName))
         return true;
     result->error = QStringLiteral("The page name \"%1\" cannot be used as a file name; the page was not written.")
-                        .arg(FileNames::fromBytes(pageName));
+                        .arg(Win1252::shownInMessage(pageName));
     return false;
 }
 
@@ -275,7 +279,7 @@ QStringList LeftOutLinkNames(const QByteArray &pageName, const QList<LeftOutLink
     for (const LeftOutLink &link : links) {
         // One pass: a "%2" in the page's name stays as it is.
         QString name = QStringLiteral("%1, section %2, link \"%3\"")
-                           .arg(Win1252::toUnicode(pageName), QString::number(link.section + 1),
+                           .arg(Win1252::shownInMessage(pageName), QString::number(link.section + 1),
                                 Win1252::shownInMessage(link.words, Longest));
         if (link.count > 1)
             name += QStringLiteral(" and %1 more").arg(link.count - 1);

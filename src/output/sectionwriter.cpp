@@ -15,6 +15,7 @@
 namespace {
 
 using HtmlTags::CRLF;
+using HtmlTags::ValuePlace;
 
 void writePlainHtml(OutputContext &ctx, int slot, SectionVariant variant)
 {
@@ -41,7 +42,9 @@ void writePlainHtml(OutputContext &ctx, int slot, SectionVariant variant)
     out += "</td></tr></table>" + CRLF;
     if (s.bar.visible) {
         const QByteArray width =
-            variant == SectionVariant::Full ? W : HtmlTags::unquotedValue(HalfPageWidth(ctx.page.settings.pageWidth));
+            variant == SectionVariant::Full
+            ? W
+            : HtmlTags::unquotedValue(HalfPageWidth(ctx.page.settings.pageWidth), ValuePlace::BeforeAttribute);
         out += "<hr width=" + width + ">" + CRLF;
     }
     if (variant == SectionVariant::Right)
@@ -167,7 +170,7 @@ void WriteSectionHtml(OutputContext &ctx, int slot)
         return;
     const QByteArray anchor = ctx.workFile(SectionFiles::anchorFile(slot));
     if (!anchor.isEmpty())
-        ctx.out += "<a name=" + HtmlTags::unquotedValue(anchor, true) + "></a>";
+        ctx.out += "<a name=" + HtmlTags::unquotedValue(anchor, ValuePlace::LastInTag) + "></a>";
     const SectionSlot &s = ctx.page.slot(slot);
     if (s.boxWidth == Geometry::FullBoxWidth)
         WriteFullSection(ctx, slot);

@@ -71,10 +71,8 @@ void WriteShopItemHtml(OutputContext &ctx, int slot, SectionVariant variant)
         // The description is written as it is, so a double quote of an address
         // or a target is made "&quot;" here, before the links are counted.
         QList<LinkRecord> links = ParseLinkRecords(linkFile);
-        for (LinkRecord &link : links) {
-            link.address = HtmlTags::quotedValue(link.address);
-            link.escapedTagsSize = -1;
-        }
+        for (LinkRecord &link : links)
+            link = LinkRecord(link.words, HtmlTags::quotedValue(link.address));
         description = ReplaceInFile(InsertAllLinks(description, links, ctx.linkBudget, slot, LinkedText::Raw),
                                     QByteArray(1, TextTransforms::QuotePlaceholder), QByteArrayLiteral("\""));
     }

@@ -146,13 +146,13 @@ QByteArray ReplaceInFile(const QByteArray &text, const QByteArray &find, const Q
 }
 
 namespace {
-// What the link functions of this thread have gone through and built.
-thread_local qsizetype t_linkBytesWorked = 0;
+// The work, in units of time, the link functions of this thread have done.
+thread_local qsizetype t_linkWorkDone = 0;
 } // namespace
 
-qsizetype LinkBytesWorked()
+qsizetype LinkWorkDone()
 {
-    return t_linkBytesWorked;
+    return t_linkWorkDone;
 }
 
 namespace {
@@ -263,7 +263,7 @@ bool WordLinkPositions(const QByteArray &text, const QByteArray &words, qsizetyp
         // Words longer than the text: found nowhere, the search alone.
         if (LinkSearchCost > allowed)
             return false;
-        t_linkBytesWorked += LinkSearchCost;
+        t_linkWorkDone += LinkSearchCost;
         return true;
     }
     // Each search costs LinkSearchCost and a unit for each byte of the
@@ -333,7 +333,7 @@ bool WordLinkPositions(const QByteArray &text, const QByteArray &words, qsizetyp
                 break;
         }
     }
-    t_linkBytesWorked += looked * Looked + spent;
+    t_linkWorkDone += looked * Looked + spent;
     return !outOfWork;
 }
 
@@ -372,7 +372,7 @@ void InsertLinksAt(const QByteArray &text, const QList<qsizetype> &positions, qs
         from = pos + wordsSize;
     }
     std::memcpy(out, t + from, std::size_t(text.size() - from));
-    t_linkBytesWorked += size * LinkBuiltCost + positions.size() * LinkInsertedCost;
+    t_linkWorkDone += size * LinkBuiltCost + positions.size() * LinkInsertedCost;
 }
 
 QByteArray InsertLinksAt(const QByteArray &text, const QList<qsizetype> &positions, qsizetype wordsSize,
@@ -535,8 +535,7 @@ QByteArray EscapeJavaScriptText(const QByteArray &text)
 {
     QByteArray out;
     out.reserve(text.size() + 8);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char c = text.at(i);
+    for (const char c : text) {
         switch (c) {
         case '\\':
             out.append("\\\\");
@@ -554,11 +553,9 @@ QByteArray EscapeJavaScriptText(const QByteArray &text)
             out.append("\\n");
             break;
         case '<':
-            out.append('<');
-            if (i + 1 < text.size() && text.at(i + 1) == '/') {
-                out.append("\\/");
-                ++i;
-            }
+            // No "<" of the text reaches the script element: there "<!--",
+            // "<script" and "</script" would move where the element ends.
+            out.append("\\x3C");
             break;
         default:
             out.append(c);

@@ -61,7 +61,7 @@ inline constexpr qsizetype LinkCandidateCost = 480;
 inline constexpr qsizetype LinkComparedCost = 16;
 inline constexpr qsizetype LinkNotedCost = 96;
 // The same into *positions (its room used again), at a cost of at most
-// `allowed` units (LinkBytesWorked): the search, the words, each byte of the
+// `allowed` units (LinkWorkDone): the search, the words, each byte of the
 // text looked at, and the costs above. It stops before a step the allowance
 // does not cover, and counts only what it did. False when it stopped short
 // of the end for want of work.
@@ -78,7 +78,7 @@ void InsertLinksAt(const QByteArray &text, const QList<qsizetype> &positions, qs
 // The work WordLinkPositions and InsertLinksAt have done on this thread
 // since it started, in the units above, counted where that work is done:
 // what linking costs.
-qsizetype LinkBytesWorked();
+qsizetype LinkWorkDone();
 
 // Makes a plain text show as typed in a page: two blanks, CR LF, double quote,
 // the quote placeholder (back to a real quote), the pound sign, "%" and "$".
@@ -100,8 +100,11 @@ QByteArray RemoveDropMarks(const QByteArray &text);
 QByteArray FieldNameText(const QByteArray &text);
 
 // A text for the inside of a JavaScript string literal in a page's script
-// element: backslash, both quotes, CR and LF escaped, and "</" written "<\/" so
-// the text cannot end the script element. Every other byte stays as it is.
+// element, the one writer of every text a page's script strings take:
+// backslash, both quotes, CR and LF escaped, and every "<" written "\x3C", so
+// that no text can open a comment or a script tag there or end the element
+// (which "<!--", "<script" and "</script" do in a script element's text).
+// Every other byte stays as it is.
 QByteArray EscapeJavaScriptText(const QByteArray &text);
 
 // A text for an argument of the add-to-cart call in a shop item's onclick

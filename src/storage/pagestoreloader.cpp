@@ -18,9 +18,7 @@ namespace PageStoreMessages {
 QString fontNotFound(int section, int paragraph, const QByteArray &fontName)
 {
     return QStringLiteral("Font not found in section %1 paragraph %2 - %3")
-        .arg(section)
-        .arg(paragraph)
-        .arg(Win1252::shownInMessage(fontName));
+        .arg(QString::number(section), QString::number(paragraph), Win1252::shownInMessage(fontName));
 }
 
 QString imageProblem(int section)
@@ -36,7 +34,9 @@ QString backgroundImageProblem()
 
 QString problemInSection(const QString &description, int section, int field)
 {
-    return QStringLiteral("%1 - There seems to be a problem in section %2. (%3)").arg(description).arg(section).arg(field);
+    // One pass: a description naming a path keeps a "%2" of it as it is.
+    return QStringLiteral("%1 - There seems to be a problem in section %2. (%3)")
+        .arg(description, QString::number(section), QString::number(field));
 }
 
 } // namespace PageStoreMessages
@@ -183,7 +183,7 @@ struct FieldApplier
     }
     void noteUnwritten(const QString &path, const QString &error)
     {
-        c.unwritten = error.isEmpty() ? QStringLiteral("Cannot write %1").arg(path) : error;
+        c.unwritten = error.isEmpty() ? QStringLiteral("Cannot write %1").arg(Win1252::shownInMessage(path)) : error;
     }
     // Writes a picture into the images folder; false (and the failure noted)
     // when it could not be written whole.

@@ -23,7 +23,8 @@ bool CheckTemplateFile(const QString &path, QString *error)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("%1 could not be opened: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+            *error = QStringLiteral("%1 could not be opened: %2")
+                .arg(Win1252::shownInMessage(QDir::toNativeSeparators(path)), f.errorString());
         return false;
     }
     if (!IsTemplateHeader(f.read(TemplateHeaderSize))) {
@@ -51,7 +52,8 @@ bool WritePageTemplate(const QString &storePath, const QString &templatePath, QS
 {
     auto failed = [&](const QString &why) {
         if (error)
-            *error = QStringLiteral("The template %1 could not be written: %2").arg(QDir::toNativeSeparators(templatePath), why);
+            *error = QStringLiteral("The template %1 could not be written: %2")
+                .arg(Win1252::shownInMessage(QDir::toNativeSeparators(templatePath)), why);
         return false;
     };
     QByteArray store;
@@ -92,7 +94,8 @@ bool UseTemplateAsNewPageSource(const QString &templatePath, const QString &newP
     QString why;
     if (!Files::readAll(templatePath, &bytes, &why)) {
         if (error)
-            *error = QStringLiteral("%1 could not be opened: %2").arg(QDir::toNativeSeparators(templatePath), why);
+            *error = QStringLiteral("%1 could not be opened: %2")
+                .arg(Win1252::shownInMessage(QDir::toNativeSeparators(templatePath)), why);
         return false;
     }
     if (!IsTemplateHeader(bytes)) {
@@ -102,7 +105,8 @@ bool UseTemplateAsNewPageSource(const QString &templatePath, const QString &newP
     }
     if (!Files::writeAtomic(newPageSource, bytes, &why, Files::KeptFile)) {
         if (error)
-            *error = QStringLiteral("%1 could not be written: %2").arg(QDir::toNativeSeparators(newPageSource), why);
+            *error = QStringLiteral("%1 could not be written: %2")
+                .arg(Win1252::shownInMessage(QDir::toNativeSeparators(newPageSource)), why);
         return false;
     }
     return true;

@@ -68,7 +68,8 @@ bool WriteProjectFile(const QString &folder, const QString &path, QString *error
 {
     auto failed = [&](const QString &why) {
         if (error)
-            *error = QStringLiteral("The site could not be saved to %1: %2").arg(QDir::toNativeSeparators(path), why);
+            *error = QStringLiteral("The site could not be saved to %1: %2")
+                .arg(Win1252::shownInMessage(QDir::toNativeSeparators(path)), why);
         return false;
     };
     if (!QFileInfo(folder).isDir())
@@ -291,7 +292,8 @@ bool UnpackProjectFile(const QString &projectPath, const QString &folder, QStrin
     QFile in(projectPath);
     if (!in.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("%1 could not be opened: %2").arg(QDir::toNativeSeparators(projectPath), in.errorString());
+            *error = QStringLiteral("%1 could not be opened: %2")
+                .arg(Win1252::shownInMessage(QDir::toNativeSeparators(projectPath)), in.errorString());
         return false;
     }
     return UnpackProject(in, folder, warnings, error);
@@ -396,7 +398,8 @@ bool OpenSite(ProgramState &state, const QString &path, QStringList *warnings, Q
     };
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
-        return failed(QStringLiteral("%1 could not be opened: %2").arg(QDir::toNativeSeparators(path), in.errorString()));
+        return failed(QStringLiteral("%1 could not be opened: %2")
+            .arg(Win1252::shownInMessage(QDir::toNativeSeparators(path)), in.errorString()));
     if (!IsProjectSignature(in.peek(29)))
         return failed(ProjectMessages::NotValid);
 

@@ -1,5 +1,7 @@
 #include "storage/workfolders.h"
 
+#include "model/win1252.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -25,14 +27,16 @@ bool CreateFreshWorkFolder(ProgramState &state, const QString &workRoot, const Q
 {
     if (workRoot.isEmpty() || baseName.isEmpty() || !QDir().mkpath(workRoot)) {
         if (error)
-            *error = QStringLiteral("The folder %1 cannot be created.").arg(QDir::toNativeSeparators(workRoot));
+            *error = QStringLiteral("The folder %1 cannot be created.")
+                .arg(Win1252::shownInMessage(QDir::toNativeSeparators(workRoot)));
         return false;
     }
     const QString name = FreeWorkName(workRoot, baseName);
     const WorkFolder folder(workRoot, name);
     if (name.isEmpty()) {
         if (error)
-            *error = QStringLiteral("No free name for a working folder is left in %1.").arg(QDir::toNativeSeparators(workRoot));
+            *error = QStringLiteral("No free name for a working folder is left in %1.")
+                .arg(Win1252::shownInMessage(QDir::toNativeSeparators(workRoot)));
         return false;
     }
     if (!folder.create(error))

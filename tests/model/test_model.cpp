@@ -71,6 +71,10 @@ private Q_SLOTS:
             << QStringLiteral("/x/a\tb\u007f\u0081\u009d.gif") << QStringLiteral("/x/a\\x09b\\x7f\\x81\\x9d.gif");
         QTest::newRow("characters the code page cannot hold, between controls")
             << QStringLiteral("\u4e2d\n\u6587\r") << QStringLiteral("\u4e2d\\x0a\u6587\\x0d");
+        // U+0085 and the separators break a line, though no byte of the code
+        // page stands for them.
+        QTest::newRow("line breaks the code page cannot hold")
+            << QStringLiteral("a\u0085b\u2028c\u2029d\u0080") << QStringLiteral("a\\x85b\\u2028c\\u2029d\\x80");
         QTest::newRow("a character outside the basic plane")
             << QString::fromUcs4(U"a\U0001F600\x01") << QString::fromUcs4(U"a\U0001F600\\x01");
     }

@@ -3,8 +3,10 @@
 // The tags of a written page read back as a browser's tokenizer reads them:
 // an unquoted attribute value ends at white space or ">", a quoted one at its
 // quote; character references in values decoded; comments and the text of
-// script, style, title and textarea elements skipped. Enough of the rules to
-// see a value cut short or an attribute that a text added.
+// script, style, title and textarea elements skipped, a script's text ending
+// where a browser's script-data states end it. Enough of the rules to see a
+// value cut short, an attribute that a text added or a script element that a
+// text kept open.
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -17,6 +19,10 @@ struct Tag
 {
     QByteArray name; // lower case
     QList<QPair<QByteArray, QByteArray>> attributes; // names lower case, values decoded, in page order
+    // Of a script, style, title or textarea element: its text, and whether
+    // its end tag closes it (a script the page's end closes never runs).
+    QByteArray text;
+    bool closed = false;
 
     bool has(const QByteArray &attribute) const
     {
@@ -50,6 +56,41 @@ inline bool isSpace(char c)
 inline bool isAlnum(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Where the text of a script element starting at `from` ends: the "<" of its
+// "</script" end tag, or -1 when none ends it. As a browser reads it: after
+// "<!--" the text is escaped, and in there "<script" makes it doubly escaped,
+// where "</script" only takes it back to escaped; "-->" ends either.
+inline qsizetype scriptTextEnd(const QByteArray &lower, qsizetype from)
+{
+    enum State { Data, Escaped, DoubleEscaped };
+    const qsizetype n = lower.size();
+    auto tagNameAt = [&](qsizetype at) { // "script" at `at`, then blank, "/" or ">"
+        return lower.mid(at, 6) == "script" && at + 6 < n
+            && (isSpace(lower[at + 6]) || lower[at + 6] == '/' || lower[at + 6] == '>');
+    };
+    State state = Data;
+    for (qsizetype i = from; i < n; ++i) {
+        if (state != Data && lower.mid(i, 3) == "-->") {
+            state = Data;
+            i += 2;
+        } else if (lower[i] != '<') {
+            continue;
+        } else if (state == Data && lower.mid(i, 4) == "<!--") {
+            state = Escaped;
+            i += 3; // "<!-->" ends it again at once: its "-->" overlaps
+            if (i + 1 < n && lower[i + 1] == '>')
+                state = Data;
+        } else if (lower.mid(i, 2) == "</" && tagNameAt(i + 2)) {
+            if (state != DoubleEscaped)
+                return i;
+            state = Escaped;
+        } else if (state == Escaped && tagNameAt(i + 1)) {
+            state = DoubleEscaped;
+        }
+    }
+    return -1;
 }
 
 // Character references as an attribute value holds them: numeric ones with
@@ -126,6 +167,11 @@ inline QList<Tag> read(const QByteArray &html)
             i = end < 0 ? n : end + 3;
             continue;
         }
+        if (html.mid(i, 2) == "<!" || html.mid(i, 2) == "<?") { // a bogus comment, to its ">"
+            const qsizetype end = html.indexOf('>', i + 2);
+            i = end < 0 ? n : end + 1;
+            continue;
+        }
         const bool letter = i + 1 < n && ((lower[i + 1] >= 'a' && lower[i + 1] <= 'z'));
         if (html[i] != '<' || !letter) {
             ++i;
@@ -174,7 +220,9 @@ inline QList<Tag> read(const QByteArray &html)
             tag.attributes.append({name, decodeReferences(value)});
         }
         if (tag.name == "script" || tag.name == "style" || tag.name == "title" || tag.name == "textarea") {
-            const qsizetype end = lower.indexOf("</" + tag.name, j);
+            const qsizetype end = tag.name == "script" ? scriptTextEnd(lower, j) : lower.indexOf("</" + tag.name, j);
+            tag.closed = end >= 0;
+            tag.text = html.mid(j, (end < 0 ? n : end) - j);
             j = end < 0 ? n : end;
         }
         tags.append(tag);
@@ -204,33 +252,41 @@ inline QByteArray urlPath(const QByteArray &url)
     return QByteArray::fromPercentEncoding(u);
 }
 
-// What a JavaScript document.writeln call writes, for a call whose argument
-// joins single-quoted strings and variables that hold "" (as the page's
+// What a JavaScript document.writeln call writes, the first in a script
+// element that runs (one its end tag closes), for a call whose argument joins
+// single-quoted strings and variables that hold "" (as the page's
 // script-written fields do before the cart script sets them).
-inline QByteArray writtenByScript(const QByteArray &html, qsizetype from = 0)
+inline QByteArray writtenByScript(const QByteArray &html)
 {
     static const QByteArray call = "document.writeln(";
-    const qsizetype at = html.indexOf(call, from);
-    if (at < 0)
-        return QByteArray();
-    QByteArray out;
-    qsizetype i = at + call.size();
-    while (i < html.size() && html[i] != ')') {
-        if (html[i] != '\'') {
-            ++i; // "+" and a variable's name
+    for (const Tag &script : read(html)) {
+        const qsizetype at = script.text.indexOf(call);
+        if (script.name != "script" || !script.closed || at < 0)
             continue;
-        }
-        for (++i; i < html.size() && html[i] != '\''; ++i) {
-            if (html[i] == '\\' && i + 1 < html.size()) {
-                const char c = html[++i];
-                out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
-            } else {
-                out += html[i];
+        const QByteArray &code = script.text;
+        QByteArray out;
+        qsizetype i = at + call.size();
+        while (i < code.size() && code[i] != ')') {
+            if (code[i] != '\'') {
+                ++i; // "+" and a variable's name
+                continue;
             }
+            for (++i; i < code.size() && code[i] != '\''; ++i) {
+                if (code[i] != '\\' || i + 1 >= code.size()) {
+                    out += code[i];
+                } else if (code[i + 1] == 'x' && i + 3 < code.size()) {
+                    out += char(code.mid(i + 2, 2).toInt(nullptr, 16));
+                    i += 3;
+                } else {
+                    const char c = code[++i];
+                    out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
+                }
+            }
+            ++i;
         }
-        ++i;
+        return out;
     }
-    return out;
+    return QByteArray();
 }
 
 } // namespace PageTags

@@ -117,6 +117,14 @@ class TestCartBrowser : public QObject
         QVERIFY(result.messages.isEmpty());
     }
 
+    // Sends the page's order form: whether the form script received it.
+    bool submitted(Browser &browser)
+    {
+        const qsizetype before = m_server->posts.size();
+        browser.click("input[type=submit]");
+        return waitFor([&] { return m_server->posts.size() > before; });
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -204,9 +212,7 @@ private Q_SLOTS:
         // The order goes to the form script with the fields, the cart and the lists.
         browser.js("document.qmorder.Your_name.value = 'Ann Lee'; document.qmorder['E-Mail'].value = 'ann@example.com';"
                    "document.qmorder.Notes.value = 'Ring twice';");
-        const qsizetype before = m_server->posts.size();
-        browser.click("input[type=submit]");
-        QVERIFY(waitFor([&] { return m_server->posts.size() > before; }));
+        QVERIFY(submitted(browser));
         QCOMPARE(m_server->postPaths.last(), QByteArray("/cgi-bin/form/FormMail.pl"));
         QUrlQuery body(QString::fromLatin1(m_server->posts.last()).replace('+', ' '));
         auto field = [&](const QString &name) { return body.queryItemValue(name, QUrl::FullyDecoded); };
@@ -295,9 +301,7 @@ private Q_SLOTS:
         QCOMPARE(marked.js("document.querySelectorAll('#qmcart1 .qmitem b').length").toInt(), 0);
 
         browser.js("document.qmorder.Name.value = 'Ann Lee';");
-        const qsizetype before = m_server->posts.size();
-        browser.click("input[type=submit]");
-        QVERIFY(waitFor([&] { return m_server->posts.size() > before; }));
+        QVERIFY(submitted(browser));
         const QMap<QString, QString> fields = postedFields(m_server->posts.last());
         QCOMPARE(fields.value("Cart_Item_1"), "2 x " + creme + QStringLiteral(" at \u20AC4.50 = \u20AC9.00"));
         QCOMPARE(fields.value("Cart_Item_2"), "1 x " + oeufs + QStringLiteral(" at \u20AC3.20 = \u20AC3.20"));
@@ -337,9 +341,7 @@ private Q_SLOTS:
         QCOMPARE(browser.cartLines(), QStringList({QStringLiteral("Item Z1: Zo\u00EB Cr\u00E8me|1|$4.50|$4.50"),
                                                    QStringLiteral("total $4.50")}));
         browser.js(QStringLiteral("document.qmorder.Name.value = 'Zo\u00EB Cr\u00E8me';"));
-        const qsizetype before = m_server->posts.size();
-        browser.click("input[type=submit]");
-        QVERIFY(waitFor([&] { return m_server->posts.size() > before; }));
+        QVERIFY(submitted(browser));
         const QByteArray raw = m_server->posts.last();
         QVERIFY2(raw.contains("Name=Zo%EB+Cr%E8me"), raw.constData());
         QVERIFY2(raw.contains("Cart_Item_1=1+x+Item+Z1%3A+Zo%EB+Cr%E8me+at+%244.50+%3D+%244.50&"), raw.constData());
@@ -446,14 +448,40 @@ private Q_SLOTS:
         QVERIFY2(!text.contains(QStringLiteral("size=")) && !text.contains(QStringLiteral("value=")), qPrintable(text));
 
         browser.js("document.qmorder.elements['Age_>18'].value = '21';");
-        const qsizetype before = m_server->posts.size();
-        browser.click("input[type=submit]");
-        QVERIFY(waitFor([&] { return m_server->posts.size() > before; }));
+        QVERIFY(submitted(browser));
         const QMap<QString, QString> fields = postedFields(m_server->posts.last());
         QCOMPARE(fields.value("Age_>18"), QStringLiteral("21"));
         QCOMPARE(fields.value("Over_18?>"), QStringLiteral("Yes"));
         QCOMPARE(fields.value("required"), QStringLiteral("Age_>18"));
         QCOMPARE(fields.value("sort"), QStringLiteral("order:Age_>18,Over_18?>"));
+    }
+
+    // On a "Both" page the page's script writes the sort field: field and
+    // group names that read as a comment and a script tag in the script's
+    // text leave it whole, so the script runs and the form posts its sort
+    // field. (The prompt shows as a bogus comment; its name drops the quote.)
+    void scriptWrittenSortFieldIsPostedWhateverTheNames()
+    {
+        writePage("both.html", [](SiteFixture &site) {
+            site.full(0);
+            site.shopItem(0, "A1", "Blue mug", "4.50");
+            site.full(1);
+            site.inputField(1, "TEXTBOX", "Name<!-\"-<script>", "YES");
+            site.full(2);
+            site.inputField(2, "OPTION BUTTON", "Yes", "<!--<script>");
+            site.full(3);
+            site.inputField(3, "SUBMIT BUTTON", "Send", "");
+        });
+        Browser browser;
+        QVERIFY(browser.load(QUrl::fromLocalFile(m_site.filePath("both.html"))));
+        QVERIFY(browser.js("!!document.qmorder.sort").toBool());
+        const QString cartFields = browser.js("qmval1").toString();
+        browser.js("document.qmorder.elements['Name<!--<script>'].value = 'Ann';");
+        QVERIFY(submitted(browser));
+        const QMap<QString, QString> fields = postedFields(m_server->posts.last());
+        QCOMPARE(fields.value("Name<!--<script>"), QStringLiteral("Ann"));
+        QCOMPARE(fields.value("<!--<script>"), QStringLiteral("Yes"));
+        QCOMPARE(fields.value("sort"), "order:" + cartFields + "Name<!--<script>,<!--<script>");
     }
 };
 

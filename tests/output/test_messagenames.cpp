@@ -8,10 +8,12 @@
 #include "model/constants.h"
 #include "model/win1252.h"
 #include "output/imagesize.h"
+#include "output/outputfolders.h"
 #include "output/outputimages.h"
 #include "output/outputrun.h"
 #include "pageoptions/pagenaming.h"
 #include "storage/pagestoreloader.h"
+#include "storage/pagetemplate.h"
 #include "storage/projectfile.h"
 
 #include <QBuffer>
@@ -32,6 +34,10 @@ const QString FileShown = QStringLiteral("p\\x01\\x7f\\x81\u00e9.gif");
 // A picture name the page writer takes: the undefined bytes only.
 const QByteArray PictureName("p\x81\x9d\xe9.gif");
 const QString PictureShown = QStringLiteral("p\\x81\\x9d\u00e9.gif");
+// A name with a place marker of a message's own, refused by the writer: the
+// marker stays as typed, and the section is numbered from 1.
+const QByteArray MarkerName("p%1\x01%2.gif");
+const QString MarkerShown = QStringLiteral("\"p%1\\x01%2.gif\" of section 1 ");
 
 QString pictureMessage(const QByteArray &name, bool unsafe)
 {
@@ -42,6 +48,13 @@ QString pictureMessage(const QByteArray &name, bool unsafe)
     PageWriteResult result;
     PageHtml(site.page, site.state, PageWriteOptions{}, &result);
     return result.messages.isEmpty() ? QStringLiteral("<no message>") : result.messages.first().text;
+}
+
+// A path of a folder that is not there, ending in the name and in the line
+// breaks the code page has no byte for.
+QString missingPath(const QByteArray &name)
+{
+    return QStringLiteral("/nowhere/") + FileNames::fromBytes(name) + QStringLiteral("\u2028\u0085\u2029");
 }
 
 QString projectWarning(const QByteArray &name)
@@ -74,15 +87,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<Message>("message");
 
-        enum Names { AnyName, AFileName, APictureName };
+        enum Names { AnyName, AFileName, APictureName, AMarkerName };
         const auto row = [](const char *tag, const Message &message, Names names = AnyName) {
-            QTest::newRow(tag) << (names == AnyName ? Name : names == AFileName ? FileName : PictureName)
-                               << (names == AnyName ? Shown : names == AFileName ? FileShown : PictureShown) << message;
+            const QList<QPair<QByteArray, QString>> shown = {
+                {Name, Shown}, {FileName, FileShown}, {PictureName, PictureShown}, {MarkerName, MarkerShown}};
+            QTest::newRow(tag) << shown[names].first << shown[names].second << message;
         };
         row("font not found", [](const QByteArray &n) { return PageStoreMessages::fontNotFound(1, 2, n); });
         row("page name taken", [](const QByteArray &n) { return PageNaming::duplicateMessage(n); });
         row("page name refused", [](const QByteArray &n) { return PageNaming::unsafeMessage(n); });
         row("page refused by the project reader", projectWarning);
+        row("page refused by the writer", [](const QByteArray &n) {
+            SiteFixture site;
+            site.state.loadedPageName = n;
+            PageWriteResult result;
+            WritePageHtml(site.page, site.state, PageWriteOptions{}, &result);
+            return result.error;
+        });
+        row("page of links left out", [](const QByteArray &n) {
+            return LeftOutLinkNames(n, {LeftOutLink{0, 0, "tea", 1}}).join(QStringLiteral("\r\n"));
+        });
         row("output status line", [](const QByteArray &n) { return OutputRun::statusText(n); });
         row("duplicate codes on the page shown",
             [](const QByteArray &n) { return Win1252::toUnicode(DuplicateCodeWarning(n)); });
@@ -91,6 +115,8 @@ private Q_SLOTS:
             return OutputRun::duplicateWarning("\r\n" + n + "\r\nshop.html");
         }, AFileName);
         row("picture name refused by the writer", [](const QByteArray &n) { return pictureMessage(n, true); });
+        row("picture name with place markers refused by the writer",
+            [](const QByteArray &n) { return pictureMessage(n, true); }, AMarkerName);
         row("picture name refused by the copy", [](const QByteArray &n) {
             QString error;
             OutputImages::copyImage(WorkFolder(), n, QString(), &error);
@@ -106,6 +132,20 @@ private Q_SLOTS:
         }, AFileName);
         row("picture that cannot be measured", [](const QByteArray &n) { return pictureMessage(n, false); },
             APictureName);
+        // Paths of the system, which may hold line breaks Windows-1252 has
+        // none of.
+        row("output folder that cannot be made",
+            [](const QByteArray &n) { return OutputFolders::makeOutputFolder(missingPath(n)).error; }, AFileName);
+        row("project that cannot be opened", [](const QByteArray &n) {
+            QString error;
+            UnpackProjectFile(missingPath(n), QString(), nullptr, &error);
+            return error;
+        }, AFileName);
+        row("template that cannot be opened", [](const QByteArray &n) {
+            QString error;
+            CheckTemplateFile(missingPath(n), &error);
+            return error;
+        }, AFileName);
     }
 
     void namesAreShownEscaped()
@@ -122,7 +162,8 @@ private Q_SLOTS:
         QCOMPARE(text.count(QLatin1Char('\n')), plain.count(QLatin1Char('\n')));
         for (const QChar c : text) {
             const bool lineBreak = c == QLatin1Char('\r') || c == QLatin1Char('\n');
-            QVERIFY2(lineBreak || (c.unicode() >= 0x20 && (c.unicode() < 0x7F || c.unicode() > 0x9F)),
+            const bool separator = c.unicode() == 0x2028 || c.unicode() == 0x2029;
+            QVERIFY2(lineBreak || (c.unicode() >= 0x20 && (c.unicode() < 0x7F || c.unicode() > 0x9F) && !separator),
                      qPrintable(QStringLiteral("U+%1 in %2").arg(c.unicode(), 4, 16, QLatin1Char('0')).arg(text)));
         }
     }

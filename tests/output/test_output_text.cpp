@@ -147,6 +147,17 @@ private Q_SLOTS:
         }
     }
 
+    // A record made on its own, not read from a link file, weighs its tags
+    // as one read from a file does.
+    void recordMadeOnItsOwnIsLinked()
+    {
+        LinkBudget budget(24, std::numeric_limits<qsizetype>::max());
+        QCOMPARE(InsertAllLinks("shop", {LinkRecord("shop", "shop.html")}, budget),
+                 QByteArray("<a href=\x04shop.html\x04>shop</a>"));
+        QCOMPARE(budget.growthLeft(), 0);
+        QVERIFY(budget.leftOut().isEmpty());
+    }
+
     void linksAreAppliedInOrderWithoutProtection()
     {
         // A later link whose words stand in an earlier link's address links there too.
@@ -264,6 +275,13 @@ private Q_SLOTS:
         QTest::newRow("both bounds") << QByteArray("shop tea shop") << two + "tea\x01tea.html\x02" << qsizetype(48)
                                      << ShopTwice + TeaLooked + 37 << false << open + "shop</a> tea " + open + "shop</a>"
                                      << QList<qsizetype>{1, 2} << int(LinkGrowthBound | LinkWorkBound);
+        // Near the end of the work: a record whose words alone outweigh what
+        // is left is left out before its search, which would spend it, and
+        // "tea" after it is linked with what its search and build take.
+        const QByteArray longWords = QByteArray(2000, 'x') + "\x01x.html\x02" + "tea\x01tea.html\x02";
+        QTest::newRow("words outweigh the work left") << QByteArray("shop tea") << longWords << Plenty << qsizetype(2010)
+                                                      << false << QByteArray("shop <a href=\x04tea.html\x04>tea</a>")
+                                                      << QList<qsizetype>{0} << int(LinkWorkBound);
         // A record left out does not stop the ones after it.
         const QByteArray three = "tea\x01" + QByteArray(100, 'x') + "\x02" + shop;
         QTest::newRow("the next may fit") << QByteArray("tea shop") << three << qsizetype(24) << Plenty << false
@@ -293,7 +311,7 @@ private Q_SLOTS:
         }
         QVERIFY(page.growthLeft() >= 0);
         QVERIFY(page.workLeft() >= 0);
-        QCOMPARE(page.bytesWorked() + page.workLeft(), work);
+        QCOMPARE(page.workDone() + page.workLeft(), work);
     }
 
     // Crafted link files of 3,000 records in a section, on its three
@@ -330,13 +348,13 @@ private Q_SLOTS:
         const QList<LinkRecord> links = ParseLinkRecords(file);
         QCOMPARE(links.size(), Records);
         LinkBudget page(Growth, Work);
-        const qsizetype before = LinkBytesWorked();
+        const qsizetype before = LinkWorkDone();
         for (int paragraph = 1; paragraph <= 3; ++paragraph) {
             const QByteArray linked = InsertAllLinks(text, links, page, 4);
             QVERIFY(EscapedSize(linked) - EscapedSize(text) <= Growth);
         }
-        QVERIFY2(page.bytesWorked() <= Work, qPrintable(QString::number(page.bytesWorked())));
-        QCOMPARE(page.bytesWorked(), LinkBytesWorked() - before);
+        QVERIFY2(page.workDone() <= Work, qPrintable(QString::number(page.workDone())));
+        QCOMPARE(page.workDone(), LinkWorkDone() - before);
         QCOMPARE(int(page.boundsReached()), bound);
         QCOMPARE(page.leftOut().size(), 1);
         const LeftOutLink &left = page.leftOut().first();
@@ -363,14 +381,14 @@ private Q_SLOTS:
         QFETCH(QByteArray, text);
         QFETCH(QByteArray, words);
         QList<qsizetype> whole;
-        const qsizetype before = LinkBytesWorked();
+        const qsizetype before = LinkWorkDone();
         QVERIFY(WordLinkPositions(text, words, text.size(), std::numeric_limits<qsizetype>::max(), &whole));
-        const qsizetype all = LinkBytesWorked() - before;
+        const qsizetype all = LinkWorkDone() - before;
         QList<qsizetype> positions;
         for (qsizetype allowed = 0; allowed <= all; ++allowed) {
-            const qsizetype start = LinkBytesWorked();
+            const qsizetype start = LinkWorkDone();
             const bool done = WordLinkPositions(text, words, text.size(), allowed, &positions);
-            const qsizetype worked = LinkBytesWorked() - start;
+            const qsizetype worked = LinkWorkDone() - start;
             QVERIFY2(worked <= allowed, qPrintable(QStringLiteral("%1 of %2").arg(worked).arg(allowed)));
             QCOMPARE(done, allowed == all);
             // What it found before it stopped is where the words stand.
@@ -388,11 +406,11 @@ private Q_SLOTS:
         constexpr qsizetype Growth = 256 * 1024;
         constexpr qsizetype Work = 4 * 1024 * 1024;
         LinkBudget budget(Growth, Work);
-        const qsizetype before = LinkBytesWorked();
+        const qsizetype before = LinkWorkDone();
         const QByteArray text = bytes.mid(half);
         const QByteArray linked = InsertAllLinks(text, ParseLinkRecords(bytes.left(half)), budget);
-        QVERIFY2(budget.bytesWorked() <= Work, qPrintable(QString::number(budget.bytesWorked())));
-        QCOMPARE(LinkBytesWorked() - before, budget.bytesWorked());
+        QVERIFY2(budget.workDone() <= Work, qPrintable(QString::number(budget.workDone())));
+        QCOMPARE(LinkWorkDone() - before, budget.workDone());
         QVERIFY(budget.workLeft() >= 0);
         QVERIFY(linked.size() <= text.size() + Growth);
     }
@@ -409,13 +427,13 @@ private Q_SLOTS:
             const QList<QByteArray> paragraphs = LinkPageParagraphs(page);
             const QList<LinkRecord> records = ParseLinkRecords(page.links);
             LinkBudget budget;
-            const qsizetype before = LinkBytesWorked();
+            const qsizetype before = LinkWorkDone();
             for (int section = 0; section < 100; ++section)
                 for (int n = 0; n < 3; ++n)
                     InsertAllLinks(paragraphs[section * 3 + n], records, budget, section);
-            const qsizetype worked = LinkBytesWorked() - before;
+            const qsizetype worked = LinkWorkDone() - before;
             qInfo("%-32s %6lld Mi units", page.name, static_cast<long long>(worked >> 20));
-            QCOMPARE(budget.bytesWorked(), worked);
+            QCOMPARE(budget.workDone(), worked);
             QVERIFY2(worked <= LinkWorkLimit, page.name);
             if (page.real)
                 QVERIFY2(budget.leftOut().isEmpty(), page.name);
@@ -502,7 +520,11 @@ private Q_SLOTS:
         QTest::newRow("quotes") << QByteArray("Bob's \"best\"") << QByteArray("Bob\\'s \\\"best\\\"");
         QTest::newRow("backslash") << QByteArray("a\\b") << QByteArray("a\\\\b");
         QTest::newRow("line break") << QByteArray("a\r\nb") << QByteArray("a\\r\\nb");
-        QTest::newRow("script end") << QByteArray("</script><b>") << QByteArray("<\\/script><b>");
+        // No "<" stays: neither a script end nor the comment and script
+        // openers that would move it.
+        QTest::newRow("script end") << QByteArray("</script><b>") << QByteArray("\\x3C/script>\\x3Cb>");
+        QTest::newRow("comment and script openers")
+            << QByteArray("<!--<SCRIPT>a<b") << QByteArray("\\x3C!--\\x3CSCRIPT>a\\x3Cb");
     }
     void javaScriptText()
     {

@@ -380,7 +380,7 @@ private Q_SLOTS:
         const ToolRun run = runTool({project, out.path()});
         QVERIFY2(run.err.contains("warning: The page \"bad\\x1b\\x9d.html\" was not opened"), run.err.constData());
         QVERIFY2(run.err.contains("paragraph 1 - No\\x00Such\\x1f" "Font\\x81\n"), run.err.constData());
-        QVERIFY2(run.err.contains("The picture name \"mug\\x01\\x7f.gif\" of section 0"), run.err.constData());
+        QVERIFY2(run.err.contains("The picture name \"mug\\x01\\x7f.gif\" of section 1"), run.err.constData());
         QVERIFY(run.err.endsWith('\n'));
         for (qsizetype i = 0; i < run.err.size(); ++i) {
             const auto b = static_cast<unsigned char>(run.err[i]);

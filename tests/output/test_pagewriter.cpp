@@ -15,8 +15,13 @@
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <functional>
 #include <optional>
 #include <QtTest>
+
+// Puts a row's text in its place on the page, before the page is written.
+using Placing = std::function<void(SiteFixture &, PageWriteOptions &, const QByteArray &)>;
+Q_DECLARE_METATYPE(Placing)
 
 class TestPageWriter : public QObject
 {
@@ -182,10 +187,12 @@ private Q_SLOTS:
     // the page, the value holds the whole text and the tag has the same
     // attributes as with a plain text there. `reading` is "html" for a value
     // read as it stands, "url" for the path a browser asks for, "script" for
-    // a tag written by the page's script.
+    // a tag written by the page's script (which only a script element that
+    // ends runs), "call" for a shop item's cart call. Each row puts its text
+    // in its place through its own `placing`.
     void textsStayWholeInTheirAttributes_data()
     {
-        QTest::addColumn<QByteArray>("place");
+        QTest::addColumn<Placing>("placing");
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QByteArray>("tag"); // "name", "name attribute" or "name attribute=value"
         QTest::addColumn<QByteArray>("attribute");
@@ -197,58 +204,132 @@ private Q_SLOTS:
         const QByteArray picture = "a\"b >c#d?e%41&copy;f.gif";
         const QByteArray controls = "a\tb\r\nc "; // no usable file name: still its own path
         const QByteArray background = "a\"b >c\td#e?f%41&copy;g ";
-        auto row = [](const char *place, const QByteArray &t, const char *tag, const char *attribute,
-                      const char *reading, const QByteArray &expected) {
-            QTest::newRow(place) << QByteArray(place) << t << QByteArray(tag) << QByteArray(attribute)
-                                 << QByteArray(reading) << expected;
+        // A name that would keep a script element open past its end tag; the
+        // prompt that gives it shows as a bogus comment, which its ">" ends.
+        const QByteArray scriptMarkup = "<!--<script>";
+        const QByteArray scriptPrompt = "<!-\"-<script>";
+        auto row = [](const char *name, const Placing &placing, const QByteArray &t, const char *tag,
+                      const char *attribute, const char *reading, const QByteArray &expected) {
+            QTest::newRow(name) << placing << t << QByteArray(tag) << QByteArray(attribute) << QByteArray(reading)
+                                << expected;
         };
-        row("picture", picture, "img", "src", "url", "images/" + picture);
-        row("picture with control bytes", controls, "img", "src", "url", "images/" + controls);
-        row("background", background, "body", "background", "url", "images/" + background);
-        row("alternate text", text, "img", "alt", "html", read);
-        row("font name", text, "font", "face", "html", read);
-        row("description", text, "meta name=Description", "content", "html", read);
-        row("keywords", text, "meta name=Keywords", "content", "html", read);
-        row("subject", text, "input name=subject", "value", "html", read);
-        row("account", text, "input name=qmuname", "value", "html", read);
-        row("recipient", text, "input name=recipient", "value", "html", read);
-        row("form action", text, "form method", "action", "html", read);
-        row("page width", text, "table", "width", "html", read);
-        row("section width", text, "table cellspacing", "width", "html", read);
-        row("text box name", text, "input type=text", "name", "html", masked);
-        row("text area name", text, "textarea", "name", "html", masked);
-        row("check box name", text, "input type=checkbox", "name", "html", masked);
-        row("option button value", text, "input type=radio", "value", "html", masked);
-        row("option button group", text, "input type=radio", "name", "html", masked);
-        row("text box without a name", "", "input type=text", "name", "html", "");
-        row("option button without a group", "", "input type=radio", "name", "html", "");
-        row("required list", text, "input name=required", "value", "html", masked);
-        row("sort list", text, "input name=sort", "value", "html", "order:" + masked + ",Size");
-        row("scripted sort list", text, "input name=sort", "value", "script", "order:" + masked + ",Size");
-        row("section name", text, "a name", "name", "html", read);
-        row("section name in quotes", "'top'", "a name", "name", "html", "'top'");
-        row("design link address", text, "a target", "href", "html", read);
-        row("design link target", text, "a target", "target", "html", read);
-        row("shop item link address", text, "a target", "href", "html", read);
-        row("shop item link target", text, "a target", "target", "html", read);
-        row("image link address", text, "a target", "href", "html", read);
-        row("image link target", text, "a target", "target", "html", read);
+        // The places.
+        auto setting = [](QByteArray PageSettings::*field) -> Placing {
+            return [field](SiteFixture &site, PageWriteOptions &, const QByteArray &t) { site.page.settings.*field = t; };
+        };
+        auto workFile = [](const QString &name) -> Placing {
+            return [name](SiteFixture &site, PageWriteOptions &, const QByteArray &t) { site.writeWork(name, t); };
+        };
+        auto pictureName = [](bool readable) -> Placing {
+            return [readable](SiteFixture &site, PageWriteOptions &, const QByteArray &t) {
+                site.page.slot(0).bar.caption = t;
+                if (readable)
+                    site.writeImage(t, QByteArray("GIF89a\x10\0\x08\0", 10));
+            };
+        };
+        // The text box's prompt (slot 1), as the kind of field `keyword` names.
+        auto prompt = [](const QByteArray &keyword) -> Placing {
+            return [keyword](SiteFixture &site, PageWriteOptions &, const QByteArray &t) {
+                site.page.slot(1).paragraph(1).caption = keyword;
+                site.page.slot(1).paragraph(2).caption = t;
+            };
+        };
+        // The option button's (slot 2) paragraph n: 2 its value, 3 its group.
+        auto optionButton = [](int n) -> Placing {
+            return [n](SiteFixture &site, PageWriteOptions &, const QByteArray &t) {
+                site.page.slot(2).paragraph(n).caption = t;
+            };
+        };
+        // On a "Both" page, whose sort field the page's script writes.
+        auto onBothPage = [](const Placing &placing) -> Placing {
+            return [placing](SiteFixture &site, PageWriteOptions &options, const QByteArray &t) {
+                options.pageType = "Both";
+                placing(site, options, t);
+            };
+        };
+        // The shop item's (slot 3) paragraph n: 1 code, 2 description, 3 price.
+        auto shopItem = [](int n) -> Placing {
+            return [n](SiteFixture &site, PageWriteOptions &, const QByteArray &t) { site.paragraph(3, n, t); };
+        };
+        // A link record of the link file `file`, with the text as its address
+        // or as its frame target.
+        auto linkRecord = [](const QString &file, bool address) -> Placing {
+            return [file, address](SiteFixture &site, PageWriteOptions &, const QByteArray &t) {
+                const QByteArray q(1, TextTransforms::QuotePlaceholder);
+                site.writeWork(file, "shop\x01" + (address ? t : QByteArray("shop.html")) + q + " target=" + q
+                                         + (address ? QByteArray("_top") : t) + "\x02");
+            };
+        };
+        auto imageLink = [](bool address) -> Placing {
+            return [address](SiteFixture &site, PageWriteOptions &, const QByteArray &t) {
+                site.writeWork(SectionFiles::imageLinkFile(0),
+                               address ? t + "\" target=\"_top" : "offers.html\" target=\"" + t);
+            };
+        };
+        const Placing fontName = [](SiteFixture &site, PageWriteOptions &, const QByteArray &t) {
+            site.page.slot(0).paragraph(1).fontName = t;
+        };
+        const Placing account = [](SiteFixture &, PageWriteOptions &options, const QByteArray &t) {
+            options.hostedAccountName = t;
+        };
+        const QString anchor = SectionFiles::anchorFile(0);
+        row("picture", pictureName(true), picture, "img", "src", "url", "images/" + picture);
+        row("picture with control bytes", pictureName(false), controls, "img", "src", "url", "images/" + controls);
+        row("background", setting(&PageSettings::backgroundImage), background, "body", "background", "url",
+            "images/" + background);
+        row("alternate text", workFile(SectionFiles::altTextFile(0)), text, "img", "alt", "html", read);
+        row("font name", fontName, text, "font", "face", "html", read);
+        row("description", setting(&PageSettings::pageDescription), text, "meta name=Description", "content", "html",
+            read);
+        row("keywords", setting(&PageSettings::metaNames), text, "meta name=Keywords", "content", "html", read);
+        row("subject", setting(&PageSettings::mailSubject), text, "input name=subject", "value", "html", read);
+        row("account", account, text, "input name=qmuname", "value", "html", read);
+        row("recipient", setting(&PageSettings::responseEmail), text, "input name=recipient", "value", "html", read);
+        row("form action", setting(&PageSettings::scriptPath), text, "form method", "action", "html", read);
+        row("page width", setting(&PageSettings::pageWidth), text, "table", "width", "html", read);
+        row("section width", setting(&PageSettings::pageWidth), text, "table cellspacing", "width", "html", read);
+        row("text box name", prompt("TEXTBOX"), text, "input type=text", "name", "html", masked);
+        row("text area name", prompt("TEXT AREA"), text, "textarea", "name", "html", masked);
+        row("check box name", prompt("CHECKBOX"), text, "input type=checkbox", "name", "html", masked);
+        row("option button value", optionButton(2), text, "input type=radio", "value", "html", masked);
+        row("option button group", optionButton(3), text, "input type=radio", "name", "html", masked);
+        row("text box without a name", prompt("TEXTBOX"), "", "input type=text", "name", "html", "");
+        row("option button without a group", optionButton(3), "", "input type=radio", "name", "html", "");
+        row("required list", prompt("TEXTBOX"), text, "input name=required", "value", "html", masked);
+        row("sort list", prompt("TEXTBOX"), text, "input name=sort", "value", "html", "order:" + masked + ",Size");
+        row("scripted sort list", onBothPage(prompt("TEXTBOX")), text, "input name=sort", "value", "script",
+            "order:" + masked + ",Size");
+        row("scripted sort list, a field name of script markup", onBothPage(prompt("TEXTBOX")), scriptPrompt,
+            "input name=sort", "value", "script", "order:" + scriptMarkup + ",Size");
+        row("scripted sort list, a group name of script markup", onBothPage(optionButton(3)), scriptMarkup,
+            "input name=sort", "value", "script", "order:Name," + scriptMarkup);
+        row("section name", workFile(anchor), text, "a name", "name", "html", read);
+        row("section name in quotes", workFile(anchor), "'top'", "a name", "name", "html", "'top'");
+        row("design link address", linkRecord(SectionFiles::linkFile(0), true), text, "a target", "href", "html", read);
+        row("design link target", linkRecord(SectionFiles::linkFile(0), false), text, "a target", "target", "html",
+            read);
+        row("shop item link address", linkRecord(SectionFiles::linkFile(3), true), text, "a target", "href", "html",
+            read);
+        row("shop item link target", linkRecord(SectionFiles::linkFile(3), false), text, "a target", "target", "html",
+            read);
+        row("image link address", imageLink(true), text, "a target", "href", "html", read);
+        row("image link target", imageLink(false), text, "a target", "target", "html", read);
         // A shop item's texts keep what the item editor lets through, and the
         // cart call is read as "item|price|amount field".
         const QByteArray code = "abcd39";       // letters and digits only
         const QByteArray described = "ab c\td&39"; // no quote, ">", "#", ";" or "'"
-        row("shop item code", text, "input type=button", "name", "html", "Codeadd" + code);
-        row("shop item amount field", text, "input size=3", "name", "html", "Codeamount" + code);
-        row("shop item code in the cart call", text, "input type=button", "onclick", "call",
+        row("shop item code", shopItem(1), text, "input type=button", "name", "html", "Codeadd" + code);
+        row("shop item amount field", shopItem(1), text, "input size=3", "name", "html", "Codeamount" + code);
+        row("shop item code in the cart call", shopItem(1), text, "input type=button", "onclick", "call",
             "Item " + code + ": Mugs in our shop|1.00|" + code);
-        row("shop item description in the cart call", text, "input type=button", "onclick", "call",
+        row("shop item description in the cart call", shopItem(2), text, "input type=button", "onclick", "call",
             "Item A1: " + described + "|1.00|A1");
-        row("shop item price in the cart call", text, "input type=button", "onclick", "call",
+        row("shop item price in the cart call", shopItem(3), text, "input type=button", "onclick", "call",
             "Item A1: Mugs in our shop|39|A1");
     }
     void textsStayWholeInTheirAttributes()
     {
-        QFETCH(QByteArray, place);
+        QFETCH(Placing, placing);
         QFETCH(QByteArray, text);
         QFETCH(QByteArray, tag);
         QFETCH(QByteArray, attribute);
@@ -280,63 +361,7 @@ private Q_SLOTS:
             site.inputField(2, "OPTION BUTTON", "Small", "Size");
             site.full(3);
             site.shopItem(3, "A1", "Mugs in our shop", "1.00");
-            SectionSlot &design = site.page.slot(0);
-            Paragraph &prompt = site.page.slot(1).paragraph(2);
-            if (place.startsWith("picture")) {
-                design.bar.caption = t;
-                if (FileNames::isSafeName(text))
-                    site.writeImage(t, QByteArray("GIF89a\x10\0\x08\0", 10));
-            } else if (place.startsWith("shop item") && !place.contains("link")) {
-                site.paragraph(3, place.contains("description") ? 2 : place.contains("price") ? 3 : 1, t);
-            } else if (place == "background") {
-                settings.backgroundImage = t;
-            } else if (place == "alternate text") {
-                site.writeWork(SectionFiles::altTextFile(0), t);
-            } else if (place == "font name") {
-                design.paragraph(1).fontName = t;
-            } else if (place == "description") {
-                settings.pageDescription = t;
-            } else if (place == "keywords") {
-                settings.metaNames = t;
-            } else if (place == "subject") {
-                settings.mailSubject = t;
-            } else if (place == "account") {
-                options.hostedAccountName = t;
-            } else if (place == "recipient") {
-                settings.responseEmail = t;
-            } else if (place == "form action") {
-                settings.scriptPath = t;
-            } else if (place.endsWith("width")) {
-                settings.pageWidth = t;
-            } else if (place == "text area name" || place == "check box name") {
-                site.page.slot(1).paragraph(1).caption = place == "text area name" ? "TEXT AREA" : "CHECKBOX";
-                prompt.caption = t;
-            } else if (place == "scripted sort list") {
-                options.pageType = "Both";
-                prompt.caption = t;
-            } else if (place.startsWith("section name")) {
-                site.writeWork(SectionFiles::anchorFile(0), t);
-            } else if (place.endsWith("name") || place.endsWith("list") || place == "text box without a name") {
-                prompt.caption = t;
-            } else if (place == "option button value") {
-                site.page.slot(2).paragraph(2).caption = t;
-            } else if (place == "option button group" || place == "option button without a group") {
-                site.page.slot(2).paragraph(3).caption = t;
-            } else if (place.contains("link")) {
-                const bool address = place.endsWith("address");
-                const QByteArray q(1, TextTransforms::QuotePlaceholder);
-                const QByteArray record = "shop\x01" + (address ? t : QByteArray("shop.html")) + q + " target=" + q
-                    + (address ? QByteArray("_top") : t) + "\x02";
-                if (place.startsWith("design"))
-                    site.writeWork(SectionFiles::linkFile(0), record);
-                else if (place.startsWith("shop"))
-                    site.writeWork(SectionFiles::linkFile(3), record);
-                else
-                    site.writeWork(SectionFiles::imageLinkFile(0),
-                                   address ? t + "\" target=\"_top" : "offers.html\" target=\"" + t);
-            } else {
-                qFatal("no such place: %s", place.constData());
-            }
+            placing(site, options, t);
             PageWriteResult result;
             if (!WritePageHtml(site.page, site.state, options, &result))
                 return std::nullopt;
@@ -381,7 +406,7 @@ private Q_SLOTS:
             value = m.captured(1).toLatin1() + '|' + m.captured(2).toLatin1() + '|' + m.captured(3).toLatin1();
         }
         QCOMPARE(value, expected);
-        if (place == "picture") {
+        if (QTest::currentDataTag() == QByteArray("picture")) {
             // Copied under its own name.
             QByteArray copied;
             QVERIFY(Files::readAll(run.path() + "/images/" + FileNames::fromBytes(text), &copied));
@@ -665,7 +690,7 @@ private Q_SLOTS:
         site.shopItem(0, "A1", "Mug", "1.00");
         const QByteArray html = site.html();
         QVERIFY(html.contains("thispage=\"Bob\\'s \\\"best\\\".html\";\r\n"));
-        QVERIFY(html.contains("qmval2=\"id\\'1<\\/script>\\r\\n\";\r\n"));
+        QVERIFY(html.contains("qmval2=\"id\\'1\\x3C/script>\\r\\n\";\r\n"));
         QVERIFY(html.contains("[library part 1:\"\\\\\";library part 2]"));
     }
 

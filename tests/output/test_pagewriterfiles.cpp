@@ -171,6 +171,37 @@ private Q_SLOTS:
         QCOMPARE(result.messages[0].text, QStringLiteral("Cannot read %1: ").arg(path) + reason.replace(QLatin1String("%1"), path));
     }
 
+    // A folder of the working folder that cannot be opened is told once for
+    // the page, however many of its files and pictures the page reads.
+    void folderThatCannotBeOpenedIsToldOnce_data()
+    {
+        QTest::addColumn<bool>("imagesOnly");
+        QTest::newRow("working folder") << false;
+        QTest::newRow("images folder") << true;
+    }
+    void folderThatCannotBeOpenedIsToldOnce()
+    {
+        QFETCH(bool, imagesOnly);
+        SiteFixture site;
+        for (int i = 0; i < 3; ++i) {
+            site.full(i);
+            site.designSection(i, "Welcome");
+            site.page.slot(i).bar.caption = "logo" + QByteArray::number(i) + ".gif";
+            site.writeImage(site.page.slot(i).bar.caption, QByteArray("GIF89a\x10\0\x08\0", 10));
+        }
+        QTemporaryDir outside;
+        const QString folder = imagesOnly ? site.state.work.imagesPath() : site.state.work.path();
+        const QString moved = outside.filePath(QStringLiteral("moved"));
+        QVERIFY(QDir().rename(folder, moved));
+        QVERIFY(QFile::link(moved, folder));
+        site.state.outputFolder = outside.filePath(QStringLiteral("site"));
+        QVERIFY(QDir().mkpath(site.state.outputFolder));
+        PageWriteResult result;
+        PageHtml(site.page, site.state, {}, &result);
+        QCOMPARE(result.messages.size(), 1);
+        QVERIFY2(result.messages[0].text.contains(QStringLiteral("symbolic link")), qPrintable(result.messages[0].text));
+    }
+
     // A section picture that is missing is told with the picture's path and
     // the reason; the page is written without it.
     void missingPictureIsToldWithItsReason()
