@@ -1342,7 +1342,7 @@ bool MainWindow::deleteShownPage()
     coverDesignWindow();
     m_state.work.clearSectionFiles();
     m_shownPageSaveFailed = false;
-    QFile::remove(m_state.work.pageStorePath(FileNames::toBytes(name)));
+    m_state.work.removeFile(FileNames::pageStoreFile(FileNames::toBytes(name)));
     removePageEntry(name);
     // The deletion is a change of the site: it is marked at once (and again
     // by the deferred work, which serves PageDeleted).

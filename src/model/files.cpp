@@ -24,10 +24,11 @@ namespace Files {
 namespace Testing {
 SystemCall syncData = ::fdatasync;
 SystemCall closeFile = ::close;
-OpenUnnamed openUnnamed = [](const char *folder, mode_t mode) {
+OpenUnnamed openUnnamed = [](int at, const char *folder, mode_t mode) {
 #ifdef O_TMPFILE
-    return ::open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    return ::openat(at, folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
 #else
+    Q_UNUSED(at);
     Q_UNUSED(folder);
     Q_UNUSED(mode);
     errno = EOPNOTSUPP;
@@ -237,10 +238,10 @@ void removeLeftover(int folder, const char *name)
 // the file each would replace; only those of `onlyFor` when it is not empty.
 // The folder is read once.
 using Leftovers = QHash<QByteArray, QList<QByteArray>>;
-Leftovers readLeftovers(const QByteArray &folderPath, const QByteArray &onlyFor)
+Leftovers readLeftovers(int at, const QByteArray &folderName, const QByteArray &onlyFor)
 {
     Leftovers found;
-    const int folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder = ::openat(at, folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return found;
     DIR *listing = Testing::openListing(folder);
@@ -257,17 +258,20 @@ Leftovers readLeftovers(const QByteArray &folderPath, const QByteArray &onlyFor)
     return found;
 }
 
-// Removes those of `names` that are leftovers (see removeLeftover).
-void removeEachLeftover(const QByteArray &folderPath, const QList<QByteArray> &names)
+// Removes those of `names` that are leftovers (see removeLeftover) from the
+// folder `folderName` of the open folder `at` ("." for `at` itself).
+void removeEachLeftover(int at, const QByteArray &folderName, const QList<QByteArray> &names)
 {
     if (names.isEmpty())
         return;
-    const int folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool itself = folderName == ".";
+    const int folder = itself ? at : ::openat(at, folderName.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return;
     for (const QByteArray &name : names)
         removeLeftover(folder, name.constData());
-    ::close(folder);
+    if (!itself)
+        ::close(folder);
 }
 
 // What the folders read while a ScanEachFolderOnce is alive hold.
@@ -277,11 +281,16 @@ struct FolderLeftovers
     std::mutex lock;
     Leftovers byTarget; // what is still to be removed
 };
+// A folder by what it is on disk, not by a path: its device and inode.
+using FolderKey = QPair<quint64, quint64>;
 struct FolderScans
 {
     std::mutex lock;
     int scopes = 0;
-    QHash<QByteArray, std::shared_ptr<FolderLeftovers>> folders;
+    QHash<FolderKey, std::shared_ptr<FolderLeftovers>> folders;
+    // The folders of the paths written to meanwhile (the path forms): a
+    // path's folder is looked at once, at its first write.
+    QHash<QByteArray, std::shared_ptr<FolderLeftovers>> byPath;
 };
 FolderScans &folderScans()
 {
@@ -289,35 +298,50 @@ FolderScans &folderScans()
     return scans;
 }
 
-// Removes what writers of `target` that were killed left beside it (see
-// removeLeftover). The folder is read for them, or, while a
-// ScanEachFolderOnce is alive, what its one read found is taken.
-void removeLeftovers(const QByteArray &target)
+// Removes what writers of the file `target` of the open folder `at` that
+// were killed left beside it (see removeLeftover). The folder is read for
+// them, or, while a ScanEachFolderOnce is alive, what its one read found
+// is taken.
+void removeLeftovers(int at, const QByteArray &target)
 {
-    const QByteArray folderPath = folderOf(target);
+    const QByteArray folderName = folderOf(target);
     const QByteArray targetName = target.mid(target.lastIndexOf('/') + 1);
     std::shared_ptr<FolderLeftovers> folder;
+    FolderScans &scans = folderScans();
+    const bool byPath = at == AT_FDCWD;
+    bool scanning = false;
     {
-        FolderScans &scans = folderScans();
+        const std::lock_guard guard(scans.lock);
+        scanning = scans.scopes > 0;
+        if (scanning && byPath)
+            folder = scans.byPath.value(folderName);
+    }
+    // The folder is looked at outside the lock: writers on other threads
+    // need not wait for it.
+    struct stat info;
+    if (scanning && !folder && ::fstatat(at, folderName.constData(), &info, 0) == 0) {
         const std::lock_guard guard(scans.lock);
         if (scans.scopes > 0) {
-            std::shared_ptr<FolderLeftovers> &known = scans.folders[folderPath];
+            std::shared_ptr<FolderLeftovers> &known =
+                scans.folders[FolderKey(quint64(info.st_dev), quint64(info.st_ino))];
             if (!known)
                 known = std::make_shared<FolderLeftovers>();
             folder = known;
+            if (byPath)
+                scans.byPath.insert(folderName, known);
         }
     }
     if (!folder) {
-        removeEachLeftover(folderPath, readLeftovers(folderPath, targetName).value(targetName));
+        removeEachLeftover(at, folderName, readLeftovers(at, folderName, targetName).value(targetName));
         return;
     }
-    std::call_once(folder->read, [&] { folder->byTarget = readLeftovers(folderPath, QByteArray()); });
+    std::call_once(folder->read, [&] { folder->byTarget = readLeftovers(at, folderName, QByteArray()); });
     QList<QByteArray> names;
     {
         const std::lock_guard guard(folder->lock);
         names = folder->byTarget.take(targetName);
     }
-    removeEachLeftover(folderPath, names);
+    removeEachLeftover(at, folderName, names);
 }
 
 // Whether an unnamed file can be given a name: through /proc/self/fd.
@@ -340,18 +364,25 @@ ScanEachFolderOnce::~ScanEachFolderOnce()
 {
     FolderScans &scans = folderScans();
     const std::lock_guard guard(scans.lock);
-    if (--scans.scopes == 0)
+    if (--scans.scopes == 0) {
         scans.folders.clear();
+        scans.byPath.clear();
+    }
 }
 
 Replacement::Replacement(const QString &path, WriteOptions options)
-    : m_target(QFile::encodeName(options & FollowLink ? linkTarget(path) : path)), m_options(options)
+    : Replacement(AT_FDCWD, QFile::encodeName(options & FollowLink ? linkTarget(path) : path), options)
+{
+}
+
+Replacement::Replacement(int folder, const QByteArray &name, WriteOptions options)
+    : m_folder(folder), m_target(name), m_options(options)
 {
     struct stat old;
-    const bool exists = ::lstat(m_target.constData(), &old) == 0;
+    const bool exists = ::fstatat(m_folder, m_target.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     m_new = !exists && errno == ENOENT;
     if (m_new && (options & NewFileInPlace)) {
-        m_fd = ::open(m_target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        m_fd = ::openat(m_folder, m_target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (m_fd >= 0) {
             m_temporary = m_target;
             return;
@@ -362,8 +393,8 @@ Replacement::Replacement(const QString &path, WriteOptions options)
         }
         // Made meanwhile: replaced as below.
     }
-    removeLeftovers(m_target);
-    m_fd = canLinkUnnamed() ? Testing::openUnnamed(folderOf(m_target).constData(), 0666) : -1;
+    removeLeftovers(m_folder, m_target);
+    m_fd = canLinkUnnamed() ? Testing::openUnnamed(m_folder, folderOf(m_target).constData(), 0666) : -1;
     if (m_fd < 0)
         openNamed();
     if (m_fd < 0)
@@ -384,7 +415,7 @@ void Replacement::openNamed()
 {
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
         m_temporary = temporaryName();
-        m_fd = ::open(m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        m_fd = ::openat(m_folder, m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (m_fd < 0 && errno != EEXIST)
             break;
         if (m_fd < 0)
@@ -406,13 +437,14 @@ void Replacement::openNamed()
 }
 
 namespace {
-// Gives the unnamed file open as `fd` the name `name`, which must be free:
-// 0, or the error number (EEXIST when the name is taken).
-int linkAs(int fd, const QByteArray &name)
+// Gives the unnamed file open as `fd` the name `name` in the open folder
+// `folder`, which must be free: 0, or the error number (EEXIST when the
+// name is taken).
+int linkAs(int fd, int folder, const QByteArray &name)
 {
     char self[40];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-    return ::linkat(AT_FDCWD, self, AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    return ::linkat(AT_FDCWD, self, folder, name.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 } // namespace
 
@@ -421,7 +453,7 @@ int Replacement::linkIn(int fd)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name = temporaryName();
-        const int code = linkAs(fd, name);
+        const int code = linkAs(fd, m_folder, name);
         if (code == 0) {
             m_temporary = name;
             return 0;
@@ -443,7 +475,7 @@ void Replacement::discard()
         ::close(m_fd);
     m_fd = -1;
     if (!m_temporary.isEmpty())
-        ::unlink(m_temporary.constData());
+        ::unlinkat(m_folder, m_temporary.constData(), 0);
     m_temporary.clear();
 }
 
@@ -496,7 +528,7 @@ bool Replacement::commit()
     if (unnamed && m_new) {
         // No file of that name: the whole file takes it at once. One made
         // meanwhile is replaced as any other.
-        const int code = linkAs(holder, m_target);
+        const int code = linkAs(holder, m_folder, m_target);
         if (code != 0 && code != EEXIST)
             return fail(code);
         named = code == 0;
@@ -506,13 +538,14 @@ bool Replacement::commit()
         if (const int code = linkIn(holder))
             return fail(code);
     }
-    if (!named && m_temporary != m_target && ::rename(m_temporary.constData(), m_target.constData()) != 0)
+    if (!named && m_temporary != m_target
+        && ::renameat(m_folder, m_temporary.constData(), m_folder, m_target.constData()) != 0)
         return fail(errno);
     m_temporary.clear();
     if ((m_options & SyncToDisk) && (m_options & SyncFolder)) {
         // The new name on disk too. The file is in place by now whatever
         // this gives: a failure here is not one of the write.
-        const int dir = ::open(folderOf(m_target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int dir = ::openat(m_folder, folderOf(m_target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir >= 0) {
             ::fsync(dir);
             ::close(dir);
@@ -526,14 +559,27 @@ QString Replacement::errorString() const
     return m_error ? systemError(m_error) : QString();
 }
 
-bool writeAtomic(const QString &path, QByteArrayView bytes, QString *error, WriteOptions options)
+namespace {
+bool writeWhole(Replacement &file, QByteArrayView bytes, QString *error)
 {
-    Replacement file(path, options);
     if (file.write(bytes) && file.commit())
         return true;
     if (error)
         *error = file.errorString();
     return false;
+}
+} // namespace
+
+bool writeAtomic(const QString &path, QByteArrayView bytes, QString *error, WriteOptions options)
+{
+    Replacement file(path, options);
+    return writeWhole(file, bytes, error);
+}
+
+bool writeAtomic(int folder, const QByteArray &name, QByteArrayView bytes, QString *error, WriteOptions options)
+{
+    Replacement file(folder, name, options);
+    return writeWhole(file, bytes, error);
 }
 
 int writeAll(int fd, QByteArrayView bytes)
@@ -554,9 +600,13 @@ int writeAll(int fd, QByteArrayView bytes)
 
 bool overwrite(const QString &path, QByteArrayView bytes, QString *error)
 {
-    const QByteArray name = QFile::encodeName(path);
+    return overwrite(AT_FDCWD, QFile::encodeName(path), bytes, error);
+}
+
+bool overwrite(int folder, const QByteArray &name, QByteArrayView bytes, QString *error)
+{
     auto failed = [&](int code) {
-        ::unlink(name.constData()); // a link is removed, never what it points to
+        ::unlinkat(folder, name.constData(), 0); // a link is removed, never what it points to
         if (error)
             *error = systemError(code);
         return false;
@@ -567,15 +617,15 @@ bool overwrite(const QString &path, QByteArrayView bytes, QString *error)
     // (O_NOFOLLOW), a file with other names (links made from outside the
     // folder), a pipe or a device is not written into but replaced by a new
     // file (O_NONBLOCK keeps a pipe from blocking the open).
-    int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    int fd = ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     struct stat info;
     bool own = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1;
     if (!own && (fd >= 0 || errno == ELOOP || errno == ENXIO)) {
         if (fd >= 0)
             ::close(fd);
-        if (::unlink(name.constData()) != 0 && errno != ENOENT)
+        if (::unlinkat(folder, name.constData(), 0) != 0 && errno != ENOENT)
             return failed(errno);
-        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        fd = ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         own = fd >= 0 && ::fstat(fd, &info) == 0;
     }
     if (fd < 0)
@@ -597,10 +647,15 @@ bool overwrite(const QString &path, QByteArrayView bytes, QString *error)
 
 bool holds(const QString &path, const QList<QByteArrayView> &pieces)
 {
+    return holds(AT_FDCWD, QFile::encodeName(path), pieces);
+}
+
+bool holds(int folder, const QByteArray &name, const QList<QByteArrayView> &pieces)
+{
     qint64 total = 0;
     for (const QByteArrayView piece : pieces)
         total += piece.size();
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat info;
@@ -613,7 +668,7 @@ bool holds(const QString &path, const QList<QByteArrayView> &pieces)
     qsizetype within = 0; // and how much of it was
     qint64 left = same ? total : 0;
     while (left > 0) {
-        const ssize_t n = ::read(fd, buffer.data(), size_t(std::min<qint64>(Piece, left)));
+        const ssize_t n = Testing::readData(fd, buffer.data(), size_t(std::min<qint64>(Piece, left)));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -637,7 +692,7 @@ bool holds(const QString &path, const QList<QByteArrayView> &pieces)
     }
     // Nothing more than those bytes.
     char extra;
-    same = same && ::read(fd, &extra, 1) == 0;
+    same = same && Testing::readData(fd, &extra, 1) == 0;
     ::close(fd);
     return same;
 }

@@ -84,10 +84,19 @@ Q_DECLARE_FLAGS(WriteOptions, WriteOption)
 // permissions, not its own. Every failure is kept: write() after one does
 // nothing, and commit() returns false with the system's reason in
 // errorString(). Dropped without commit(), nothing changes.
+// A Replacement works inside the folder it was given as an open descriptor
+// (the folder form): every file it makes, links, renames or removes is
+// reached from that folder, so a link that takes the place of the folder's
+// path meanwhile leads it nowhere else. The path form is the folder form
+// from the current folder (AT_FDCWD).
 class Replacement
 {
 public:
     explicit Replacement(const QString &path, WriteOptions options = SyncToDisk);
+    // The file `name` (in the file system's encoding) of the open folder
+    // `folder`, which stays open until the Replacement is gone. FollowLink
+    // has no effect here: a link of that name is replaced, not followed.
+    Replacement(int folder, const QByteArray &name, WriteOptions options = SyncToDisk);
     ~Replacement();
     Replacement(const Replacement &) = delete;
     Replacement &operator=(const Replacement &) = delete;
@@ -104,6 +113,7 @@ private:
     void openNamed();
     int linkIn(int fd);
 
+    int m_folder;           // what m_target and m_temporary are reached from
     QByteArray m_target;    // in the file system's encoding
     QByteArray m_temporary; // the new file's name; m_target when written in place; empty while unnamed
     int m_fd = -1;
@@ -134,11 +144,17 @@ public:
 // leaves the old file as it was and gives the system's reason.
 bool writeAtomic(const QString &path, QByteArrayView bytes, QString *error = nullptr,
                  WriteOptions options = SyncToDisk);
+// The same for the file `name` of the open folder `folder`.
+bool writeAtomic(int folder, const QByteArray &name, QByteArrayView bytes, QString *error = nullptr,
+                 WriteOptions options = SyncToDisk);
 // Whether a file holds exactly these bytes, given in pieces as if they were
 // joined in order (read in large pieces and compared, stopping at the first
 // difference). A symbolic link at the path holds nothing: it is not followed.
+// A read that fails holds nothing either.
 bool holds(const QString &path, const QList<QByteArrayView> &pieces);
 inline bool holds(const QString &path, QByteArrayView bytes) { return holds(path, QList<QByteArrayView>{bytes}); }
+// The same for the file `name` of the open folder `folder`.
+bool holds(int folder, const QByteArray &name, const QList<QByteArrayView> &pieces);
 // Writes the whole of `bytes` to the open file `fd`, going on after a short
 // or interrupted write. Returns 0, or the error number of the write that failed.
 int writeAll(int fd, QByteArrayView bytes);
@@ -150,5 +166,7 @@ int writeAll(int fd, QByteArrayView bytes);
 // worked (no sync to disk: a page load writes hundreds of these); a failure
 // leaves no file of that name.
 bool overwrite(const QString &path, QByteArrayView bytes, QString *error = nullptr);
+// The same for the file `name` of the open folder `folder`.
+bool overwrite(int folder, const QByteArray &name, QByteArrayView bytes, QString *error = nullptr);
 } // namespace Files
 Q_DECLARE_OPERATORS_FOR_FLAGS(Files::WriteOptions)

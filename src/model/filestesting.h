@@ -15,9 +15,10 @@ namespace Files::Testing {
 using SystemCall = int (*)(int fd);
 extern SystemCall syncData;  // ::fdatasync
 extern SystemCall closeFile; // ::close of a written file
-// ::open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, mode): an unnamed file in
-// the folder, or -1 (EOPNOTSUPP and the like where the file system has none).
-using OpenUnnamed = int (*)(const char *folder, mode_t mode);
+// ::openat(at, folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, mode): an unnamed
+// file in the folder, or -1 (EOPNOTSUPP and the like where the file system
+// has none).
+using OpenUnnamed = int (*)(int at, const char *folder, mode_t mode);
 extern OpenUnnamed openUnnamed;
 using ReadCall = long (*)(int fd, void *buffer, unsigned long size);
 extern ReadCall readData; // ::read of a file read whole

@@ -168,6 +168,17 @@ QString workFolderFailure(const WorkFolder &work, int code)
     return QStringLiteral("The working folder %1 cannot be opened: %2").arg(path, qt_error_string(code));
 }
 
+// Why the folder `path` ("images") of the open working folder `work` could
+// not be opened (errno `code`), and whether a link is in its place.
+QString subfolderFailure(const WorkFolder &work, int folder, const QByteArray &path, int code, bool *isLink)
+{
+    const QString shown = Win1252::shownInMessage(QDir::toNativeSeparators(work.filePath(QFile::decodeName(path))));
+    struct stat info;
+    *isLink = ::fstatat(folder, path.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+    return *isLink ? QStringLiteral("The folder %1 is a symbolic link; the working folder follows no link.").arg(shown)
+                   : QStringLiteral("The folder %1 cannot be opened: %2").arg(shown, qt_error_string(code));
+}
+
 // Deletes the files of the open folder `folder` (hidden ones too) and its
 // links of any kind (never what they point to) whose names end in `suffix`
 // (letter case ignored; "" for every file), except those named in `keep`.
@@ -352,17 +363,9 @@ WorkFileRead WorkFolder::Reader::read(const QString &fileName)
             return failed(Status::Failed, workFolderFailure(m_work, code), true);
         // A folder in it: a link or a file in its place holds nothing of
         // the working folder's.
-        const QString shown =
-            Win1252::shownInMessage(QDir::toNativeSeparators(m_work.filePath(QFile::decodeName(path))));
-        struct stat info;
-        const bool link =
-            ::fstatat(m_folder, path.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
-        if (link)
-            return failed(Status::LinkInPlace,
-                          QStringLiteral("The folder %1 is a symbolic link; the working folder follows no link.").arg(shown),
-                          true);
-        return failed(code == ENOTDIR ? Status::LinkInPlace : Status::Failed,
-                      QStringLiteral("The folder %1 cannot be opened: %2").arg(shown, qt_error_string(code)), true);
+        bool link = false;
+        QString why = subfolderFailure(m_work, m_folder, path, code, &link);
+        return failed(link || code == ENOTDIR ? Status::LinkInPlace : Status::Failed, std::move(why), true);
     }
     if (Files::readAt(folder, name, &result.bytes)) {
         result.status = Status::Read;
@@ -422,14 +425,11 @@ bool WorkFolder::writeFile(const QString &fileName, const QByteArray &bytes, OnF
                            QString *error) const
 {
     QString why;
-    if (isValid() && fileName.startsWith(QLatin1String("images/")))
-        createImagesFolder();
     // A file that holds these bytes already is not written again: an editor
     // that rewrites the text it was opened with changes nothing, and a full
     // disk has nothing to refuse.
-    const bool written = !isValid() ? (why = QStringLiteral("there is no working folder."), false)
-                         : Files::holds(filePath(fileName), bytes)
-                             || Files::writeAtomic(filePath(fileName), bytes, &why);
+    Writer writer(*this);
+    const bool written = writer.holds(fileName, {bytes}) || writer.replace(fileName, bytes, &why);
     // Nor is a failure news when the folder keeps these bytes for the file
     // already: reads give them either way (an editor that takes the focus
     // over a kept text files what it shows, and loses nothing).
@@ -452,15 +452,20 @@ bool WorkFolder::writeFile(const QString &fileName, const QByteArray &bytes, OnF
     return written || keptAlready;
 }
 
-bool WorkFolder::removeFile(const QString &fileName) const
+bool WorkFolder::removeFile(const QString &fileName, QString *error) const
 {
+    Writer writer(*this);
     QByteArray name;
-    const int folder = openFolderOf(*this, fileName, &name);
-    bool gone = folder < 0 && errno == ENOENT;
+    QString why;
+    const int folder = writer.folderOf(fileName, &name, &why);
+    bool gone = folder < 0 && errno == ENOENT && isValid();
     if (folder >= 0) {
         gone = ::unlinkat(folder, name.constData(), 0) == 0 || errno == ENOENT;
-        ::close(folder);
+        if (!gone)
+            why = QStringLiteral("%1 could not be deleted: %2").arg(Win1252::shownInMessage(fileName), qt_error_string(errno));
     }
+    if (!gone && error)
+        *error = why;
     // What is kept for the file goes with the file, never before it: a file
     // that stays keeps what it lacks.
     if (gone) {
@@ -477,6 +482,15 @@ bool hasEntry(int folder, const QByteArray &name)
     struct stat info;
     return ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
+// Whether two entries are one file (a file system that ignores letter case
+// finds one file by two names).
+bool sameEntry(int folder, const QByteArray &name, int otherFolder, const QByteArray &otherName)
+{
+    struct stat one, other;
+    return ::fstatat(folder, name.constData(), &one, AT_SYMLINK_NOFOLLOW) == 0
+        && ::fstatat(otherFolder, otherName.constData(), &other, AT_SYMLINK_NOFOLLOW) == 0
+        && one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
 } // namespace
 
 bool WorkFolder::renameFile(const QString &from, const QString &to, QString *error, QString *reason) const
@@ -485,23 +499,25 @@ bool WorkFolder::renameFile(const QString &from, const QString &to, QString *err
     const std::optional<QByteArray> kept = unwrittenText(from);
     QByteArray source;
     QByteArray target;
-    const int folder = openFolderOf(*this, from, &source);
-    const int targetFolder = openFolderOf(*this, to, &target);
+    Writer writer(*this);
+    QString folderFailure;
+    const int folder = writer.folderOf(from, &source, &folderFailure);
+    const int targetFolder = folder < 0 ? -1 : writer.folderOf(to, &target, &folderFailure);
     auto done = [&](bool ok, const QString &why, const QString &systemReason = QString()) {
-        if (folder >= 0)
-            ::close(folder);
-        if (targetFolder >= 0)
-            ::close(targetFolder);
         if (!ok && error)
             *error = why;
         if (!ok && reason)
             *reason = systemReason;
         return ok;
     };
+    // Nothing is renamed in a folder that is not the program's own.
+    if (!folderFailure.isEmpty() && (folder >= 0 || errno != ENOENT))
+        return done(false, folderFailure);
     const bool onDisk = folder >= 0 && hasEntry(folder, source);
     if (!onDisk && !kept)
         return done(true, QString());
-    if (targetFolder < 0 || unwrittenText(to) || hasEntry(targetFolder, target))
+    if (targetFolder < 0 || unwrittenText(to)
+        || (hasEntry(targetFolder, target) && !(onDisk && sameEntry(folder, source, targetFolder, target))))
         return done(false, QStringLiteral("%1 was not renamed: %2 is in the way.").arg(from, to));
     if (onDisk && ::renameat(folder, source.constData(), targetFolder, target.constData()) != 0) {
         const QString why = qt_error_string(errno);
@@ -520,9 +536,10 @@ bool WorkFolder::catchUp(QString *error) const
     const QMutexLocker lock(&m_unwritten->mutex);
     if (m_unwritten->files.isEmpty())
         return true;
+    Writer writer(*this);
     for (auto it = m_unwritten->files.begin(); it != m_unwritten->files.end();) {
         QString why;
-        if (isValid() && Files::writeAtomic(filePath(it.key()), it.value(), &why)) {
+        if (writer.replace(it.key(), it.value(), &why)) {
             it = m_unwritten->files.erase(it);
             continue;
         }
@@ -539,4 +556,70 @@ QStringList WorkFolder::unwrittenFiles() const
     QStringList names = m_unwritten->files.keys();
     names.sort();
     return names;
+}
+
+WorkFolder::Writer::Writer(const WorkFolder &work) : m_work(work) {}
+
+WorkFolder::Writer::~Writer()
+{
+    if (m_folder >= 0)
+        ::close(m_folder);
+    for (const int folder : std::as_const(m_subfolders))
+        ::close(folder);
+}
+
+int WorkFolder::Writer::folderOf(const QString &fileName, QByteArray *name, QString *error)
+{
+    const QByteArray path = splitFileName(fileName, name);
+    const auto failed = [&](int code, const QString &why) {
+        if (error)
+            *error = why;
+        errno = code;
+        return -1;
+    };
+    if (m_folder < 0) {
+        if (!m_work.isValid())
+            return failed(EINVAL, QStringLiteral("there is no working folder."));
+        m_folder = openWorkFolder(m_work);
+        if (m_folder < 0) {
+            const int code = errno;
+            return failed(code, workFolderFailure(m_work, code));
+        }
+    }
+    if (path.isEmpty())
+        return m_folder;
+    if (const auto found = m_subfolders.constFind(path); found != m_subfolders.constEnd())
+        return *found;
+    int folder = openPathIn(m_folder, path);
+    if (folder < 0 && errno == ENOENT && path == "images"
+        && (::mkdirat(m_folder, path.constData(), 0777) == 0 || errno == EEXIST))
+        folder = openPathIn(m_folder, path);
+    if (folder < 0) {
+        const int code = errno;
+        bool link = false;
+        return failed(code, subfolderFailure(m_work, m_folder, path, code, &link));
+    }
+    m_subfolders.insert(path, folder);
+    return folder;
+}
+
+bool WorkFolder::Writer::holds(const QString &fileName, const QList<QByteArrayView> &pieces)
+{
+    QByteArray name;
+    const int folder = folderOf(fileName, &name);
+    return folder >= 0 && Files::holds(folder, name, pieces);
+}
+
+bool WorkFolder::Writer::replace(const QString &fileName, QByteArrayView bytes, QString *error)
+{
+    QByteArray name;
+    const int folder = folderOf(fileName, &name, error);
+    return folder >= 0 && Files::writeAtomic(folder, name, bytes, error);
+}
+
+bool WorkFolder::Writer::overwrite(const QString &fileName, QByteArrayView bytes, QString *error)
+{
+    QByteArray name;
+    const int folder = folderOf(fileName, &name, error);
+    return folder >= 0 && Files::overwrite(folder, name, bytes, error);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFlags>
 #include <QHash>
 #include <QList>
@@ -98,6 +99,8 @@ public:
 
     // Reads many working files in a row (see below).
     class Reader;
+    // Writes working files through the folder the program opened (see below).
+    class Writer;
 
     // Writing, renaming and deleting section files.
     //
@@ -114,25 +117,34 @@ public:
         Keep,  // text typed: a failed write is kept until the file takes it
         Refuse // a command's change: a failed write changes nothing
     };
+    // Every write, rename and delete below goes through the working folder
+    // opened as a folder of its own (never through a link in its place) and
+    // the folder in it that holds the file, opened the same way (see
+    // Writer). A working folder or images folder that is not the program's
+    // own (a link, gone, cannot be opened) has nothing written, renamed or
+    // deleted in it, and the message names that folder.
+    //
     // Rewrites a working file whole (atomically): any file of the working
     // folder, a picture ("images/<name>") too, whose missing images folder is
-    // made first. One that holds these bytes already is left as it is. False, with a message, when the file could
-    // not take them; with OnFailure::Keep the bytes are kept. Bytes the
-    // folder keeps for the file already are no failure: reads give them
-    // either way.
+    // made first. One that holds these bytes already is left as it is.
+    // False, with a message, when the file could not take them; with
+    // OnFailure::Keep the bytes are kept. Bytes the folder keeps for the
+    // file already are no failure: reads give them either way.
     bool writeFile(const QString &fileName, const QByteArray &bytes, OnFailure onFailure,
                    QString *error = nullptr) const;
     // Deletes a working file (a link itself, never what it points to) and,
     // once it is gone, what is kept for it. True when it is gone (a file
-    // that was not there is gone); a file that could not be deleted keeps
-    // what is kept for it.
-    bool removeFile(const QString &fileName) const;
+    // that was not there is gone, and so is one of a working folder that is
+    // not there); a file that could not be deleted keeps what is kept for
+    // it, and `error` says why.
+    bool removeFile(const QString &fileName, QString *error = nullptr) const;
     // Gives a working file another name, with what is kept for it; never
     // replaces a file (or kept text) of the new name. A file neither on disk
     // nor kept is nothing to rename (true). False with a message in `error`:
     // "<from> was not renamed: <to> is in the way." or, when the file system
     // refused the rename, "<from> could not be renamed to <to>: <reason>",
-    // whose reason alone goes into `reason` (emptied in the first case).
+    // whose reason alone goes into `reason` (emptied in the first case); or,
+    // when a folder is not the program's own, the reason naming the folder.
     bool renameFile(const QString &from, const QString &to, QString *error = nullptr,
                     QString *reason = nullptr) const;
     // Writes what is kept to its files; true when nothing is kept afterwards.
@@ -180,6 +192,40 @@ private:
     // Open folders by their path inside the working folder; a negative
     // entry is the error number of one that could not be opened.
     QHash<QByteArray, int> m_subfolders;
+};
+
+// Writes working files through the working folder opened once, at the first
+// write, as a folder of its own (O_DIRECTORY | O_NOFOLLOW, never through a
+// link), and through the folders in it (the images folder, made when it is
+// missing) opened from it the same way; all are held until the writer goes.
+// Files are reached from these open folders only (openat, renameat,
+// unlinkat), so a link put in a folder's place meanwhile leads nowhere
+// else. A folder that is not the program's own fails every write into it,
+// with a message naming that folder. Writes only: what the working folder
+// keeps for a file is WorkFolder's. For one thread at a time.
+class WorkFolder::Writer
+{
+public:
+    explicit Writer(const WorkFolder &work);
+    ~Writer();
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
+
+    // The open folder the working file `fileName` is in, and the file's own
+    // name there; -1 with errno and a message naming the folder when it
+    // cannot be reached.
+    int folderOf(const QString &fileName, QByteArray *name, QString *error = nullptr);
+    // Whether the file holds exactly these bytes (Files::holds).
+    bool holds(const QString &fileName, const QList<QByteArrayView> &pieces);
+    // The file rewritten whole, atomically (Files::writeAtomic).
+    bool replace(const QString &fileName, QByteArrayView bytes, QString *error = nullptr);
+    // The file written over in place (Files::overwrite).
+    bool overwrite(const QString &fileName, QByteArrayView bytes, QString *error = nullptr);
+
+private:
+    WorkFolder m_work;
+    int m_folder = -1;
+    QHash<QByteArray, int> m_subfolders; // open folders by their path inside the working folder
 };
 
 // The section files and pictures of the page shown, held in memory instead

@@ -114,11 +114,11 @@ bool PageCreation::create(const QByteArray &name, QString *error)
     if (m_pages.shownPageIndex() >= 0 && !m_pages.saveShownPage(error))
         return false;
     const WorkFolder &work = m_pages.workFolder();
-    if (!Files::writeAtomic(work.pageStorePath(name), source, &why)) {
+    if (!work.writeFile(FileNames::pageStoreFile(name), source, WorkFolder::OnFailure::Refuse, &why)) {
         *error = failed + why;
         return false;
     }
-    QFile::remove(work.filePath(QStringLiteral(".qmt"))); // the store of a page without a name
+    work.removeFile(QStringLiteral(".qmt")); // the store of a page without a name
     m_making.clearDesignForNewPage();
     m_making.addPage(name);
     showPage(name);
@@ -146,8 +146,13 @@ bool PageCreation::renameShownPage(const QByteArray &name, QString *error)
             + QStringLiteral(" is in the way.");
         return false;
     }
-    if (!QFile::rename(from, to)) {
-        *error = QStringLiteral("The page cannot be renamed to ") + Win1252::shownInMessage(name) + QStringLiteral(".");
+    QString why;
+    QString reason;
+    if (!work.renameFile(FileNames::pageStoreFile(current), FileNames::pageStoreFile(name), &why, &reason)) {
+        // A working folder that is not the program's own is named.
+        *error = reason.isEmpty() && !why.endsWith(QStringLiteral(" is in the way."))
+            ? QStringLiteral("The page cannot be renamed: ") + why
+            : QStringLiteral("The page cannot be renamed to ") + Win1252::shownInMessage(name) + QStringLiteral(".");
         return false;
     }
     m_making.addPage(name);

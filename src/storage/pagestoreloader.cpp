@@ -56,15 +56,17 @@ const char *conversionFailure(QByteArrayView text)
     return Numbers::isDecimalText(text.toByteArray()) ? Overflow : TypeMismatch;
 }
 
-bool writeNewFile(const WorkFolder &work, const QString &path, QByteArrayView bytes, QString *error)
+bool writeNewFile(PageLoadContext &c, const QString &fileName, QByteArrayView bytes, QString *error)
 {
-    if (!work.isValid()) {
+    if (!c.state.work.isValid()) {
         *error = QStringLiteral("Path not found");
         return false;
     }
+    if (!c.writer)
+        c.writer = std::make_shared<WorkFolder::Writer>(c.state.work);
     // The load keeps the files of the page left that it writes again (see
     // filesOfStore): they are written over in place.
-    return Files::overwrite(path, bytes, error);
+    return c.writer->overwrite(fileName, bytes, error);
 }
 
 // The names of the section files and pictures a load of `store` writes (the
@@ -175,9 +177,8 @@ struct FieldApplier
         if (!c.unwritten.isEmpty())
             return; // the page is not whole anyway
         QString error;
-        const QString path = c.state.work.filePath(name);
-        if (!writeNewFile(c.state.work, path, text, &error)) {
-            noteUnwritten(path, error);
+        if (!writeNewFile(c, name, text, &error)) {
+            noteUnwritten(c.state.work.filePath(name), error);
             problem(error, field);
         }
     }
@@ -191,10 +192,9 @@ struct FieldApplier
     {
         imagesFolder();
         QString error;
-        const QString path = c.state.work.imagePath(name);
-        if (writeNewFile(c.state.work, path, bytes, &error))
+        if (writeNewFile(c, WorkFolder::imageInFolder(name), bytes, &error))
             return true;
-        noteUnwritten(path, error);
+        noteUnwritten(c.state.work.imagePath(name), error);
         return false;
     }
 
@@ -462,7 +462,7 @@ QStringList LoadPageFromBytes(Page &page, ProgramState &state, const QByteArray 
         state.work.clearSectionFiles(written.sectionFiles);
         state.work.clearImages(written.images);
     }
-    PageLoadContext context{page, state, hooks, {}, state.currentSection + 1, false, {}};
+    PageLoadContext context{page, state, hooks, {}, state.currentSection + 1, false, {}, {}};
     PageStoreReader reader(store);
     PageStoreReader::Field field;
     int records = 0;

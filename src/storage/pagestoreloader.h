@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 // Loading page stores (the fields in PageStoreFields) into the page shown.
 
@@ -42,6 +43,9 @@ struct PageLoadContext
     // Why a section file or picture could not be written into the working
     // folder (the first failure); the load writes no more files after it.
     QString unwritten;
+    // What writes the section files and pictures: through the working
+    // folder opened once for the load.
+    std::shared_ptr<WorkFolder::Writer> writer;
 
     // Bytes of a field for hooks.inMemory: pointing into the store it keeps
     // when the field lies in it, a copy otherwise.

@@ -139,17 +139,15 @@ std::optional<QByteArray> readWorkFile(StoreSources &from, const QString &name)
         return std::move(read.bytes);
     case WorkFileRead::Status::Missing:
         return std::nullopt;
-    case WorkFileRead::Status::LinkInPlace:
-        // A working file is read without following a link: one left in the
-        // working folder has no text of the page.
-        return std::nullopt;
+    case WorkFileRead::Status::LinkInPlace: // nothing is read through it, and it is not taken for no file
     case WorkFileRead::Status::Failed:
         break;
     }
-    // There and unreadable: the first such file is what the save tells.
+    // There and unreadable, or a link in the place of the file or of its
+    // folder: the first such file is what the save tells.
     if (from.failure.isEmpty())
-        from.failure = read.folderFailed
-            ? read.error
+        from.failure = read.folderFailed || read.status == WorkFileRead::Status::LinkInPlace
+            ? read.error // it names what is in the way
             : QStringLiteral("%1 could not be read: %2")
                   .arg(Win1252::shownInMessage(QDir::toNativeSeparators(from.files.filePath(name))), read.error);
     return std::nullopt;
@@ -318,10 +316,13 @@ bool SavePageStore(const Page &page, const ProgramState &state, QString *error, 
         return failed(QStringLiteral("there is no working folder."));
     QString why;
     // Nothing is written into a working folder that is not one of its own
-    // (a link to a folder elsewhere).
-    if (!state.work.isOwnFolder(&why))
+    // (a link to a folder elsewhere): the store is written through the
+    // working folder opened as one of its own, here.
+    WorkFolder::Writer writer(state.work);
+    const QString fileName = FileNames::pageStoreFile(name);
+    QByteArray inFolder;
+    if (writer.folderOf(fileName, &inFolder, &why) < 0)
         return failed(why);
-    const QString path = state.work.pageStorePath(name);
     StorePieces pieces;
     // Texts whose files could not be written come from the working folder,
     // which keeps them for the page shown.
@@ -333,10 +334,10 @@ bool SavePageStore(const Page &page, const ProgramState &state, QString *error, 
         return failed(from.failure + QStringLiteral("\r\n\r\nIts page store is kept as it was."));
     // A store that already holds these bytes is left as it is: a page saved
     // right after it was loaded (each page of an output run) changes nothing.
-    if (Files::holds(path, pieces.views()))
+    if (writer.holds(fileName, pieces.views()))
         return true;
     QByteArray bytes = pieces.joined();
-    if (!Files::writeAtomic(path, bytes, &why)) {
+    if (!writer.replace(fileName, bytes, &why)) {
         if (composed)
             *composed = std::move(bytes);
         return failed(why);

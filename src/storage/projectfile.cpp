@@ -15,6 +15,11 @@
 #include <QHash>
 #include <QMap>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr qint64 CopyChunk = 1 << 20;
@@ -117,18 +122,20 @@ public:
                        QString *why) = 0;
 };
 
+// The pages go into the open folder `folder` (a descriptor the caller holds
+// open): every page is reached from it, never by a path.
 class FolderSink : public PageSink
 {
 public:
-    explicit FolderSink(const QString &folder) : m_folder(folder) {}
-    void remove(const QString &fileName) override { QFile::remove(m_folder + QLatin1Char('/') + fileName); }
+    explicit FolderSink(int folder) : m_folder(folder) {}
+    void remove(const QString &fileName) override { ::unlinkat(m_folder, QFile::encodeName(fileName).constData(), 0); }
     bool store(const QString &fileName, const QByteArray &name, QIODevice &in, qint64 remainder, bool *cutShort,
                QString *why) override
     {
         // The folder is a fresh one that is thrown away when the unpacking
         // fails, so the pages are written in place (no sync to disk per page);
         // a file of that name already there is replaced whole or not at all.
-        Files::Replacement out(m_folder + QLatin1Char('/') + fileName, Files::NewFileInPlace);
+        Files::Replacement out(m_folder, QFile::encodeName(fileName), Files::NewFileInPlace);
         QByteArray first = name;
         first.append(FieldTerminator);
         bool ok = out.write(first);
@@ -149,7 +156,7 @@ public:
     }
 
 private:
-    QString m_folder;
+    int m_folder;
 };
 
 class MemorySink : public PageSink
@@ -276,8 +283,44 @@ bool unpackInto(QIODevice &in, PageSink &sink, QStringList *warnings, QString *e
 
 bool UnpackProject(QIODevice &in, const QString &folder, QStringList *warnings, QString *error)
 {
-    FolderSink sink(folder);
-    return unpackInto(in, sink, warnings, error);
+    const int open = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (open < 0) {
+        if (error)
+            *error = QStringLiteral("%1 could not be opened: %2").arg(QDir::toNativeSeparators(folder), qt_error_string(errno));
+        return false;
+    }
+    FolderSink sink(open);
+    const bool unpacked = unpackInto(in, sink, warnings, error);
+    ::close(open);
+    return unpacked;
+}
+
+bool OpenProjectFile(QFile &file, const QString &path, QString *error)
+{
+    // O_NONBLOCK: a pipe of that name does not hold the open up; it and a
+    // device are refused, and a regular file is read as any other.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info;
+    const int code = fd < 0 ? errno : ::fstat(fd, &info) != 0 ? errno : 0;
+    QString why = code ? qt_error_string(code)
+        : S_ISDIR(info.st_mode) ? qt_error_string(EISDIR)
+        : !S_ISREG(info.st_mode) ? QStringLiteral("it is not a regular file (a pipe or a device is no project)")
+                                 : QString();
+    if (why.isEmpty()) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+            why = qt_error_string(errno);
+        else if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            why = file.errorString();
+        else
+            return true;
+    }
+    if (fd >= 0 && !file.isOpen())
+        ::close(fd);
+    if (error)
+        *error = QStringLiteral("%1 could not be opened: %2")
+                     .arg(Win1252::shownInMessage(QDir::toNativeSeparators(path)), why);
+    return false;
 }
 
 bool UnpackProjectPages(QIODevice &in, QMap<QString, QByteArray> *pages, QStringList *warnings, QString *error)
@@ -289,13 +332,9 @@ bool UnpackProjectPages(QIODevice &in, QMap<QString, QByteArray> *pages, QString
 
 bool UnpackProjectFile(const QString &projectPath, const QString &folder, QStringList *warnings, QString *error)
 {
-    QFile in(projectPath);
-    if (!in.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("%1 could not be opened: %2")
-                .arg(Win1252::shownInMessage(QDir::toNativeSeparators(projectPath)), in.errorString());
+    QFile in;
+    if (!OpenProjectFile(in, projectPath, error))
         return false;
-    }
     return UnpackProject(in, folder, warnings, error);
 }
 
@@ -396,10 +435,10 @@ bool OpenSite(ProgramState &state, const QString &path, QStringList *warnings, Q
             *error = why;
         return false;
     };
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        return failed(QStringLiteral("%1 could not be opened: %2")
-            .arg(Win1252::shownInMessage(QDir::toNativeSeparators(path)), in.errorString()));
+    QFile in;
+    QString unopened;
+    if (!OpenProjectFile(in, path, &unopened))
+        return failed(unopened);
     if (!IsProjectSignature(in.peek(29)))
         return failed(ProjectMessages::NotValid);
 
@@ -412,8 +451,13 @@ bool OpenSite(ProgramState &state, const QString &path, QStringList *warnings, Q
     if (name.isEmpty() || !fresh.create(&why))
         return failed(why.isEmpty() ? QStringLiteral("No working folder could be created.") : why);
 
+    // Unpacked through the working folder opened as one of its own.
     QStringList found;
-    if (!UnpackProject(in, fresh.path(), &found, &why)) {
+    WorkFolder::Writer writer(fresh);
+    QByteArray none;
+    const int folder = writer.folderOf(QString(), &none, &why);
+    FolderSink sink(folder);
+    if (folder < 0 || !unpackInto(in, sink, &found, &why)) {
         fresh.removeAll();
         return failed(why);
     }

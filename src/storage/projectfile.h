@@ -3,6 +3,7 @@
 #include "model/page.h"
 #include "model/programstate.h"
 
+#include <QFile>
 #include <QIODevice>
 #include <QMap>
 #include <QString>
@@ -53,6 +54,10 @@ inline bool WriteProjectFile(const WorkFolder &work, const QString &path, QStrin
 // length is never trusted: copying stops at the end of the data.
 bool UnpackProject(QIODevice &in, const QString &folder, QStringList *warnings, QString *error);
 bool UnpackProjectFile(const QString &projectPath, const QString &folder, QStringList *warnings, QString *error);
+// Opens the project file at `path` for reading into `file`: only a regular
+// file, at once; a pipe, a device or a folder is refused without waiting on
+// it, with "<path> could not be opened: <reason>".
+bool OpenProjectFile(QFile &file, const QString &path, QString *error);
 // The same with the page stores kept in memory: the bytes each file would
 // hold, by file name ("<name>.qmt"). Read from a QBuffer over raw bytes
 // (QByteArray::fromRawData, a mapped file), the pages point into those bytes,

@@ -10,8 +10,15 @@
 #include "storage/pagestorewriter.h"
 #include "storage/workfolders.h"
 
+#include "storage/projectfile.h"
+
 #include <QProcess>
 #include <QRegularExpression>
+
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace StorageTest;
 
@@ -25,12 +32,12 @@ struct Run
     QByteArray err;
 };
 
-Run qmtool(const QStringList &args)
+Run qmtool(const QStringList &args, int bound = 60000)
 {
     QProcess p;
     p.start(QStringLiteral(QM_BIN_DIR "/qmtool"), args);
     Run r;
-    if (!p.waitForFinished(60000)) {
+    if (!p.waitForFinished(bound)) {
         p.kill();
         p.waitForFinished();
         r.err = "timed out";
@@ -150,6 +157,55 @@ private Q_SLOTS:
         QVERIFY(refused.err.contains("Not A Valid Quill Market File"));
         verifyRefused(qmtool({"pack", dir.path() + "/none", dir.path() + "/x.qmp"}));
         verifyRefused(qmtool({"unpack", dir.path() + "/none.qmp", dir.path() + "/x"}));
+    }
+
+    // A project file that is a pipe (or a device) is refused at once by
+    // every reader of project files, with a message; nothing waits for a
+    // writer. Bounds below only turn a reader that waits into a failure
+    // instead of a test that never ends: a reader left waiting is let go by
+    // a writer that opens and closes the pipe.
+    void pipeIsNoProjectFile()
+    {
+        QTemporaryDir dir;
+        const QString pipe = dir.filePath("site.qmp");
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        const QString told = QStringLiteral("%1 could not be opened: it is not a regular file").arg(pipe);
+        const auto letGo = [&] {
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        };
+        const auto atOnce = [&](const std::function<QString()> &read) {
+            std::future<QString> done = std::async(std::launch::async, read);
+            if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+                return done.get();
+            letGo();
+            done.get();
+            return QStringLiteral("the read waited on the pipe");
+        };
+
+        StorageTest::Site site;
+        const QString unpack = atOnce([&] {
+            QString error;
+            return UnpackProjectFile(pipe, dir.filePath("pages"), nullptr, &error) ? QString() : error;
+        });
+        QVERIFY2(unpack.startsWith(told), qPrintable(unpack));
+        const QString opened = atOnce([&] {
+            QString error;
+            return OpenSite(site.state, pipe, nullptr, &error) ? QString() : error;
+        });
+        QVERIFY2(opened.startsWith(told), qPrintable(opened));
+        QCOMPARE(site.state.work.workName(), QStringLiteral("untitled.1234")); // the site stays as it was
+
+        for (const QStringList &args : {QStringList{"unpack", pipe, dir.filePath("out")},
+                                        QStringList{"output", pipe, dir.filePath("site")}}) {
+            const Run r = qmtool(args, 10000);
+            if (r.err == "timed out")
+                letGo();
+            QCOMPARE(r.status, QProcess::NormalExit);
+            QCOMPARE(r.exitCode, 1);
+            QVERIFY2(r.err.contains(told.toUtf8()), r.err.constData());
+        }
     }
 
     void templateCommands()

@@ -172,14 +172,17 @@ private Q_SLOTS:
             QVERIFY(!readFile(project).contains("OUTSIDE"));
             QCOMPARE(PageStoreFiles(work.path()), QStringList());
         } else {
+            // A link in the place of a page's file or of its images folder
+            // is a file that cannot be read: the store keeps what it holds
+            // (the page's picture too), and the save says so once, naming
+            // what is in the way.
             site.state.pageToSave = site.state.loadedPageName = "index.html";
             QString why;
-            QVERIFY2(SavePageStore(page, site.state, &why), qPrintable(why));
-            const QByteArray saved = readFile(work.pageStorePath("index.html"));
-            QVERIFY(saved.startsWith("index.html"));
-            QVERIFY(!saved.contains("OUTSIDE"));
-            QCOMPARE(saved.contains("Own paragraph"), linked != "01.tmp");
-            QCOMPARE(saved.contains(OwnPicture), !linked.contains("images"));
+            QVERIFY(!SavePageStore(page, site.state, &why));
+            QCOMPARE(why.count(QStringLiteral("symbolic link")), 1);
+            QVERIFY2(why.contains(work.filePath(linked)), qPrintable(why));
+            QVERIFY(why.endsWith(QStringLiteral("Its page store is kept as it was.")));
+            QCOMPARE(readFile(work.pageStorePath("index.html")), store);
         }
         QCOMPARE(folderSnapshot(outside.path()), before);
         QVERIFY(!read.ok());
@@ -321,10 +324,11 @@ private Q_SLOTS:
     }
 
     // The images folder and working files replaced by links while the
-    // program runs: a page switch in the window as main() builds it leaves
-    // the folder they point to as it was and puts the new page's picture
-    // into a folder of the working folder's own; Save keeps the outside
-    // text out of the project.
+    // program runs, in the window as main() builds it: the page switch and
+    // Save take a link for a file that cannot be read (the page's picture
+    // and text are not dropped from its store) and say so once; nothing
+    // is written through a link, and once the folder is the program's own
+    // again, the switch puts the new page's picture into it.
     void pageSwitchAndSaveKeepOutsideFilesAsTheyWere()
     {
         Fixture fixture;
@@ -353,23 +357,47 @@ private Q_SLOTS:
         replaceByLink(work, "images", outside.filePath("pictures"));
         const QMap<QString, QByteArray> before = folderSnapshot(outside.path());
 
+        const QByteArray indexStore = readFile(work.pageStorePath("index.html"));
+        QVERIFY(indexStore.contains(OwnPicture));
+
+        // One step towards shop.html, which the failed save refuses.
+        QVERIFY(window.pageList()->findText(QStringLiteral("shop.html")) > window.pageList()->currentIndex());
+        window.pageList()->setFocus();
+        QTest::keyClick(window.pageList(), Qt::Key_Down);
+        UiDriver::settle();
+        window.pageList()->hidePopup();
+        UiDriver::activate(&window);
+        QCOMPARE(window.pageList()->currentText(), QStringLiteral("index.html"));
+        QCOMPARE(fixture.dialogs.messages.size(), 1);
+        QVERIFY2(fixture.dialogs.messages.first().contains(work.imagesPath() + " is a symbolic link"),
+                 qPrintable(fixture.dialogs.messages.first()));
+        fixture.dialogs.messages.clear();
+        QCOMPARE(readFile(work.pageStorePath("index.html")), indexStore);
+        QCOMPARE(folderSnapshot(outside.path()), before);
+
+        // The images folder the program's own again.
+        QVERIFY(QFile::remove(work.imagesPath()));
+        QVERIFY(QDir().mkdir(work.imagesPath()));
+        writeFile(work.imagePath("pic.png"), OwnPicture);
         UiDriver::chooseByKeys(window.pageList(), QStringLiteral("shop.html"));
         window.pageList()->hidePopup();
         UiDriver::activate(&window);
         QCOMPARE(window.pageList()->currentText(), QStringLiteral("shop.html"));
+        QVERIFY2(fixture.dialogs.messages.isEmpty(), qPrintable(fixture.dialogs.messages.join('\n')));
         QCOMPARE(folderSnapshot(outside.path()), before);
         QVERIFY(!QFileInfo(work.imagesPath()).isSymLink());
         QCOMPARE(work.read("images/pic.png").bytes, OwnPicture);
+        QVERIFY(readFile(work.pageStorePath("index.html")).contains(OwnPicture));
 
+        const QByteArray projectBefore = readFile(project);
         replaceByLink(work, SectionFiles::altTextFile(0), outside.filePath("alt.txt"));
         UiDriver::trigger(window, "savemenu");
         UiDriver::settle();
         QCOMPARE(folderSnapshot(outside.path()), before);
-        const QByteArray saved = readFile(project);
-        QVERIFY(saved.contains("Our range"));
-        QVERIFY(saved.contains("Welcome"));
-        QVERIFY(!saved.contains("OUTSIDE"));
-        QVERIFY2(fixture.dialogs.messages.isEmpty(), qPrintable(fixture.dialogs.messages.join('\n')));
+        QCOMPARE(fixture.dialogs.messages.size(), 1);
+        QVERIFY2(fixture.dialogs.messages.first().contains(work.filePath(SectionFiles::altTextFile(0))),
+                 qPrintable(fixture.dialogs.messages.first()));
+        QCOMPARE(readFile(project), projectBefore);
         window.state().modified = NotModified;
     }
 };

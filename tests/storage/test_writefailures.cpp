@@ -26,6 +26,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace StorageTest;
@@ -321,7 +322,7 @@ public:
     explicit WithoutUnnamedFiles(bool on) : m_real(Files::Testing::openUnnamed)
     {
         if (on)
-            Files::Testing::openUnnamed = +[](const char *, mode_t) {
+            Files::Testing::openUnnamed = +[](int, const char *, mode_t) {
                 errno = EOPNOTSUPP;
                 return -1;
             };
@@ -767,12 +768,16 @@ private Q_SLOTS:
     // write, and each write still removes exactly the leftovers of its own
     // target from what that read found, as a write outside one does after
     // reading the folder itself. A leftover of a file not written stays, and
-    // so do the look-alikes.
+    // so do the look-alikes. A folder is the same folder however it is
+    // reached: by a path through a link, or as an open folder.
     void leftoversAreLookedForOncePerFolder()
     {
         FolderReads reads;
 
         QTemporaryDir dir;
+        QTemporaryDir links;
+        const QString viaLink = links.filePath("folder");
+        QVERIFY(QFile::link(dir.path(), viaLink));
         const QString folder = QFileInfo(dir.path()).canonicalFilePath();
         const QString other = folder + "/sub";
         QVERIFY(QDir().mkpath(other));
@@ -793,6 +798,11 @@ private Q_SLOTS:
                                            Files::WriteOptions()));
                 written << name;
             }
+            QVERIFY(Files::writeAtomic(viaLink + "/p1.html", "page 1", nullptr, Files::WriteOptions()));
+            const int open = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            QVERIFY(open >= 0);
+            QVERIFY(Files::writeAtomic(open, "p2.html", "page 2", nullptr, Files::WriteOptions()));
+            ::close(open);
             QVERIFY(Files::writeAtomic(other + "/p0.html", "other", nullptr, Files::WriteOptions()));
             QVERIFY(Files::writeAtomic(other + "/p1.html", "other", nullptr, Files::WriteOptions()));
         }

@@ -196,10 +196,9 @@ int output(const QStringList &arguments)
     // it can be (they point into it then).
     QStringList warnings;
     QMap<QString, QByteArray> stores;
-    QFile project(args[0]);
-    if (!project.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("%1: %2 could not be opened: %3")
-                        .arg(args[0], QDir::toNativeSeparators(args[0]), project.errorString()));
+    QFile project;
+    if (!OpenProjectFile(project, args[0], &error))
+        return fail(QStringLiteral("%1: %2").arg(args[0], error));
     const uchar *mapped = project.size() > 0 ? project.map(0, project.size()) : nullptr;
     QByteArray mappedBytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), project.size())
                                     : QByteArray();
