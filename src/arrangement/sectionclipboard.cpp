@@ -3,6 +3,7 @@
 #include "arrangement/errortext.h"
 #include "arrangement/sectionfilemoves.h"
 #include "design/layoutengine.h"
+#include "editing/unreadfile.h"
 #include "model/files.h"
 #include "model/numbers.h"
 #include "model/page.h"
@@ -80,7 +81,8 @@ struct Paster
         }
         state.work.createImagesFolder();
         QString why;
-        if (!Files::writeAtomic(path, bytes.toByteArray(), &why)) {
+        if (!state.work.writeFile(WorkFolder::imageInFolder(name), bytes.toByteArray(), WorkFolder::OnFailure::Refuse,
+                                  &why)) {
             fail(QStringLiteral("%1 could not be written: %2")
                 .arg(Win1252::shownInMessage(WorkFolder::imageInFolder(name)), why));
             return;
@@ -452,6 +454,19 @@ QByteArray recordField(const QByteArray &record, int index)
     }
     return QByteArray();
 }
+
+// The working files a paste of `record` into slot `i` writes or deletes.
+QStringList filesPasteReplaces(const QByteArray &record, int i)
+{
+    QStringList files;
+    for (int p = 1; p <= 3; ++p)
+        files << SectionFiles::paragraphFile(i, p);
+    files << SectionFiles::altTextFile(i) << SectionFiles::imageLinkFile(i) << SectionFiles::linkFile(i);
+    const QByteArray image = recordField(record, ImageFile);
+    if (!image.isEmpty() && !recordField(record, ImageBytes).isEmpty())
+        files << WorkFolder::imageInFolder(image);
+    return files;
+}
 } // namespace
 
 bool PasteRecord(Page &page, ProgramState &state, const TextMeasurer &measurer, const QByteArray &record,
@@ -467,6 +482,17 @@ bool PasteRecord(Page &page, ProgramState &state, const TextMeasurer &measurer, 
     // Nothing of the section changes unless the whole record is a section.
     if (!checkRecord(record, error))
         return false;
+    // Nothing is written into a working folder that is not the program's
+    // own, nor over a file of the section that cannot be read (nor into an
+    // images folder that is not its own).
+    if (state.work.isValid()) {
+        QString why;
+        if (!state.work.isOwnFolder(&why)
+            || !UnreadFile::allGiveText(state.work, filesPasteReplaces(record, i), &why)) {
+            addError(error, QStringLiteral("The section was not pasted: %1").arg(why));
+            return false;
+        }
+    }
     // The files the paste deletes go first, and nothing changes unless every
     // one of them could go: a file left behind would pass for the pasted
     // section's.

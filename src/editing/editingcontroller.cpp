@@ -12,6 +12,7 @@
 #include "editing/inplacelist.h"
 #include "editing/inplacetexteditor.h"
 #include "model/htmlcolor.h"
+#include "model/sectionfiles.h"
 #include "model/win1252.h"
 
 #include <QAction>
@@ -310,6 +311,16 @@ void EditingController::reportWrite(bool ok, const QString &error)
                                     UserDialogs::WarningIcon);
 }
 
+void EditingController::reportUnread(int slot, const QString &failure)
+{
+    // The parking place's paragraph is opened by the program, never shown.
+    if (slot == Slots::ParkingSlot || failure == m_unreadTold)
+        return;
+    m_unreadTold = failure;
+    UserDialogs::instance().message(m_window, QStringLiteral("The paragraph could not be opened: %1").arg(failure),
+                                    UserDialogs::WarningIcon);
+}
+
 void EditingController::layoutCurrent()
 {
     LayoutSections(m_window->page(), m_window->state(), m_window->measurer(), layoutHooks());
@@ -349,14 +360,30 @@ void EditingController::openParagraph(int slot, int paragraph)
     if (paragraph == 1)
         hideWidget(EditorKind::Intypes);
 
+    // 7 first: the paragraph's text, from its file ("" when there is none).
+    // A file that cannot be read is not opened for typing, which would
+    // write what was typed over the text it holds: nothing is loaded, no
+    // editor writes, and the user hears which file and why.
+    const WorkFileRead read = EditorSession::readParagraph(state.work, slot, paragraph);
+    if (!UnreadFile::givesText(read)) {
+        m_session.loadingEditor = 0;
+        m_session.editParagraph = 0;
+        state.currentParagraph = qint16(paragraph);
+        dw->setBoxRedraw(slot, true);
+        dw->refresh();
+        m_window->requestDeferred();
+        reportUnread(slot, UnreadFile::failure(state.work, SectionFiles::paragraphFile(slot, paragraph), read));
+        return;
+    }
+    m_unreadTold.clear();
+
     // 6. Loading begins: the paragraph opened is the one the editor writes.
     m_session.loadingEditor = 1;
     state.currentSection = qint16(slot);
     state.currentParagraph = qint16(paragraph);
     m_session.editParagraph = qint16(paragraph);
 
-    // 7. The paragraph's text, from its file ("" when there is none).
-    const QString text = EditRules::fromParagraphText(EditorSession::readParagraph(state.work, slot, paragraph));
+    const QString text = EditRules::fromParagraphText(read.bytes);
 
     // 8, 9. The editor: the text editor of the label's alignment, or the list
     // of an input field's kind (paragraph 1) or required flag (paragraph 3).

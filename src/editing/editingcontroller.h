@@ -100,6 +100,7 @@ private:
     void layoutCurrent();
     void refitCurrentEditor();
     void reportWrite(bool ok, const QString &error);
+    void reportUnread(int slot, const QString &failure);
     static void showInList(QComboBox *list, const QString &text);
     void styleCommand(const std::function<void(QFont &)> &onEditor, const std::function<bool()> &onLabel);
     std::optional<qint32> chooseColor(const QString &heading, qint32 initial, std::optional<qint32> transparent);
@@ -112,4 +113,7 @@ private:
     bool m_dropDown = true;
     bool m_inLostFocus = false;
     bool m_writeErrorShown = false;
+    // The read failure told last, not told again before a paragraph opens
+    // (a working folder that is a link fails every paragraph the same way).
+    QString m_unreadTold;
 };

@@ -16,11 +16,11 @@ void EditorSession::reset()
     listSlot = -1;
 }
 
-QByteArray EditorSession::readParagraph(const WorkFolder &work, int slot, int paragraph)
+WorkFileRead EditorSession::readParagraph(const WorkFolder &work, int slot, int paragraph)
 {
     if (!work.isValid())
-        return QByteArray();
-    return work.read(SectionFiles::paragraphFile(slot, paragraph)).bytes;
+        return WorkFileRead();
+    return work.read(SectionFiles::paragraphFile(slot, paragraph));
 }
 
 bool EditorSession::fileParagraph(ProgramState &state, int slot, int paragraph, const QByteArray &text,

@@ -2,6 +2,7 @@
 
 #include "appwindow/appwindow.h"
 #include "dialogs/userdialogs.h"
+#include "model/sectionfiles.h"
 #include "model/win1252.h"
 #include "widgets/twiprect.h"
 
@@ -167,9 +168,23 @@ LinkManagerDialog::LinkManagerDialog(AppWindow *window)
 
     const QRect main = window->frameGeometry();
     move(main.left() + px(BesideMainLeft), y());
-    m_model.load();
+    const LinkManagerModel::Failures unread = m_model.load();
     showModel();
     m_linkAddress->setFocus();
+    // A field whose file could not be read is shown empty and takes nothing:
+    // the file keeps what it holds. The user hears of it once, now.
+    const QSet<QString> &files = m_model.unread();
+    const int slot = m_model.slot();
+    m_sectionName->setReadOnly(files.contains(SectionFiles::anchorFile(slot)));
+    m_linksUnread = files.contains(SectionFiles::linkFile(slot));
+    for (QWidget *w : std::initializer_list<QWidget *>{m_linkText, m_linkAddress, m_linkTarget, m_list})
+        w->setEnabled(!m_linksUnread);
+    const bool imageLinkUnread = files.contains(SectionFiles::imageLinkFile(slot));
+    m_imageAddress->setReadOnly(imageLinkUnread);
+    m_imageTarget->setEnabled(!imageLinkUnread);
+    m_altText->setReadOnly(files.contains(SectionFiles::altTextFile(slot)));
+    if (!unread.isEmpty())
+        UserDialogs::instance().message(window, LinkManagerModel::unreadMessage(unread));
 }
 
 void LinkManagerDialog::setImageName(const QByteArray &name, bool imageLinkEnabled)
@@ -282,7 +297,7 @@ void LinkManagerDialog::keyPressEvent(QKeyEvent *event)
 
 bool LinkManagerDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn) {
+    if (event->type() == QEvent::FocusIn && !m_linksUnread) {
         const bool list = watched == m_list;
         m_add->setEnabled(!list);
         m_remove->setEnabled(list);

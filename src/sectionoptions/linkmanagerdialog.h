@@ -53,6 +53,7 @@ private:
     LinkManagerModel m_model;
     bool m_syncing = false;
     bool m_closed = false;
+    bool m_linksUnread = false; // the link file could not be read: no link is added or removed
     QSet<QString> m_told; // files whose failure the user has been told
     QLineEdit *m_sectionName = nullptr;
     QLineEdit *m_linkText = nullptr;

@@ -1,58 +1,85 @@
 #include "sectionoptions/linkmanagermodel.h"
 
+#include "editing/unreadfile.h"
 #include "model/sectionfiles.h"
 #include "sectionoptions/linkfiles.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 
 LinkManagerModel::LinkManagerModel(const WorkFolder &work, int slot) : m_work(work), m_slot(slot) {}
+
+namespace {
+const QString SectionName = QStringLiteral("section name");
+const QString Links = QStringLiteral("links of this section");
+const QString ImageLink = QStringLiteral("image link");
+const QString AltText = QStringLiteral("alternate text");
+} // namespace
 
 QString LinkManagerModel::linkFilePath() const { return m_work.filePath(SectionFiles::linkFile(m_slot)); }
 QString LinkManagerModel::imageLinkFilePath() const { return m_work.filePath(SectionFiles::imageLinkFile(m_slot)); }
 QString LinkManagerModel::altTextFilePath() const { return m_work.filePath(SectionFiles::altTextFile(m_slot)); }
 QString LinkManagerModel::anchorFilePath() const { return m_work.filePath(SectionFiles::anchorFile(m_slot)); }
 
-void LinkManagerModel::load()
+LinkManagerModel::Failures LinkManagerModel::load()
 {
     // A missing file reads as empty, and so does a link left in the working
-    // folder (it is not followed).
-    sectionName = m_work.read(SectionFiles::anchorFile(m_slot)).bytes;
-    m_entries = LinkFiles::listEntries(m_work.read(SectionFiles::linkFile(m_slot)).bytes);
-    const LinkFiles::Target image = LinkFiles::splitTarget(m_work.read(SectionFiles::imageLinkFile(m_slot)).bytes, '"');
+    // folder in a file's place (it is not followed). A file that cannot be
+    // read leaves its field empty, and the field is not written back.
+    Failures unread;
+    m_unread.clear();
+    auto text = [&](const QString &file, const QString &what) {
+        const WorkFileRead read = m_work.read(file);
+        if (UnreadFile::givesText(read))
+            return read.bytes;
+        m_unread.insert(file);
+        unread << Failure{file, what, UnreadFile::failure(m_work, file, read), false};
+        return QByteArray();
+    };
+    sectionName = text(SectionFiles::anchorFile(m_slot), SectionName);
+    m_entries = LinkFiles::listEntries(text(SectionFiles::linkFile(m_slot), Links));
+    const LinkFiles::Target image = LinkFiles::splitTarget(text(SectionFiles::imageLinkFile(m_slot), ImageLink), '"');
     imageAddress = image.address;
     if (!image.target.isEmpty())
         imageTarget = image.target;
-    altText = m_work.read(SectionFiles::altTextFile(m_slot)).bytes;
+    altText = text(SectionFiles::altTextFile(m_slot), AltText);
     // What was just read is written back in the file's own form; where that
     // fails the file keeps its bytes and nothing of the user's is lost.
     writeImageLink();
+    return unread;
 }
 
-namespace {
-const QString SectionName = QStringLiteral("section name");
-const QString Links = QStringLiteral("links of this section");
-} // namespace
+QString LinkManagerModel::unreadMessage(const Failures &unread)
+{
+    if (unread.isEmpty())
+        return QString();
+    const bool one = unread.size() == 1 && unread.first().what != Links;
+    return QStringLiteral("The Link Manager could not read the %1 and will not change %2: %3")
+        .arg(named(unread), one ? QStringLiteral("it") : QStringLiteral("them"), unread.first().why);
+}
+
+// "section name, the image link and the links of this section"
+QString LinkManagerModel::named(const Failures &failures)
+{
+    QStringList whats;
+    for (const Failure &f : failures)
+        if (!whats.contains(f.what))
+            whats << f.what;
+    QString named = whats.value(0);
+    for (qsizetype i = 1; i < whats.size(); ++i)
+        named += (i + 1 == whats.size() ? QStringLiteral(" and the ") : QStringLiteral(", the ")) + whats.at(i);
+    return named;
+}
 
 QString LinkManagerModel::message(const Failures &failures)
 {
     if (failures.isEmpty())
         return QString();
-    QStringList whats;
     bool allKept = true;
-    for (const Failure &f : failures) {
-        if (!whats.contains(f.what))
-            whats << f.what;
+    for (const Failure &f : failures)
         allKept = allKept && f.kept;
-    }
-    // "The section name, the image link and the links of this section"
-    QString named = whats.first();
-    for (qsizetype i = 1; i < whats.size(); ++i)
-        named += (i + 1 == whats.size() ? QStringLiteral(" and the ") : QStringLiteral(", the ")) + whats.at(i);
     // What the working folder keeps is saved with the site all the same.
     return QStringLiteral("The %1 could not be saved%2: %3")
-        .arg(named, allKept ? QStringLiteral(" in the working folder") : QString(), failures.first().why);
+        .arg(named(failures), allKept ? QStringLiteral(" in the working folder") : QString(), failures.first().why);
 }
 
 LinkManagerModel::Failures LinkManagerModel::failed(const QString &file, const QString &what, const QString &why,
@@ -66,6 +93,8 @@ LinkManagerModel::Failures LinkManagerModel::failed(const QString &file, const Q
 // working folder keeps for the next save.
 LinkManagerModel::Failures LinkManagerModel::written(const QString &file, const QByteArray &bytes, const QString &what)
 {
+    if (m_unread.contains(file))
+        return {}; // never read: what it holds stays
     QString why;
     if (m_work.writeFile(file, bytes, WorkFolder::OnFailure::Keep, &why)) {
         m_failing.remove(file);
@@ -82,15 +111,14 @@ LinkManagerModel::Failures LinkManagerModel::add(WorkFolder::OnFailure links)
     QByteArray address = linkAddress;
     const QByteArray record = LinkFiles::makeRecord(linkText, &address, linkTarget);
     const QString linkFile = SectionFiles::linkFile(m_slot);
-    const WorkFileRead read = m_work.read(linkFile);
-    const QByteArray &file = read.bytes;
-    QString error = read.error;
     // A link in place of the file holds none of the section's links: the new
     // file replaces it. A file that cannot be read is left as it is rather
     // than lose its links.
-    const QFileInfo present(linkFilePath());
-    if (read.status != WorkFileRead::Status::Read && !present.isSymLink() && present.exists())
-        return failures + failed(linkFile, Links, error, false);
+    const WorkFileRead read = m_work.read(linkFile);
+    if (!UnreadFile::givesText(read))
+        return failures + failed(linkFile, Links, UnreadFile::failure(m_work, linkFile, read), false);
+    const QByteArray &file = read.bytes;
+    QString error;
     // The list shows only what the working folder holds: a link it could not
     // take is not listed, and its fields keep it for another try.
     if (m_work.writeFile(linkFile, file + record, links, &error)) {
@@ -154,11 +182,10 @@ LinkManagerModel::Failures LinkManagerModel::edit(const QByteArray &entry)
 
 LinkManagerModel::Failures LinkManagerModel::writeImageLink()
 {
-    return written(SectionFiles::imageLinkFile(m_slot), LinkFiles::imageLink(imageAddress, imageTarget),
-                   QStringLiteral("image link"));
+    return written(SectionFiles::imageLinkFile(m_slot), LinkFiles::imageLink(imageAddress, imageTarget), ImageLink);
 }
 
 LinkManagerModel::Failures LinkManagerModel::writeAltText()
 {
-    return written(SectionFiles::altTextFile(m_slot), altText, QStringLiteral("alternate text"));
+    return written(SectionFiles::altTextFile(m_slot), altText, AltText);
 }

@@ -16,6 +16,8 @@ class LinkManagerModel
 public:
     LinkManagerModel(const WorkFolder &work, int slot);
 
+    int slot() const { return m_slot; }
+
     // The fields, one per box of the dialog.
     QByteArray sectionName;   // the anchor file
     QByteArray linkText;
@@ -43,8 +45,15 @@ public:
     static QString message(const Failures &failures);
 
     // Fills the fields and the list from the files, then writes the image
-    // link file from the image fields.
-    void load();
+    // link file from the image fields. A file that is there and cannot be
+    // read (or whose folder is not the working folder's own) leaves its
+    // field empty and is never written through this model: the failures
+    // name them, each with the reason to tell (see unreadMessage).
+    Failures load();
+    // The files the last load could not read.
+    const QSet<QString> &unread() const { return m_unread; }
+    // One message for the files a load could not read, or "".
+    static QString unreadMessage(const Failures &unread);
     // Writes the section name; then, when text and address are both given,
     // appends the link, lists it and empties the three link fields. With
     // OnFailure::Refuse a link the file cannot take is neither listed nor
@@ -79,6 +88,9 @@ private:
     int m_slot;
     QList<QByteArray> m_entries;
     QSet<QString> m_failing;
+    QSet<QString> m_unread;
+
+    static QString named(const Failures &failures);
 
     Failures written(const QString &file, const QByteArray &bytes, const QString &what);
     Failures failed(const QString &file, const QString &what, const QString &why, bool kept);

@@ -1,11 +1,13 @@
 #include "sectionoptions/sectionoptionsapply.h"
 
 #include "design/layoutengine.h"
+#include "editing/unreadfile.h"
 #include "model/files.h"
 #include "model/page.h"
 #include "model/programstate.h"
 #include "model/sectionfiles.h"
 #include "model/sectionkind.h"
+#include "model/win1252.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,17 +34,6 @@ void keepFirstError(QString *first, const QString &why)
         *first = why.isEmpty() ? QStringLiteral("the file could not be written") : why;
 }
 
-void writeParagraphFile(const ProgramState &state, int slot, int paragraph, const QByteArray &bytes,
-                        QString *writeError)
-{
-    if (!state.work.isValid())
-        return;
-    QString why;
-    // The label shows the text: the working folder keeps what its file cannot take.
-    if (!state.work.writeFile(SectionFiles::paragraphFile(slot, paragraph), bytes, WorkFolder::OnFailure::Keep, &why))
-        keepFirstError(writeError, why);
-}
-
 // Copies a picture into the images folder. The picture of that name there is
 // replaced only once the source has been read whole. False when it was not;
 // a failed write into the images folder is kept in writeError.
@@ -50,17 +41,25 @@ bool copyIntoImagesFolder(const ProgramState &state, const QString &source, cons
                           QString *writeError)
 {
     QByteArray bytes;
-    if (!Files::readAll(source, &bytes))
+    QString why;
+    if (!Files::readAll(source, &bytes, &why)) {
+        keepFirstError(writeError, QStringLiteral("%1 could not be read: %2")
+                                       .arg(Win1252::shownInMessage(QDir::toNativeSeparators(source)), why));
         return false;
+    }
     if (!state.work.isValid())
+        return false;
+    // Nothing goes into an images folder that is not the working folder's
+    // own, nor over a picture of that name that cannot be read.
+    const QString inFolder = WorkFolder::imageInFolder(name);
+    if (!UnreadFile::allGiveText(state.work, {inFolder}, writeError))
         return false;
     if (!state.work.createImagesFolder()) {
         keepFirstError(writeError, QStringLiteral("Cannot create the folder %1")
                                        .arg(QDir::toNativeSeparators(state.work.imagesPath())));
         return false;
     }
-    QString why;
-    if (!Files::writeAtomic(state.work.imagePath(name), bytes, &why)) {
+    if (!state.work.writeFile(inFolder, bytes, WorkFolder::OnFailure::Refuse, &why)) {
         keepFirstError(writeError, why);
         return false;
     }
@@ -84,6 +83,17 @@ void loadPicture(SectionPicture &image, const ProgramState &state, const QByteAr
 }
 
 } // namespace
+
+void WriteParagraphFile(const ProgramState &state, int slot, int paragraph, const QByteArray &bytes,
+                        QString *writeError)
+{
+    if (!state.work.isValid())
+        return;
+    QString why;
+    // The label shows the text: the working folder keeps what its file cannot take.
+    if (!state.work.writeFile(SectionFiles::paragraphFile(slot, paragraph), bytes, WorkFolder::OnFailure::Keep, &why))
+        keepFirstError(writeError, why);
+}
 
 bool ApplyParagraphFonts(Page &page, ProgramState &state, const SectionOptionsState &o,
                          const TextMeasurer &measurer, const LayoutHooks &hooks)
@@ -151,9 +161,9 @@ void ApplySectionOptions(Page &page, ProgramState &state, SectionOptionsState &o
     if (o.kind == KindOption::UserInput) {
         if (!field && state.busyState == Idle) {
             SetParagraphCaption(page, state, measurer, i, 1, QByteArrayLiteral("TEXTBOX"), hooks);
-            writeParagraphFile(state, i, 1, QByteArrayLiteral("TEXTBOX"), writeError);
+            WriteParagraphFile(state, i, 1, QByteArrayLiteral("TEXTBOX"), writeError);
             SetParagraphCaption(page, state, measurer, i, 3, QByteArrayLiteral("YES"), hooks);
-            writeParagraphFile(state, i, 3, QByteArrayLiteral("YES"), writeError);
+            WriteParagraphFile(state, i, 3, QByteArrayLiteral("YES"), writeError);
             state.activeControlHeight = ForceReflow;
             state.currentSection = qint16(i);
             LayoutSections(page, state, measurer, hooks);
@@ -161,9 +171,9 @@ void ApplySectionOptions(Page &page, ProgramState &state, SectionOptionsState &o
         }
     } else if (field && (*field != InputFieldKind::InputSubmitButton || state.busyState == Idle)) {
         SetParagraphCaption(page, state, measurer, i, 1, QByteArray(), hooks);
-        writeParagraphFile(state, i, 1, QByteArray(), writeError);
+        WriteParagraphFile(state, i, 1, QByteArray(), writeError);
         SetParagraphCaption(page, state, measurer, i, 3, QByteArray(), hooks);
-        writeParagraphFile(state, i, 3, QByteArray(), writeError);
+        WriteParagraphFile(state, i, 3, QByteArray(), writeError);
         s.image.width = 0;
         s.image.height = 0;
         s.paragraph(1).top = 390;

@@ -33,3 +33,9 @@ void ApplySectionOptions(Page &page, ProgramState &state, SectionOptionsState &o
 // leaves the size as it was.
 bool ApplyParagraphFonts(Page &page, ProgramState &state, const SectionOptionsState &options,
                          const TextMeasurer &measurer, const LayoutHooks &hooks = {});
+
+// Writes a paragraph file of the working folder (none without one): what the
+// file cannot take the folder keeps, as the label shows it, and the reason
+// of the first failure goes into writeError when it is empty.
+void WriteParagraphFile(const ProgramState &state, int slot, int paragraph, const QByteArray &bytes,
+                        QString *writeError);

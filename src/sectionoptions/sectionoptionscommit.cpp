@@ -1,12 +1,15 @@
 #include "sectionoptions/sectionoptionscommit.h"
 
 #include "design/layoutengine.h"
+#include "editing/unreadfile.h"
 #include "model/page.h"
 #include "model/programstate.h"
 #include "model/sectionfiles.h"
 #include "model/sectionkind.h"
 #include "model/shopitemfilters.h"
 #include "sectionoptions/sectionoptionsapply.h"
+
+#include <optional>
 
 namespace {
 
@@ -30,14 +33,34 @@ void takeImageOff(Page &page, SectionSlot &s, int i, SectionOptionsState &o)
         s.paragraph(p).width = fullWidth ? 9045 : s.boxWidth - 200;
 }
 
-// Writes a paragraph's file (the working folder keeps what it cannot take);
-// the first failure is kept in writeError.
-void writeParagraph(const ProgramState &state, int slot, int paragraph, const QByteArray &bytes, QString *writeError)
+// The paragraph text of a file the OK has read already (and found readable):
+// empty for a missing file or a link in its place; nothing when it cannot be
+// read after all.
+std::optional<QByteArray> paragraphText(const ProgramState &state, int slot, int paragraph)
 {
-    QString why;
-    if (!state.work.writeFile(SectionFiles::paragraphFile(slot, paragraph), bytes, WorkFolder::OnFailure::Keep, &why)
-        && writeError && writeError->isEmpty())
-        *writeError = why.isEmpty() ? QStringLiteral("the file could not be written") : why;
+    const WorkFileRead read = state.work.read(SectionFiles::paragraphFile(slot, paragraph));
+    if (!UnreadFile::givesText(read))
+        return std::nullopt;
+    return read.bytes;
+}
+
+// The paragraph files OK reads before it writes them: paragraph 1 when the
+// plain HTML marker comes or goes, all three when the section becomes a
+// shop item (their texts are filtered).
+QStringList filesOkReads(const Page &page, const SectionOptionsState &o, int i)
+{
+    QStringList files;
+    if (!Page::isSlot(i))
+        return files;
+    const SectionSlot &s = page.slot(i);
+    const bool marked = s.paragraph(1).caption.startsWith(Marks::HtmlMarker);
+    if (marked != (o.kind == KindOption::PlainHtml))
+        files << SectionFiles::paragraphFile(i, 1);
+    if (o.kind == KindOption::ShopItem && !SectionKinds::hasShopItemMark(s))
+        for (int p = 1; p <= 3; ++p)
+            if (!files.contains(SectionFiles::paragraphFile(i, p)))
+                files << SectionFiles::paragraphFile(i, p);
+    return files;
 }
 
 // Adds or removes the plain HTML marker line of paragraph 1.
@@ -59,11 +82,9 @@ void markPlainHtml(Page &page, ProgramState &state, SectionOptionsState &o, int 
         s.bar.caption.clear();
         if (!marked) {
             SetParagraphCaption(page, state, measurer, i, 1, Marks::HtmlMarker + CrLf + caption, hooks);
-            if (state.work.isValid()) {
-                // a missing file (or a link) is empty
-                const QByteArray bytes = state.work.read(SectionFiles::paragraphFile(i, 1)).bytes;
-                writeParagraph(state, i, 1, Marks::HtmlMarker + CrLf + bytes, writeError);
-            }
+            if (state.work.isValid())
+                if (const std::optional<QByteArray> bytes = paragraphText(state, i, 1))
+                    WriteParagraphFile(state, i, 1, Marks::HtmlMarker + CrLf + *bytes, writeError);
         }
         return;
     }
@@ -77,11 +98,9 @@ void markPlainHtml(Page &page, ProgramState &state, SectionOptionsState &o, int 
         cut += 2;
     }
     SetParagraphCaption(page, state, measurer, i, 1, rest, hooks);
-    if (state.work.isValid()) {
-        const WorkFileRead read = state.work.read(SectionFiles::paragraphFile(i, 1));
-        if (read.status == WorkFileRead::Status::Read)
-            writeParagraph(state, i, 1, read.bytes.mid(cut), writeError);
-    }
+    if (state.work.isValid())
+        if (const std::optional<QByteArray> bytes = paragraphText(state, i, 1); bytes && !bytes->isEmpty())
+            WriteParagraphFile(state, i, 1, bytes->mid(cut), writeError);
 }
 
 // A section made a shop item brings the texts it had: they keep only what the
@@ -104,20 +123,18 @@ void keepShopItemCharacters(Page &page, ProgramState &state, int i, const TextMe
             SetParagraphCaption(page, state, measurer, i, p, shown, hooks);
         if (!state.work.isValid())
             continue;
-        const WorkFileRead read = state.work.read(SectionFiles::paragraphFile(i, p));
-        if (read.status != WorkFileRead::Status::Read) // a missing file is an empty text
+        const std::optional<QByteArray> bytes = paragraphText(state, i, p); // a missing file is an empty text
+        if (!bytes)
             continue;
-        const QByteArray &bytes = read.bytes;
-        const QByteArray filed = kept(p, bytes);
-        if (filed != bytes)
-            writeParagraph(state, i, p, filed, writeError);
+        const QByteArray filed = kept(p, *bytes);
+        if (filed != *bytes)
+            WriteParagraphFile(state, i, p, filed, writeError);
     }
 }
 
-} // namespace
-
-void CommitSectionOptions(Page &page, ProgramState &state, SectionOptionsState &o,
-                          const TextMeasurer &measurer, const LayoutHooks &hooks, QString *writeError)
+// The OK itself, once what it reads has been found readable.
+void commit(Page &page, ProgramState &state, SectionOptionsState &o, const TextMeasurer &measurer,
+            const LayoutHooks &hooks, QString *writeError)
 {
     state.modified = UnsavedChanges;
     const qint16 saved = state.currentSection;
@@ -149,19 +166,37 @@ void CommitSectionOptions(Page &page, ProgramState &state, SectionOptionsState &
     state.currentSection = saved;
 }
 
-void RemoveSectionImage(Page &page, ProgramState &state, SectionOptionsState &o,
-                        const TextMeasurer &measurer, const LayoutHooks &hooks, QString *writeError)
+} // namespace
+
+bool CommitSectionOptions(Page &page, ProgramState &state, SectionOptionsState &o,
+                          const TextMeasurer &measurer, const LayoutHooks &hooks, QString *writeError,
+                          QString *readError)
+{
+    if (state.work.isValid() && !UnreadFile::allGiveText(state.work, filesOkReads(page, o, state.currentSection),
+                                                         readError))
+        return false;
+    commit(page, state, o, measurer, hooks, writeError);
+    return true;
+}
+
+bool RemoveSectionImage(Page &page, ProgramState &state, SectionOptionsState &o,
+                        const TextMeasurer &measurer, const LayoutHooks &hooks, QString *writeError,
+                        QString *readError)
 {
     const int i = state.currentSection;
     if (i == Slots::PageBackground) {
         page.settings.backgroundImage.clear();
         o.imageName.clear();
-        return;
+        return true;
     }
     if (!Page::isSlot(i))
-        return;
+        return true;
+    // The picture leaves only with an OK that can run whole.
+    if (state.work.isValid() && !UnreadFile::allGiveText(state.work, filesOkReads(page, o, i), readError))
+        return false;
     takeImageOff(page, page.slot(i), i, o);
-    CommitSectionOptions(page, state, o, measurer, hooks, writeError);
+    commit(page, state, o, measurer, hooks, writeError);
     state.currentSection = 0;
     LayoutSections(page, state, measurer, hooks);
+    return true;
 }

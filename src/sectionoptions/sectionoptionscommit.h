@@ -17,16 +17,20 @@ struct ProgramState;
 // The dialog closes itself afterwards. The reason of the first write into the
 // working folder that failed (its file keeps its old bytes) goes into
 // writeError when that is empty, so that the OK tells the user once.
-void CommitSectionOptions(Page &page, ProgramState &state, SectionOptionsState &options,
+// A paragraph file the OK reads before it writes (the plain HTML marker
+// coming or going, the texts of a new shop item) that cannot be read stops
+// it first: false with nothing changed, and the failure in readError.
+bool CommitSectionOptions(Page &page, ProgramState &state, SectionOptionsState &options,
                           const TextMeasurer &measurer, const LayoutHooks &hooks = {},
-                          QString *writeError = nullptr);
+                          QString *writeError = nullptr, QString *readError = nullptr);
 
 // Remove: for PageBackground the page loses its background picture (the file
 // stays). For a section the picture leaves the slot (the file stays in the
 // images folder), paragraph 1 goes back under the box's top, the paragraphs
 // take the box's width, OK is run and the whole page laid out again from slot
 // 0. Removing the cart picture also clears the "Shopping Cart" box.
-// A failed write is kept in writeError as for CommitSectionOptions.
-void RemoveSectionImage(Page &page, ProgramState &state, SectionOptionsState &options,
+// A failed write is kept in writeError, and a file that cannot be read
+// stops it with nothing changed, as for CommitSectionOptions.
+bool RemoveSectionImage(Page &page, ProgramState &state, SectionOptionsState &options,
                         const TextMeasurer &measurer, const LayoutHooks &hooks = {},
-                        QString *writeError = nullptr);
+                        QString *writeError = nullptr, QString *readError = nullptr);

@@ -889,7 +889,22 @@ void reportWriteError(QWidget *parent, const QString &error)
         parent, QStringLiteral("The section could not be saved in the working folder: %1").arg(error),
         UserDialogs::WarningIcon);
 }
+
+// An OK that needed a file it could not read changed nothing: the dialog
+// closes as Cancel closes it, and the user hears which file once.
+void reportReadError(QWidget *parent, const QString &error)
+{
+    UserDialogs::instance().message(parent, QStringLiteral("The section options were not applied: %1").arg(error),
+                                    UserDialogs::WarningIcon);
+}
 } // namespace
+
+void SectionOptionsDialog::refuse(const QString &readError)
+{
+    QWidget *window = m_window;
+    Cancelbut_Click();
+    reportReadError(window, readError);
+}
 
 void SectionOptionsDialog::okbut_Click()
 {
@@ -897,9 +912,13 @@ void SectionOptionsDialog::okbut_Click()
     ProgramState &state = m_window->state();
     const qint16 saved = state.currentSection;
     m_owner->hideEditor();
-    QString writeError;
-    CommitSectionOptions(m_window->page(), state, m_opts, m_window->measurer(), m_owner->layoutHooks(),
-                         &writeError);
+    QString writeError, readError;
+    if (!CommitSectionOptions(m_window->page(), state, m_opts, m_window->measurer(), m_owner->layoutHooks(),
+                              &writeError, &readError)) {
+        state.currentSection = saved;
+        refuse(readError);
+        return;
+    }
     finishOk();
     state.currentSection = saved;
     QWidget *window = m_window;
@@ -939,9 +958,12 @@ void SectionOptionsDialog::delimg_Click()
     }
     WaitCursor wait;
     m_owner->hideEditor();
-    QString writeError;
-    RemoveSectionImage(m_window->page(), state, m_opts, m_window->measurer(), m_owner->layoutHooks(),
-                       &writeError);
+    QString writeError, readError;
+    if (!RemoveSectionImage(m_window->page(), state, m_opts, m_window->measurer(), m_owner->layoutHooks(),
+                            &writeError, &readError)) {
+        refuse(readError);
+        return;
+    }
     finishOk();
     AppWindow *window = m_window;
     m_owner->unload();

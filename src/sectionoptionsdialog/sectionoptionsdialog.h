@@ -82,6 +82,8 @@ private:
     void pickColor(int row, bool background);
     void fillFontLists();
     void fillFolderLists();
+    // Closes as Cancel does after an OK that could not read what it needed.
+    void refuse(const QString &readError);
     void finishOk();
 
     AppWindow *m_window;

@@ -1,5 +1,6 @@
 #include "shopitems/shopitemsrun.h"
 
+#include "editing/unreadfile.h"
 #include "model/files.h"
 #include "model/page.h"
 #include "model/sectionfiles.h"
@@ -103,10 +104,18 @@ ShopItemsOutcome importItems(SitePages &site, ShopItemsHost &host, const QString
             for (const ShopItemsFile::Record &r : file->records) {
                 if (r.code.isEmpty() || r.code != code)
                     continue;
-                ++count;
+                // The item's description and price replace those of its
+                // files, never a file that cannot be read.
                 const WorkFolder &work = site.workFolder();
-                if (!Files::writeAtomic(work.filePath(SectionFiles::paragraphFile(s, 2)), r.description, error)
-                    || !Files::writeAtomic(work.filePath(SectionFiles::paragraphFile(s, 3)), r.price, error))
+                const QString description = SectionFiles::paragraphFile(s, 2), price = SectionFiles::paragraphFile(s, 3);
+                QString unread;
+                if (!UnreadFile::allGiveText(work, {description, price}, &unread)) {
+                    *error = unread;
+                    return false;
+                }
+                ++count;
+                if (!work.writeFile(description, r.description, WorkFolder::OnFailure::Refuse, error)
+                    || !work.writeFile(price, r.price, WorkFolder::OnFailure::Refuse, error))
                     return false;
                 host.markModified();
                 if (!site.saveShownPage(error))

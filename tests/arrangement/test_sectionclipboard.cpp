@@ -10,7 +10,7 @@
 #include "model/numbers.h"
 #include "storage/pagestorereader.h"
 #include "storage/pagestorewriter.h"
-#include "support/failingreads.h"
+#include "support/unreadablefile.h"
 
 #include <QFileInfo>
 
@@ -553,17 +553,18 @@ void TestSectionClipboard::copyOfAHiddenSlotKeepsTheClipboard()
 void TestSectionClipboard::copyOfAnUnreadableFileKeepsTheClipboard_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<bool>("readFails"); // else a folder stands in the file's place
-    QTest::newRow("paragraph, a folder in its place") << SectionFiles::paragraphFile(0, 2) << false;
-    QTest::newRow("paragraph, read error") << SectionFiles::paragraphFile(0, 3) << true;
-    QTest::newRow("link file, read error") << SectionFiles::linkFile(0) << true;
-    QTest::newRow("picture, read error") << QStringLiteral("images/photo.png") << true;
+    QTest::addColumn<UnreadableFile::Fault>("fault");
+    using Fault = UnreadableFile::Fault;
+    QTest::newRow("paragraph, a folder in its place") << SectionFiles::paragraphFile(0, 2) << Fault::FolderInPlace;
+    QTest::newRow("paragraph, read error") << SectionFiles::paragraphFile(0, 3) << Fault::ReadError;
+    QTest::newRow("link file, read error") << SectionFiles::linkFile(0) << Fault::ReadError;
+    QTest::newRow("picture, read error") << QStringLiteral("images/photo.png") << Fault::ReadError;
 }
 
 void TestSectionClipboard::copyOfAnUnreadableFileKeepsTheClipboard()
 {
     QFETCH(QString, file);
-    QFETCH(bool, readFails);
+    QFETCH(UnreadableFile::Fault, fault);
     ArrangementFixture f;
     makeRichSection(f, 0);
     f.makeSection(1, "small");
@@ -571,13 +572,8 @@ void TestSectionClipboard::copyOfAnUnreadableFileKeepsTheClipboard()
     QVERIFY(CopySection(f.page, f.state));
     QByteArray before;
     QVERIFY(Files::readAll(filePath(f.state.work), &before));
-    std::optional<FailingReads> failing;
-    if (readFails) {
-        failing.emplace(QFileInfo(file).fileName().toUtf8());
-    } else {
-        QVERIFY(QFile::remove(f.file(file)));
-        QVERIFY(QDir().mkdir(f.file(file)));
-    }
+    UnreadableFile unreadable(fault, f.file(file));
+    QVERIFY(unreadable.made());
     f.state.currentSection = 0;
     QString error;
     QVERIFY(!CopySection(f.page, f.state, &error));

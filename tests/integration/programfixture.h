@@ -125,6 +125,17 @@ inline void sectionOptions(MainWindow &window, int slot, const std::function<voi
     UiDriver::activate(&window);
 }
 
+// The current data tag as a plain file name (each character but letters and
+// digits a "-").
+inline QString dataTagAsName()
+{
+    QString name = QString::fromLatin1(QTest::currentDataTag());
+    for (QChar &c : name)
+        if (!c.isLetterOrNumber())
+            c = QLatin1Char('-');
+    return name;
+}
+
 // The page stores of a project file, by file name ("<error>" holds why it
 // could not be read whole).
 inline QMap<QString, QByteArray> projectStores(const QString &project)

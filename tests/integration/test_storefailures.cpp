@@ -6,11 +6,11 @@
 
 #include "design/designwindow.h"
 #include "editing/editingcontroller.h"
-#include "model/filestesting.h"
 #include "output/previewcontroller.h"
 #include "storage/projectfile.h"
 #include "support/artefacts.h"
 #include "support/uidriver.h"
+#include "support/unreadablefile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,7 +18,6 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include <cerrno>
 #include <memory>
 #include <unistd.h>
 
@@ -29,39 +28,6 @@ namespace {
 
 const QByteArray IndexStore = pageStore("index.html", {"Welcome to the Quill Shop", "Open every day."}, "Home");
 const QByteArray ShopStore = pageStore("shop.html", {"Our range", "Pens and inks"}, "Shop");
-
-// The file whose reads fail with EIO, by its name (Save renames the working
-// folder it is in).
-QByteArray g_failingFile;
-
-long readFailingOne(int fd, void *buffer, unsigned long size)
-{
-    char target[4096];
-    const ssize_t length = ::readlink(("/proc/self/fd/" + QByteArray::number(fd)).constData(), target, sizeof target);
-    if (length > 0 && QByteArray(target, int(length)).endsWith('/' + g_failingFile)) {
-        errno = EIO;
-        return -1;
-    }
-    return ::read(fd, buffer, size);
-}
-
-// Reads of one file fail while alive, as a disk with a bad sector does.
-class ReadError
-{
-public:
-    explicit ReadError(const QString &path)
-    {
-        g_failingFile = QFile::encodeName(QFileInfo(path).fileName());
-        Files::Testing::readData = readFailingOne;
-    }
-    ~ReadError() { lift(); }
-    void lift()
-    {
-        Files::Testing::readData = [](int fd, void *buffer, unsigned long size) -> long {
-            return ::read(fd, buffer, size);
-        };
-    }
-};
 
 // The dialog doubles, as modal as the program's own: file dialogs run the
 // event loop a while (the deferred work runs meanwhile), and every message is
@@ -138,15 +104,15 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs.messages, QStringList());
 
         const QString shop = storePath("shop.html");
-        std::unique_ptr<ReadError> readError;
+        std::optional<UnreadableFile> unreadable;
         const bool missing = fault == QLatin1String("missing");
-        if (fault == QLatin1String("folder")) {
-            QVERIFY(QFile::remove(shop));
-            QVERIFY(QDir().mkdir(shop));
-        } else if (missing) {
+        if (missing) {
             QVERIFY(QFile::remove(shop));
         } else {
-            readError = std::make_unique<ReadError>(shop);
+            unreadable.emplace(fault == QLatin1String("folder") ? UnreadableFile::Fault::FolderInPlace
+                                                                : UnreadableFile::Fault::ReadError,
+                               shop);
+            QVERIFY(unreadable->made());
         }
 
         // Down from index.html chooses it. What the switch tells it tells at
@@ -189,7 +155,7 @@ private Q_SLOTS:
         QVERIFY(w().state().loadedPageName.isEmpty());
         QVERIFY(w().designWindow()->isCoverVisible());
         if (fault == QLatin1String("passing"))
-            readError->lift();
+            QVERIFY(unreadable->restore());
 
         // Leaving it for another page writes nothing over it.
         choosePage(QStringLiteral("index.html"));

@@ -7,16 +7,15 @@
 #include "../storage/storagetestutil.h"
 #include "output/previewcontroller.h"
 #include "storage/projectfile.h"
-#include "support/failingreads.h"
 #include "support/foldersnapshot.h"
 #include "support/uidriver.h"
+#include "support/unreadablefile.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <memory>
-#include <unistd.h>
 
 using namespace MainWindowTest;
 using namespace UiDriver;
@@ -52,15 +51,7 @@ class TestWorkFileReads : public QObject
 
     MainWindow &w() { return *m_window; }
     QString path(const QString &name) const { return m_home.filePath(name); }
-    // The current data tag as a plain file name.
-    static QString tag()
-    {
-        QString name = QString::fromLatin1(QTest::currentDataTag());
-        for (QChar &c : name)
-            if (!c.isLetterOrNumber())
-                c = QLatin1Char('-');
-        return name;
-    }
+    static QString tag() { return ProgramTest::dataTagAsName(); }
 
     // The project of both pages opened, the home page shown.
     QString openShop(const QString &name)
@@ -90,19 +81,19 @@ private Q_SLOTS:
     void unreadableFileIsNeverSavedAsEmpty_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QString>("fault");
-        QTest::newRow("paragraph, folder in its place") << "11.tmp" << "folder";
-        QTest::newRow("paragraph, read error") << "11.tmp" << "read error";
-        QTest::newRow("paragraph, no permission") << "11.tmp" << "no permission";
-        QTest::newRow("picture, folder in its place") << "images/pic.png" << "folder";
-        QTest::newRow("picture, read error") << "images/pic.png" << "read error";
+        QTest::addColumn<UnreadableFile::Fault>("fault");
+        using Fault = UnreadableFile::Fault;
+        for (Fault fault : UnreadableFile::ofTheFile())
+            QTest::addRow("paragraph, %s", UnreadableFile::name(fault)) << "11.tmp" << fault;
+        for (Fault fault : {Fault::FolderInPlace, Fault::ReadError})
+            QTest::addRow("picture, %s", UnreadableFile::name(fault)) << "images/pic.png" << fault;
     }
     void unreadableFileIsNeverSavedAsEmpty()
     {
         QFETCH(QString, file);
-        QFETCH(QString, fault);
-        if (fault == QLatin1String("no permission") && ::geteuid() == 0)
-            QSKIP("root reads a file whatever its permissions");
+        QFETCH(UnreadableFile::Fault, fault);
+        if (const char *why = UnreadableFile::skipped(fault))
+            QSKIP(why);
         const QString project = openShop(QStringLiteral("shop-%1.qmp").arg(tag()));
         const QByteArray projectBefore = readFile(project);
         const WorkFolder &work = w().state().work;
@@ -118,16 +109,8 @@ private Q_SLOTS:
         const QByteArray stored = readFile(storePath);
 
         const QString target = work.filePath(file);
-        const QByteArray held = readFile(target);
-        std::unique_ptr<FailingReads> failing;
-        if (fault == QLatin1String("folder")) {
-            QVERIFY(QFile::remove(target));
-            QVERIFY(QDir().mkdir(target));
-        } else if (fault == QLatin1String("read error")) {
-            failing = std::make_unique<FailingReads>(QFile::encodeName(QFileInfo(target).fileName()));
-        } else {
-            QVERIFY(QFile::setPermissions(target, {}));
-        }
+        UnreadableFile unreadable(fault, target);
+        QVERIFY(unreadable.made());
         const QString told = QStringLiteral("The page index.html could not be saved: %1 could not be read: ")
                                  .arg(QDir::toNativeSeparators(target));
         auto toldOnceMore = [&](int count) {
@@ -182,13 +165,7 @@ private Q_SLOTS:
         QCOMPARE(work.filePath(file), target); // the working folder kept its name
 
         // The file reads again: Save As writes the page whole.
-        failing.reset();
-        if (fault == QLatin1String("folder")) {
-            QVERIFY(QDir().rmdir(target));
-            writeFile(target, held);
-        } else if (fault == QLatin1String("no permission")) {
-            QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
-        }
+        QVERIFY(unreadable.restore());
         m_dialogs.saveAnswers = {elsewhere};
         QTimer::singleShot(0, &w(), [this] { trigger(w(), "menusaveas"); });
         QTest::qWait(300);

@@ -7,6 +7,7 @@
 
 #include "model/files.h"
 #include "model/filestesting.h"
+#include "support/failingreads.h"
 #include "support/folderreads.h"
 
 #include <QtTest>
@@ -62,34 +63,6 @@ public:
 
 private:
     Files::Testing::OpenAt m_real;
-};
-
-// Reads of the file named g_failingName fail with EIO while alive, as on a
-// disk with a bad sector.
-QByteArray g_failingName;
-
-class ReadError
-{
-public:
-    explicit ReadError(const QByteArray &name) : m_real(Files::Testing::readData)
-    {
-        g_failingName = '/' + name;
-        Files::Testing::readData = [](int fd, void *buffer, unsigned long size) -> long {
-            char target[4096];
-            const ssize_t length = ::readlink(("/proc/self/fd/" + QByteArray::number(fd)).constData(), target, sizeof target);
-            if (length > 0 && QByteArray(target, int(length)).endsWith(g_failingName)) {
-                errno = EIO;
-                return -1;
-            }
-            return ::read(fd, buffer, size);
-        };
-    }
-    ReadError(const ReadError &) = delete;
-    ReadError &operator=(const ReadError &) = delete;
-    ~ReadError() { Files::Testing::readData = m_real; }
-
-private:
-    Files::Testing::ReadCall m_real;
 };
 
 QString canonical(const QString &folder)
@@ -178,13 +151,13 @@ private Q_SLOTS:
         site.designSection(0, "Welcome");
         const QString name = SectionFiles::anchorFile(0);
         const QString path = site.state.work.filePath(name);
-        std::unique_ptr<ReadError> readError;
+        std::unique_ptr<FailingReads> readError;
         if (cause == QLatin1String("link")) {
             SiteFixture::writeTo(outside.filePath(QStringLiteral("anchor")), "outside");
             QVERIFY(QFile::link(outside.filePath(QStringLiteral("anchor")), path));
         } else if (cause == QLatin1String("read error")) {
             site.writeWork(name, "welcome");
-            readError = std::make_unique<ReadError>(QFile::encodeName(name));
+            readError = std::make_unique<FailingReads>(QFile::encodeName(name));
         } else {
             QVERIFY(QDir().mkpath(path));
         }

@@ -6,6 +6,8 @@
 #include "sectionoptions/sectionoptionscommit.h"
 #include "sectionoptions/sectionoptionsload.h"
 #include "storage/pagestorewriter.h"
+#include "support/foldersnapshot.h"
+#include "support/unreadablefile.h"
 
 #include <QFile>
 #include <QtTest>
@@ -32,6 +34,8 @@ private Q_SLOTS:
     void imageFolderComparedAsTheFileSystemDoes_data();
     void imageFolderComparedAsTheFileSystemDoes();
     void unreadableSourceKeepsImagesFolderPicture();
+    void copyNeverWritesOverWhatCannotBeRead_data();
+    void copyNeverWritesOverWhatCannotBeRead();
     void unsafeImageNameIsNoImage();
     void pageBackground();
     void userInputDefaults();
@@ -374,6 +378,44 @@ void TestSectionOptionsCore::unreadableSourceKeepsImagesFolderPicture()
     QCOMPARE(f.page.slot(0).image.width, 0.f);
     QCOMPARE(f.page.slot(0).image.height, 0.f);
     QCOMPARE(f.page.slot(0).bar.caption, QByteArray("gone.jpg"));
+}
+
+// A picture taken in from elsewhere goes neither over a picture of its name
+// that cannot be read nor into an images folder that is a link (nor into
+// the folder it points to): the first failure names what was in the way.
+// (A read error is no row: the hook fails the source of that name too.)
+void TestSectionOptionsCore::copyNeverWritesOverWhatCannotBeRead_data()
+{
+    QTest::addColumn<UnreadableFile::Fault>("fault");
+    QTest::addColumn<QString>("told");
+    using Fault = UnreadableFile::Fault;
+    QTest::newRow("picture, a folder in its place") << Fault::FolderInPlace << "photo.jpg could not be read: Is a directory";
+    QTest::newRow("images folder a link") << Fault::LinkedImagesFolder << "is a symbolic link";
+}
+
+void TestSectionOptionsCore::copyNeverWritesOverWhatCannotBeRead()
+{
+    QFETCH(UnreadableFile::Fault, fault);
+    QFETCH(QString, told);
+    SectionOptionsFixture f;
+    SectionOptionsFixture::makePicture(f.otherFolder(), "photo.jpg", 150, 150);
+    QVERIFY(Files::writeAtomic(f.state.work.imagePath("photo.jpg"), "older"));
+    UnreadableFile unreadable(fault, f.state.work.imagePath("photo.jpg"), f.state.work.path());
+    QVERIFY(unreadable.made());
+    const QMap<QString, QByteArray> pointedAt =
+        unreadable.isLink() ? folderSnapshot(unreadable.linkTarget()) : QMap<QString, QByteArray>();
+    SectionOptionsState o = OpenSectionOptions(f.page, f.state);
+    o.imageName = "photo.jpg";
+    o.imageFolder = f.otherFolder();
+    QString writeError;
+    ApplySectionOptions(f.page, f.state, o, f.measurer, {}, &writeError);
+    QVERIFY2(writeError.contains(told), qPrintable(writeError));
+    if (unreadable.isLink()) {
+        QVERIFY(QFileInfo(unreadable.path()).isSymLink());
+        QCOMPARE(folderSnapshot(unreadable.linkTarget()), pointedAt);
+    }
+    QVERIFY(unreadable.restore());
+    QCOMPARE(f.state.work.read("images/photo.jpg").bytes, QByteArray("older"));
 }
 
 void TestSectionOptionsCore::unsafeImageNameIsNoImage()

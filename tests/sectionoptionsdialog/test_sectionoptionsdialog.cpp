@@ -1207,10 +1207,10 @@ void TestSectionOptionsDialog::removeCartPictureWithCartStillTicked()
     checkRemoved();
 }
 
-// Add, with a link file there that cannot be read, reports it and leaves the
-// file alone rather than replace the links it holds with the new one; the
-// section name is still written, and the link neither listed nor taken from
-// its fields.
+// A link file there that cannot be read is told once, as the Link Manager
+// opens, naming the file; no link can be typed, added or removed, so the
+// file is never replaced by a new one without the links it holds. The
+// section name is still written.
 void TestSectionOptionsDialog::linkAddWhenLinkFileCannotBeRead()
 {
     startProgram();
@@ -1244,32 +1244,23 @@ void TestSectionOptionsDialog::linkAddWhenLinkFileCannotBeRead()
         d->show();
         d->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(d));
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY2(m_dialogs.messages.first().startsWith(
+                     QStringLiteral("The Link Manager could not read the links of this section and will not change "
+                                    "them: %1 could not be read: ")
+                         .arg(QDir::toNativeSeparators(linkFile))),
+                 qPrintable(m_dialogs.messages.first()));
         QListWidget *list = child<QListWidget>(d, "linkList");
         QCOMPARE(list->count(), 0);
         QLineEdit *name = child<QLineEdit>(d, "sectionNameBox");
-        QLineEdit *text = child<QLineEdit>(d, "linkTextBox");
-        QLineEdit *to = child<QLineEdit>(d, "linkAddressBox");
         name->setFocus();
         QTest::keyClicks(name, "pens");
-        text->setFocus();
-        QTest::keyClicks(text, "Shop");
-        to->setFocus();
-        QTest::keyClicks(to, "shop.html");
-        QTest::mouseClick(child<QPushButton>(d, "addButton"), Qt::LeftButton);
-        QCOMPARE(m_dialogs.messages.size(), 1);
-        QVERIFY2(m_dialogs.messages.first().startsWith("The links of this section could not be saved: ")
-                     && m_dialogs.messages.first().size() > 47,
-                 qPrintable(m_dialogs.messages.first()));
-        QVERIFY(!QFileInfo(linkFile).isFile()); // not replaced
-        QCOMPARE(work.read(SectionFiles::anchorFile(slot)).bytes, QByteArray("pens"));
-        // The link is not listed as added: it stays in its fields.
-        QCOMPARE(list->count(), 0);
-        QCOMPARE(text->text(), QStringLiteral("Shop"));
-        QCOMPARE(to->text(), QStringLiteral("shop.html"));
-        // Close adds what the fields hold: it fails again, and the user,
-        // told already, is not told once more.
+        for (const char *box : {"linkTextBox", "linkAddressBox", "text7", "linkList", "addButton", "removeButton",
+                                "editButton"})
+            QVERIFY2(!child<QWidget>(d, box)->isEnabled(), box);
         QTest::mouseClick(child<QPushButton>(d, "closeButton"), Qt::LeftButton);
         QVERIFY(!d->isVisible());
+        QCOMPARE(work.read(SectionFiles::anchorFile(slot)).bytes, QByteArray("pens"));
     };
     m_main->state().currentSection = qint16(slot);
     m_main->refreshMenus();

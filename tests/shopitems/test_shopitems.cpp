@@ -3,6 +3,7 @@
 #include "model/files.h"
 #include "shopitems/shopitemsfile.h"
 #include "shopitems/shopitemsrun.h"
+#include "support/unreadablefile.h"
 
 #include <QLocale>
 #include <QTemporaryDir>
@@ -277,6 +278,25 @@ private Q_SLOTS:
         // The page shown was reloaded from its updated store.
         QCOMPARE(site.shown.slot(0).paragraph(2).caption, QByteArray("Blue hat x"));
         QCOMPARE(site.modifiedMarks, 1);
+    }
+
+    // A shop item whose description file cannot be read is not written
+    // over: the import stops there and says which file.
+    void importStopsAtAnItemFileThatCannotBeRead()
+    {
+        QTemporaryDir dir;
+        FakeSite site(dir.path());
+        site.addPage("index.html", shopPage({{"A1", "Old", "1"}}));
+        site.showPage(0, nullptr);
+        const QString in = dir.filePath("items.csv");
+        QVERIFY(Files::writeAtomic(in, "\"A1\",\"New\",2\r\n"));
+        const QString file = site.work.filePath(SectionFiles::paragraphFile(0, 2));
+        UnreadableFile unreadable(UnreadableFile::Fault::ReadError, file);
+        const ShopItemsOutcome r = ShopItemsRun::importItems(site, site, in);
+        QVERIFY(r.failed);
+        QCOMPARE(r.count, 0);
+        QCOMPARE(r.message, QDir::toNativeSeparators(file) + QStringLiteral(" could not be read: Input/output error"));
+        QCOMPARE(site.modifiedMarks, 0);
     }
 
     void importAppliesEveryMatchingRecord()

@@ -5,7 +5,7 @@
 #include "storage/pagestoreloader.h"
 #include "storage/pagestorereader.h"
 #include "storage/pagestorewriter.h"
-#include "support/failingreads.h"
+#include "support/unreadablefile.h"
 
 #include <QLocale>
 #include <QScopeGuard>
@@ -311,7 +311,8 @@ private Q_SLOTS:
     void unreadableFileKeepsTheStore_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("missing"); // else unreadable by `fault`
+        QTest::addColumn<UnreadableFile::Fault>("fault");
         QTest::addColumn<QByteArray>("stored"); // what a saved store would hold of the file
         const QList<std::pair<const char *, QByteArray>> files = {
             {"01.tmp", "Hello\r\nworld"},
@@ -320,19 +321,22 @@ private Q_SLOTS:
             {"url0.tmp", QByteArray("world\x01http://example.com\x02", 25)},
         };
         for (const auto &[file, stored] : files) {
-            for (const char *fault : {"folder in its place", "read error", "no permission"})
-                QTest::addRow("%s, %s", file, fault) << QString::fromLatin1(file) << QString::fromLatin1(fault) << stored;
+            for (UnreadableFile::Fault fault : UnreadableFile::ofTheFile())
+                QTest::addRow("%s, %s", file, UnreadableFile::name(fault))
+                    << QString::fromLatin1(file) << false << fault << stored;
         }
-        QTest::addRow("01.tmp, missing") << "01.tmp" << "missing" << QByteArray("Hello\r\nworld");
-        QTest::addRow("picture, missing") << "images/pic one.png" << "missing" << pictureBytes(20, 10);
+        const auto none = UnreadableFile::Fault::FolderInPlace;
+        QTest::addRow("01.tmp, missing") << "01.tmp" << true << none << QByteArray("Hello\r\nworld");
+        QTest::addRow("picture, missing") << "images/pic one.png" << true << none << pictureBytes(20, 10);
     }
     void unreadableFileKeepsTheStore()
     {
         QFETCH(QString, file);
-        QFETCH(QString, fault);
+        QFETCH(bool, missing);
+        QFETCH(UnreadableFile::Fault, fault);
         QFETCH(QByteArray, stored);
-        if (fault == QLatin1String("no permission") && ::geteuid() == 0)
-            QSKIP("root reads a file whatever its permissions");
+        if (const char *why = UnreadableFile::skipped(fault); why && !missing)
+            QSKIP(why);
         Site site;
         Page page = richPage(site);
         const QByteArray old = saveToBytes(page, site);
@@ -340,25 +344,21 @@ private Q_SLOTS:
         page.settings.pageTitle = "Edited since"; // a save that worked would show it
 
         const QString path = site.file(file);
-        std::unique_ptr<FailingReads> failing;
-        if (fault == QLatin1String("folder in its place")) {
+        std::optional<UnreadableFile> unreadable;
+        if (missing) {
             QVERIFY(QFile::remove(path));
-            QVERIFY(QDir().mkdir(path));
-        } else if (fault == QLatin1String("read error")) {
-            failing = std::make_unique<FailingReads>(QFile::encodeName(QFileInfo(path).fileName()));
-        } else if (fault == QLatin1String("no permission")) {
-            QVERIFY(QFile::setPermissions(path, {}));
         } else {
-            QVERIFY(QFile::remove(path));
+            unreadable.emplace(fault, path);
+            QVERIFY(unreadable->made());
         }
         site.state.pageToSave = site.state.loadedPageName = "index.html";
         QString error;
         QByteArray composed;
         const bool saved = SavePageStore(page, site.state, &error, &composed);
-        failing.reset();
+        unreadable.reset();
         const QByteArray now = readFile(site.state.work.pageStorePath("index.html"));
 
-        if (fault == QLatin1String("missing")) {
+        if (missing) {
             QVERIFY2(saved, qPrintable(error));
             QVERIFY(now.contains("Edited since"));
             QVERIFY(!now.contains(stored));
@@ -370,10 +370,7 @@ private Q_SLOTS:
         QVERIFY2(error.startsWith(QLatin1String("The page index.html could not be saved: ") + QDir::toNativeSeparators(path)
                                   + QLatin1String(" could not be read: ")),
                  qPrintable(error));
-        const QString reason = fault == QLatin1String("read error")      ? QStringLiteral("Input/output error")
-                               : fault == QLatin1String("no permission") ? QStringLiteral("Permission denied")
-                                                                         : QStringLiteral("Is a directory");
-        QVERIFY2(error.contains(QLatin1String("could not be read: ") + reason), qPrintable(error));
+        QVERIFY2(error.contains(QLatin1String("could not be read: ") + UnreadableFile::reason(fault)), qPrintable(error));
     }
 
     void belNeverEntersPlainFieldsOrStartsABlock()

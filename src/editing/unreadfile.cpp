@@ -1,0 +1,36 @@
+#include "editing/unreadfile.h"
+
+#include "model/win1252.h"
+
+#include <QDir>
+#include <QStringList>
+
+namespace UnreadFile {
+
+bool givesText(const WorkFileRead &read)
+{
+    return read.ok() || (read.status == WorkFileRead::Status::LinkInPlace && !read.folderFailed);
+}
+
+QString failure(const WorkFolder &work, const QString &fileName, const WorkFileRead &read)
+{
+    if (read.folderFailed)
+        return read.error;
+    return QStringLiteral("%1 could not be read: %2")
+        .arg(Win1252::shownInMessage(QDir::toNativeSeparators(work.filePath(fileName))), read.error);
+}
+
+bool allGiveText(const WorkFolder &work, const QStringList &fileNames, QString *error)
+{
+    for (const QString &name : fileNames) {
+        const WorkFileRead read = work.read(name);
+        if (!givesText(read)) {
+            if (error && error->isEmpty())
+                *error = failure(work, name, read);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace UnreadFile
