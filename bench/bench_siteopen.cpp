@@ -8,6 +8,7 @@
 // square.
 
 #include "benchutil.h"
+#include "quietdialogs.h"
 
 #include "dialogs/userdialogs.h"
 #include "mainwindow/mainwindow.h"
@@ -48,17 +49,6 @@ QString writeProject(const QString &path, int pages)
         return QString();
     return path;
 }
-
-class QuietDialogs : public UserDialogs
-{
-public:
-    QStringList messages;
-    void message(QWidget *, const QString &text, Icon, const QString &) override { messages << text; }
-    Answer question(QWidget *, const QString &, bool, Icon, const QString &) override { return No; }
-    bool confirm(QWidget *, const QString &, Icon, const QString &) override { return true; }
-    QString openFile(QWidget *, const FileDialogRequest &) override { return QString(); }
-    QString saveFile(QWidget *, const FileDialogRequest &) override { return QString(); }
-};
 
 // A site opened again and again in a window of its own (so that each open
 // throws away a site of its own size), and unpacked as often into folders of

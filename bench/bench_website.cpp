@@ -15,6 +15,7 @@
 // two builds can be compared byte for byte.
 
 #include "benchutil.h"
+#include "quietdialogs.h"
 
 #include "arrangement/arrangement.h"
 #include "design/layoutengine.h"
@@ -218,18 +219,6 @@ bool sameTree(const QString &a, const QString &b)
     }
     return true;
 }
-
-// Message boxes that answer No (no preview after the run) and note warnings.
-class QuietDialogs : public UserDialogs
-{
-public:
-    QStringList messages;
-    void message(QWidget *, const QString &text, Icon, const QString &) override { messages << text; }
-    Answer question(QWidget *, const QString &, bool, Icon, const QString &) override { return No; }
-    bool confirm(QWidget *, const QString &, Icon, const QString &) override { return true; }
-    QString openFile(QWidget *, const FileDialogRequest &) override { return QString(); }
-    QString saveFile(QWidget *, const FileDialogRequest &) override { return QString(); }
-};
 
 void line(const char *name, double ms, const char *note)
 {
