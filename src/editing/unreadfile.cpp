@@ -1,8 +1,5 @@
 #include "editing/unreadfile.h"
 
-#include "model/win1252.h"
-
-#include <QDir>
 #include <QStringList>
 
 namespace UnreadFile {
@@ -14,10 +11,7 @@ bool givesText(const WorkFileRead &read)
 
 QString failure(const WorkFolder &work, const QString &fileName, const WorkFileRead &read)
 {
-    if (read.folderFailed)
-        return read.error;
-    return QStringLiteral("%1 could not be read: %2")
-        .arg(Win1252::shownInMessage(QDir::toNativeSeparators(work.filePath(fileName))), read.error);
+    return work.readFailure(fileName, read);
 }
 
 bool allGiveText(const WorkFolder &work, const QStringList &fileNames, QString *error)

@@ -280,6 +280,14 @@ void WorkFolder::clearImages(const QSet<QString> &keep) const
     ::close(images);
 }
 
+QString WorkFolder::readFailure(const QString &fileName, const WorkFileRead &read) const
+{
+    if (read.folderFailed || read.status == WorkFileRead::Status::LinkInPlace)
+        return read.error;
+    return QStringLiteral("%1 could not be read: %2")
+        .arg(Win1252::shownInMessage(QDir::toNativeSeparators(filePath(fileName))), read.error);
+}
+
 bool WorkFolder::isOwnFolder(QString *error) const
 {
     const int folder = openWorkFolder(*this);

@@ -88,6 +88,11 @@ public:
     // read with a message saying so, as does anything but a regular file. A
     // missing file is an empty text, no failure. See Reader for many reads.
     WorkFileRead read(const QString &fileName) const;
+    // What to tell of a read of `fileName` that gave no text (LinkInPlace,
+    // Failed): "<path> could not be read: <reason>", or the reason alone
+    // where it names what is in the way (a folder that failed, a link in
+    // the file's place).
+    QString readFailure(const QString &fileName, const WorkFileRead &read) const;
     // The size of a working file, or -1 when it is missing or no regular
     // file of its own (a link is not followed).
     qint64 fileSize(const QString &fileName) const;

@@ -146,10 +146,7 @@ std::optional<QByteArray> readWorkFile(StoreSources &from, const QString &name)
     // There and unreadable, or a link in the place of the file or of its
     // folder: the first such file is what the save tells.
     if (from.failure.isEmpty())
-        from.failure = read.folderFailed || read.status == WorkFileRead::Status::LinkInPlace
-            ? read.error // it names what is in the way
-            : QStringLiteral("%1 could not be read: %2")
-                  .arg(Win1252::shownInMessage(QDir::toNativeSeparators(from.files.filePath(name))), read.error);
+        from.failure = from.files.readFailure(name, read);
     return std::nullopt;
 }
 
