@@ -3,7 +3,6 @@
 #include "arrangement/errortext.h"
 #include "arrangement/sectionfilemoves.h"
 #include "design/layoutengine.h"
-#include "editing/unreadfile.h"
 #include "model/files.h"
 #include "model/numbers.h"
 #include "model/page.h"
@@ -488,7 +487,7 @@ bool PasteRecord(Page &page, ProgramState &state, const TextMeasurer &measurer, 
     if (state.work.isValid()) {
         QString why;
         if (!state.work.isOwnFolder(&why)
-            || !UnreadFile::allGiveText(state.work, filesPasteReplaces(record, i), &why)) {
+            || !state.work.allGiveText(filesPasteReplaces(record, i), &why)) {
             addError(error, QStringLiteral("The section was not pasted: %1").arg(why));
             return false;
         }

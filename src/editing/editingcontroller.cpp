@@ -365,14 +365,14 @@ void EditingController::openParagraph(int slot, int paragraph)
     // write what was typed over the text it holds: nothing is loaded, no
     // editor writes, and the user hears which file and why.
     const WorkFileRead read = EditorSession::readParagraph(state.work, slot, paragraph);
-    if (!UnreadFile::givesText(read)) {
+    if (!read.givesText()) {
         m_session.loadingEditor = 0;
         m_session.editParagraph = 0;
         state.currentParagraph = qint16(paragraph);
         dw->setBoxRedraw(slot, true);
         dw->refresh();
         m_window->requestDeferred();
-        reportUnread(slot, UnreadFile::failure(state.work, SectionFiles::paragraphFile(slot, paragraph), read));
+        reportUnread(slot, state.work.readFailure(SectionFiles::paragraphFile(slot, paragraph), read));
         return;
     }
     m_unreadTold.clear();

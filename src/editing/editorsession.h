@@ -2,7 +2,7 @@
 
 #include "design/layouthooks.h"
 #include "editing/editorkind.h"
-#include "editing/unreadfile.h"
+#include "model/workfolder.h"
 
 #include <QByteArray>
 #include <QString>
@@ -67,7 +67,7 @@ public:
     // The paragraph text of a slot as its file holds it, or is to hold it
     // when the file could not take what was typed (a missing file, or no
     // working folder, is an empty text); a file that cannot be read gives
-    // none (see UnreadFile::givesText).
+    // none (see WorkFileRead::givesText).
     static WorkFileRead readParagraph(const WorkFolder &work, int slot, int paragraph);
     // Files text typed into a paragraph. When the file cannot take it, the
     // working folder keeps it (reads and saves take it) until it can.

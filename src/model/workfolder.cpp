@@ -288,6 +288,19 @@ QString WorkFolder::readFailure(const QString &fileName, const WorkFileRead &rea
         .arg(Win1252::shownInMessage(QDir::toNativeSeparators(filePath(fileName))), read.error);
 }
 
+bool WorkFolder::allGiveText(const QStringList &fileNames, QString *error) const
+{
+    for (const QString &name : fileNames) {
+        const WorkFileRead read = this->read(name);
+        if (!read.givesText()) {
+            if (error && error->isEmpty())
+                *error = readFailure(name, read);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool WorkFolder::isOwnFolder(QString *error) const
 {
     const int folder = openWorkFolder(*this);

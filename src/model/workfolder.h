@@ -35,6 +35,17 @@ struct WorkFileRead
 
     // Whether bytes are the file's text (an empty one for a missing file).
     bool ok() const { return status == Status::Read || status == Status::Missing; }
+    // Whether a command that reads the file before it writes it may take
+    // bytes for its text: read, missing (an empty text), or a symbolic link
+    // in the file's own place, which holds no text of the working folder's
+    // (it is written over, never followed). A file that is there and cannot
+    // be read, or a folder on its way that is not the working folder's own
+    // (a link, one that cannot be opened), gives none: nothing read in
+    // failure is written back.
+    bool givesText() const
+    {
+        return ok() || (status == Status::LinkInPlace && !folderFailed);
+    }
 };
 
 // The open site's working folder: WorkRoot + "/" + WorkName, with its "images"
@@ -93,6 +104,10 @@ public:
     // where it names what is in the way (a folder that failed, a link in
     // the file's place).
     QString readFailure(const QString &fileName, const WorkFileRead &read) const;
+    // Reads the working files `fileNames` in turn: true when each gives its
+    // text (WorkFileRead::givesText); else false with the first failure
+    // (readFailure) in *error, when that was empty.
+    bool allGiveText(const QStringList &fileNames, QString *error) const;
     // The size of a working file, or -1 when it is missing or no regular
     // file of its own (a link is not followed).
     qint64 fileSize(const QString &fileName) const;

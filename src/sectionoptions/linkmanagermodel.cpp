@@ -1,6 +1,5 @@
 #include "sectionoptions/linkmanagermodel.h"
 
-#include "editing/unreadfile.h"
 #include "model/sectionfiles.h"
 #include "sectionoptions/linkfiles.h"
 
@@ -29,10 +28,10 @@ LinkManagerModel::Failures LinkManagerModel::load()
     m_unread.clear();
     auto text = [&](const QString &file, const QString &what) {
         const WorkFileRead read = m_work.read(file);
-        if (UnreadFile::givesText(read))
+        if (read.givesText())
             return read.bytes;
         m_unread.insert(file);
-        unread << Failure{file, what, UnreadFile::failure(m_work, file, read), false};
+        unread << Failure{file, what, m_work.readFailure(file, read), false};
         return QByteArray();
     };
     sectionName = text(SectionFiles::anchorFile(m_slot), SectionName);
@@ -115,8 +114,8 @@ LinkManagerModel::Failures LinkManagerModel::add(WorkFolder::OnFailure links)
     // file replaces it. A file that cannot be read is left as it is rather
     // than lose its links.
     const WorkFileRead read = m_work.read(linkFile);
-    if (!UnreadFile::givesText(read))
-        return failures + failed(linkFile, Links, UnreadFile::failure(m_work, linkFile, read), false);
+    if (!read.givesText())
+        return failures + failed(linkFile, Links, m_work.readFailure(linkFile, read), false);
     const QByteArray &file = read.bytes;
     QString error;
     // The list shows only what the working folder holds: a link it could not

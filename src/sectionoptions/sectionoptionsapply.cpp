@@ -1,7 +1,6 @@
 #include "sectionoptions/sectionoptionsapply.h"
 
 #include "design/layoutengine.h"
-#include "editing/unreadfile.h"
 #include "model/files.h"
 #include "model/page.h"
 #include "model/programstate.h"
@@ -52,7 +51,7 @@ bool copyIntoImagesFolder(const ProgramState &state, const QString &source, cons
     // Nothing goes into an images folder that is not the working folder's
     // own, nor over a picture of that name that cannot be read.
     const QString inFolder = WorkFolder::imageInFolder(name);
-    if (!UnreadFile::allGiveText(state.work, {inFolder}, writeError))
+    if (!state.work.allGiveText({inFolder}, writeError))
         return false;
     if (!state.work.createImagesFolder()) {
         keepFirstError(writeError, QStringLiteral("Cannot create the folder %1")

@@ -1,7 +1,6 @@
 #include "sectionoptions/sectionoptionscommit.h"
 
 #include "design/layoutengine.h"
-#include "editing/unreadfile.h"
 #include "model/page.h"
 #include "model/programstate.h"
 #include "model/sectionfiles.h"
@@ -39,7 +38,7 @@ void takeImageOff(Page &page, SectionSlot &s, int i, SectionOptionsState &o)
 std::optional<QByteArray> paragraphText(const ProgramState &state, int slot, int paragraph)
 {
     const WorkFileRead read = state.work.read(SectionFiles::paragraphFile(slot, paragraph));
-    if (!UnreadFile::givesText(read))
+    if (!read.givesText())
         return std::nullopt;
     return read.bytes;
 }
@@ -172,7 +171,7 @@ bool CommitSectionOptions(Page &page, ProgramState &state, SectionOptionsState &
                           const TextMeasurer &measurer, const LayoutHooks &hooks, QString *writeError,
                           QString *readError)
 {
-    if (state.work.isValid() && !UnreadFile::allGiveText(state.work, filesOkReads(page, o, state.currentSection),
+    if (state.work.isValid() && !state.work.allGiveText(filesOkReads(page, o, state.currentSection),
                                                          readError))
         return false;
     commit(page, state, o, measurer, hooks, writeError);
@@ -192,7 +191,7 @@ bool RemoveSectionImage(Page &page, ProgramState &state, SectionOptionsState &o,
     if (!Page::isSlot(i))
         return true;
     // The picture leaves only with an OK that can run whole.
-    if (state.work.isValid() && !UnreadFile::allGiveText(state.work, filesOkReads(page, o, i), readError))
+    if (state.work.isValid() && !state.work.allGiveText(filesOkReads(page, o, i), readError))
         return false;
     takeImageOff(page, page.slot(i), i, o);
     commit(page, state, o, measurer, hooks, writeError);

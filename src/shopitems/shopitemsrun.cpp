@@ -1,6 +1,5 @@
 #include "shopitems/shopitemsrun.h"
 
-#include "editing/unreadfile.h"
 #include "model/files.h"
 #include "model/page.h"
 #include "model/sectionfiles.h"
@@ -109,7 +108,7 @@ ShopItemsOutcome importItems(SitePages &site, ShopItemsHost &host, const QString
                 const WorkFolder &work = site.workFolder();
                 const QString description = SectionFiles::paragraphFile(s, 2), price = SectionFiles::paragraphFile(s, 3);
                 QString unread;
-                if (!UnreadFile::allGiveText(work, {description, price}, &unread)) {
+                if (!work.allGiveText({description, price}, &unread)) {
                     *error = unread;
                     return false;
                 }
