@@ -163,6 +163,11 @@ private Q_SLOTS:
             CheckTemplateFile(missingPath(n), &error);
             return error;
         }, AMissingPath);
+        row("working folder that cannot be made", [](const QByteArray &n) {
+            QString error;
+            WorkFolder(QStringLiteral("/dev/null") + missingPath(n), QStringLiteral("site.1000")).create(&error);
+            return error;
+        }, AMissingPath);
         // Export and Import Shop Items name the file they wrote or read.
         row("shop items exported", [](const QByteArray &n) { return ShopItemsFile::exportedMessage(3, missingPath(n)); },
             AMissingPath);
