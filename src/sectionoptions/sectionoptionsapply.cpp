@@ -57,7 +57,10 @@ bool copyIntoImagesFolder(const ProgramState &state, const QString &source, cons
         return false;
     }
     if (!state.work.writeFile(inFolder, bytes, WorkFolder::OnFailure::Refuse, &why)) {
-        keepFirstError(error, why);
+        keepFirstError(error, QStringLiteral("%1 could not be copied into %2: %3")
+                                  .arg(Win1252::shownInMessage(QDir::toNativeSeparators(source)),
+                                       Win1252::shownInMessage(QDir::toNativeSeparators(state.work.imagesPath())),
+                                       why.isEmpty() ? QStringLiteral("the file could not be written") : why));
         return false;
     }
     return true;

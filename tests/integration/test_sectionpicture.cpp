@@ -137,11 +137,23 @@ public:
             return QStringLiteral("is a symbolic link");
         if (kind == QLatin1String("images folder a file"))
             return QStringLiteral("images cannot be opened: Not a directory");
-        if (kind == QLatin1String("images folder mode 555") || kind == QLatin1String("picture mode 000"))
-            return QStringLiteral("Permission denied");
+        if (kind == QLatin1String("images folder mode 555"))
+            return QStringLiteral("leaf.gif could not be copied into ");
         if (kind == QLatin1String("full disk"))
-            return QStringLiteral("File too large");
+            return QStringLiteral("leaf.gif could not be copied into ");
+        if (kind == QLatin1String("picture mode 000"))
+            return QStringLiteral("leaf.gif could not be read: Permission denied");
         return QStringLiteral("leaf.gif could not be read: Input/output error");
+    }
+
+    // How the message of a failed copy ends: the system's reason.
+    static QString ending(const QString &kind)
+    {
+        if (kind == QLatin1String("images folder mode 555"))
+            return QStringLiteral("images: Permission denied");
+        if (kind == QLatin1String("full disk"))
+            return QStringLiteral("images: File too large");
+        return QString();
     }
 
     bool made() const { return m_made; }
@@ -298,7 +310,7 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs.messages.size(), 1);
         const QString told = m_dialogs.messages.first();
         QVERIFY2(told.startsWith(QStringLiteral("The section options were not applied: "))
-                     && told.contains(Fault::reason(fault)),
+                     && told.contains(Fault::reason(fault)) && told.endsWith(Fault::ending(fault)),
                  qPrintable(told));
 
         // The section keeps its picture and every other field; nothing was

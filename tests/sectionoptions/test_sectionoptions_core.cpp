@@ -387,8 +387,8 @@ void TestSectionOptionsCore::pictureNotTakenInChangesNothing_data()
         {"images folder a link", "images is a symbolic link"},
         {"images folder a file", "images cannot be opened: Not a directory"},
         {"picture there a folder", "could not be read: Is a directory"},
-        {"images folder mode 555", "Permission denied"},
-        {"full disk", "File too large"},
+        {"images folder mode 555", "could not be copied into "},
+        {"full disk", "could not be copied into "},
     };
     for (const char *picture : {"chosen", "cart", "cart, Remove", "background"})
         for (const auto &[fault, told] : faults)
