@@ -4,6 +4,7 @@
 #include "model/programstate.h"
 #include "model/sectionfiles.h"
 #include "model/win1252.h"
+#include "model/workfolder.h"
 #include "output/outputfolders.h"
 #include "output/outputimages.h"
 #include "output/pagewriter.h"
@@ -114,8 +115,12 @@ OutputRun::OutputRun(ProgramState &state, SitePages &pages, OutputRunHost &host)
 bool OutputRun::showPage(int index, QString *error)
 {
     const QByteArray name = m_pages.pageName(index);
-    const QString store = m_pages.workFolder().pageStorePath(name);
-    if (!QFileInfo(store).isReadable()) {
+    // The store is looked at through the working folder, as the page switch
+    // reads it: one that is no file of its own (a link in its place) cannot
+    // be read either.
+    const WorkFolder &work = m_pages.workFolder();
+    const QString store = work.pageStorePath(name);
+    if (!FileNames::isSafeName(name) || !work.canRead(FileNames::pageStoreFile(name))) {
         *error = QStringLiteral("Cannot read the page ") + Win1252::shownInMessage(name) + QStringLiteral(" from ")
             + Win1252::shownInMessage(store);
         return false;

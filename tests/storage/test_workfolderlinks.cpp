@@ -166,11 +166,15 @@ private Q_SLOTS:
                          QStringList());
             }
         } else if (step == "pack") {
+            // The link stands in the store's place: it is listed, and the
+            // project is not packed without the page (nor with what the link
+            // leads to); the message names the store.
             const QString project = site.root.filePath("site.qmp");
             QString why;
-            QVERIFY2(WriteProjectFile(work.path(), project, &why), qPrintable(why));
-            QVERIFY(!readFile(project).contains("OUTSIDE"));
-            QCOMPARE(PageStoreFiles(work.path()), QStringList());
+            QCOMPARE(PageStoreFiles(work.path()), QStringList{linked});
+            QVERIFY(!WriteProjectFile(work.path(), project, &why));
+            QVERIFY2(why.contains(linked + " is a symbolic link"), qPrintable(why));
+            QVERIFY(!QFileInfo::exists(project));
         } else {
             // A link in the place of a page's file or of its images folder
             // is a file that cannot be read: the store keeps what it holds
