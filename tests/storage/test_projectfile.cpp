@@ -187,6 +187,18 @@ private Q_SLOTS:
             QCOMPARE(entries(outside.path()), QStringList());
         }
         QVERIFY(QFileInfo(folder).isSymLink());
+
+        // A folder of its own is unpacked into, and a link in a store's
+        // place there is replaced by the store, never written through.
+        QVERIFY(QFile::remove(folder) && QDir().mkdir(folder));
+        writeFile(outside.filePath("other.qmt"), "other\aOUTSIDE");
+        QVERIFY(QFile::link(outside.filePath("other.qmt"), folder + "/p.html.qmt"));
+        QStringList warnings;
+        QString error;
+        QVERIFY2(unpack(Signature + entry(store("p.html", 40)), folder, &warnings, &error), qPrintable(error));
+        QVERIFY(!QFileInfo(folder + "/p.html.qmt").isSymLink());
+        QCOMPARE(readFile(folder + "/p.html.qmt"), store("p.html", 40));
+        QCOMPARE(readFile(outside.filePath("other.qmt")), QByteArray("other\aOUTSIDE"));
     }
 
     void signatureTest_data()
