@@ -504,6 +504,26 @@ Files::Version WorkFolder::version(const QString &fileName) const
     return file ? versionOfFile(info) : Files::Version();
 }
 
+WorkFolder::EntryKind WorkFolder::entryKind(const QString &fileName) const
+{
+    if (unwrittenText(fileName))
+        return EntryKind::File;
+    QByteArray name;
+    const int folder = openFolderOf(*this, fileName, &name);
+    if (folder < 0)
+        return errno == ENOENT ? EntryKind::Missing : EntryKind::FolderFailed;
+    struct stat info;
+    const bool there = ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    const int code = errno;
+    ::close(folder);
+    if (!there)
+        return code == ENOENT ? EntryKind::Missing : EntryKind::Other;
+    return S_ISREG(info.st_mode) ? EntryKind::File
+        : S_ISDIR(info.st_mode)  ? EntryKind::Folder
+        : S_ISLNK(info.st_mode)  ? EntryKind::Link
+                                 : EntryKind::Other;
+}
+
 bool WorkFolder::canRead(const QString &fileName, QString *error) const
 {
     if (unwrittenText(fileName))

@@ -126,6 +126,11 @@ public:
     // through the working folder: size -1 when it is missing or no regular
     // file of its own (a link is not followed).
     Files::Version version(const QString &fileName) const;
+    // What stands in a working file's place, looked at through the working
+    // folder (a link is not followed). FolderFailed: the working folder, or
+    // a folder in it on the way, cannot be opened (a link in its place).
+    enum class EntryKind { Missing, File, Folder, Link, Other, FolderFailed };
+    EntryKind entryKind(const QString &fileName) const;
     // Whether a working file is there to be read: a regular file of its own
     // that opens for reading (a link is not followed, a pipe not waited on),
     // or one the folder keeps text for. False with what readFailure says

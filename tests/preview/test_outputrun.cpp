@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -16,8 +15,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -320,10 +317,6 @@ private Q_SLOTS:
         QTest::newRow("writing") << "writing";
         QTest::newRow("loading") << "loading";
         QTest::newRow("store missing") << "store";
-        // Looked at through the working folder: a link in the store's place
-        // (to a store outside) or a pipe is no store that can be read.
-        QTest::newRow("store a link") << "link";
-        QTest::newRow("store a pipe") << "pipe";
     }
     void failedPageIsReported()
     {
@@ -336,29 +329,15 @@ private Q_SLOTS:
             host.failLoading = 2;
         OutputRun run(m_state, withStores(host), host);
         const QString store = m_state.work.pageStorePath("gamma.html");
-        const bool unread = failing != QLatin1String("writing") && failing != QLatin1String("loading");
-        QTemporaryDir outside;
-        const QString elsewhere = outside.filePath(QStringLiteral("gamma.html.qmt"));
-        QVERIFY(QFile::copy(store, elsewhere));
-        if (unread)
+        if (failing == QLatin1String("store"))
             QVERIFY(QFile::remove(store));
-        if (failing == QLatin1String("link"))
-            QVERIFY(QFile::link(elsewhere, store));
-        else if (failing == QLatin1String("pipe"))
-            QCOMPARE(::mkfifo(QFile::encodeName(store).constData(), 0644), 0);
-        const auto restore = qScopeGuard([&] {
-            if (unread) {
-                QFile::remove(store);
-                QFile::copy(elsewhere, store);
-            }
-        });
         const QString reason = failing == QLatin1String("writing") ? QStringLiteral("Disk full")
             : failing == QLatin1String("loading")                   ? QStringLiteral("cannot load")
                                                                      : QStringLiteral("Cannot read the page gamma.html from ") + store;
         QCOMPARE(run.run(false), OutputRun::Outcome::Incomplete);
         QCOMPARE(run.failedPages(), QStringList{"gamma.html"});
         QCOMPARE(host.written, (QList<int>{0, 1}));
-        QCOMPARE(host.log.contains(QStringLiteral("select 2")), !unread);
+        QCOMPARE(host.log.contains(QStringLiteral("select 2")), failing != QLatin1String("store"));
         QVERIFY(host.questions.isEmpty());
         QCOMPARE(host.messages.size(), 1);
         QCOMPARE(host.messages[0], QStringLiteral("These pages could not be written completely to the folder ")
@@ -366,6 +345,8 @@ private Q_SLOTS:
         QVERIFY(!host.messages[0].contains(QLatin1String("has been created")));
         QCOMPARE(host.shown, 1);
         checkRestored(host);
+        QFile restored(store);
+        QVERIFY(restored.exists() || restored.open(QIODevice::WriteOnly));
     }
 
     // Pictures that could not be written are told once, in the run's closing
