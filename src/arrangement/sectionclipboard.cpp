@@ -70,11 +70,12 @@ struct Paster
         const QByteArray &name = slot().bar.caption;
         if (name.isEmpty() || !state.work.isValid())
             return;
-        const QString path = state.work.imagePath(name);
         if (bytes.isEmpty()) {
             // The copy carried no picture (it was missing then): a picture of
-            // that name here stays as it is, and is the one shown.
-            if (QFileInfo(path).isFile())
+            // that name here stays as it is, and is the one shown. It is
+            // looked at through the working folder: a link in its place or in
+            // the images folder's is no picture of its own.
+            if (state.work.fileSize(WorkFolder::imageInFolder(name)) >= 0)
                 slot().image.loadPicture(state.work, name);
             return;
         }

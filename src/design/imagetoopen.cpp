@@ -3,7 +3,6 @@
 #include "model/sectionfiles.h"
 #include "model/workfolder.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 std::optional<QString> ImageToOpen(const WorkFolder &work, const QByteArray &imageFile)
@@ -14,19 +13,17 @@ std::optional<QString> ImageToOpen(const WorkFolder &work, const QByteArray &ima
     if (suffix != QLatin1String("gif") && suffix != QLatin1String("jpg") && suffix != QLatin1String("jpeg"))
         return std::nullopt;
 
-    const QFileInfo info(work.imagePath(imageFile));
-    const QString folder = QFileInfo(work.imagesPath()).canonicalFilePath();
-    const QString file = info.canonicalFilePath();
-    if (folder.isEmpty() || file.isEmpty() || !info.isFile() || QFileInfo(file).path() != folder)
+    // The picture is read as every working file is, through the images
+    // folder the working folder holds: a link in the picture's place or in
+    // the images folder's, or anything but a regular file, is no picture of
+    // the folder's own and is not handed on.
+    const WorkFileRead read = work.read(WorkFolder::imageInFolder(imageFile));
+    if (read.status != WorkFileRead::Status::Read)
         return std::nullopt;
-
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray head = f.read(6);
+    const QByteArray head = read.bytes.left(6);
     const bool gif = head == "GIF87a" || head == "GIF89a";
     const bool jpeg = head.size() >= 3 && quint8(head[0]) == 0xFF && quint8(head[1]) == 0xD8 && quint8(head[2]) == 0xFF;
     if (!gif && !jpeg)
         return std::nullopt;
-    return file;
+    return work.imagePath(imageFile);
 }

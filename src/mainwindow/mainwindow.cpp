@@ -861,18 +861,20 @@ static void measurePagesAhead(const TextMeasurer &measurer, const ProgramState &
 {
     const WorkFolder work = state.work;
     auto storeTexts = [work](const QByteArray &name, const std::shared_ptr<StoresReadAhead> &keep) {
-        QByteArray store;
         if (!FileNames::isSafeName(name) || !work.isValid())
             return QList<TextMeasurer::Request>();
-        const QString path = work.pageStorePath(name);
-        Files::Version version;
-        if (keep ? !Files::readAll(path, &store, &version) : !Files::readAll(path, &store))
+        // Read through the working folder, as the page switch reads it.
+        const QString file = FileNames::pageStoreFile(name);
+        std::optional<QByteArray> store;
+        if (keep)
+            store = keep->read(work, file);
+        else if (WorkFileRead read = work.read(file); read.status == WorkFileRead::Status::Read)
+            store = std::move(read.bytes);
+        if (!store)
             return QList<TextMeasurer::Request>();
-        if (keep) {
-            ReadPicturesAhead(work, store);
-            keep->put(path, store, version);
-        }
-        return StoredPageTexts(store);
+        if (keep)
+            ReadPicturesAhead(work, *store);
+        return StoredPageTexts(*store);
     };
     const int index = pageList->currentIndex();
     if (state.timerRequest == OutputRunning && state.outputSingleFlag == 0) {
@@ -944,7 +946,7 @@ QStringList MainWindow::loadShownPage(QString *unwritten, QString *unread)
     // An output run has read the store already when the file has not changed since.
     std::optional<QByteArray> store;
     if (m_state.timerRequest == OutputRunning && FileNames::isSafeName(name) && m_state.work.isValid())
-        store = m_storesAhead->take(m_state.work.pageStorePath(name));
+        store = m_storesAhead->take(m_state.work, FileNames::pageStoreFile(name));
     else {
         m_storesAhead->clear();
         SectionPicture::forgetReadAhead();

@@ -33,6 +33,13 @@ WorkFolder::WorkFolder(const QString &workRoot, const QString &workName)
 {
 }
 
+WorkFolder WorkFolder::atPath(const QString &folder)
+{
+    // "a/b/" is the folder "b" of "a", never what a link "b" leads to.
+    const QFileInfo info(QDir::cleanPath(folder));
+    return WorkFolder(info.path(), info.fileName());
+}
+
 QString WorkFolder::path() const { return m_root + QLatin1Char('/') + m_name; }
 QString WorkFolder::imagesPath() const { return path() + QStringLiteral("/images"); }
 QString WorkFolder::filePath(const QString &fileName) const { return path() + QLatin1Char('/') + fileName; }
@@ -150,6 +157,17 @@ int openFolderOf(const WorkFolder &work, const QString &fileName, QByteArray *na
     ::close(root);
     errno = code;
     return folder;
+}
+
+Files::Version versionOfFile(const struct stat &info)
+{
+    Files::Version v;
+    v.device = quint64(info.st_dev);
+    v.inode = quint64(info.st_ino);
+    v.size = qint64(info.st_size);
+    v.modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    v.changed = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    return v;
 }
 
 QString notFollowed(const QString &path)
@@ -359,10 +377,12 @@ int WorkFolder::Reader::openFolderOf(const QByteArray &path)
     return folder;
 }
 
-WorkFileRead WorkFolder::Reader::read(const QString &fileName)
+WorkFileRead WorkFolder::Reader::read(const QString &fileName, Files::Version *version)
 {
     using Status = WorkFileRead::Status;
     WorkFileRead result;
+    if (version)
+        *version = Files::Version();
     if (std::optional<QByteArray> kept = m_work.unwrittenText(fileName)) {
         result.status = Status::Read;
         result.bytes = std::move(*kept);
@@ -389,8 +409,15 @@ WorkFileRead WorkFolder::Reader::read(const QString &fileName)
         QString why = subfolderFailure(m_work, m_folder, path, code, &link);
         return failed(link || code == ENOTDIR ? Status::LinkInPlace : Status::Failed, std::move(why), true);
     }
+    // The version is looked at before the read: a file changed in between
+    // has bytes newer than their version, never the other way round.
+    struct stat before;
+    const bool looked = version && ::fstatat(folder, name.constData(), &before, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISREG(before.st_mode);
     if (Files::readAt(folder, name, &result.bytes)) {
         result.status = Status::Read;
+        if (looked)
+            *version = versionOfFile(before);
         return result;
     }
     const int code = errno;
@@ -408,10 +435,129 @@ WorkFileRead WorkFolder::Reader::read(const QString &fileName)
                   false);
 }
 
+bool WorkFolder::Reader::list(QStringList *names, QString *error, bool *missing)
+{
+    names->clear();
+    if (missing)
+        *missing = false;
+    const int folder = openFolderOf(QByteArray());
+    const int listed = folder < 0 ? -1 : ::dup(folder);
+    DIR *dir = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (!dir) {
+        const int code = errno;
+        if (listed >= 0)
+            ::close(listed);
+        if (missing)
+            *missing = code == ENOENT;
+        if (error)
+            *error = m_work.isValid() ? workFolderFailure(m_work, code) : QStringLiteral("There is no working folder.");
+        return false;
+    }
+    // A folder read from the start, whatever an earlier listing of the same
+    // descriptor left.
+    ::rewinddir(dir);
+    errno = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        bool folderEntry = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat info;
+            folderEntry = ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+        }
+        if (!folderEntry)
+            *names << QFile::decodeName(name);
+    }
+    const int code = errno;
+    ::closedir(dir);
+    if (code) {
+        names->clear();
+        if (error)
+            *error = QStringLiteral("The working folder %1 cannot be read: %2")
+                         .arg(Win1252::shownInMessage(QDir::toNativeSeparators(m_work.path())), qt_error_string(code));
+        return false;
+    }
+    return true;
+}
+
 WorkFileRead WorkFolder::read(const QString &fileName) const
 {
     Reader reader(*this);
     return reader.read(fileName);
+}
+
+WorkFileRead WorkFolder::read(const QString &fileName, Files::Version *version) const
+{
+    Reader reader(*this);
+    return reader.read(fileName, version);
+}
+
+Files::Version WorkFolder::version(const QString &fileName) const
+{
+    QByteArray name;
+    const int folder = openFolderOf(*this, fileName, &name);
+    if (folder < 0)
+        return Files::Version();
+    struct stat info;
+    const bool file = ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
+    ::close(folder);
+    return file ? versionOfFile(info) : Files::Version();
+}
+
+WorkFolder::EntryKind WorkFolder::entryKind(const QString &fileName) const
+{
+    if (unwrittenText(fileName))
+        return EntryKind::File;
+    QByteArray name;
+    const int folder = openFolderOf(*this, fileName, &name);
+    if (folder < 0)
+        return errno == ENOENT ? EntryKind::Missing : EntryKind::FolderFailed;
+    struct stat info;
+    const bool there = ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    const int code = errno;
+    ::close(folder);
+    if (!there)
+        return code == ENOENT ? EntryKind::Missing : EntryKind::Other;
+    return S_ISREG(info.st_mode) ? EntryKind::File
+        : S_ISDIR(info.st_mode)  ? EntryKind::Folder
+        : S_ISLNK(info.st_mode)  ? EntryKind::Link
+                                 : EntryKind::Other;
+}
+
+bool WorkFolder::canRead(const QString &fileName, QString *error) const
+{
+    if (unwrittenText(fileName))
+        return true;
+    WorkFileRead look;
+    QByteArray name;
+    const int folder = openFolderOf(*this, fileName, &name);
+    if (folder < 0) {
+        // Where the folder failed a read tells why, as a read would.
+        look = read(fileName);
+        if (look.status == WorkFileRead::Status::Missing)
+            look.error = qt_error_string(ENOENT);
+    } else {
+        // O_NONBLOCK: a pipe of that name does not hold the look up.
+        const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat info;
+        const int code = fd < 0 ? errno : ::fstat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0
+                                                                     : S_ISDIR(info.st_mode)   ? EISDIR
+                                                                                               : EINVAL;
+        if (fd >= 0)
+            ::close(fd);
+        struct stat entry;
+        const bool link = code == ELOOP && ::fstatat(folder, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISLNK(entry.st_mode);
+        ::close(folder);
+        if (!code)
+            return true;
+        look.status = link ? WorkFileRead::Status::LinkInPlace : WorkFileRead::Status::Failed;
+        look.error = link ? notFollowed(filePath(fileName)) : qt_error_string(code);
+    }
+    if (error)
+        *error = readFailure(fileName, look);
+    return false;
 }
 
 qint64 WorkFolder::fileSize(const QString &fileName) const

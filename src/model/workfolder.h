@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/files.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFlags>
@@ -7,6 +9,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -56,6 +59,10 @@ class WorkFolder
 public:
     WorkFolder();
     WorkFolder(const QString &workRoot, const QString &workName);
+    // The folder at `folder` taken as a working folder: the folder it is in
+    // as the work root (reached through any links of the user's), its own
+    // name as the work name (never followed when it is a link).
+    static WorkFolder atPath(const QString &folder);
 
     const QString &workRoot() const { return m_root; }
     const QString &workName() const { return m_name; }
@@ -99,6 +106,10 @@ public:
     // read with a message saying so, as does anything but a regular file. A
     // missing file is an empty text, no failure. See Reader for many reads.
     WorkFileRead read(const QString &fileName) const;
+    // The same, with the version of the file the bytes were read from
+    // (looked at just before the read; size -1 when the bytes are no
+    // file's, kept text or a failure).
+    WorkFileRead read(const QString &fileName, Files::Version *version) const;
     // What to tell of a read of `fileName` that gave no text (LinkInPlace,
     // Failed): "<path> could not be read: <reason>", or the reason alone
     // where it names what is in the way (a folder that failed, a link in
@@ -111,6 +122,20 @@ public:
     // The size of a working file, or -1 when it is missing or no regular
     // file of its own (a link is not followed).
     qint64 fileSize(const QString &fileName) const;
+    // The version of a working file on disk now (Files::versionOf), looked at
+    // through the working folder: size -1 when it is missing or no regular
+    // file of its own (a link is not followed).
+    Files::Version version(const QString &fileName) const;
+    // What stands in a working file's place, looked at through the working
+    // folder (a link is not followed). FolderFailed: the working folder, or
+    // a folder in it on the way, cannot be opened (a link in its place).
+    enum class EntryKind { Missing, File, Folder, Link, Other, FolderFailed };
+    EntryKind entryKind(const QString &fileName) const;
+    // Whether a working file is there to be read: a regular file of its own
+    // that opens for reading (a link is not followed, a pipe not waited on),
+    // or one the folder keeps text for. False with what readFailure says
+    // (a missing file: "No such file or directory") in `error`.
+    bool canRead(const QString &fileName, QString *error = nullptr) const;
 
     // Whether the working folder opens as a folder of its own (not a link,
     // not missing). False with a message naming the folder and the reason:
@@ -201,7 +226,14 @@ public:
     Reader(const Reader &) = delete;
     Reader &operator=(const Reader &) = delete;
 
-    WorkFileRead read(const QString &fileName);
+    WorkFileRead read(const QString &fileName, Files::Version *version = nullptr);
+    // The names of the working folder's entries that are no folders (files,
+    // links, pipes and the like, none followed), in the folder's own order,
+    // read through the folder the reader holds open, as its reads are.
+    // False with an empty list when the working folder is missing (then
+    // *missing is set) or cannot be opened or read (a link in its place):
+    // `error` says why, naming the folder.
+    bool list(QStringList *names, QString *error = nullptr, bool *missing = nullptr);
 
 private:
     int openFolderOf(const QByteArray &path);

@@ -108,9 +108,9 @@ bool copyImage(const WorkFolder &work, const QByteArray &imageName, const QStrin
     const QString source = work.imagePath(imageName);
     const QString target = folder + QLatin1Char('/') + FileNames::fromBytes(imageName);
     if (!inMemory) {
-        if (sameFile(source, target))
-            return true;
-        // A picture of the working folder, read without following a link.
+        // A picture of the working folder, read without following a link;
+        // only then is it asked whether it is the target itself (an output
+        // into the working folder), which a link in its place never is.
         const WorkFileRead read = work.read(WorkFolder::imageInFolder(imageName));
         if (read.status != WorkFileRead::Status::Read) {
             const QString why = read.status == WorkFileRead::Status::Missing ? qt_error_string(ENOENT) : read.error;

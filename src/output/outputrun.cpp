@@ -4,6 +4,7 @@
 #include "model/programstate.h"
 #include "model/sectionfiles.h"
 #include "model/win1252.h"
+#include "model/workfolder.h"
 #include "output/outputfolders.h"
 #include "output/outputimages.h"
 #include "output/pagewriter.h"
@@ -114,8 +115,16 @@ OutputRun::OutputRun(ProgramState &state, SitePages &pages, OutputRunHost &host)
 bool OutputRun::showPage(int index, QString *error)
 {
     const QByteArray name = m_pages.pageName(index);
-    const QString store = m_pages.workFolder().pageStorePath(name);
-    if (!QFileInfo(store).isReadable()) {
+    // A missing store would show an empty page, and one that cannot be
+    // opened has nothing to show: neither is shown. Anything else in its
+    // place (a folder, a link, a pipe) is left to the page switch, which
+    // tells why it cannot be read. The store is looked at through the
+    // working folder, as the page switch reads it: a link is not followed.
+    const WorkFolder &work = m_pages.workFolder();
+    const QString store = work.pageStorePath(name);
+    const QString file = FileNames::isSafeName(name) ? FileNames::pageStoreFile(name) : QString();
+    const WorkFolder::EntryKind kind = file.isEmpty() ? WorkFolder::EntryKind::Missing : work.entryKind(file);
+    if (kind == WorkFolder::EntryKind::Missing || (kind == WorkFolder::EntryKind::File && !work.canRead(file))) {
         *error = QStringLiteral("Cannot read the page ") + Win1252::shownInMessage(name) + QStringLiteral(" from ")
             + Win1252::shownInMessage(store);
         return false;

@@ -540,11 +540,10 @@ QStringList LoadPage(Page &page, ProgramState &state, const QByteArray &pageName
         const QString why = store.status == WorkFileRead::Status::Missing ? qt_error_string(ENOENT) : store.error;
         // A store that is there and could not be read is told; a missing one
         // loads as an empty page.
-        if (unread && FileNames::isSafeName(pageName) && state.work.isValid()) {
-            const QFileInfo there(state.work.pageStorePath(pageName));
-            if (there.exists() || there.isSymLink())
-                *unread = there.isDir() ? qt_error_string(EISDIR) : why.isEmpty() ? qt_error_string(EIO) : why;
-        }
+        // (The read tells them apart: nothing more is looked at by path.)
+        if (unread && FileNames::isSafeName(pageName) && state.work.isValid()
+            && store.status != WorkFileRead::Status::Missing)
+            *unread = why.isEmpty() ? qt_error_string(EIO) : why;
         page = Page();
         if (hooks.inMemory) {
             hooks.inMemory->clear();

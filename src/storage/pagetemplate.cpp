@@ -2,11 +2,15 @@
 
 #include "model/constants.h"
 #include "model/files.h"
+#include "model/sectionfiles.h"
 #include "model/win1252.h"
+#include "model/workfolder.h"
 #include "storage/pagestorewriter.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <cerrno>
 
 bool IsTemplateHeader(const QByteArray &bytes)
 {
@@ -48,24 +52,36 @@ std::optional<QByteArray> TemplateFromPageStore(const QByteArray &store)
     return out;
 }
 
+namespace {
+
+// Writes the template of the page store `store` to `templatePath`.
+bool writeTemplateOf(const QByteArray &store, const QString &templatePath, QString *error)
+{
+    const std::optional<QByteArray> bytes = TemplateFromPageStore(store);
+    QString why;
+    if (!bytes)
+        why = QStringLiteral("the page store is damaged.");
+    else if (Files::writeAtomic(templatePath, *bytes, &why, Files::KeptFile))
+        return true;
+    if (error)
+        *error = QStringLiteral("The template %1 could not be written: %2")
+                     .arg(Win1252::shownInMessage(QDir::toNativeSeparators(templatePath)), why);
+    return false;
+}
+
+} // namespace
+
 bool WritePageTemplate(const QString &storePath, const QString &templatePath, QString *error)
 {
-    auto failed = [&](const QString &why) {
-        if (error)
-            *error = QStringLiteral("The template %1 could not be written: %2")
-                .arg(Win1252::shownInMessage(QDir::toNativeSeparators(templatePath)), why);
-        return false;
-    };
     QByteArray store;
     QString why;
-    if (!Files::readAll(storePath, &store, &why))
-        return failed(why);
-    const std::optional<QByteArray> bytes = TemplateFromPageStore(store);
-    if (!bytes)
-        return failed(QStringLiteral("the page store is damaged."));
-    if (!Files::writeAtomic(templatePath, *bytes, &why, Files::KeptFile))
-        return failed(why);
-    return true;
+    if (!Files::readAll(storePath, &store, &why)) {
+        if (error)
+            *error = QStringLiteral("The template %1 could not be written: %2")
+                         .arg(Win1252::shownInMessage(QDir::toNativeSeparators(templatePath)), why);
+        return false;
+    }
+    return writeTemplateOf(store, templatePath, error);
 }
 
 bool SavePageAsTemplate(const Page &page, ProgramState &state, const QByteArray &pageShown, const QString &templatePath,
@@ -82,7 +98,22 @@ bool SavePageAsTemplate(const Page &page, ProgramState &state, const QByteArray 
     if (!saved)
         return false;
     state.templatePath = templatePath;
-    return WritePageTemplate(state.work.pageStorePath(pageShown), templatePath, error);
+    // The store just saved is read as every working file is: its own file,
+    // nothing through a link in its place, a pipe not waited on.
+    const QString storeFile = FileNames::pageStoreFile(pageShown);
+    const WorkFileRead store = state.work.read(storeFile);
+    if (store.status != WorkFileRead::Status::Read) {
+        if (error) {
+            WorkFileRead told = store;
+            if (told.status == WorkFileRead::Status::Missing) // gone since it was saved
+                told.error = qt_error_string(ENOENT);
+            *error = QStringLiteral("The template %1 could not be written: %2")
+                         .arg(Win1252::shownInMessage(QDir::toNativeSeparators(templatePath)),
+                              state.work.readFailure(storeFile, told));
+        }
+        return false;
+    }
+    return writeTemplateOf(store.bytes, templatePath, error);
 }
 
 QString NewPageSourcePath(const QString &workRoot) { return workRoot + QStringLiteral("/blank1.tem"); }

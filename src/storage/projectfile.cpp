@@ -5,6 +5,7 @@
 #include "model/numbers.h"
 #include "model/sectionfiles.h"
 #include "model/win1252.h"
+#include "model/workfolder.h"
 #include "storage/pagestorewriter.h"
 #include "storage/workfolders.h"
 
@@ -15,6 +16,7 @@
 #include <QHash>
 #include <QMap>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -55,17 +57,30 @@ bool IsProjectSignature(const QByteArray &head)
     return head.startsWith(Signatures::ProjectPrefix);
 }
 
+namespace {
+
+// The page stores among the entries of a working folder (WorkFolder::Reader::list), sorted by name.
+QStringList pageStoresAmong(QStringList names)
+{
+    names.removeIf([](const QString &name) {
+        return name.size() <= 4 || name.right(4).compare(QLatin1String(".qmt"), Qt::CaseInsensitive) != 0;
+    });
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
 QStringList PageStoreFiles(const QString &folder)
 {
-    QStringList out;
-    // A page named ".x.html" lives in a hidden file: hidden files are listed
-    // too. A link is no page store of the folder's own and is passed over.
-    const QStringList names = QDir(folder).entryList(
-        QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
-    for (const QString &name : names)
-        if (name.size() > 4 && name.right(4).compare(QLatin1String(".qmt"), Qt::CaseInsensitive) == 0)
-            out << name;
-    return out;
+    // Listed through the folder opened as one of its own, as the packer
+    // lists it: a page named ".x.html" lives in a hidden file, so hidden
+    // files are listed too, and an entry that is no file of the folder's own
+    // (a link, a pipe) stands in a store's place all the same.
+    WorkFolder::Reader reader(WorkFolder::atPath(folder));
+    QStringList names;
+    reader.list(&names);
+    return pageStoresAmong(names);
 }
 
 bool WriteProjectFile(const QString &folder, const QString &path, QString *error,
@@ -77,9 +92,17 @@ bool WriteProjectFile(const QString &folder, const QString &path, QString *error
                 .arg(Win1252::shownInMessage(QDir::toNativeSeparators(path)), why);
         return false;
     };
-    if (!QFileInfo(folder).isDir())
-        return failed(QStringLiteral("the working folder is missing."));
-    QStringList stores = PageStoreFiles(folder);
+    // The folder is listed and its stores read through the one descriptor
+    // it was opened by, as a folder of its own: nothing is read through a
+    // link, in a store's place or in the folder's, and a pipe is not waited on.
+    const WorkFolder work = WorkFolder::atPath(folder);
+    WorkFolder::Reader reader(work);
+    QStringList names;
+    QString unlisted;
+    bool missing = false;
+    if (!reader.list(&names, &unlisted, &missing))
+        return failed(missing ? QStringLiteral("the working folder is missing.") : unlisted);
+    QStringList stores = pageStoresAmong(names);
     for (auto it = storesInMemory.constBegin(); it != storesInMemory.constEnd(); ++it)
         if (!stores.contains(it.key()))
             stores << it.key(); // no file of its own on disk
@@ -95,8 +118,18 @@ bool WriteProjectFile(const QString &folder, const QString &path, QString *error
         QString why;
         if (const auto kept = storesInMemory.constFind(name); kept != storesInMemory.constEnd())
             bytes = *kept;
-        else if (!Files::readAll(folder + QLatin1Char('/') + name, &bytes, &why))
-            return failed(QStringLiteral("%1: %2").arg(name, why));
+        else if (WorkFileRead read = reader.read(name); read.status == WorkFileRead::Status::Read)
+            bytes = std::move(read.bytes);
+        else if (read.folderFailed) // the working folder went since it was listed
+            return failed(read.error);
+        else if (read.status == WorkFileRead::Status::LinkInPlace)
+            return failed(QStringLiteral("%1 is a symbolic link; the working folder follows no link.")
+                              .arg(Win1252::shownInMessage(name)));
+        else // a store that is there and cannot be read, or one listed and gone since
+            return failed(QStringLiteral("%1: %2").arg(Win1252::shownInMessage(name),
+                                                       read.status == WorkFileRead::Status::Missing
+                                                           ? qt_error_string(ENOENT)
+                                                           : read.error));
         QByteArray length = Numbers::integerText(bytes.size());
         length.append(FieldTerminator);
         if (!out.write(length) || !out.write(bytes))
@@ -283,16 +316,19 @@ bool unpackInto(QIODevice &in, PageSink &sink, QStringList *warnings, QString *e
 
 bool UnpackProject(QIODevice &in, const QString &folder, QStringList *warnings, QString *error)
 {
-    const int open = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // Unpacked through the folder opened as one of its own (never through a
+    // link in its place), as Open unpacks into its working folder.
+    WorkFolder::Writer writer(WorkFolder::atPath(folder));
+    QByteArray none;
+    QString why;
+    const int open = writer.folderOf(QString(), &none, &why);
     if (open < 0) {
         if (error)
-            *error = QStringLiteral("%1 could not be opened: %2").arg(QDir::toNativeSeparators(folder), qt_error_string(errno));
+            *error = why;
         return false;
     }
     FolderSink sink(open);
-    const bool unpacked = unpackInto(in, sink, warnings, error);
-    ::close(open);
-    return unpacked;
+    return unpackInto(in, sink, warnings, error);
 }
 
 bool OpenProjectFile(QFile &file, const QString &path, QString *error)

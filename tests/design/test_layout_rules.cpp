@@ -8,11 +8,15 @@
 #include "design/parame.h"
 #include "model/page.h"
 #include "model/workfolder.h"
+#include "support/unreadablefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
+#include <sys/stat.h>
 
 class TestLayoutRules : public QObject
 {
@@ -194,29 +198,39 @@ void TestLayoutRules::imageToOpen_data()
 {
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QByteArray>("bytes"); // empty: no such file
+    QTest::addColumn<QString>("fault");    // what stands where the picture or its folder is
     QTest::addColumn<bool>("opened");
 
     const QByteArray gif = QByteArray("GIF89a") + QByteArray(20, '\0');
     const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(20, '\0');
-    QTest::newRow("gif") << QByteArray("shop front.gif") << gif << true;
-    QTest::newRow("jpeg in capitals") << QByteArray("PHOTO.JPG") << jpeg << true;
-    QTest::newRow("jpeg extension") << QByteArray("p.jpeg") << jpeg << true;
-    QTest::newRow("empty name") << QByteArray() << QByteArray() << false;
-    QTest::newRow("missing file") << QByteArray("gone.gif") << QByteArray() << false;
-    QTest::newRow("script named gif") << QByteArray("run.gif") << QByteArray("#!/bin/sh\nrm -rf ~\n") << false;
-    QTest::newRow("desktop file") << QByteArray("x.desktop") << gif << false;
-    QTest::newRow("html") << QByteArray("x.html") << gif << false;
-    QTest::newRow("outside the folder") << QByteArray("../outside.gif") << gif << false;
-    QTest::newRow("absolute path") << QByteArray("/etc/passwd") << QByteArray() << false;
-    QTest::newRow("shell characters") << QByteArray("\"&calc&\".gif") << QByteArray() << false;
+    QTest::newRow("gif") << QByteArray("shop front.gif") << gif << QString() << true;
+    QTest::newRow("jpeg in capitals") << QByteArray("PHOTO.JPG") << jpeg << QString() << true;
+    QTest::newRow("jpeg extension") << QByteArray("p.jpeg") << jpeg << QString() << true;
+    QTest::newRow("empty name") << QByteArray() << QByteArray() << QString() << false;
+    QTest::newRow("missing file") << QByteArray("gone.gif") << QByteArray() << QString() << false;
+    QTest::newRow("script named gif") << QByteArray("run.gif") << QByteArray("#!/bin/sh\nrm -rf ~\n") << QString()
+                                      << false;
+    QTest::newRow("desktop file") << QByteArray("x.desktop") << gif << QString() << false;
+    QTest::newRow("html") << QByteArray("x.html") << gif << QString() << false;
+    QTest::newRow("outside the folder") << QByteArray("../outside.gif") << gif << QString() << false;
+    QTest::newRow("absolute path") << QByteArray("/etc/passwd") << QByteArray() << QString() << false;
+    QTest::newRow("shell characters") << QByteArray("\"&calc&\".gif") << QByteArray() << QString() << false;
+    // Nothing is handed on that is no picture of the images folder's own:
+    // a link in the picture's place (to a picture outside), the images
+    // folder a link (to the folder moved elsewhere, picture and all), a pipe.
+    QTest::newRow("picture a link") << QByteArray("linked.gif") << gif << QStringLiteral("link") << false;
+    QTest::newRow("images folder a link") << QByteArray("moved.gif") << gif << QStringLiteral("folder") << false;
+    QTest::newRow("picture a pipe") << QByteArray("pipe.gif") << gif << QStringLiteral("pipe") << false;
 }
 
 void TestLayoutRules::imageToOpen()
 {
     QFETCH(QByteArray, name);
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, fault);
     QFETCH(bool, opened);
     QTemporaryDir root;
+    QTemporaryDir outside;
     const WorkFolder work(root.path(), QStringLiteral("untitled.1234"));
     QVERIFY(work.create());
     QVERIFY(work.createImagesFolder());
@@ -224,14 +238,27 @@ void TestLayoutRules::imageToOpen()
     if (!bytes.isEmpty()) {
         expected = QDir(work.imagesPath()).filePath(QString::fromLatin1(name));
         QDir().mkpath(QFileInfo(expected).path());
-        QFile f(expected);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        const QString written = fault == QLatin1String("link") ? outside.filePath(QStringLiteral("p.gif")) : expected;
+        QFile f(written);
+        if (fault == QLatin1String("pipe")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(expected).constData(), 0644), 0);
+        } else {
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+            f.close();
+        }
+        if (fault == QLatin1String("link"))
+            QVERIFY(QFile::link(written, expected));
+    }
+    std::optional<UnreadableFile> linkedFolder;
+    if (fault == QLatin1String("folder")) {
+        linkedFolder.emplace(UnreadableFile::Fault::LinkedImagesFolder, expected, work.path());
+        QVERIFY(linkedFolder->made());
     }
     const std::optional<QString> path = ImageToOpen(work, name);
     QCOMPARE(path.has_value(), opened);
     if (opened)
-        QCOMPARE(*path, QFileInfo(expected).canonicalFilePath());
+        QCOMPARE(*path, expected);
 }
 
 QTEST_GUILESS_MAIN(TestLayoutRules)

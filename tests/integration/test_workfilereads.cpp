@@ -5,6 +5,7 @@
 #include "programfixture.h"
 
 #include "../storage/storagetestutil.h"
+#include "model/filestesting.h"
 #include "output/previewcontroller.h"
 #include "storage/projectfile.h"
 #include "support/foldersnapshot.h"
@@ -16,6 +17,8 @@
 #include <QPushButton>
 
 #include <memory>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace MainWindowTest;
 using namespace UiDriver;
@@ -37,6 +40,56 @@ QByteArray indexStore()
                      });
 }
 const QByteArray ShopStore = pageStore("shop.html", {"Our range", "Pens and inks"}, "Shop");
+// What a link in a store's place leads to: a store that is not the site's.
+const QByteArray ElsewhereStore = pageStore("shop.html", {"NOT THE SITE'S OWN"}, "Elsewhere");
+
+// Puts `kind` ("link": to `target`; "pipe") in the place of the file at `path`.
+bool putInPlace(const QString &kind, const QString &path, const QString &target)
+{
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        return false;
+    return kind == QLatin1String("link") ? QFile::link(target, path)
+                                         : ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0;
+}
+
+// While armed, the first read in a working folder of the file `name`
+// finds `kind` put in its place just before it (as when the user's own tools
+// do so between the program's save of the file and its read).
+class PutBeforeRead
+{
+public:
+    PutBeforeRead(const QString &kind, const QString &path, const QString &target)
+        : m_real(Files::Testing::openFileAt)
+    {
+        state() = {kind, path, target, QFile::encodeName(QFileInfo(path).fileName()), false};
+        Files::Testing::openFileAt = +[](int folder, const char *name, int flags) {
+            State &s = state();
+            if (!s.done && s.name == name) {
+                s.done = true;
+                putInPlace(s.kind, s.path, s.target);
+            }
+            return ::openat(folder, name, flags);
+        };
+    }
+    PutBeforeRead(const PutBeforeRead &) = delete;
+    PutBeforeRead &operator=(const PutBeforeRead &) = delete;
+    ~PutBeforeRead() { Files::Testing::openFileAt = m_real; }
+    bool done() const { return state().done; }
+
+private:
+    struct State
+    {
+        QString kind, path, target;
+        QByteArray name;
+        bool done;
+    };
+    static State &state()
+    {
+        static State s;
+        return s;
+    }
+    Files::Testing::OpenAt m_real;
+};
 
 } // namespace
 
@@ -218,6 +271,65 @@ private Q_SLOTS:
         toldOnceMore(3);
         QCOMPARE(readFile(project), projectBefore);
         QCOMPARE(w().state().modified, qint16(UnsavedChanges));
+    }
+
+    // A page store that is no file of the working folder's own (a link to a
+    // store elsewhere, a pipe) is neither packed nor waited on: Save tells
+    // it once, naming the store, and the project file stays byte for byte
+    // as it was. Save Page As Template, which reads the store it has just
+    // saved, makes no template when such a thing takes the store's place
+    // before that read.
+    void storeOfAnotherKindIsNeverPacked_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("kind");
+        for (const char *menu : {"savemenu", "templatemenu"})
+            for (const char *kind : {"link", "pipe"})
+                QTest::addRow("%s, %s", menu, kind) << QString::fromLatin1(menu) << QString::fromLatin1(kind);
+    }
+    void storeOfAnotherKindIsNeverPacked()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, kind);
+        const QString project = openShop(QStringLiteral("kinds-%1.qmp").arg(tag()));
+        const QByteArray projectBefore = readFile(project);
+        const WorkFolder &work = w().state().work;
+        const QString workName = work.workName();
+        QTemporaryDir outside;
+        const QString target = outside.filePath(QStringLiteral("elsewhere.qmt"));
+        writeFile(target, ElsewhereStore);
+        w().page().settings.pageTitle = "Home, edited";
+        w().state().modified = UnsavedChanges;
+        const QString templatePath = path(QStringLiteral("kinds-%1.qtp").arg(tag()));
+        m_dialogs.saveAnswers = {templatePath};
+
+        QString store;
+        std::optional<PutBeforeRead> beforeRead;
+        if (menu == QLatin1String("savemenu")) {
+            // A page of the list, not the one shown.
+            store = work.pageStorePath("shop.html");
+            QVERIFY(putInPlace(kind, store, target));
+        } else {
+            store = work.pageStorePath("index.html");
+            beforeRead.emplace(kind, store, target);
+        }
+        QTimer::singleShot(0, &w(), [this, menu] { trigger(w(), menu.toLatin1().constData()); });
+        QTest::qWait(300); // long enough for a loop of boxes to show
+        QVERIFY(!QApplication::activeModalWidget());
+        if (beforeRead)
+            QVERIFY(beforeRead->done());
+
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        const QString told = m_dialogs.messages.first();
+        QVERIFY2(told.contains(QFileInfo(store).fileName()), qPrintable(told));
+        QCOMPARE(readFile(project), projectBefore);
+        QVERIFY(!QFileInfo::exists(templatePath));
+        if (menu == QLatin1String("savemenu")) {
+            QCOMPARE(w().state().modified, qint16(UnsavedChanges));
+            QCOMPARE(work.workName(), workName); // the working folder kept its name
+        }
+        // What the link leads to is as it was.
+        QCOMPARE(readFile(target), ElsewhereStore);
     }
 };
 

@@ -1147,25 +1147,43 @@ private Q_SLOTS:
     // to the page shown before.
     void pageStoreFailuresDuringARun_data()
     {
-        QTest::addColumn<bool>("storeIsFolder");
+        QTest::addColumn<QString>("inPlace"); // what stands in the store's place
         QTest::addColumn<QString>("reason");
-        QTest::newRow("store missing") << false << "Cannot read the page shop.html from %S";
+        QTest::newRow("store missing") << "nothing" << "Cannot read the page shop.html from %S";
         // A folder in the store's place cannot be read: the page is not
         // loaded, so nothing is saved over it.
         QTest::newRow("store cannot be read")
-            << true << MainWindow::pageNotReadMessage(QStringLiteral("shop.html"), qt_error_string(EISDIR));
+            << "folder" << MainWindow::pageNotReadMessage(QStringLiteral("shop.html"), qt_error_string(EISDIR));
+        // Nor a link (to a store outside, or to nothing), looked at and read
+        // through the working folder and never followed, or a pipe.
+        const QString link = MainWindow::pageNotReadMessage(
+            QStringLiteral("shop.html"), QStringLiteral("%S is a symbolic link or leads through one; the working "
+                                                        "folder follows no link"));
+        QTest::newRow("store a link") << "link" << link;
+        QTest::newRow("store a link to nothing") << "dangling link" << link;
+        QTest::newRow("store a pipe")
+            << "pipe" << MainWindow::pageNotReadMessage(QStringLiteral("shop.html"), qt_error_string(EINVAL));
     }
     void pageStoreFailuresDuringARun()
     {
-        QFETCH(bool, storeIsFolder);
+        QFETCH(QString, inPlace);
         QFETCH(QString, reason);
         Session s(m_project);
         s.show(QStringLiteral("home.html"));
         const QString store = s.state().work.pageStorePath("shop.html");
+        QTemporaryDir outside;
+        const QString elsewhere = outside.filePath(QStringLiteral("shop.html.qmt"));
+        QVERIFY(QFile::copy(store, elsewhere));
         QVERIFY(QFile::remove(store));
-        if (storeIsFolder)
+        if (inPlace == QLatin1String("folder"))
             QVERIFY(QDir().mkpath(store));
-        const QString folder = m_out.path() + QStringLiteral("/storefailure") + QString::number(storeIsFolder);
+        else if (inPlace == QLatin1String("link"))
+            QVERIFY(QFile::link(elsewhere, store));
+        else if (inPlace == QLatin1String("dangling link"))
+            QVERIFY(QFile::link(outside.filePath(QStringLiteral("gone.qmt")), store));
+        else if (inPlace == QLatin1String("pipe"))
+            QCOMPARE(::mkfifo(QFile::encodeName(store).constData(), 0644), 0);
+        const QString folder = m_out.path() + QStringLiteral("/storefailure-") + QString(inPlace).replace(' ', '-');
         s.preview->setFolderChooser([folder] { return std::optional<QString>(folder); });
         s.trigger(QStringLiteral("outputmenu"));
 

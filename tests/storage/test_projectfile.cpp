@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <sys/stat.h>
+
 using namespace StorageTest;
 
 namespace {
@@ -110,32 +112,93 @@ private Q_SLOTS:
     void pageStoreListing_data()
     {
         QTest::addColumn<QString>("entry");
-        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("kind"); // "file", "folder", "link" (to a store outside), "pipe"
         QTest::addColumn<bool>("listed");
-        QTest::newRow("store") << "index.html.qmt" << false << true;
-        QTest::newRow("capitals") << "A.QMT" << false << true;
-        QTest::newRow("mixed case") << "b.html.Qmt" << false << true;
-        QTest::newRow("hidden store") << ".x.html.qmt" << false << true;
-        QTest::newRow("no page name") << ".qmt" << false << false;
-        QTest::newRow("other extension") << "index.html" << false << false;
-        QTest::newRow("project file") << "site.qmp" << false << false;
-        QTest::newRow("backup") << "a.qmt.bak" << false << false;
-        QTest::newRow("no dot") << "aqmt" << false << false;
-        QTest::newRow("section file") << "01.tmp" << false << false;
-        QTest::newRow("folder") << "x.qmt" << true << false;
-        QTest::newRow("hidden folder") << ".x.qmt" << true << false;
+        QTest::newRow("store") << "index.html.qmt" << "file" << true;
+        QTest::newRow("capitals") << "A.QMT" << "file" << true;
+        QTest::newRow("mixed case") << "b.html.Qmt" << "file" << true;
+        QTest::newRow("hidden store") << ".x.html.qmt" << "file" << true;
+        QTest::newRow("no page name") << ".qmt" << "file" << false;
+        QTest::newRow("other extension") << "index.html" << "file" << false;
+        QTest::newRow("project file") << "site.qmp" << "file" << false;
+        QTest::newRow("backup") << "a.qmt.bak" << "file" << false;
+        QTest::newRow("no dot") << "aqmt" << "file" << false;
+        QTest::newRow("section file") << "01.tmp" << "file" << false;
+        QTest::newRow("folder") << "x.qmt" << "folder" << false;
+        QTest::newRow("hidden folder") << ".x.qmt" << "folder" << false;
+        // What stands in a store's place is listed, never followed: the
+        // packer then refuses to read it instead of leaving the page out.
+        QTest::newRow("link") << "x.qmt" << "link" << true;
+        QTest::newRow("pipe") << "x.qmt" << "pipe" << true;
     }
     void pageStoreListing()
     {
         QFETCH(QString, entry);
-        QFETCH(bool, folder);
+        QFETCH(QString, kind);
         QFETCH(bool, listed);
         QTemporaryDir dir;
-        if (folder)
+        QTemporaryDir outside;
+        if (kind == "folder") {
             QVERIFY(QDir(dir.path()).mkdir(entry));
-        else
+        } else if (kind == "link") {
+            writeFile(outside.filePath("x.qmt"), "x\aOUTSIDE");
+            QVERIFY(QFile::link(outside.filePath("x.qmt"), dir.filePath(entry)));
+        } else if (kind == "pipe") {
+            QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(entry)).constData(), 0644), 0);
+        } else {
             writeFile(dir.filePath(entry), "bytes");
+        }
         QCOMPARE(PageStoreFiles(dir.path()), listed ? QStringList{entry} : QStringList());
+        QCOMPARE(PageStoreFiles(dir.path() + "/"), listed ? QStringList{entry} : QStringList());
+        if (kind == "file" || kind == "folder")
+            return;
+        // Nor packed: the project is not written, and the message names the store.
+        const QString project = outside.filePath("site.qmp");
+        QString why;
+        QVERIFY(!WriteProjectFile(dir.path(), project, &why));
+        QVERIFY2(why.contains(entry), qPrintable(why));
+        QVERIFY(!QFileInfo::exists(project));
+    }
+
+    // The listing sorts as the page list does: by name, capitals first.
+    void pageStoresAreSortedByName()
+    {
+        QTemporaryDir dir;
+        for (const char *name : {"b.qmt", "B.qmt", "a.qmt", "_.qmt", "~.qmt", "A.html.qmt", ".h.qmt"})
+            writeFile(dir.filePath(name), "bytes");
+        QStringList byQt = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        QCOMPARE(PageStoreFiles(dir.path()), byQt);
+    }
+
+    // A project is unpacked only into a folder of its own: a link in the
+    // folder's place (to a folder elsewhere) has nothing written through it,
+    // and the message names the folder.
+    void unpackingIntoALinkIsRefused()
+    {
+        QTemporaryDir dir;
+        QTemporaryDir outside;
+        const QString folder = dir.filePath("site.1234");
+        QVERIFY(QFile::link(outside.path(), folder));
+        for (const QString &into : {folder, folder + "/"}) {
+            QStringList warnings;
+            QString error;
+            QVERIFY(!unpack(Signature + entry(store("p.html", 40)), into, &warnings, &error));
+            QVERIFY2(error.contains(folder) && error.contains("symbolic link"), qPrintable(error));
+            QCOMPARE(entries(outside.path()), QStringList());
+        }
+        QVERIFY(QFileInfo(folder).isSymLink());
+
+        // A folder of its own is unpacked into, and a link in a store's
+        // place there is replaced by the store, never written through.
+        QVERIFY(QFile::remove(folder) && QDir().mkdir(folder));
+        writeFile(outside.filePath("other.qmt"), "other\aOUTSIDE");
+        QVERIFY(QFile::link(outside.filePath("other.qmt"), folder + "/p.html.qmt"));
+        QStringList warnings;
+        QString error;
+        QVERIFY2(unpack(Signature + entry(store("p.html", 40)), folder, &warnings, &error), qPrintable(error));
+        QVERIFY(!QFileInfo(folder + "/p.html.qmt").isSymLink());
+        QCOMPARE(readFile(folder + "/p.html.qmt"), store("p.html", 40));
+        QCOMPARE(readFile(outside.filePath("other.qmt")), QByteArray("other\aOUTSIDE"));
     }
 
     void signatureTest_data()

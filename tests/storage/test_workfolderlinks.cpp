@@ -19,6 +19,7 @@
 #include <QApplication>
 
 #include <memory>
+#include <sys/stat.h>
 
 using namespace MainWindowTest;
 
@@ -166,11 +167,15 @@ private Q_SLOTS:
                          QStringList());
             }
         } else if (step == "pack") {
+            // The link stands in the store's place: it is listed, and the
+            // project is not packed without the page (nor with what the link
+            // leads to); the message names the store.
             const QString project = site.root.filePath("site.qmp");
             QString why;
-            QVERIFY2(WriteProjectFile(work.path(), project, &why), qPrintable(why));
-            QVERIFY(!readFile(project).contains("OUTSIDE"));
-            QCOMPARE(PageStoreFiles(work.path()), QStringList());
+            QCOMPARE(PageStoreFiles(work.path()), QStringList{linked});
+            QVERIFY(!WriteProjectFile(work.path(), project, &why));
+            QVERIFY2(why.contains(linked + " is a symbolic link"), qPrintable(why));
+            QVERIFY(!QFileInfo::exists(project));
         } else {
             // A link in the place of a page's file or of its images folder
             // is a file that cannot be read: the store keeps what it holds
@@ -189,6 +194,44 @@ private Q_SLOTS:
         QVERIFY(read.bytes.isEmpty());
         QVERIFY2(read.error.contains("symbolic link"), qPrintable(read.error));
         QCOMPARE(size, qint64(-1));
+    }
+
+    // A page store that is there and gives no bytes of its own is told by
+    // the load (the page switch then shows no page), whatever stands in its
+    // way: the read says so, nothing is looked at again by path. A store
+    // that is missing is an empty page, told nothing.
+    void storeThatGivesNothingIsToldAtLoad_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("told"); // what the reason holds; "" nothing told
+        QTest::newRow("store a link") << "link" << "symbolic link";
+        QTest::newRow("store a pipe") << "pipe" << "Invalid argument";
+        QTest::newRow("working folder a file") << "file" << "Not a directory";
+        QTest::newRow("missing") << "missing" << "";
+    }
+    void storeThatGivesNothingIsToldAtLoad()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, told);
+        StorageTest::Site site;
+        QTemporaryDir outside;
+        const WorkFolder &work = site.state.work;
+        const QString path = work.pageStorePath("index.html");
+        writeFile(outside.filePath("index.html.qmt"), storeWithPicture("index.html", "OUTSIDE"));
+        if (fault == "link") {
+            QVERIFY(QFile::link(outside.filePath("index.html.qmt"), path));
+        } else if (fault == "pipe") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        } else if (fault == "file") {
+            QVERIFY(QDir(work.path()).removeRecursively());
+            writeFile(work.path(), "a file where the working folder was");
+        }
+        Page page;
+        QString unwritten;
+        QString unread;
+        LoadPage(page, site.state, "index.html", {}, &unwritten, &unread);
+        QVERIFY2(told.isEmpty() ? unread.isEmpty() : unread.contains(told), qPrintable(unread));
+        QVERIFY(!page.slot(0).paragraph(1).caption.contains("OUTSIDE"));
     }
 
     // A picture of the images folder that is a link to a picture outside is
