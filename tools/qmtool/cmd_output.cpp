@@ -182,7 +182,7 @@ int output(const QStringList &arguments)
     // Scratch folders that killed runs left are removed first.
     const ScratchFolder scratch;
     if (!scratch.isValid())
-        return fail(QStringLiteral("no scratch folder: %1").arg(scratch.errorString()));
+        return fail(scratch.errorString());
     const QStringList notInstalled = installScratchData(scratch.path());
     if (!notInstalled.isEmpty())
         return fail(QStringLiteral("cannot install %1").arg(notInstalled.join(QLatin1String(", "))));
@@ -192,20 +192,26 @@ int output(const QStringList &arguments)
     QString error;
     if (!state.work.create(&error))
         return fail(error);
-    // The page stores stay in memory too: in the project file, mapped, when
-    // it can be (they point into it then).
+    // The page stores stay in memory too: the project file is read whole,
+    // once, and they point into those bytes. Not mapped: another program
+    // saving the project meanwhile would cut the mapping short under the
+    // pages still to be loaded, and the run would end with a signal.
     QStringList warnings;
     QMap<QString, QByteArray> stores;
-    QFile project;
-    if (!OpenProjectFile(project, args[0], &error))
-        return fail(QStringLiteral("%1: %2").arg(args[0], error));
-    const uchar *mapped = project.size() > 0 ? project.map(0, project.size()) : nullptr;
-    QByteArray mappedBytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), project.size())
-                                    : QByteArray();
-    QBuffer mappedProject(&mappedBytes);
-    if (mapped)
-        mappedProject.open(QIODevice::ReadOnly);
-    if (!UnpackProjectPages(mapped ? static_cast<QIODevice &>(mappedProject) : project, &stores, &warnings, &error))
+    QByteArray projectBytes;
+    {
+        QFile project;
+        if (!OpenProjectFile(project, args[0], &error))
+            return fail(QStringLiteral("%1: %2").arg(args[0], error));
+        projectBytes = project.readAll();
+        if (project.error() != QFileDevice::NoError)
+            return fail(QStringLiteral("%1 could not be read: %2")
+                            .arg(Win1252::shownInMessage(QDir::toNativeSeparators(args[0])), project.errorString()));
+    }
+    QByteArray rawBytes = QByteArray::fromRawData(projectBytes.constData(), projectBytes.size());
+    QBuffer projectBuffer(&rawBytes);
+    projectBuffer.open(QIODevice::ReadOnly);
+    if (!UnpackProjectPages(projectBuffer, &stores, &warnings, &error))
         return fail(QStringLiteral("%1: %2").arg(args[0], error));
     for (const QString &w : warnings)
         printError(QStringLiteral("warning: ") + w);
