@@ -1,4 +1,5 @@
 #include "command.h"
+#include "projectcopy.h"
 #include "scratchfolder.h"
 
 #include "design/pageswitch.h"
@@ -192,23 +193,21 @@ int output(const QStringList &arguments)
     QString error;
     if (!state.work.create(&error))
         return fail(error);
-    // The page stores stay in memory too: the project file is read whole,
-    // once, and they point into those bytes. Not mapped: another program
-    // saving the project meanwhile would cut the mapping short under the
-    // pages still to be loaded, and the run would end with a signal.
+    // The page stores stay in memory too: they point into a copy of the
+    // project file that is the run's own (not into the file, which another
+    // program saving the project may cut short during the run).
     QStringList warnings;
     QMap<QString, QByteArray> stores;
-    QByteArray projectBytes;
+    ProjectCopy projectCopy;
     {
         QFile project;
         if (!OpenProjectFile(project, args[0], &error))
             return fail(QStringLiteral("%1: %2").arg(args[0], error));
-        projectBytes = project.readAll();
-        if (project.error() != QFileDevice::NoError)
+        if (!projectCopy.read(project, &error))
             return fail(QStringLiteral("%1 could not be read: %2")
-                            .arg(Win1252::shownInMessage(QDir::toNativeSeparators(args[0])), project.errorString()));
+                            .arg(Win1252::shownInMessage(QDir::toNativeSeparators(args[0])), error));
     }
-    QByteArray rawBytes = QByteArray::fromRawData(projectBytes.constData(), projectBytes.size());
+    QByteArray rawBytes = projectCopy.bytes();
     QBuffer projectBuffer(&rawBytes);
     projectBuffer.open(QIODevice::ReadOnly);
     if (!UnpackProjectPages(projectBuffer, &stores, &warnings, &error))
