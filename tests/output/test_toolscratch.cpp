@@ -348,7 +348,8 @@ private Q_SLOTS:
             QString error;
             QVERIFY2(work.create(&error), qPrintable(error));
             QVERIFY(installScratchData(scratch.path()).isEmpty());
-            QVERIFY2(work.writeFile(QStringLiteral("images/cart.gif"), "the run's", WorkFolder::OnFailure::Refuse, &error),
+            QVERIFY2(work.writeFile(QStringLiteral("images/cart.gif"), "the run's", WorkFolder::OnFailure::Refuse,
+                                    &error),
                      qPrintable(error));
             QVERIFY(QFileInfo::exists(moved + QStringLiteral("/output.1000/images/cart.gif")));
             // A message names the folder where it was made.
@@ -411,7 +412,8 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(temporary));
             QVERIFY(QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         }
-        const auto rootBefore = QDir(QStringLiteral("/")).entryList({QStringLiteral("Quillmarket-*")}, QDir::AllEntries);
+        const QStringList scratchNames{QStringLiteral("Quillmarket-*")};
+        const auto rootBefore = QDir(QStringLiteral("/")).entryList(scratchNames, QDir::AllEntries);
         QProcess process;
         start(process, m_small, m_dir.filePath(QStringLiteral("unmade")), temporary);
         QVERIFY(process.waitForFinished(60000));
@@ -420,7 +422,7 @@ private Q_SLOTS:
         const QByteArray err = process.readAllStandardError();
         QCOMPARE(err.count('\n'), 1);
         QVERIFY2(err.contains(QFile::encodeName(temporary)) && err.contains(reason.toLocal8Bit()), err.constData());
-        QCOMPARE(QDir(QStringLiteral("/")).entryList({QStringLiteral("Quillmarket-*")}, QDir::AllEntries), rootBefore);
+        QCOMPARE(QDir(QStringLiteral("/")).entryList(scratchNames, QDir::AllEntries), rootBefore);
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("unmade"))));
         if (QFileInfo(temporary).isDir() && !QFileInfo(temporary).isSymLink())
             QCOMPARE(folderSnapshot(temporary), (QMap<QString, QByteArray>()));
