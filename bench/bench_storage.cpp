@@ -7,6 +7,7 @@
 
 #include "benchutil.h"
 
+#include "model/files.h"
 #include "model/page.h"
 #include "model/programstate.h"
 #include "model/sectionfiles.h"
@@ -106,9 +107,21 @@ int main(int argc, char *argv[])
     const QString copyPath = root.path() + QStringLiteral("/copy.bin");
     bool ok = true;
 
-    // Writing the page store.
+    // Writing the page store. A store that holds the page already is left
+    // as it is (the save compares and writes nothing), so the page changes
+    // before each save: each one writes the store anew.
     SavePageStore(page, state);
-    const double save = Bench::medianMs(11, [&] { SavePageStore(page, state); });
+    float moved = page.slot(0).boxTop;
+    bool saved = true;
+    const double save = Bench::medianMs(11, [&] {
+        const Files::Version before = Files::versionOf(storePath);
+        page.slot(0).boxTop = ++moved;
+        saved = SavePageStore(page, state) && !(Files::versionOf(storePath) == before) && saved;
+    });
+    if (!saved) {
+        std::printf("a save did not write the page store\n");
+        ok = false;
+    }
     auto saveCopy = [&](bool sync) {
         return Bench::medianMs(11, [&] {
             QFile::remove(copyPath);

@@ -1,9 +1,17 @@
 // `qmtool output`'s scratch folder in the temporary folder: a run that is
 // killed leaves it behind, and the next run removes it; the folder of a run
-// still going, and everything that is not a killed run's folder, stay.
+// still going, and everything that is not a killed run's folder, stay. The
+// run's folder is its own however others rename the temporary folder's
+// entries meanwhile, and a temporary folder that cannot take one is told.
+// And the run's files changing under it: a project file cut short mid-run.
+#include "scratchfolder.h"
+#include "command.h"
+
 #include "support/foldersnapshot.h"
+#include "support/privatemounts.h"
 
 #include "model/constants.h"
+#include "model/workfolder.h"
 #include "storage/blankpagestore.h"
 
 #include <QDir>
@@ -20,6 +28,8 @@
 #include <unistd.h>
 
 namespace {
+
+bool g_privateMounts = false;
 
 // Pages enough for a run of a second or so: caught under way, not ended.
 constexpr int LargePages = 10000;
@@ -70,15 +80,40 @@ class TestToolScratch : public QObject
     QString temporaryFolder() const { return m_dir.filePath(QStringLiteral("tmp")); }
     QString outside() const { return m_dir.filePath(QStringLiteral("outside")); }
 
-    void start(QProcess &process, const QString &project, const QString &outDir) const
+    void start(QProcess &process, const QString &project, const QString &outDir,
+               const QString &temporary = QString()) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TMPDIR"), temporaryFolder());
+        env.insert(QStringLiteral("TMPDIR"), temporary.isNull() ? temporaryFolder() : temporary);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
         process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (temporary.isNull())
+            process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.setStandardOutputFile(QProcess::nullDevice());
         process.start(QStringLiteral(QM_BIN_DIR "/qmtool"), {QStringLiteral("output"), project, outDir});
+    }
+
+    // The scratch folder of the run under way (one locked folder).
+    QString liveFolder() const
+    {
+        const QStringList locked = lockedFolders();
+        return locked.size() == 1 ? temporaryFolder() + QLatin1Char('/') + locked[0] : QString();
+    }
+
+    // Starts a run of the large project, waits until it is under way and
+    // holds it still: the caller changes what it likes, then lets it go on
+    // (finish()).
+    bool startHeld(QProcess &process, const QString &project, const QString &outDir) const
+    {
+        start(process, project, outDir);
+        return waitUntilUnderWay(process, outDir) && ::kill(pid_t(process.processId()), SIGSTOP) == 0;
+    }
+    // Lets a held run go on to its end: whether it ended by itself, not by
+    // a signal.
+    static bool finish(QProcess &process)
+    {
+        return ::kill(pid_t(process.processId()), SIGCONT) == 0 && process.waitForFinished(120000)
+            && process.exitStatus() == QProcess::NormalExit;
     }
 
     // A whole run of the one-page project; its exit code.
@@ -259,7 +294,174 @@ private Q_SLOTS:
         QCOMPARE(folderSnapshot(outside() + QStringLiteral(".folder")), outsideBefore);
         QCOMPARE(QFile(outside()).size(), qint64(sizeof "GIF89a, not the run's" - 1));
     }
+
+    // Another program saving the project while the run reads its pages: the
+    // run has read the file whole and writes every page, never ending with
+    // a signal.
+    void aProjectFileCutShortMidRunEndsWithoutASignal()
+    {
+        const QString project = m_dir.filePath(QStringLiteral("cut.qmp"));
+        QFile::remove(project);
+        QVERIFY(QFile::copy(m_large, project));
+        const QString outDir = m_dir.filePath(QStringLiteral("cut"));
+        QProcess process;
+        QVERIFY2(startHeld(process, project, outDir), "the run ended before it could be caught");
+        QCOMPARE(::truncate(QFile::encodeName(project).constData(), 1000), 0);
+        QVERIFY2(finish(process), "the run ended with a signal");
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(QDir(outDir).entryList({QStringLiteral("*.html")}).size(), LargePages);
+        QCOMPARE(folderSnapshot(temporaryFolder()), (QMap<QString, QByteArray>()));
+    }
+
+    // Someone who may rename the temporary folder's entries swaps the run's
+    // folder for a link to a folder of the user's: the run's work and its
+    // clean-up stay in the folder it made (wherever it went), and the
+    // link's target is never written or emptied.
+    void aFolderSwappedForALinkIsNeverWrittenThrough()
+    {
+        const QString victim = m_dir.filePath(QStringLiteral("victim"));
+        QDir(victim).removeRecursively();
+        QVERIFY(QDir().mkpath(victim + QStringLiteral("/output.1000/images")));
+        writeFile(victim + QStringLiteral("/qmtool.lock"), "the user's");
+        writeFile(victim + QStringLiteral("/output.1000/images/cart.gif"), "the user's picture");
+        const auto victimBefore = folderSnapshot(victim);
+        const QString moved = temporaryFolder() + QStringLiteral("/moved");
+        auto swap = [&](const QString &folder) {
+            QVERIFY(!folder.isEmpty());
+            QVERIFY(QFile::rename(folder, moved));
+            QVERIFY(QFile::link(victim, folder));
+        };
+
+        // In this process, at the point of use: the working folder and the
+        // installed data go in after the swap, then the folder is removed.
+        QString madeAt;
+        {
+            const QByteArray oldTemporary = qgetenv("TMPDIR");
+            qputenv("TMPDIR", QFile::encodeName(temporaryFolder()));
+            const ScratchFolder scratch;
+            qputenv("TMPDIR", oldTemporary);
+            QVERIFY2(scratch.isValid(), qPrintable(scratch.errorString()));
+            madeAt = scratch.madeAt();
+            QCOMPARE(QFileInfo(madeAt).absolutePath(), temporaryFolder());
+            swap(madeAt);
+            const WorkFolder work(scratch.path(), QStringLiteral("output.1000"));
+            QString error;
+            QVERIFY2(work.create(&error), qPrintable(error));
+            QVERIFY(installScratchData(scratch.path()).isEmpty());
+            QVERIFY2(work.writeFile(QStringLiteral("images/cart.gif"), "the run's", WorkFolder::OnFailure::Refuse,
+                                    &error),
+                     qPrintable(error));
+            QVERIFY(QFileInfo::exists(moved + QStringLiteral("/output.1000/images/cart.gif")));
+            // A message names the folder where it was made.
+            QCOMPARE(ScratchFolder::namedAsMade(scratch.path() + QStringLiteral("/output.1000 and ") + scratch.path()
+                                                + QStringLiteral("9")),
+                     madeAt + QStringLiteral("/output.1000 and ") + scratch.path() + QStringLiteral("9"));
+        }
+        QCOMPARE(folderSnapshot(victim), victimBefore);
+        QCOMPARE(QFileInfo(madeAt).symLinkTarget(), victim);
+        QCOMPARE(folderSnapshot(moved), (QMap<QString, QByteArray>()));
+        QVERIFY(QDir(moved).rmdir(moved));
+        QVERIFY(QFile::remove(madeAt));
+
+        // A whole run, its folder swapped while it is held still.
+        const QString outDir = m_dir.filePath(QStringLiteral("swapped"));
+        QProcess process;
+        QVERIFY2(startHeld(process, m_large, outDir), "the run ended before it could be caught");
+        madeAt = liveFolder();
+        swap(madeAt);
+        QVERIFY2(finish(process), "the run ended with a signal");
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(QDir(outDir).entryList({QStringLiteral("*.html")}).size(), LargePages);
+        QCOMPARE(folderSnapshot(victim), victimBefore);
+        QCOMPARE(QFileInfo(madeAt).symLinkTarget(), victim);
+        QCOMPARE(folderSnapshot(moved), (QMap<QString, QByteArray>()));
+    }
+
+    // A temporary folder that cannot take a scratch folder: one message
+    // naming it, and no folder made anywhere else (the root folder).
+    void aTemporaryFolderThatCannotTakeOneIsNamed_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "missing" << qt_error_string(ENOENT);
+        QTest::newRow("a file") << "a file" << qt_error_string(ENOTDIR);
+        QTest::newRow("a dangling link") << "dangling" << qt_error_string(ENOENT);
+        QTest::newRow("read-only") << "read-only" << qt_error_string(EROFS);
+        QTest::newRow("not writable by the user") << "no-write" << qt_error_string(EACCES);
+    }
+
+    void aTemporaryFolderThatCannotTakeOneIsNamed()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        const QString temporary = m_dir.filePath(QStringLiteral("bad temporary ") + name);
+        PrivateMounts::Mounts mounts;
+        if (name == QLatin1String("a file")) {
+            writeFile(temporary, "a file");
+        } else if (name == QLatin1String("dangling")) {
+            QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("nowhere")), temporary));
+        } else if (name == QLatin1String("read-only")) {
+            if (!g_privateMounts)
+                QSKIP("needs mount points of its own (root)");
+            QVERIFY(QDir().mkpath(temporary));
+            QVERIFY(mounts.bind(temporary));
+        } else if (name == QLatin1String("no-write")) {
+            // Root writes wherever the permissions say no.
+            if (::geteuid() == 0)
+                QSKIP("root may write in any folder: run as a plain user");
+            QVERIFY(QDir().mkpath(temporary));
+            QVERIFY(QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        }
+        const QStringList scratchNames{QStringLiteral("Quillmarket-*")};
+        const auto rootBefore = QDir(QStringLiteral("/")).entryList(scratchNames, QDir::AllEntries);
+        QProcess process;
+        start(process, m_small, m_dir.filePath(QStringLiteral("unmade")), temporary);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        const QByteArray err = process.readAllStandardError();
+        QCOMPARE(err.count('\n'), 1);
+        QVERIFY2(err.contains(QFile::encodeName(temporary)) && err.contains(reason.toLocal8Bit()), err.constData());
+        QCOMPARE(QDir(QStringLiteral("/")).entryList(scratchNames, QDir::AllEntries), rootBefore);
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("unmade"))));
+        if (QFileInfo(temporary).isDir() && !QFileInfo(temporary).isSymLink())
+            QCOMPARE(folderSnapshot(temporary), (QMap<QString, QByteArray>()));
+    }
+
+    // A clean-up cut short (a folder in the scratch folder that cannot be
+    // removed) keeps the lock file until last: the next run removes what is
+    // left.
+    void aCleanUpCutShortIsFinishedByTheNextRun()
+    {
+        if (!g_privateMounts)
+            QSKIP("needs mount points of its own (root)");
+        const QString outDir = m_dir.filePath(QStringLiteral("cut short"));
+        QProcess process;
+        PrivateMounts::Mounts mounts;
+        QVERIFY2(startHeld(process, m_large, outDir), "the run ended before it could be caught");
+        const QString folder = liveFolder();
+        QVERIFY(!folder.isEmpty());
+        // A mount point: it cannot be removed while mounted.
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/stuck")));
+        QVERIFY(mounts.bind(folder + QStringLiteral("/stuck"), false));
+        QVERIFY2(finish(process), "the run ended with a signal");
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(lockedFolders(), QStringList{QFileInfo(folder).fileName()});
+        mounts.unmountAll();
+
+        QCOMPARE(runSmall(m_dir.filePath(QStringLiteral("after"))), 0);
+        QCOMPARE(folderSnapshot(temporaryFolder()), (QMap<QString, QByteArray>()));
+    }
 };
 
-QTEST_GUILESS_MAIN(TestToolScratch)
+int main(int argc, char **argv)
+{
+    // Before any thread starts: mount points of this process's own, seen by
+    // no one else (its runs of qmtool share them) and gone with the process.
+    g_privateMounts = PrivateMounts::enter();
+    QCoreApplication app(argc, argv);
+    TestToolScratch test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "test_toolscratch.moc"

@@ -109,7 +109,7 @@ private:
 
 int report(const ShopItemsOutcome &outcome)
 {
-    printOut(outcome.message.toLocal8Bit() + '\n');
+    printOut(ScratchFolder::namedAsMade(outcome.message).toLocal8Bit() + '\n');
     return outcome.failed ? 1 : 0;
 }
 

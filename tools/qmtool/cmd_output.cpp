@@ -1,4 +1,5 @@
 #include "command.h"
+#include "projectcopy.h"
 #include "scratchfolder.h"
 
 #include "design/pageswitch.h"
@@ -182,7 +183,7 @@ int output(const QStringList &arguments)
     // Scratch folders that killed runs left are removed first.
     const ScratchFolder scratch;
     if (!scratch.isValid())
-        return fail(QStringLiteral("no scratch folder: %1").arg(scratch.errorString()));
+        return fail(scratch.errorString());
     const QStringList notInstalled = installScratchData(scratch.path());
     if (!notInstalled.isEmpty())
         return fail(QStringLiteral("cannot install %1").arg(notInstalled.join(QLatin1String(", "))));
@@ -192,20 +193,24 @@ int output(const QStringList &arguments)
     QString error;
     if (!state.work.create(&error))
         return fail(error);
-    // The page stores stay in memory too: in the project file, mapped, when
-    // it can be (they point into it then).
+    // The page stores stay in memory too: they point into a copy of the
+    // project file that is the run's own (not into the file, which another
+    // program saving the project may cut short during the run).
     QStringList warnings;
     QMap<QString, QByteArray> stores;
-    QFile project;
-    if (!OpenProjectFile(project, args[0], &error))
-        return fail(QStringLiteral("%1: %2").arg(args[0], error));
-    const uchar *mapped = project.size() > 0 ? project.map(0, project.size()) : nullptr;
-    QByteArray mappedBytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), project.size())
-                                    : QByteArray();
-    QBuffer mappedProject(&mappedBytes);
-    if (mapped)
-        mappedProject.open(QIODevice::ReadOnly);
-    if (!UnpackProjectPages(mapped ? static_cast<QIODevice &>(mappedProject) : project, &stores, &warnings, &error))
+    ProjectCopy projectCopy;
+    {
+        QFile project;
+        if (!OpenProjectFile(project, args[0], &error))
+            return fail(QStringLiteral("%1: %2").arg(args[0], error));
+        if (!projectCopy.read(project, &error))
+            return fail(QStringLiteral("%1 could not be read: %2")
+                            .arg(Win1252::shownInMessage(QDir::toNativeSeparators(args[0])), error));
+    }
+    QByteArray rawBytes = projectCopy.bytes();
+    QBuffer projectBuffer(&rawBytes);
+    projectBuffer.open(QIODevice::ReadOnly);
+    if (!UnpackProjectPages(projectBuffer, &stores, &warnings, &error))
         return fail(QStringLiteral("%1: %2").arg(args[0], error));
     for (const QString &w : warnings)
         printError(QStringLiteral("warning: ") + w);

@@ -25,7 +25,7 @@ int pageRoundTrip(const QStringList &args)
 
     const ScratchFolder scratch;
     if (!scratch.isValid())
-        return fail(QStringLiteral("no scratch folder: %1").arg(scratch.errorString()));
+        return fail(scratch.errorString());
     const QStringList notInstalled = installScratchData(scratch.path());
     if (!notInstalled.isEmpty())
         return fail(QStringLiteral("cannot install %1").arg(notInstalled.join(QLatin1String(", "))));

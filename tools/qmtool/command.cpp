@@ -1,6 +1,9 @@
 #include "command.h"
 
+#include "scratchfolder.h"
+
 #include "model/files.h"
+#include "model/win1252.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -22,7 +25,7 @@ std::vector<QmCommand> &qmCommands()
 
 QByteArray messageLine(const QString &message)
 {
-    return message.toLocal8Bit().replace("\r\n", " ").replace('\r', ' ').replace('\n', ' ');
+    return ScratchFolder::namedAsMade(message).toLocal8Bit().replace("\r\n", " ").replace('\r', ' ').replace('\n', ' ');
 }
 
 int fail(const QString &message)
@@ -50,7 +53,7 @@ QStringList installScratchData(const QString &workRoot)
         QByteArray bytes;
         if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !Files::readAll(source, &bytes)
             || !Files::overwrite(target, bytes))
-            failed << target;
+            failed << Win1252::shownInMessage(QDir::toNativeSeparators(target));
     }
     return failed;
 }

@@ -26,7 +26,8 @@ struct QmCommandRegistrar
 };
 
 // A message as one line of output: each of its line breaks (CR LF, CR or LF)
-// becomes a space. The names it holds are shown by the core's writer
+// becomes a space, and a live scratch folder is named where it was made
+// (ScratchFolder::namedAsMade). The names it holds are shown by the core's writer
 // already, so it holds no other control byte; every byte of it is written.
 QByteArray messageLine(const QString &message);
 // Prints one line on stderr and returns the exit code 1.
@@ -37,7 +38,7 @@ void printOut(const QByteArray &bytes);
 // Puts the installed data (cart scripts and pictures, stock pictures) into a
 // scratch work root, as WorkRootSetup::installData puts it into a fresh one but
 // written plainly: the folder is thrown away at the end. Returns the files
-// that could not be written.
+// that could not be written, as a message names them.
 QStringList installScratchData(const QString &workRoot);
 
 // Starts the application of a command that measures texts with real fonts: a

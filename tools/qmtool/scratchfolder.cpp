@@ -1,14 +1,21 @@
 #include "scratchfolder.h"
 
-#include <QByteArray>
+#include "command.h"
+
+#include "model/win1252.h"
+
 #include <QDir>
 #include <QFile>
 #include <QList>
+#include <QPair>
+#include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,37 +38,86 @@ bool isScratchName(QByteArrayView name)
     return true;
 }
 
-// The names in the open folder `folder` other than "." and "..".
-QList<QByteArray> entriesOf(int folder)
+QByteArray randomScratchName()
 {
-    QList<QByteArray> names;
+    static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray name(Prefix);
+    for (qsizetype i = 0; i < RandomPart; ++i)
+        name += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
+    return name;
+}
+
+// The names in the open folder `folder` other than "." and ".."; false with
+// errno when it cannot be listed.
+bool listEntries(int folder, QList<QByteArray> *names)
+{
     const int copy = ::dup(folder);
     DIR *listing = copy < 0 ? nullptr : ::fdopendir(copy);
     if (!listing) {
+        const int code = errno;
         if (copy >= 0)
             ::close(copy);
-        return names;
+        errno = code;
+        return false;
     }
-    while (const dirent *entry = ::readdir(listing))
+    // The copy shares its place in the listing with `folder`: listed from
+    // the start whatever an earlier listing of it read.
+    ::rewinddir(listing);
+    errno = 0;
+    while (const dirent *entry = ::readdir(listing)) {
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            names << QByteArray(entry->d_name);
+            *names << QByteArray(entry->d_name);
+        errno = 0;
+    }
+    const int code = errno;
     ::closedir(listing);
+    errno = code;
+    return code == 0;
+}
+
+QList<QByteArray> entriesOf(int folder)
+{
+    QList<QByteArray> names;
+    listEntries(folder, &names);
     return names;
 }
 
-// Removes everything in the open folder `folder`, links as links.
-void removeContents(int folder)
+// Removes everything in the open folder `folder`, links as links (nothing
+// is followed), but the entry `spare` when it is not null. False when
+// something stays, with the first reason in *code.
+bool removeContents(int folder, const char *spare, int *code)
 {
-    for (const QByteArray &name : entriesOf(folder)) {
-        if (::unlinkat(folder, name.constData(), 0) == 0 || (errno != EISDIR && errno != EPERM))
+    bool all = true;
+    const auto failed = [&](int reason) {
+        if (all)
+            *code = reason;
+        all = false;
+    };
+    QList<QByteArray> names;
+    if (!listEntries(folder, &names))
+        failed(errno);
+    for (const QByteArray &name : std::as_const(names)) {
+        if (spare && name == spare)
             continue;
+        if (::unlinkat(folder, name.constData(), 0) == 0 || errno == ENOENT)
+            continue;
+        if (errno != EISDIR && errno != EPERM) {
+            failed(errno);
+            continue;
+        }
         const int inner = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (inner < 0)
+        if (inner < 0) {
+            failed(errno);
             continue;
-        removeContents(inner);
+        }
+        int innerCode = 0;
+        if (!removeContents(inner, nullptr, &innerCode))
+            failed(innerCode);
         ::close(inner);
-        ::unlinkat(folder, name.constData(), AT_REMOVEDIR);
+        if (::unlinkat(folder, name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+            failed(errno);
     }
+    return all;
 }
 
 bool sameFile(const struct stat &a, const struct stat &b)
@@ -70,7 +126,8 @@ bool sameFile(const struct stat &a, const struct stat &b)
 }
 
 // Removes the folder `name` of the open folder `temporary` when it is a
-// scratch folder of this user whose lock file nobody holds.
+// scratch folder of this user whose lock file nobody holds: its lock file
+// last, as a run's own clean-up does.
 void removeIfStale(int temporary, const char *name)
 {
     const int folder = ::openat(temporary, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -85,57 +142,175 @@ void removeIfStale(int temporary, const char *name)
         && ::flock(lock, LOCK_EX | LOCK_NB) == 0 && ::fstatat(temporary, name, &now, AT_SYMLINK_NOFOLLOW) == 0
         && sameFile(now, folderInfo) && ::fstatat(folder, LockName, &now, AT_SYMLINK_NOFOLLOW) == 0
         && sameFile(now, lockInfo)) {
-        removeContents(folder);
-        ::unlinkat(temporary, name, AT_REMOVEDIR);
+        int code = 0;
+        if (removeContents(folder, LockName, &code) && ::unlinkat(folder, LockName, 0) == 0)
+            ::unlinkat(temporary, name, AT_REMOVEDIR);
     }
     if (lock >= 0)
         ::close(lock);
     ::close(folder);
 }
 
+// Removes the scratch folders of the open folder `temporary` that runs
+// which were killed left (see the header).
+void removeStale(int temporary)
+{
+    for (const QByteArray &name : entriesOf(temporary))
+        if (isScratchName(name))
+            removeIfStale(temporary, name.constData());
+}
+
+// The live scratch folders of the process: path() and madeAt() as a
+// message shows it.
+std::mutex liveLock;
+QList<QPair<QString, QString>> live;
+
+QString shownPath(const QString &path)
+{
+    return Win1252::shownInMessage(QDir::toNativeSeparators(path));
+}
+
 } // namespace
 
 ScratchFolder::ScratchFolder()
-    : m_folder(QDir::tempPath() + QLatin1Char('/') + QLatin1String(Prefix) + QString(RandomPart, QLatin1Char('X')))
 {
-    removeStale(QDir::tempPath());
-    if (!m_folder.isValid()) {
-        m_error = m_folder.errorString();
+    QString temporary = qEnvironmentVariable("TMPDIR");
+    if (temporary.isEmpty())
+        temporary = QStringLiteral("/tmp");
+    // The temporary folder itself is the user's choice and may be reached
+    // through links of theirs; it is opened once, and the folder made in it
+    // through what was opened.
+    m_temporary = ::open(QFile::encodeName(temporary).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_temporary < 0) {
+        m_error = QStringLiteral("no scratch folder: the temporary folder %1 could not be opened: %2")
+                      .arg(shownPath(temporary), qt_error_string(errno));
         return;
     }
+    removeStale(m_temporary);
+
+    QByteArray name;
+    for (int tries = 0;; ++tries) {
+        name = randomScratchName();
+        if (::mkdirat(m_temporary, name.constData(), 0700) == 0)
+            break;
+        if (errno != EEXIST || tries == 100) {
+            m_error = QStringLiteral("no scratch folder could be made in the temporary folder %1: %2")
+                          .arg(shownPath(temporary), qt_error_string(errno));
+            return;
+        }
+    }
+    m_madeAt = QDir::cleanPath(temporary + QLatin1Char('/') + QString::fromLatin1(name));
+    // What is opened by the name is the folder just made only when it is a
+    // folder of this user's alone, still empty; something put in its place
+    // the moment it was made is left as it is.
+    m_folder = ::openat(m_temporary, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info;
+    QList<QByteArray> inside;
+    if (m_folder < 0 || ::fstat(m_folder, &info) != 0 || info.st_uid != ::geteuid() || (info.st_mode & 0077) != 0
+        || !listEntries(m_folder, &inside) || !inside.isEmpty()) {
+        m_error = QStringLiteral("no scratch folder: the folder %1 was replaced as it was made")
+                      .arg(shownPath(m_madeAt));
+        if (m_folder >= 0)
+            ::close(m_folder);
+        m_folder = -1;
+        return;
+    }
+    m_name = name;
+    m_path = QStringLiteral("/proc/self/fd/%1").arg(m_folder);
+    struct stat reached;
+    if (::stat(QFile::encodeName(m_path).constData(), &reached) != 0 || !sameFile(reached, info)) {
+        QString ignored;
+        removeAll(&ignored);
+        ::close(m_folder);
+        m_folder = -1;
+        m_error = QStringLiteral("no scratch folder: the folder %1 cannot be reached as %2 (the process file "
+                                 "system, /proc, is needed)")
+                      .arg(shownPath(m_madeAt), m_path);
+        return;
+    }
+
     // Locked before it has the name that others look for. Where no lock can
     // be taken the folder goes without one: nobody removes it then.
-    const int folder = ::open(QFile::encodeName(m_folder.path()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folder < 0)
-        return;
-    const int lock = ::openat(folder, NewLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int lock = ::openat(m_folder, NewLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0
-        && ::renameat(folder, NewLockName, folder, LockName) == 0) {
+        && ::renameat(m_folder, NewLockName, m_folder, LockName) == 0) {
         m_lock = lock;
     } else if (lock >= 0) {
         ::close(lock);
-        ::unlinkat(folder, NewLockName, 0);
+        ::unlinkat(m_folder, NewLockName, 0);
     }
-    ::close(folder);
+    const std::lock_guard<std::mutex> guard(liveLock);
+    live.append({m_path, shownPath(m_madeAt)});
 }
 
 ScratchFolder::~ScratchFolder()
 {
-    // Removed while still locked: no other run takes it for a leftover.
-    m_folder.remove();
+    if (m_folder >= 0) {
+        {
+            const std::lock_guard<std::mutex> guard(liveLock);
+            live.removeAll(QPair<QString, QString>(m_path, shownPath(m_madeAt)));
+        }
+        // Removed while still locked: no other run takes it for a leftover.
+        QString error;
+        if (!removeAll(&error)) {
+            const QByteArray line = "qmtool: warning: " + messageLine(error) + '\n';
+            std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
+        }
+        ::close(m_folder);
+    }
     if (m_lock >= 0)
         ::close(m_lock);
+    if (m_temporary >= 0)
+        ::close(m_temporary);
+}
+
+bool ScratchFolder::removeAll(QString *error)
+{
+    // Everything the run put in the folder goes first, from the open folder;
+    // the lock file stays until nothing else is left, so a clean-up cut
+    // short leaves a folder that the next run removes.
+    int code = 0;
+    if (!removeContents(m_folder, m_lock >= 0 ? LockName : nullptr, &code)) {
+        *error = QStringLiteral("the scratch folder %1 could not be emptied: %2")
+                     .arg(shownPath(m_madeAt), qt_error_string(code));
+        return false;
+    }
+    if (m_lock >= 0 && ::unlinkat(m_folder, LockName, 0) != 0 && errno != ENOENT) {
+        *error = QStringLiteral("the scratch folder %1 could not be emptied: %2")
+                     .arg(shownPath(m_madeAt), qt_error_string(errno));
+        return false;
+    }
+    // The name goes only while it still leads to this folder (an empty
+    // folder is all a removal of a folder can take, and it follows no link).
+    struct stat held, now;
+    if (::fstat(m_folder, &held) != 0 || ::fstatat(m_temporary, m_name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0
+        || !sameFile(held, now)) {
+        *error = QStringLiteral("the scratch folder %1 was moved or replaced during the run: it was emptied "
+                                "and left where it went")
+                     .arg(shownPath(m_madeAt));
+        return false;
+    }
+    if (::unlinkat(m_temporary, m_name.constData(), AT_REMOVEDIR) != 0) {
+        *error = QStringLiteral("the scratch folder %1 could not be removed: %2")
+                     .arg(shownPath(m_madeAt), qt_error_string(errno));
+        return false;
+    }
+    return true;
 }
 
 bool ScratchFolder::isValid() const
 {
-    return m_folder.isValid();
+    return m_folder >= 0;
 }
 
 QString ScratchFolder::path() const
 {
-    return m_folder.path();
+    return m_path;
+}
+
+QString ScratchFolder::madeAt() const
+{
+    return m_madeAt;
 }
 
 QString ScratchFolder::errorString() const
@@ -143,13 +318,21 @@ QString ScratchFolder::errorString() const
     return m_error;
 }
 
-void ScratchFolder::removeStale(const QString &temporaryFolder)
+QString ScratchFolder::namedAsMade(const QString &message)
 {
-    const int temporary = ::open(QFile::encodeName(temporaryFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (temporary < 0)
-        return;
-    for (const QByteArray &name : entriesOf(temporary))
-        if (isScratchName(name))
-            removeIfStale(temporary, name.constData());
-    ::close(temporary);
+    const std::lock_guard<std::mutex> guard(liveLock);
+    QString out = message;
+    for (const auto &[path, shown] : std::as_const(live)) {
+        // The path whole: "/proc/self/fd/3" is no part of "/proc/self/fd/35".
+        for (qsizetype at = out.indexOf(path); at >= 0; at = out.indexOf(path, at)) {
+            const qsizetype end = at + path.size();
+            if (end == out.size() || out.at(end) == QLatin1Char('/')) {
+                out.replace(at, path.size(), shown);
+                at += shown.size();
+            } else {
+                at = end;
+            }
+        }
+    }
+    return out;
 }
