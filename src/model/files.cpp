@@ -148,15 +148,19 @@ int openRegular(const QByteArray &localPath, QString *error, struct stat *info)
         info = &own;
     const int fd = ::open(localPath.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     int code = fd < 0 ? errno : takeRegular(fd, info);
+    const bool regular = fd >= 0 && !code;
     // A regular file is read as any other: a read waits for what it asks.
-    if (!code && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        code = errno;
-        ::close(fd);
+    if (regular) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            code = errno;
+            ::close(fd);
+        }
     }
     if (!code)
         return fd;
     if (error)
-        *error = code == EINVAL || code == EISDIR ? NotRegularFile : qt_error_string(code);
+        *error = fd >= 0 && !regular && (code == EINVAL || code == EISDIR) ? NotRegularFile : qt_error_string(code);
     errno = code;
     return -1;
 }
