@@ -1330,6 +1330,12 @@ void MainWindow::closePageOptions()
     PageOptionsDialog::unloadIfOpen(this);
 }
 
+QString MainWindow::pageNotDeletedMessage(const QString &pageName, const QString &reason)
+{
+    return QStringLiteral("The page %1 could not be deleted: %2\r\n\r\nThe page is kept as it is.")
+        .arg(Win1252::shownInMessage(pageName), reason);
+}
+
 bool MainWindow::deleteShownPage()
 {
     const QString name = m_pageList->currentText();
@@ -1339,10 +1345,19 @@ bool MainWindow::deleteShownPage()
                                          UserDialogs::QuestionIcon)
         != UserDialogs::Yes)
         return false;
+    // The page store is the page; the section files are the page shown, and
+    // may hold edits its store has not taken yet (it is written at the next
+    // switch or save). So the store goes first, and a store that cannot be
+    // deleted keeps the page as it was: listed, shown, and saved whole by
+    // the next Save.
+    QString why;
+    if (!m_state.work.removeFile(FileNames::pageStoreFile(FileNames::toBytes(name)), &why)) {
+        UserDialogs::instance().message(this, pageNotDeletedMessage(name, why), UserDialogs::WarningIcon);
+        return false;
+    }
     coverDesignWindow();
     m_state.work.clearSectionFiles();
     m_shownPageSaveFailed = false;
-    m_state.work.removeFile(FileNames::pageStoreFile(FileNames::toBytes(name)));
     removePageEntry(name);
     // The deletion is a change of the site: it is marked at once (and again
     // by the deferred work, which serves PageDeleted).

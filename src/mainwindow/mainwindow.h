@@ -106,7 +106,9 @@ public:
     void deletepagemenu_Click();              // Delete This Page
     // Deletes the page shown after the question "Are you sure you want to
     // delete this page?"; true when it was deleted. The Page Options dialog's
-    // "Delete This Page" runs it too.
+    // "Delete This Page" runs it too. A page store that cannot be deleted is
+    // told (pageNotDeletedMessage) and the page stays as it was: listed,
+    // shown, its section files untouched.
     bool deleteShownPage() override;
     void pageopsmenu_Click();                 // Page Options
     void mnuRefresh_Click();                  // Refresh Images
@@ -161,6 +163,8 @@ public:
     static QString pageNotLoadedMessage(const QString &pageName, const QString &reason);
     // The message of a page whose store is there and could not be read.
     static QString pageNotReadMessage(const QString &pageName, const QString &reason);
+    // The message of a page whose store could not be deleted.
+    static QString pageNotDeletedMessage(const QString &pageName, const QString &reason);
 
     // One command, one message about a page store that could not be saved:
     // while a command runs (the outermost scope is alive), the first failed

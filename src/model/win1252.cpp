@@ -24,6 +24,17 @@ const std::unordered_map<char16_t, unsigned char> &reverseTable()
     return table;
 }
 
+// Whether a character that Windows-1252 cannot hold is one that no message
+// shows as it is: a bidirectional control (the marks U+200E and U+200F, the
+// embeddings and overrides U+202A..U+202E, the isolates U+2066..U+2069, and
+// the Arabic letter mark U+061C), a zero-width character (U+200B..U+200D),
+// or the byte order mark U+FEFF.
+bool unseen(char16_t c)
+{
+    return c == 0x061C || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E)
+        || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+}
+
 } // namespace
 
 namespace Win1252 {
@@ -110,10 +121,14 @@ QString shownInMessage(QStringView text)
         shown += shownInMessage(run);
         run.clear();
         // The C1 controls (U+0085 breaks a line) and the line and paragraph
-        // separators are written out as the control bytes are.
+        // separators are written out as the control bytes are, and so are
+        // the characters that change the order or the look of the rest of
+        // the line without showing themselves: the bidirectional controls
+        // (U+202E shows what follows it reversed), the zero-width characters
+        // and the byte order mark.
         if (c < 0xA0)
             shown += QStringLiteral("\\x%1").arg(int(c), 2, 16, QLatin1Char('0'));
-        else if (c == 0x2028 || c == 0x2029)
+        else if (c == 0x2028 || c == 0x2029 || unseen(c))
             shown += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
         else
             shown += ch;

@@ -22,8 +22,12 @@ QByteArray fromUnicode(const QString &text);
 QString shownInMessage(const QByteArray &text, qsizetype longest = -1);
 // The same for a text that may hold characters Windows-1252 cannot (a path
 // of the system): the characters it can hold are shown as above; of the
-// others the C1 controls are written "\x85" and the line and paragraph
-// separators "\u2028" and "\u2029", and the rest are shown as they are.
+// others the C1 controls are written "\x85"; the line and paragraph
+// separators, the bidirectional controls (U+202E would show the rest of the
+// line reversed), the zero-width characters and the byte order mark are
+// written "\u2028", "\u202e", "\ufeff"; and the rest are shown as they are.
+// No byte of the code page stands for any of these, so the bytes of a
+// Windows-1252 text (above) never show one.
 QString shownInMessage(QStringView text);
 
 } // namespace Win1252

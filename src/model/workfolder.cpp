@@ -55,7 +55,8 @@ bool WorkFolder::create(QString *error) const
 {
     if (!isValid() || !QDir().mkpath(path())) {
         if (error)
-            *error = QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(path()));
+            *error = QStringLiteral("Cannot create the folder %1")
+                         .arg(Win1252::shownInMessage(QDir::toNativeSeparators(path())));
         return false;
     }
     return true;

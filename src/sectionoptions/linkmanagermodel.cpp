@@ -143,6 +143,9 @@ LinkManagerModel::Failures LinkManagerModel::remove(const QByteArray &entry)
         record = split->text + LinkFiles::TextEnd + split->address + LinkFiles::RecordEnd;
     const QString linkFile = SectionFiles::linkFile(m_slot);
     const WorkFileRead read = m_work.read(linkFile);
+    // A file that cannot be read keeps its links, and the list shows them.
+    if (!read.givesText())
+        return failed(linkFile, Links, m_work.readFailure(linkFile, read), false);
     const QByteArray &file = read.bytes;
     if (read.status == WorkFileRead::Status::Read && !record.isEmpty()) {
         const QByteArray rest = LinkFiles::withoutRecord(file, record);
@@ -158,14 +161,21 @@ LinkManagerModel::Failures LinkManagerModel::remove(const QByteArray &entry)
     return failures;
 }
 
-LinkManagerModel::Failures LinkManagerModel::edit(const QByteArray &entry)
+LinkManagerModel::Failures LinkManagerModel::edit(const QByteArray &listed)
 {
+    const QByteArray entry = listed; // the list is made anew below
     Failures failures;
     if (!linkText.isEmpty() && !linkAddress.isEmpty()) {
         failures = add();
         if (!linkText.isEmpty())
             return failures; // the link typed could not be added: it stays in its fields
     }
+    // The entry leaves the file first: one the file keeps stays out of the
+    // fields, or closing would add it a second time.
+    const Failures removed = remove(entry);
+    failures += removed;
+    if (!removed.isEmpty())
+        return failures;
     if (const auto split = LinkFiles::splitEntry(entry)) {
         linkText = split->text;
         linkAddress = split->address;
@@ -175,7 +185,6 @@ LinkManagerModel::Failures LinkManagerModel::edit(const QByteArray &entry)
         linkTarget = t.target;
         linkAddress = t.address;
     }
-    failures += remove(entry);
     return failures;
 }
 

@@ -63,11 +63,13 @@ public:
     Failures add(WorkFolder::OnFailure links = WorkFolder::OnFailure::Refuse);
     // Takes the link of a list entry out of the link file and loads again
     // (a section name typed since the last Add is replaced by the stored one).
-    // Fails when the file could not be rewritten (it keeps the link).
+    // Fails when the file could not be read (nothing is loaded again) or
+    // rewritten; it keeps the link either way.
     Failures remove(const QByteArray &entry);
-    // Adds a link being typed (both fields filled), takes the entry's link
-    // back into the three link fields and removes it from the file. When the
-    // link typed could not be added, nothing else is done.
+    // Adds a link being typed (both fields filled), removes the entry's link
+    // from the file and takes it back into the three link fields. When the
+    // link typed could not be added, or the entry's not removed, nothing
+    // else is done.
     Failures edit(const QByteArray &entry);
     // Rewrites the image link file from imageAddress and imageTarget; what it
     // cannot take the working folder keeps for the next save.

@@ -34,32 +34,33 @@ void keepFirstError(QString *first, const QString &why)
 }
 
 // Copies a picture into the images folder. The picture of that name there is
-// replaced only once the source has been read whole. False when it was not;
-// a failed write into the images folder is kept in writeError.
+// replaced only once the source has been read whole. False, with the reason
+// in error, when it was not.
 bool copyIntoImagesFolder(const ProgramState &state, const QString &source, const QByteArray &name,
-                          QString *writeError)
+                          QString *error)
 {
     QByteArray bytes;
     QString why;
     if (!Files::readAll(source, &bytes, &why)) {
-        keepFirstError(writeError, QStringLiteral("%1 could not be read: %2")
-                                       .arg(Win1252::shownInMessage(QDir::toNativeSeparators(source)), why));
+        keepFirstError(error, QStringLiteral("%1 could not be read: %2")
+                                  .arg(Win1252::shownInMessage(QDir::toNativeSeparators(source)), why));
         return false;
     }
-    if (!state.work.isValid())
-        return false;
     // Nothing goes into an images folder that is not the working folder's
     // own, nor over a picture of that name that cannot be read.
     const QString inFolder = WorkFolder::imageInFolder(name);
-    if (!state.work.allGiveText({inFolder}, writeError))
+    if (!state.work.allGiveText({inFolder}, error))
         return false;
     if (!state.work.createImagesFolder()) {
-        keepFirstError(writeError, QStringLiteral("Cannot create the folder %1")
-                                       .arg(QDir::toNativeSeparators(state.work.imagesPath())));
+        keepFirstError(error, QStringLiteral("Cannot create the folder %1")
+                                  .arg(Win1252::shownInMessage(QDir::toNativeSeparators(state.work.imagesPath()))));
         return false;
     }
     if (!state.work.writeFile(inFolder, bytes, WorkFolder::OnFailure::Refuse, &why)) {
-        keepFirstError(writeError, why);
+        keepFirstError(error, QStringLiteral("%1 could not be copied into %2: %3")
+                                  .arg(Win1252::shownInMessage(QDir::toNativeSeparators(source)),
+                                       Win1252::shownInMessage(QDir::toNativeSeparators(state.work.imagesPath())),
+                                       why.isEmpty() ? QStringLiteral("the file could not be written") : why));
         return false;
     }
     return true;
@@ -71,9 +72,9 @@ void setWidth(Paragraph &p, float width)
         p.width = width;
 }
 
-// The section's picture: the one of the images folder once it is there, so
-// that it is drawn from the working folder whatever name that takes later;
-// from where it was chosen when it could not be taken in.
+// The section's picture: the one of the images folder, so that it is drawn
+// from the working folder whatever name that takes later; from where it was
+// chosen only when there is no working folder to take it in.
 void loadPicture(SectionPicture &image, const ProgramState &state, const QByteArray &name, bool inImagesFolder,
                  const QString &source)
 {
@@ -123,29 +124,46 @@ bool ApplyParagraphFonts(Page &page, ProgramState &state, const SectionOptionsSt
     return true;
 }
 
-void ApplySectionOptions(Page &page, ProgramState &state, SectionOptionsState &o,
-                         const TextMeasurer &measurer, const LayoutHooks &hooks, QString *writeError)
+bool TakeSectionPicture(ProgramState &state, SectionOptionsState &o, QString *error)
+{
+    const bool hasImage = !o.imageName.isEmpty() && FileNames::isSafeName(o.imageName);
+    const QString imagesFolder = state.work.imagesPath();
+    const QString folder = o.imageFolder.isEmpty() ? imagesFolder : o.imageFolder;
+    if (!hasImage || sameFolder(folder, imagesFolder))
+        return true;
+    if (state.work.isValid()) {
+        const QString source = QDir(folder).filePath(FileNames::fromBytes(o.imageName));
+        if (!copyIntoImagesFolder(state, source, o.imageName, error))
+            return false;
+        o.imageFolder = imagesFolder;
+    }
+    state.lastFolder = folder;
+    return true;
+}
+
+bool ApplySectionOptions(Page &page, ProgramState &state, SectionOptionsState &o,
+                         const TextMeasurer &measurer, const LayoutHooks &hooks, QString *writeError,
+                         QString *pictureError)
 {
     const int i = state.currentSection;
 
-    // 1. The page background.
-    if (i == Slots::PageBackground)
-        page.settings.backgroundImage = o.imageName;
-
-    // 2. The image file: taken into the images folder from elsewhere.
+    // The image file first, taken into the images folder from elsewhere:
+    // one that cannot be taken in changes nothing.
+    if (!TakeSectionPicture(state, o, pictureError))
+        return false;
     const bool hasImage = !o.imageName.isEmpty() && FileNames::isSafeName(o.imageName);
     const QString imagesFolder = state.work.imagesPath();
     const QString folder = o.imageFolder.isEmpty() ? imagesFolder : o.imageFolder;
     const QString source = QDir(folder).filePath(FileNames::fromBytes(o.imageName));
-    bool inImagesFolder = true;
-    if (hasImage && !sameFolder(folder, imagesFolder)) {
-        state.lastFolder = folder;
-        inImagesFolder = copyIntoImagesFolder(state, source, o.imageName, writeError);
-    }
+    const bool inImagesFolder = sameFolder(folder, imagesFolder);
+
+    // 1, 2. The page background.
+    if (i == Slots::PageBackground)
+        page.settings.backgroundImage = o.imageName;
 
     // 3. Nothing more for the page background.
     if (!Page::isSlot(i))
-        return;
+        return true;
     SectionSlot &s = page.slot(i);
 
     // 4, 5. Underline and colours.
@@ -166,7 +184,7 @@ void ApplySectionOptions(Page &page, ProgramState &state, SectionOptionsState &o
             state.activeControlHeight = ForceReflow;
             state.currentSection = qint16(i);
             LayoutSections(page, state, measurer, hooks);
-            return;
+            return true;
         }
     } else if (field && (*field != InputFieldKind::InputSubmitButton || state.busyState == Idle)) {
         SetParagraphCaption(page, state, measurer, i, 1, QByteArray(), hooks);
@@ -192,7 +210,7 @@ void ApplySectionOptions(Page &page, ProgramState &state, SectionOptionsState &o
         o.paragraphCount = 1;
         state.currentSection = qint16(i);
         LayoutSections(page, state, measurer, hooks);
-        return;
+        return true;
     }
     if (o.kind == KindOption::ShopItem) {
         s.paragraph(2).backColor = o.row(1).backColor;
@@ -201,7 +219,7 @@ void ApplySectionOptions(Page &page, ProgramState &state, SectionOptionsState &o
         s.image.left = 75;
         state.currentSection = qint16(i);
         ApplyParagraphFonts(page, state, o, measurer, hooks);
-        return;
+        return true;
     }
     s.button.caption = Marks::NormalCaption;
     s.image.width = 0;
@@ -279,4 +297,5 @@ void ApplySectionOptions(Page &page, ProgramState &state, SectionOptionsState &o
 
     // 10. Fonts and the re-layout.
     ApplyParagraphFonts(page, state, o, measurer, hooks);
+    return true;
 }

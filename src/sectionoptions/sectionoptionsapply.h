@@ -7,12 +7,24 @@ class Page;
 class TextMeasurer;
 struct ProgramState;
 
+// The picture the options name, taken into the images folder when it was
+// chosen in another folder: read whole from there, then written over a
+// picture of that name. Afterwards options.imageFolder is the images folder
+// and state.lastFolder the folder the picture came from. A name that is not
+// a safe file name is no picture; without a working folder nothing is taken
+// (the picture is drawn from where it was chosen). False, with nothing
+// changed, when the picture cannot be read or the images folder cannot take
+// it (a link or a file in its place, a picture of that name there that
+// cannot be read, a folder that cannot be written, a full disk): the reason
+// goes into error when that is empty.
+bool TakeSectionPicture(ProgramState &state, SectionOptionsState &options, QString *error);
+
 // Applies the dialog state to slot state.currentSection, or records the page's
 // background picture for PageBackground:
-//  - an image taken from a folder other than the images folder is copied into
-//    it (replacing a picture of that name only once the source has been read)
-//    and that folder becomes state.lastFolder; an image name that is not a
-//    safe file name is treated as no image;
+//  - first the image is taken into the images folder (TakeSectionPicture);
+//    one that cannot be taken in stops it before anything changes: false,
+//    with the reason in pictureError; an image name that is not a safe file
+//    name is treated as no image;
 //  - underline, paragraph colours, the kind marks (a new input field is given
 //    "TEXTBOX" and "YES" while Idle and the run stops; an input field turned
 //    into another kind is cleared and the run stops), alignments, the image
@@ -22,9 +34,9 @@ struct ProgramState;
 // paragraphs, clearing an input field resets the text options. OK runs it twice.
 // A file of the working folder that could not be written keeps its old bytes;
 // the reason of the first such failure goes into writeError when it is empty.
-void ApplySectionOptions(Page &page, ProgramState &state, SectionOptionsState &options,
+bool ApplySectionOptions(Page &page, ProgramState &state, SectionOptionsState &options,
                          const TextMeasurer &measurer, const LayoutHooks &hooks = {},
-                         QString *writeError = nullptr);
+                         QString *writeError = nullptr, QString *pictureError = nullptr);
 
 // Font name, size, bold, italic and underline of rows 1..3 onto the paragraphs
 // of slot state.currentSection, then LayoutSections. A size text that is not a

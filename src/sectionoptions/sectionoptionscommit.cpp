@@ -14,12 +14,19 @@ namespace {
 
 const QByteArray CrLf = QByteArrayLiteral("\r\n");
 
-// The picture leaves the slot and the paragraphs take the box's width.
-void takeImageOff(Page &page, SectionSlot &s, int i, SectionOptionsState &o)
+// The picture leaves the options: no image name, and no cart box on the
+// cart picture.
+void dropPicture(const SectionSlot &s, SectionOptionsState &o)
 {
     o.imageName.clear();
     if (s.bar.caption == Marks::CartImageName)
         o.cartShow = false;
+}
+
+// The picture leaves the slot and the paragraphs take the box's width.
+void takeImageOff(Page &page, SectionSlot &s, int i, SectionOptionsState &o)
+{
+    dropPicture(s, o);
     s.image.clearPicture();
     s.bar.caption.clear();
     s.image.width = 0;
@@ -62,22 +69,61 @@ QStringList filesOkReads(const Page &page, const SectionOptionsState &o, int i)
     return files;
 }
 
-// Adds or removes the plain HTML marker line of paragraph 1.
-void markPlainHtml(Page &page, ProgramState &state, SectionOptionsState &o, int i,
+// What OK makes of a section's options before it applies them, on the
+// options alone: the "Shopping Cart" box becomes the cart picture from the
+// work root, and a section made plain HTML takes one paragraph in Courier
+// and no picture. True when the box was cleared on the cart picture, which
+// then leaves the section.
+bool settleOptions(const ProgramState &state, SectionOptionsState &o)
+{
+    bool removeCart = false;
+    if (o.cartShow) {
+        o.imageFolder = state.work.workRoot();
+        o.imageName = Marks::CartImageName;
+        o.paragraphCount = 0;
+    } else if (o.imageName == Marks::CartImageName) {
+        o.imageName.clear();
+        removeCart = true;
+    }
+    if (o.kind == KindOption::PlainHtml) {
+        o.paragraphCount = 1;
+        o.imageName.clear();
+        ParagraphOptions &row = o.row(1);
+        row.fontName = QByteArrayLiteral("Courier");
+        row.backColor = Colors::White;
+        row.foreColor = Colors::Black;
+        row.sizeText = QByteArrayLiteral("3");
+    }
+    return removeCart;
+}
+
+// Everything of OK that can fail, before anything changes: the files it
+// reads and the picture it takes into the images folder. On success `o`
+// holds the options OK applies and removeCart says whether the cart picture
+// leaves the section.
+bool prepare(const Page &page, ProgramState &state, SectionOptionsState &o, int i, bool *removeCart,
+             QString *readError, QString *pictureError)
+{
+    if (state.work.isValid() && !state.work.allGiveText(filesOkReads(page, o, i), readError))
+        return false;
+    SectionOptionsState settled = o;
+    *removeCart = Page::isSlot(i) && settleOptions(state, settled);
+    if (!TakeSectionPicture(state, settled, pictureError))
+        return false;
+    o = settled;
+    return true;
+}
+
+// Adds or removes the plain HTML marker line of paragraph 1 (the options
+// are settled already).
+void markPlainHtml(Page &page, ProgramState &state, const SectionOptionsState &o, int i,
                    const TextMeasurer &measurer, const LayoutHooks &hooks, QString *writeError)
 {
     SectionSlot &s = page.slot(i);
     const QByteArray caption = s.paragraph(1).caption;
     const bool marked = caption.startsWith(Marks::HtmlMarker);
     if (o.kind == KindOption::PlainHtml) {
-        o.paragraphCount = 1;
-        o.imageName.clear();
         s.paragraph(1).left = 75;
-        ParagraphOptions &row = o.row(1);
-        row.fontName = QByteArrayLiteral("Courier");
-        row.backColor = Colors::White;
-        row.foreColor = Colors::Black;
-        row.sizeText = QByteArrayLiteral("3");
         s.bar.caption.clear();
         if (!marked) {
             SetParagraphCaption(page, state, measurer, i, 1, Marks::HtmlMarker + CrLf + caption, hooks);
@@ -131,34 +177,28 @@ void keepShopItemCharacters(Page &page, ProgramState &state, int i, const TextMe
     }
 }
 
-// The OK itself, once what it reads has been found readable.
-void commit(Page &page, ProgramState &state, SectionOptionsState &o, const TextMeasurer &measurer,
+// The OK itself, once prepare() has settled the options.
+void commit(Page &page, ProgramState &state, SectionOptionsState &o, bool removeCart, const TextMeasurer &measurer,
             const LayoutHooks &hooks, QString *writeError)
 {
     state.modified = UnsavedChanges;
     const qint16 saved = state.currentSection;
     const int i = saved;
     const bool wasShopItem = Page::isSlot(i) && SectionKinds::hasShopItemMark(page.slot(i));
-    bool removedCart = false;
     if (Page::isSlot(i)) {
-        if (o.cartShow) {
-            o.imageFolder = state.work.workRoot();
-            o.imageName = Marks::CartImageName;
-            o.paragraphCount = 0;
-        } else if (o.imageName == Marks::CartImageName) {
+        if (removeCart)
             takeImageOff(page, page.slot(i), i, o);
-            removedCart = true;
-        }
         markPlainHtml(page, state, o, i, measurer, hooks, writeError);
         state.currentSection = saved;
     }
+    // The picture is in the images folder already: the runs take nothing.
     ApplySectionOptions(page, state, o, measurer, hooks, writeError);
     state.currentSection = saved;
     ApplySectionOptions(page, state, o, measurer, hooks, writeError);
     if (Page::isSlot(i) && !wasShopItem && SectionKinds::hasShopItemMark(page.slot(i)))
         keepShopItemCharacters(page, state, i, measurer, hooks, writeError);
     state.busyState = Idle;
-    if (removedCart) {
+    if (removeCart) {
         state.currentSection = 0;
         LayoutSections(page, state, measurer, hooks);
     }
@@ -169,18 +209,18 @@ void commit(Page &page, ProgramState &state, SectionOptionsState &o, const TextM
 
 bool CommitSectionOptions(Page &page, ProgramState &state, SectionOptionsState &o,
                           const TextMeasurer &measurer, const LayoutHooks &hooks, QString *writeError,
-                          QString *readError)
+                          QString *readError, QString *pictureError)
 {
-    if (state.work.isValid() && !state.work.allGiveText(filesOkReads(page, o, state.currentSection),
-                                                         readError))
+    bool removeCart = false;
+    if (!prepare(page, state, o, state.currentSection, &removeCart, readError, pictureError))
         return false;
-    commit(page, state, o, measurer, hooks, writeError);
+    commit(page, state, o, removeCart, measurer, hooks, writeError);
     return true;
 }
 
 bool RemoveSectionImage(Page &page, ProgramState &state, SectionOptionsState &o,
                         const TextMeasurer &measurer, const LayoutHooks &hooks, QString *writeError,
-                        QString *readError)
+                        QString *readError, QString *pictureError)
 {
     const int i = state.currentSection;
     if (i == Slots::PageBackground) {
@@ -191,10 +231,14 @@ bool RemoveSectionImage(Page &page, ProgramState &state, SectionOptionsState &o,
     if (!Page::isSlot(i))
         return true;
     // The picture leaves only with an OK that can run whole.
-    if (state.work.isValid() && !state.work.allGiveText(filesOkReads(page, o, i), readError))
+    SectionOptionsState without = o;
+    dropPicture(page.slot(i), without);
+    bool removeCart = false;
+    if (!prepare(page, state, without, i, &removeCart, readError, pictureError))
         return false;
+    o = without;
     takeImageOff(page, page.slot(i), i, o);
-    commit(page, state, o, measurer, hooks, writeError);
+    commit(page, state, o, removeCart, measurer, hooks, writeError);
     state.currentSection = 0;
     LayoutSections(page, state, measurer, hooks);
     return true;

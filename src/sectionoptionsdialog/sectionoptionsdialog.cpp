@@ -890,20 +890,25 @@ void reportWriteError(QWidget *parent, const QString &error)
         UserDialogs::WarningIcon);
 }
 
-// An OK that needed a file it could not read changed nothing: the dialog
-// closes as Cancel closes it, and the user hears which file once.
-void reportReadError(QWidget *parent, const QString &error)
+// An OK that changed nothing says why, once.
+void reportRefusal(QWidget *parent, const QString &error)
 {
     UserDialogs::instance().message(parent, QStringLiteral("The section options were not applied: %1").arg(error),
                                     UserDialogs::WarningIcon);
 }
 } // namespace
 
-void SectionOptionsDialog::refuse(const QString &readError)
+void SectionOptionsDialog::refuse(const QString &readError, const QString &pictureError)
 {
+    // The dialog the user sees keeps the picture chosen, and every other
+    // choice: another picture, or OK again once the images folder takes it.
+    if (readError.isEmpty() && isVisible()) {
+        reportRefusal(this, pictureError);
+        return;
+    }
     QWidget *window = m_window;
     Cancelbut_Click();
-    reportReadError(window, readError);
+    reportRefusal(window, readError.isEmpty() ? pictureError : readError);
 }
 
 void SectionOptionsDialog::okbut_Click()
@@ -912,11 +917,11 @@ void SectionOptionsDialog::okbut_Click()
     ProgramState &state = m_window->state();
     const qint16 saved = state.currentSection;
     m_owner->hideEditor();
-    QString writeError, readError;
+    QString writeError, readError, pictureError;
     if (!CommitSectionOptions(m_window->page(), state, m_opts, m_window->measurer(), m_owner->layoutHooks(),
-                              &writeError, &readError)) {
+                              &writeError, &readError, &pictureError)) {
         state.currentSection = saved;
-        refuse(readError);
+        refuse(readError, pictureError);
         return;
     }
     finishOk();
@@ -958,10 +963,10 @@ void SectionOptionsDialog::delimg_Click()
     }
     WaitCursor wait;
     m_owner->hideEditor();
-    QString writeError, readError;
+    QString writeError, readError, pictureError;
     if (!RemoveSectionImage(m_window->page(), state, m_opts, m_window->measurer(), m_owner->layoutHooks(),
-                            &writeError, &readError)) {
-        refuse(readError);
+                            &writeError, &readError, &pictureError)) {
+        refuse(readError, pictureError);
         return;
     }
     finishOk();
@@ -1019,11 +1024,21 @@ void SectionOptionsDialog::arrowClicked(const QString &arrow)
         && SectionArrangement::InsertBelowAppends(page, current)) {
         // A section added under the last one moves nothing: the options
         // changed in the dialog before the arrow reach the section first.
+        // A picture they cannot take in stops the command: nothing is added.
         const qint16 busy = state.busyState;
         state.busyState = Busy;
-        ApplySectionOptions(page, state, m_opts, measurer, m_owner->layoutHooks(), &writeError);
+        QString pictureError;
+        const bool applied =
+            ApplySectionOptions(page, state, m_opts, measurer, m_owner->layoutHooks(), &writeError, &pictureError);
         state.busyState = busy;
         state.currentSection = qint16(current);
+        if (!applied) {
+            QWidget *window = m_window;
+            m_owner->unload();
+            UserDialogs::instance().message(window, QStringLiteral("The section was not added: %1").arg(pictureError),
+                                            UserDialogs::WarningIcon, QStringLiteral("Add Section"));
+            return;
+        }
     }
     insert(page, state, measurer);
     QWidget *window = m_window;

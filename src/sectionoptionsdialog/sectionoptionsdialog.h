@@ -82,8 +82,12 @@ private:
     void pickColor(int row, bool background);
     void fillFontLists();
     void fillFolderLists();
-    // Closes as Cancel does after an OK that could not read what it needed.
-    void refuse(const QString &readError);
+    // Says why an OK (or Remove) changed nothing. One that could not read a
+    // file it needed closes the dialog as Cancel does. One whose picture could
+    // not be taken into the images folder leaves the dialog the user sees
+    // open on what they chose; run unseen (Refresh Images, Remove Current
+    // Image) it closes all the same.
+    void refuse(const QString &readError, const QString &pictureError);
     void finishOk();
 
     AppWindow *m_window;

@@ -229,7 +229,8 @@ Records read(const QByteArray &bytes)
 QString exportedMessage(int count, const QString &path)
 {
     return QString::number(count) + QStringLiteral(" shop items were found in this Quillmarket file.\r\n")
-        + QStringLiteral("These items have been exported to ") + QDir::toNativeSeparators(path);
+        + QStringLiteral("These items have been exported to ")
+        + Win1252::shownInMessage(QDir::toNativeSeparators(path));
 }
 
 QString nothingExportedMessage()
@@ -240,13 +241,15 @@ QString nothingExportedMessage()
 QString importedMessage(int count, const QString &path)
 {
     return QString::number(count) + QStringLiteral(" shop items with matching codes were found in ")
-        + QDir::toNativeSeparators(path) + QStringLiteral("\r\nThese items have been imported");
+        + Win1252::shownInMessage(QDir::toNativeSeparators(path))
+        + QStringLiteral("\r\nThese items have been imported");
 }
 
 QString nothingImportedMessage(const QString &path)
 {
     return QStringLiteral("There were no shop items with matching codes found in ")
-        + QDir::toNativeSeparators(path) + QStringLiteral("\r\nNo data has been imported");
+        + Win1252::shownInMessage(QDir::toNativeSeparators(path))
+        + QStringLiteral("\r\nNo data has been imported");
 }
 
 } // namespace ShopItemsFile

@@ -37,6 +37,7 @@ enum class Command {
     ToPlainHtml,       // Section Options: Plain html, O K
     FromPlainHtml,     // Section Options of a plain HTML section: Design, O K
     ToShopItem,        // Section Options: Shopping Item, O K
+    RemovePicture,     // Section Options of the section with the picture: Plain html, Remove
     Paste,             // Paste Section over the second section (the first copied before)
     ImportShopItems,   // File > Import Shop Items
     Save               // File > Save
@@ -92,6 +93,7 @@ QString fileOf(Command command)
     switch (command) {
     case Command::Editor:
     case Command::ToPlainHtml:
+    case Command::RemovePicture:
     case Command::Save: return SectionFiles::paragraphFile(0, 1);
     case Command::LinkManagerClose: return SectionFiles::imageLinkFile(0);
     case Command::LinkManagerAdd: return SectionFiles::anchorFile(0);
@@ -226,6 +228,12 @@ class TestReadThenWrite : public QObject
         case Command::ToPlainHtml: chooseKind(0, "plain"); break;
         case Command::FromPlainHtml: chooseKind(2, "normsec"); break;
         case Command::ToShopItem: chooseKind(0, "shopitem"); break;
+        case Command::RemovePicture:
+            ProgramTest::sectionOptions(w(), 0, [](QWidget *d) {
+                click(child<QRadioButton>(d, "plain"));
+                click(child<QPushButton>(d, "delimg"));
+            });
+            break;
         case Command::Paste:
             trigger(w(), "mnuPasteSection");
             settle();
@@ -270,6 +278,7 @@ private Q_SLOTS:
             {"Section Options to plain HTML", Command::ToPlainHtml},
             {"Section Options from plain HTML", Command::FromPlainHtml},
             {"Section Options to shop item", Command::ToShopItem},
+            {"Section Options, Remove picture", Command::RemovePicture},
             {"Paste Section", Command::Paste},
             {"Import Shop Items", Command::ImportShopItems},
             {"Save", Command::Save},
@@ -336,6 +345,69 @@ private Q_SLOTS:
         const QByteArray store = ProgramTest::projectStores(project).value(QStringLiteral("index.html.qmt"));
         QVERIFY(store.contains(held));
         QVERIFY(store.contains(Picture));
+    }
+
+    // The Link Manager opened over a section name or alternate text that
+    // cannot be read says so once, as it opens, and that box takes no key:
+    // nothing typed there is shown and then dropped. The file keeps its
+    // bytes, and once it reads again one Save stores them.
+    void linkManagerBoxOfAnUnreadFileTakesNothing_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<Fault>("fault");
+        const QList<std::tuple<const char *, const char *, QString>> boxes = {
+            {"section name", "sectionNameBox", SectionFiles::anchorFile(0)},
+            {"alternate text", "altTextBox", SectionFiles::altTextFile(0)},
+        };
+        for (const auto &[name, box, file] : boxes)
+            for (Fault fault : UnreadableFile::ofTheFile())
+                QTest::addRow("%s, %s", name, UnreadableFile::name(fault)) << QString(box) << file << fault;
+    }
+    void linkManagerBoxOfAnUnreadFileTakesNothing()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, file);
+        QFETCH(Fault, fault);
+        if (const char *why = UnreadableFile::skipped(fault))
+            QSKIP(why);
+        const QString project = openShop();
+        const WorkFolder &work = w().state().work;
+        select(0);
+        QCOMPARE(m_dialogs.messages, QStringList());
+        const QString path = work.filePath(file);
+        const QByteArray held = readFile(path);
+        QVERIFY(!held.isEmpty() && held != "<missing>");
+        UnreadableFile unreadable(fault, path);
+        QVERIFY(unreadable.made());
+
+        QString shown;
+        bool readOnly = false;
+        linkManager([&](QWidget *d) {
+            QCOMPARE(m_dialogs.messages.size(), 1);
+            auto *edit = child<QLineEdit>(d, box.toLatin1().constData());
+            QVERIFY(edit->isVisible());
+            readOnly = edit->isReadOnly();
+            QTest::mouseClick(edit, Qt::LeftButton);
+            QTest::keyClicks(edit, QStringLiteral("typed"));
+            shown = edit->text();
+        });
+        QVERIFY2(shown.isEmpty(), qPrintable(shown));
+        QVERIFY(readOnly);
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY2(m_dialogs.messages.first().startsWith(QStringLiteral("The Link Manager could not read the ")),
+                 qPrintable(m_dialogs.messages.first()));
+
+        QVERIFY(unreadable.restore());
+        QCOMPARE(readFile(path), held);
+        QVERIFY(work.unwrittenFiles().isEmpty());
+        w().state().modified = UnsavedChanges;
+        trigger(w(), "savemenu");
+        settle();
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        const QByteArray store = ProgramTest::projectStores(project).value(QStringLiteral("index.html.qmt"));
+        QVERIFY(store.contains(held));
+        QVERIFY(!store.contains("typed"));
     }
 
     // Opening paragraphs and the Link Manager many times leaves no file or

@@ -68,6 +68,24 @@ private Q_SLOTS:
         QCOMPARE(Win1252::shownInMessage(text, longest), shown);
     }
 
+    // No byte of the code page stands for a character that turns or hides
+    // the rest of a line, so a name read from a file never shows one.
+    void noByteShowsAnUnseenCharacter()
+    {
+        QByteArray all;
+        for (int b = 0; b < 256; ++b)
+            all.append(char(b));
+        const QString shown = Win1252::shownInMessage(all);
+        QCOMPARE(Win1252::shownInMessage(QStringView(Win1252::toUnicode(all))), shown);
+        for (const QChar c : shown) {
+            const char16_t u = c.unicode();
+            QVERIFY2(u >= 0x20 && !(u >= 0x7F && u < 0xA0) && !(u >= 0x200B && u <= 0x200F)
+                         && !(u >= 0x2028 && u <= 0x202E) && !(u >= 0x2066 && u <= 0x2069) && u != 0xFEFF
+                         && u != 0x061C,
+                     qPrintable(QStringLiteral("U+%1").arg(int(u), 4, 16, QLatin1Char('0'))));
+        }
+    }
+
     // A text of the system (a path) may hold characters the code page cannot:
     // they stay as they are, the rest is shown as a name of a file is.
     void systemTextShownInMessage_data()
@@ -86,6 +104,20 @@ private Q_SLOTS:
             << QStringLiteral("a\u0085b\u2028c\u2029d\u0080") << QStringLiteral("a\\x85b\\u2028c\\u2029d\\x80");
         QTest::newRow("a character outside the basic plane")
             << QString::fromUcs4(U"a\U0001F600\x01") << QString::fromUcs4(U"a\U0001F600\\x01");
+        // Characters that turn or hide the rest of the line: a path holding
+        // U+202E would read reversed from there on.
+        QTest::newRow("bidirectional overrides and embeddings")
+            << QStringLiteral("/x/\u202ecod.exe\u202a\u202b\u202c\u202d")
+            << QStringLiteral("/x/\\u202ecod.exe\\u202a\\u202b\\u202c\\u202d");
+        QTest::newRow("bidirectional isolates and marks")
+            << QStringLiteral("a\u2066b\u2067c\u2068d\u2069e\u200ef\u200fg\u061ch")
+            << QStringLiteral("a\\u2066b\\u2067c\\u2068d\\u2069e\\u200ef\\u200fg\\u061ch");
+        QTest::newRow("zero-width characters and the byte order mark")
+            << QStringLiteral("\ufeffa\u200bb\u200cc\u200dd") << QStringLiteral("\\ufeffa\\u200bb\\u200cc\\u200dd");
+        // Their neighbours are shown as they are.
+        QTest::newRow("characters next to them")
+            << QStringLiteral("\u200a\u2010\u2029\u2065\u206a\u202f\ufefe\ufeff\uff01")
+            << QStringLiteral("\u200a\u2010\\u2029\u2065\u206a\u202f\ufefe\\ufeff\uff01");
     }
 
     void systemTextShownInMessage()

@@ -12,6 +12,7 @@
 #include "output/outputimages.h"
 #include "output/outputrun.h"
 #include "pageoptions/pagenaming.h"
+#include "shopitems/shopitemsfile.h"
 #include "storage/pagestoreloader.h"
 #include "storage/pagetemplate.h"
 #include "storage/projectfile.h"
@@ -50,11 +51,23 @@ QString pictureMessage(const QByteArray &name, bool unsafe)
     return result.messages.isEmpty() ? QStringLiteral("<no message>") : result.messages.first().text;
 }
 
-// A path of a folder that is not there, ending in the name and in the line
-// breaks the code page has no byte for.
+// A path of a folder that is not there, ending in the name, in the line
+// breaks the code page has no byte for, and in characters that change how
+// the rest of the line reads without showing themselves (U+202E shows it
+// reversed).
 QString missingPath(const QByteArray &name)
 {
-    return QStringLiteral("/nowhere/") + FileNames::fromBytes(name) + QStringLiteral("\u2028\u0085\u2029");
+    return QStringLiteral("/nowhere/") + FileNames::fromBytes(name)
+        + QStringLiteral("\u2028\u0085\u2029\u202e\u2066\u200b\ufeff");
+}
+const QString MissingPathEnd = QStringLiteral("\\u2028\\x85\\u2029\\u202e\\u2066\\u200b\\ufeff");
+
+// Characters no message shows as they are: they turn or hide the rest of
+// the line.
+bool unseen(char16_t c)
+{
+    return c == 0x061C || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E)
+        || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
 }
 
 QString projectWarning(const QByteArray &name)
@@ -87,10 +100,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<Message>("message");
 
-        enum Names { AnyName, AFileName, APictureName, AMarkerName };
+        // AMissingPath: a file name in missingPath().
+        enum Names { AnyName, AFileName, APictureName, AMarkerName, AMissingPath };
         const auto row = [](const char *tag, const Message &message, Names names = AnyName) {
-            const QList<QPair<QByteArray, QString>> shown = {
-                {Name, Shown}, {FileName, FileShown}, {PictureName, PictureShown}, {MarkerName, MarkerShown}};
+            const QList<QPair<QByteArray, QString>> shown = {{Name, Shown},
+                                                             {FileName, FileShown},
+                                                             {PictureName, PictureShown},
+                                                             {MarkerName, MarkerShown},
+                                                             {FileName, FileShown + MissingPathEnd}};
             QTest::newRow(tag) << shown[names].first << shown[names].second << message;
         };
         row("font not found", [](const QByteArray &n) { return PageStoreMessages::fontNotFound(1, 2, n); });
@@ -133,19 +150,31 @@ private Q_SLOTS:
         row("picture that cannot be measured", [](const QByteArray &n) { return pictureMessage(n, false); },
             APictureName);
         // Paths of the system, which may hold line breaks Windows-1252 has
-        // none of.
+        // none of, and characters that turn or hide the rest of the line.
         row("output folder that cannot be made",
-            [](const QByteArray &n) { return OutputFolders::makeOutputFolder(missingPath(n)).error; }, AFileName);
+            [](const QByteArray &n) { return OutputFolders::makeOutputFolder(missingPath(n)).error; }, AMissingPath);
         row("project that cannot be opened", [](const QByteArray &n) {
             QString error;
             UnpackProjectFile(missingPath(n), QString(), nullptr, &error);
             return error;
-        }, AFileName);
+        }, AMissingPath);
         row("template that cannot be opened", [](const QByteArray &n) {
             QString error;
             CheckTemplateFile(missingPath(n), &error);
             return error;
-        }, AFileName);
+        }, AMissingPath);
+        row("working folder that cannot be made", [](const QByteArray &n) {
+            QString error;
+            WorkFolder(QStringLiteral("/dev/null") + missingPath(n), QStringLiteral("site.1000")).create(&error);
+            return error;
+        }, AMissingPath);
+        // Export and Import Shop Items name the file they wrote or read.
+        row("shop items exported", [](const QByteArray &n) { return ShopItemsFile::exportedMessage(3, missingPath(n)); },
+            AMissingPath);
+        row("shop items imported", [](const QByteArray &n) { return ShopItemsFile::importedMessage(3, missingPath(n)); },
+            AMissingPath);
+        row("no shop items imported",
+            [](const QByteArray &n) { return ShopItemsFile::nothingImportedMessage(missingPath(n)); }, AMissingPath);
     }
 
     void namesAreShownEscaped()
@@ -163,7 +192,9 @@ private Q_SLOTS:
         for (const QChar c : text) {
             const bool lineBreak = c == QLatin1Char('\r') || c == QLatin1Char('\n');
             const bool separator = c.unicode() == 0x2028 || c.unicode() == 0x2029;
-            QVERIFY2(lineBreak || (c.unicode() >= 0x20 && (c.unicode() < 0x7F || c.unicode() > 0x9F) && !separator),
+            QVERIFY2(lineBreak
+                         || (c.unicode() >= 0x20 && (c.unicode() < 0x7F || c.unicode() > 0x9F) && !separator
+                             && !unseen(c.unicode())),
                      qPrintable(QStringLiteral("U+%1 in %2").arg(c.unicode(), 4, 16, QLatin1Char('0')).arg(text)));
         }
     }

@@ -4,6 +4,7 @@
 #include "sectionoptions/linkfiles.h"
 #include "sectionoptions/linkmanagermodel.h"
 #include "support/filesizelimit.h"
+#include "support/unreadablefile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void removeWithoutSelectionAndSectionNameLost();
     void editTakesLinkBack();
     void editSavesLinkBeingTyped();
+    void linkFileUnreadableAfterLoadKeepsItsLinks_data();
+    void linkFileUnreadableAfterLoadKeepsItsLinks();
     void imageLinkAndAltText();
     void loadWithoutFiles();
 
@@ -239,6 +242,55 @@ void TestLinkFiles::editSavesLinkBeingTyped()
     m.edit(m.entries().first());
     QCOMPARE(file(m.linkFilePath()), rec("New", "new.html"));
     QCOMPARE(m.linkText, QByteArray("Home"));
+}
+
+// The link file stops being readable after the Link Manager has read it:
+// Add, Remove and Edit each fail, naming the file, and the file keeps its
+// links, the list shows them and the link fields hold what they held.
+void TestLinkFiles::linkFileUnreadableAfterLoadKeepsItsLinks_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<UnreadableFile::Fault>("fault");
+    for (const char *command : {"add", "remove", "edit", "edit, a link typed"})
+        for (const UnreadableFile::Fault fault : UnreadableFile::ofTheFile())
+            QTest::addRow("%s, %s", command, UnreadableFile::name(fault)) << QString(command) << fault;
+}
+
+void TestLinkFiles::linkFileUnreadableAfterLoadKeepsItsLinks()
+{
+    QFETCH(QString, command);
+    QFETCH(UnreadableFile::Fault, fault);
+    if (const char *why = UnreadableFile::skipped(fault))
+        QSKIP(why);
+    LinkManagerModel m(m_work, 1);
+    const QByteArray bytes = rec("Home", "index.html") + rec("Shop", "shop.html");
+    QVERIFY(Files::writeAtomic(m.linkFilePath(), bytes));
+    QVERIFY(m.load().isEmpty());
+    const QList<QByteArray> entries = m.entries();
+    if (command == "add" || command == "edit, a link typed") {
+        m.linkText = "Pens";
+        m.linkAddress = "pens.html";
+    }
+    const QByteArray typedText = m.linkText, typedAddress = m.linkAddress;
+
+    LinkManagerModel::Failures failures;
+    {
+        UnreadableFile unreadable(fault, m.linkFilePath());
+        QVERIFY(unreadable.made());
+        failures = command == "add"      ? m.add()
+                   : command == "remove" ? m.remove(entries.last())
+                                         : m.edit(entries.last());
+        QVERIFY(unreadable.restore());
+    }
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(failures[0].file, QStringLiteral("url1.tmp"));
+    QVERIFY2(failures[0].why.endsWith(UnreadableFile::reason(fault)), qPrintable(failures[0].why));
+    QVERIFY(!failures[0].kept);
+    QCOMPARE(file(m.linkFilePath()), bytes);
+    QCOMPARE(m.entries(), entries);
+    QCOMPARE(m.linkText, typedText);
+    QCOMPARE(m.linkAddress, typedAddress);
+    QVERIFY(m.linkTarget.isEmpty());
 }
 
 void TestLinkFiles::imageLinkAndAltText()

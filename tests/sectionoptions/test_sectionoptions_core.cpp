@@ -6,11 +6,15 @@
 #include "sectionoptions/sectionoptionscommit.h"
 #include "sectionoptions/sectionoptionsload.h"
 #include "storage/pagestorewriter.h"
+#include "support/filesizelimit.h"
 #include "support/foldersnapshot.h"
 #include "support/unreadablefile.h"
 
 #include <QFile>
 #include <QtTest>
+
+#include <optional>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(ImageAlignOption)
 
@@ -33,9 +37,8 @@ private Q_SLOTS:
     void imageFromOtherFolderIsCopied();
     void imageFolderComparedAsTheFileSystemDoes_data();
     void imageFolderComparedAsTheFileSystemDoes();
-    void unreadableSourceKeepsImagesFolderPicture();
-    void copyNeverWritesOverWhatCannotBeRead_data();
-    void copyNeverWritesOverWhatCannotBeRead();
+    void pictureNotTakenInChangesNothing_data();
+    void pictureNotTakenInChangesNothing();
     void unsafeImageNameIsNoImage();
     void pageBackground();
     void userInputDefaults();
@@ -357,65 +360,156 @@ void TestSectionOptionsCore::imageFolderComparedAsTheFileSystemDoes()
     o.imageName = "photo.jpg";
     o.imageFolder = work.path() + "/" + folder;
     o.paragraphCount = 1;
-    ApplySectionOptions(f.page, f.state, o, f.measurer);
+    const QString chosenFolder = o.imageFolder;
+    QVERIFY(ApplySectionOptions(f.page, f.state, o, f.measurer));
     QCOMPARE(f.page.slot(0).bar.caption, QByteArray("photo.jpg"));
-    QCOMPARE(f.state.lastFolder, copied ? o.imageFolder : QString("kept"));
+    QCOMPARE(f.state.lastFolder, copied ? chosenFolder : QString("kept"));
     QCOMPARE(f.state.work.read("images/photo.jpg").bytes, chosenBytes);
     QCOMPARE(f.page.slot(0).image.width, chosenWidth);
     // The page store carries the picture the section shows.
     QVERIFY(ComposePageStore(f.page, "index.html", f.state.work).contains(chosenBytes));
 }
 
-void TestSectionOptionsCore::unreadableSourceKeepsImagesFolderPicture()
+// A picture OK cannot take into the images folder changes nothing: not the
+// page, not the options, not the working folder (nor the folder a link in it
+// points to), not the folder the browser starts in next, not Modified; OK
+// says why. So for a picture chosen in another folder, the cart picture (by
+// OK, and by Remove with the cart box ticked) and the page's background.
+void TestSectionOptionsCore::pictureNotTakenInChangesNothing_data()
 {
-    SectionOptionsFixture f;
-    QVERIFY(Files::writeAtomic(f.state.work.imagePath("gone.jpg"), "keep me"));
-    SectionOptionsState o = OpenSectionOptions(f.page, f.state);
-    o.imageName = "gone.jpg";
-    o.imageFolder = f.otherFolder(); // holds no such file
-    ApplySectionOptions(f.page, f.state, o, f.measurer);
-    QCOMPARE(f.state.work.read("images/gone.jpg").bytes, QByteArray("keep me"));
-    QCOMPARE(f.page.slot(0).image.width, 0.f);
-    QCOMPARE(f.page.slot(0).image.height, 0.f);
-    QCOMPARE(f.page.slot(0).bar.caption, QByteArray("gone.jpg"));
-}
-
-// A picture taken in from elsewhere goes neither over a picture of its name
-// that cannot be read nor into an images folder that is a link (nor into
-// the folder it points to): the first failure names what was in the way.
-// (A read error is no row: the hook fails the source of that name too.)
-void TestSectionOptionsCore::copyNeverWritesOverWhatCannotBeRead_data()
-{
-    QTest::addColumn<UnreadableFile::Fault>("fault");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("picture"); // "chosen", "cart", "cart, Remove", "background"
     QTest::addColumn<QString>("told");
-    using Fault = UnreadableFile::Fault;
-    QTest::newRow("picture, a folder in its place") << Fault::FolderInPlace << "photo.jpg could not be read: Is a directory";
-    QTest::newRow("images folder a link") << Fault::LinkedImagesFolder << "is a symbolic link";
+    const QList<std::pair<const char *, const char *>> faults = {
+        {"source missing", "could not be read: No such file or directory"},
+        {"source a folder", "could not be read: Is a directory"},
+        {"source read error", "could not be read: Input/output error"},
+        {"images folder a link", "images is a symbolic link"},
+        {"images folder a file", "images cannot be opened: Not a directory"},
+        {"picture there a folder", "could not be read: Is a directory"},
+        {"images folder mode 555", "could not be copied into "},
+        {"full disk", "could not be copied into "},
+    };
+    for (const char *picture : {"chosen", "cart", "cart, Remove", "background"})
+        for (const auto &[fault, told] : faults)
+            QTest::addRow("%s, %s", picture, fault) << QString(fault) << QString(picture) << QString(told);
 }
 
-void TestSectionOptionsCore::copyNeverWritesOverWhatCannotBeRead()
+void TestSectionOptionsCore::pictureNotTakenInChangesNothing()
 {
-    QFETCH(UnreadableFile::Fault, fault);
+    QFETCH(QString, fault);
+    QFETCH(QString, picture);
     QFETCH(QString, told);
+    if (fault == "images folder mode 555" && ::geteuid() == 0)
+        QSKIP("root writes into a folder whatever its permissions, so mode 555 makes no write fail");
     SectionOptionsFixture f;
-    SectionOptionsFixture::makePicture(f.otherFolder(), "photo.jpg", 150, 150);
-    QVERIFY(Files::writeAtomic(f.state.work.imagePath("photo.jpg"), "older"));
-    UnreadableFile unreadable(fault, f.state.work.imagePath("photo.jpg"), f.state.work.path());
-    QVERIFY(unreadable.made());
-    const QMap<QString, QByteArray> pointedAt =
-        unreadable.isLink() ? folderSnapshot(unreadable.linkTarget()) : QMap<QString, QByteArray>();
-    SectionOptionsState o = OpenSectionOptions(f.page, f.state);
-    o.imageName = "photo.jpg";
-    o.imageFolder = f.otherFolder();
-    QString writeError;
-    ApplySectionOptions(f.page, f.state, o, f.measurer, {}, &writeError);
-    QVERIFY2(writeError.contains(told), qPrintable(writeError));
-    if (unreadable.isLink()) {
-        QVERIFY(QFileInfo(unreadable.path()).isSymLink());
-        QCOMPARE(folderSnapshot(unreadable.linkTarget()), pointedAt);
+    const WorkFolder &work = f.state.work;
+    // The section, or the page, shows basket.jpg of the images folder.
+    SectionOptionsFixture::makePicture(work.imagesPath(), "basket.jpg", 1500, 750);
+    const bool background = picture == "background";
+    if (background) {
+        f.state.currentSection = Slots::PageBackground;
+        f.page.settings.backgroundImage = "basket.jpg";
+    } else {
+        SectionOptionsState shown = OpenSectionOptions(f.page, f.state);
+        shown.imageName = "basket.jpg";
+        shown.paragraphCount = 1;
+        QVERIFY(CommitSectionOptions(f.page, f.state, shown, f.measurer));
+        QCOMPARE(f.page.slot(0).image.width, 1500.f);
     }
-    QVERIFY(unreadable.restore());
-    QCOMPARE(f.state.work.read("images/photo.jpg").bytes, QByteArray("older"));
+    const bool cart = picture.startsWith("cart");
+    const QByteArray name = cart ? Marks::CartImageName : QByteArray("leaf.gif");
+    const QString source = (cart ? work.workRoot() : f.otherFolder()) + '/' + QString::fromLatin1(name);
+    if (fault == "source a folder")
+        QVERIFY(QDir().mkpath(source));
+    else if (fault != "source missing")
+        SectionOptionsFixture::makePicture(QFileInfo(source).path(), QString::fromLatin1(name), 600, 300);
+
+    // The options chosen: the new picture, and another field changed.
+    SectionOptionsState o = OpenSectionOptions(f.page, f.state);
+    if (cart) {
+        o.cartShow = true;
+    } else {
+        o.imageName = name;
+        o.imageFolder = f.otherFolder();
+    }
+    o.underline = !o.underline;
+    f.state.lastFolder = "kept";
+    f.state.modified = NotModified;
+
+    std::optional<FailingReads> failingReads;
+    std::optional<UnreadableFile> unreadable;
+    std::optional<FileSizeLimit> full;
+    QTemporaryDir away;
+    if (fault == "source read error") {
+        failingReads.emplace(name);
+    } else if (fault == "images folder a link") {
+        unreadable.emplace(UnreadableFile::Fault::LinkedImagesFolder, QString(), work.path());
+    } else if (fault == "picture there a folder") {
+        QVERIFY(Files::writeAtomic(work.imagePath(name), "older"));
+        unreadable.emplace(UnreadableFile::Fault::FolderInPlace, work.imagePath(name));
+    } else if (fault == "images folder a file") {
+        QVERIFY(QDir().rename(work.imagesPath(), away.filePath("images")));
+        QVERIFY(Files::writeAtomic(work.imagesPath(), "not a folder"));
+    } else if (fault == "images folder mode 555") {
+        QVERIFY(QFile::setPermissions(work.imagesPath(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                             | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    }
+    QVERIFY(!unreadable || unreadable->made());
+    const auto snapshot = [&] { return folderSnapshot(f.root.path()); };
+    const QMap<QString, QByteArray> filesBefore = snapshot();
+    const QMap<QString, QByteArray> pointedAt =
+        unreadable && unreadable->isLink() ? folderSnapshot(unreadable->linkTarget()) : QMap<QString, QByteArray>();
+    const Page pageBefore = f.page;
+    const SectionOptionsState optionsBefore = o;
+    const qint16 section = f.state.currentSection;
+
+    const auto unchanged = [&](const QString &step) {
+        QVERIFY2(f.page == pageBefore, qPrintable(step));
+        QVERIFY2(o == optionsBefore, qPrintable(step));
+        QCOMPARE(f.state.lastFolder, QString("kept"));
+        QCOMPARE(f.state.modified, qint16(NotModified));
+        QCOMPARE(f.state.currentSection, section);
+        QCOMPARE(snapshot(), filesBefore);
+        if (unreadable && unreadable->isLink())
+            QCOMPARE(folderSnapshot(unreadable->linkTarget()), pointedAt);
+    };
+    if (fault == "full disk")
+        full.emplace(64);
+    QString writeError, readError, pictureError;
+    const bool done = picture == "cart, Remove"
+                          ? RemoveSectionImage(f.page, f.state, o, f.measurer, {}, &writeError, &readError,
+                                               &pictureError)
+                          : CommitSectionOptions(f.page, f.state, o, f.measurer, {}, &writeError, &readError,
+                                                 &pictureError);
+    full.reset();
+    QVERIFY(!done);
+    QVERIFY2(pictureError.contains(told), qPrintable(pictureError));
+    QVERIFY(writeError.isEmpty() && readError.isEmpty());
+    unchanged(QStringLiteral("OK"));
+    // Applying the options alone (as a section added below does) stops the same way.
+    if (!cart) {
+        if (fault == "full disk")
+            full.emplace(64);
+        QString applyError;
+        QVERIFY(!ApplySectionOptions(f.page, f.state, o, f.measurer, {}, nullptr, &applyError));
+        full.reset();
+        QCOMPARE(applyError, pictureError);
+        unchanged(QStringLiteral("apply"));
+    }
+
+    if (fault == "images folder a file") {
+        QVERIFY(QFile::remove(work.imagesPath()) && QDir().rename(away.filePath("images"), work.imagesPath()));
+    } else if (fault == "images folder mode 555") {
+        QVERIFY(QFile::setPermissions(work.imagesPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    if (unreadable)
+        QVERIFY(unreadable->restore());
+    failingReads.reset();
+    if (fault == "picture there a folder")
+        QCOMPARE(work.read(WorkFolder::imageInFolder(name)).bytes, QByteArray("older"));
+    else
+        QVERIFY(!QFileInfo::exists(work.imagePath(name)));
 }
 
 void TestSectionOptionsCore::unsafeImageNameIsNoImage()

@@ -891,27 +891,53 @@ void TestSectionOptionsDialog::addingUnderTheLastAppliesTheOptions_data()
 {
     QTest::addColumn<int>("slot");
     QTest::addColumn<bool>("applied");
-    QTest::newRow("under the last section: the changes reach it") << 1 << true;
-    QTest::newRow("under a section followed by others: it keeps its options") << 0 << false;
+    QTest::addColumn<bool>("pictureLost"); // a picture chosen elsewhere, gone before the arrow
+    QTest::newRow("under the last section: the changes reach it") << 1 << true << false;
+    QTest::newRow("under a section followed by others: it keeps its options") << 0 << false << false;
+    QTest::newRow("under the last section, a picture that cannot be read: nothing is added") << 1 << false << true;
 }
 
 // The options changed in the dialog before "Below current section" reach the
-// section only when the new one is appended under it.
+// section only when the new one is appended under it. A picture they cannot
+// take into the images folder stops the command: nothing changes, and the
+// user hears why once.
 void TestSectionOptionsDialog::addingUnderTheLastAppliesTheOptions()
 {
     QFETCH(int, slot);
     QFETCH(bool, applied);
+    QFETCH(bool, pictureLost);
     setUpSections("FF");
     m_main->state().currentSection = qint16(slot);
-    m_drivers << [](QDialog *d) {
+    const QString pictures = m_home->filePath("pictures");
+    SectionOptionsFixture::makePicture(pictures, "photo.jpg", 1500, 1500);
+    const Page before = m_main->page();
+    const qint16 busyBefore = m_main->state().busyState;
+    m_drivers << [&](QDialog *dialog) {
+        auto *d = static_cast<SectionOptionsDialog *>(dialog);
         child<QCheckBox>(d, "unsec")->setChecked(true);
         child<QRadioButton>(d, "para2")->setChecked(true);
+        if (pictureLost) {
+            QVERIFY(d->setFolder(pictures));
+            QVERIFY(d->clickFile("photo.jpg"));
+            QVERIFY(QFile::remove(pictures + "/photo.jpg"));
+        }
         child<QPushButton>(d, "addbut")->click();
         child<QPushButton>(d, "down")->click();
     };
     m_so->optionsButtonClicked(slot);
     QVERIFY(!m_so->isLoaded());
     const Page &page = m_main->page();
+    if (pictureLost) {
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY2(m_dialogs.messages.first().startsWith("The section was not added: ")
+                     && m_dialogs.messages.first().contains("photo.jpg could not be read"),
+                 qPrintable(m_dialogs.messages.first()));
+        QVERIFY(page.slots == before.slots);
+        QVERIFY(!QFile::exists(imagesPath() + "/photo.jpg"));
+        QCOMPARE(m_main->state().busyState, busyBefore);
+        return;
+    }
+    QVERIFY(m_dialogs.messages.isEmpty());
     QVERIFY(page.slot(2).boxVisible);
     QCOMPARE(page.slot(slot).bar.visible, applied);
     QCOMPARE(page.slot(slot).paragraph(2).visible, applied);
@@ -1343,7 +1369,9 @@ QMap<QString, QByteArray> folderBytes(const WorkFolder &work)
 } // namespace
 
 // The disk fills up under the OK of Section Options: every file keeps its
-// bytes, and the OK says so once, however many files it could not write.
+// bytes, and the OK says so once, however many files it could not write. A
+// picture that cannot be taken into the images folder stops the OK before
+// anything changes.
 void TestSectionOptionsDialog::okThatCannotBeSavedSaysSoOnce_data()
 {
     QTest::addColumn<QString>("choice");
@@ -1379,14 +1407,18 @@ void TestSectionOptionsDialog::okThatCannotBeSavedSaysSoOnce()
         FileSizeLimit full(2); // a disk with two bytes left
         ok->click();
     };
+    const QByteArray imageBefore = m_main->page().slot(slot).imageFile();
     clickOptionsButton(slot);
     QVERIFY(m_drivers.isEmpty());
     QVERIFY(!m_so->isLoaded());
     QCOMPARE(m_dialogs.messages.size(), 1);
-    QVERIFY2(m_dialogs.messages.first().startsWith("The section could not be saved in the working folder: ")
-                 && m_dialogs.messages.first().size() > 56,
+    const QString told = choice == "picture" ? QStringLiteral("The section options were not applied: ")
+                                             : QStringLiteral("The section could not be saved in the working folder: ");
+    QVERIFY2(m_dialogs.messages.first().startsWith(told) && m_dialogs.messages.first().size() > told.size() + 4,
              qPrintable(m_dialogs.messages.first()));
     QCOMPARE(folderBytes(work), before);
+    if (choice == "picture")
+        QCOMPARE(m_main->page().slot(slot).imageFile(), imageBefore);
 }
 
 // The image link and alternate text are written at every key: on a full
