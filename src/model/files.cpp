@@ -38,6 +38,13 @@ OpenUnnamed openUnnamed = [](int at, const char *folder, mode_t mode) {
 ReadCall readData = [](int fd, void *buffer, unsigned long size) -> long { return ::read(fd, buffer, size); };
 OpenListing openListing = ::fdopendir;
 OpenAt openFileAt = [](int folder, const char *name, int flags) { return ::openat(folder, name, flags); };
+ChangeMode changeMode = ::fchmod;
+RenameCall renameExclusive = [](int fromFolder, const char *from, int toFolder, const char *to) {
+    return ::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE);
+};
+RenameCall linkName = [](int fromFolder, const char *from, int toFolder, const char *to) {
+    return ::linkat(fromFolder, from, toFolder, to, 0);
+};
 } // namespace Testing
 
 bool readAll(const QString &path, QByteArray *bytes, QString *error)
@@ -69,21 +76,19 @@ Version versionFrom(const struct stat &info)
     return v;
 }
 
-// Reads the open file `fd` whole and closes it; on failure errno holds the reason.
-bool readOpen(int fd, QByteArray *bytes, QString *error, Version *version)
+// Reads the regular file open as `fd` whole and closes it; `info` is what it
+// is. On failure errno holds the reason.
+bool readOpen(int fd, const struct stat &info, QByteArray *bytes, QString *error, Version *version)
 {
     const auto failed = [error](int code) {
         if (error)
             *error = qt_error_string(code);
         return false;
     };
-    // A regular file is read in one call into a buffer of its size and one
-    // byte more, which shows that it has not grown; anything else grows the
-    // buffer as it reads.
-    struct stat info;
-    const bool known = ::fstat(fd, &info) == 0;
-    const qint64 expected = known && S_ISREG(info.st_mode) ? qint64(info.st_size) : 0;
-    if (version && known)
+    // The file is read in one call into a buffer of its size and one byte
+    // more, which shows that it has not grown; the buffer grows when it has.
+    const qint64 expected = qint64(info.st_size);
+    if (version)
         *version = versionFrom(info);
     QByteArray data;
     data.resize(qsizetype(qBound<qint64>(0, expected, qint64(1) << 30)) + 1);
@@ -111,19 +116,67 @@ bool readOpen(int fd, QByteArray *bytes, QString *error, Version *version)
     return true;
 }
 
+// Takes the file just opened as `fd` with O_NONBLOCK (a pipe's open does not
+// wait for a writer that way) for reading when it is a regular file: 0, with
+// `info` what it is, or the error number (EISDIR for a folder, EINVAL for
+// anything else that is no regular file), the file closed.
+int takeRegular(int fd, struct stat *info)
+{
+    const int code = ::fstat(fd, info) != 0 ? errno
+        : S_ISREG(info->st_mode)            ? 0
+        : S_ISDIR(info->st_mode)            ? EISDIR
+                                            : EINVAL;
+    if (code)
+        ::close(fd);
+    return code;
+}
+
 bool readFile(const QByteArray &localPath, QByteArray *bytes, QString *error, Version *version)
 {
     bytes->clear();
-    const int fd = ::open(localPath.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (error)
-            *error = qt_error_string(errno);
-        return false;
-    }
-    return readOpen(fd, bytes, error, version);
+    struct stat info;
+    const int fd = openRegular(localPath, error, &info);
+    return fd >= 0 && readOpen(fd, info, bytes, error, version);
 }
 
 } // namespace
+
+int openRegular(const QByteArray &localPath, QString *error, struct stat *info)
+{
+    struct stat own;
+    if (!info)
+        info = &own;
+    const int fd = ::open(localPath.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int code = fd < 0 ? errno : takeRegular(fd, info);
+    const bool regular = fd >= 0 && !code;
+    // A regular file is read as any other: a read waits for what it asks.
+    if (regular) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            code = errno;
+            ::close(fd);
+        }
+    }
+    if (!code)
+        return fd;
+    if (error)
+        *error = fd >= 0 && !regular && (code == EINVAL || code == EISDIR) ? NotRegularFile : qt_error_string(code);
+    errno = code;
+    return -1;
+}
+
+bool openRegular(QFile &file, const QString &path, QString *error)
+{
+    const int fd = openRegular(QFile::encodeName(path), error);
+    if (fd < 0)
+        return false;
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(fd);
+    if (error)
+        *error = file.errorString();
+    return false;
+}
 
 bool readAll(const QByteArray &localPath, QByteArray *bytes, QString *error)
 {
@@ -136,16 +189,14 @@ bool readAt(int folder, const QByteArray &name, QByteArray *bytes, QString *erro
     // O_NONBLOCK: a pipe of that name does not hold the open up.
     const int fd = Testing::openFileAt(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat info;
-    const int code = fd < 0 ? errno : ::fstat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EINVAL;
+    const int code = fd < 0 ? errno : takeRegular(fd, &info);
     if (code) {
-        if (fd >= 0)
-            ::close(fd);
         if (error)
             *error = qt_error_string(code);
         errno = code;
         return false;
     }
-    return readOpen(fd, bytes, error, nullptr);
+    return readOpen(fd, info, bytes, error, nullptr);
 }
 
 bool readAll(const QString &path, QByteArray *bytes, Version *version)
@@ -190,30 +241,29 @@ QByteArray folderOf(const QByteArray &path)
     return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
 }
 
-// What a Replacement of `target` names its new file: "<name>.qm", up to 13
-// lower-case letters and digits, ".part".
-constexpr char TemporaryInfix[] = ".qm";
+// What a Replacement of `target` names its new file: "<name>.qm~", a token
+// of exactly TokenLength digits and lower-case letters (a 64-bit number in
+// base 36 with leading zeros), ".part".
+constexpr char TemporaryInfix[] = ".qm~";
 constexpr char TemporarySuffix[] = ".part";
+constexpr qsizetype TokenLength = 13; // the digits of the largest 64-bit number in base 36
 
 // The name of the file that a file named `name` would be the new file of
-// ("page.html" for "page.html.qm1x2y.part"); empty when it is named like no
-// Replacement's new file. The letters and digits hold no full stop, so the
-// name's last full stop before ".part" starts ".qm".
+// ("page.html" for "page.html.qm~00000002t5x1k.part"); empty when it is named
+// like no Replacement's new file.
 QByteArrayView temporaryTarget(QByteArrayView name)
 {
-    const qsizetype suffix = sizeof TemporarySuffix - 1, infix = sizeof TemporaryInfix - 1;
-    if (!name.endsWith(TemporarySuffix))
+    const qsizetype infix = sizeof TemporaryInfix - 1, suffix = sizeof TemporarySuffix - 1;
+    const qsizetype tail = infix + TokenLength + suffix;
+    if (name.size() <= tail || !name.endsWith(TemporarySuffix))
         return {};
-    const QByteArrayView stem = name.chopped(suffix);
-    const qsizetype dot = stem.lastIndexOf('.');
-    if (dot < 1 || !stem.sliced(dot).startsWith(TemporaryInfix))
-        return {};
-    const QByteArrayView token = stem.sliced(dot + infix);
-    if (token.size() < 1 || token.size() > 13
+    const QByteArrayView stem = name.chopped(tail);
+    const QByteArrayView token = name.sliced(stem.size() + infix, TokenLength);
+    if (!name.sliced(stem.size()).startsWith(TemporaryInfix)
         || !std::all_of(token.begin(), token.end(),
                         [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); }))
         return {};
-    return stem.first(dot);
+    return stem;
 }
 
 // Removes the file `name` of the open folder `folder` when it is what a
@@ -264,9 +314,10 @@ void removeEachLeftover(int at, const QByteArray &folderName, const QList<QByteA
 {
     if (names.isEmpty())
         return;
+    // `at` may be the current folder (AT_FDCWD), which is no descriptor.
     const bool itself = folderName == ".";
     const int folder = itself ? at : ::openat(at, folderName.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
+    if (!itself && folder < 0)
         return;
     for (const QByteArray &name : names)
         removeLeftover(folder, name.constData());
@@ -399,14 +450,19 @@ Replacement::Replacement(int folder, const QByteArray &name, WriteOptions option
         openNamed();
     if (m_fd < 0)
         return;
-    if (exists && S_ISREG(old.st_mode) && ::fchmod(m_fd, old.st_mode & 07777) != 0)
+    // The old file's permissions, where the new file's differ; a file
+    // system that keeps none gives every file the same and is no failure.
+    struct stat made;
+    if (exists && S_ISREG(old.st_mode) && ::fstat(m_fd, &made) == 0 && (made.st_mode & 07777) != (old.st_mode & 07777)
+        && Testing::changeMode(m_fd, old.st_mode & 07777) != 0 && errno != ENOSYS && errno != EOPNOTSUPP
+        && errno != EPERM)
         fail(errno);
 }
 
 QByteArray Replacement::temporaryName() const
 {
-    return m_target + TemporaryInfix + QByteArray::number(QRandomGenerator::global()->generate(), 36)
-        + TemporarySuffix;
+    const QByteArray token = QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    return m_target + TemporaryInfix + QByteArray(TokenLength - token.size(), '0') + token + TemporarySuffix;
 }
 
 // The new file under a name of its own from the start, locked; where locks
@@ -580,6 +636,66 @@ bool writeAtomic(int folder, const QByteArray &name, QByteArrayView bytes, QStri
 {
     Replacement file(folder, name, options);
     return writeWhole(file, bytes, error);
+}
+
+namespace {
+// Whether two entries are one file (a file system that ignores letter case
+// finds one file by two names).
+bool sameEntry(int folder, const QByteArray &name, int otherFolder, const QByteArray &otherName)
+{
+    struct stat one, other;
+    return ::fstatat(folder, name.constData(), &one, AT_SYMLINK_NOFOLLOW) == 0
+        && ::fstatat(otherFolder, otherName.constData(), &other, AT_SYMLINK_NOFOLLOW) == 0
+        && one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Whether a failure says the file system cannot do what was asked that way.
+bool cannotDo(int code)
+{
+    return code == EINVAL || code == ENOSYS || code == EOPNOTSUPP;
+}
+
+// renameNoReplace where the file system renames only over what is there:
+// the new name is taken by an empty file of this call's own (O_EXCL), which
+// the rename replaces while it is still that file.
+int renameOverPlaceholder(int fromFolder, const QByteArray &from, int toFolder, const QByteArray &to)
+{
+    const int fd = ::openat(toFolder, to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    struct stat own, now;
+    const auto stillOwn = [&] {
+        return ::fstat(fd, &own) == 0 && ::fstatat(toFolder, to.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0
+            && own.st_dev == now.st_dev && own.st_ino == now.st_ino && now.st_size == 0;
+    };
+    int code = !stillOwn() ? EEXIST
+        : ::renameat(fromFolder, from.constData(), toFolder, to.constData()) == 0 ? 0
+                                                                                  : errno;
+    if (code && stillOwn())
+        ::unlinkat(toFolder, to.constData(), 0);
+    ::close(fd);
+    return code;
+}
+} // namespace
+
+int renameNoReplace(int fromFolder, const QByteArray &from, int toFolder, const QByteArray &to)
+{
+    int code = Testing::renameExclusive(fromFolder, from.constData(), toFolder, to.constData()) == 0 ? 0 : errno;
+    if (cannotDo(code)) {
+        // A link under the new name never replaces anything either; the old
+        // name goes once the file has the new one.
+        code = Testing::linkName(fromFolder, from.constData(), toFolder, to.constData()) == 0 ? 0 : errno;
+        if (code == 0 && ::unlinkat(fromFolder, from.constData(), 0) != 0) {
+            code = errno;
+            ::unlinkat(toFolder, to.constData(), 0);
+        } else if (code == EPERM || code == EMLINK || cannotDo(code)) {
+            code = renameOverPlaceholder(fromFolder, from, toFolder, to);
+        }
+    }
+    // The new name is the file itself: it takes that name, replacing nothing else.
+    if (code == EEXIST && sameEntry(fromFolder, from, toFolder, to))
+        code = ::renameat(fromFolder, from.constData(), toFolder, to.constData()) == 0 ? 0 : errno;
+    return code;
 }
 
 int writeAll(int fd, QByteArrayView bytes)

@@ -6,13 +6,31 @@
 #include <QList>
 #include <QString>
 
+class QFile;
+struct stat;
+
 // How the program reads and writes files: whole, in as few system calls as it
 // takes, and every rewrite atomic (see Replacement).
 namespace Files {
+// Why a file named by a path is not read when it is no regular file (a pipe,
+// a device, a folder): messages say "<path> could not be opened: " and this.
+inline const QString NotRegularFile = QStringLiteral("it is not a regular file");
+// Opens the file at a path for reading, as every read of a file named by a
+// path does (a project, a template, a shop items file, a picture picked in a
+// dialog): only a regular file is opened, and anything else (a pipe, a
+// device, a folder) is refused at once, without waiting on it, with the
+// reason NotRegularFile. A symbolic link is followed. The open descriptor
+// (reads on it wait as on any other), or -1 with the reason in `error` and
+// errno set (ENOENT: nothing of that name; EINVAL or EISDIR: no regular
+// file). `info`, when given, receives what the file is.
+int openRegular(const QByteArray &localPath, QString *error = nullptr, struct stat *info = nullptr);
+// The same into `file`, which reads it (and closes it when it is done).
+bool openRegular(QFile &file, const QString &path, QString *error = nullptr);
 // The whole content of a file, read with as few system calls as it takes (the
 // page writer reads thousands of small section files). Empty and false, with
-// the system's reason, when the file cannot be opened or read. A path that
-// starts with ":" names the program's compiled-in data.
+// the system's reason, when the file cannot be opened or read; only a regular
+// file is read (see openRegular). A path that starts with ":" names the
+// program's compiled-in data.
 bool readAll(const QString &path, QByteArray *bytes, QString *error = nullptr);
 // The same for a path already in the file system's encoding (QFile::encodeName).
 bool readAll(const QByteArray &localPath, QByteArray *bytes, QString *error = nullptr);
@@ -68,22 +86,28 @@ Q_DECLARE_FLAGS(WriteOptions, WriteOption)
 // folder. At commit() a file that did not exist is given the target's name
 // directly, in one step that fails if a file of that name was made
 // meanwhile (which is then replaced as any other); any other is linked in as
-// "<name>.qm<random>.part" and at once renamed over the target. Where the
+// "<name>.qm~<token>.part" and at once renamed over the target. Where the
 // file system makes no unnamed files it is written under that name (made
-// with O_EXCL and O_NOFOLLOW) from the start.
+// with O_EXCL and O_NOFOLLOW) from the start. The token is exactly 13
+// characters, digits and lower-case letters: a random 64-bit number in base
+// 36, padded with leading zeros. The "~" and the fixed length keep the names
+// apart from those a person gives files ("page.html.qmold.part" is none).
 // A writer holds a lock (flock) on its new file while it has that name,
-// so a file of that pattern nobody holds is a leftover of a writer that was
-// killed: each Replacement removes those of its own target (regular files of
-// this user with no other name, nothing else) before it writes. To find them
-// it reads the target's folder, or, while a ScanEachFolderOnce is alive, takes
-// them from that folder's one read.
+// so a file of exactly that form nobody holds is a leftover of a writer that
+// was killed: each Replacement removes those of its own target (regular
+// files of this user with no other name, nothing else) before it writes;
+// a file of any other name is never removed. To find them it reads the
+// target's folder (the current folder for a name without a folder), or,
+// while a ScanEachFolderOnce is alive, takes them from that folder's one read.
 // The new file has the permissions of the regular file that had the target's
 // name when the Replacement was made, or 0666 less the umask where there was
 // none (nothing of that name, a link, anything else): a file someone else
 // makes under that name during the write is replaced by one with these
-// permissions, not its own. Every failure is kept: write() after one does
-// nothing, and commit() returns false with the system's reason in
-// errorString(). Dropped without commit(), nothing changes.
+// permissions, not its own. On a file system that keeps no permissions
+// (fchmod fails with ENOSYS, EOPNOTSUPP or EPERM) the new file has those the
+// file system gives it, and the write goes on. Every failure is kept:
+// write() after one does nothing, and commit() returns false with the
+// system's reason in errorString(). Dropped without commit(), nothing changes.
 // A Replacement works inside the folder it was given as an open descriptor
 // (the folder form): every file it makes, links, renames or removes is
 // reached from that folder, so a link that takes the place of the folder's
@@ -155,6 +179,16 @@ bool holds(const QString &path, const QList<QByteArrayView> &pieces);
 inline bool holds(const QString &path, QByteArrayView bytes) { return holds(path, QList<QByteArrayView>{bytes}); }
 // The same for the file `name` of the open folder `folder`.
 bool holds(int folder, const QByteArray &name, const QList<QByteArrayView> &pieces);
+// Gives the entry `from` of the open folder `fromFolder` the name `to` in the
+// open folder `toFolder`, in one step that never replaces anything of the
+// new name: 0, or the error number (EEXIST when the name is taken, also by a
+// file made just before). Where the file system cannot rename that way
+// (renameat2 with RENAME_NOREPLACE), the file is linked under the new name
+// and the old name removed, and where it makes no links either, the new
+// name is taken first by an empty file of its own (O_EXCL) which the rename
+// then replaces. A new name that is already the same file (a file system
+// that ignores letter case finds "a.html" by "A.html") is given to it.
+int renameNoReplace(int fromFolder, const QByteArray &from, int toFolder, const QByteArray &to);
 // Writes the whole of `bytes` to the open file `fd`, going on after a short
 // or interrupted write. Returns 0, or the error number of the write that failed.
 int writeAll(int fd, QByteArrayView bytes);

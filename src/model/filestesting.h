@@ -2,10 +2,12 @@
 
 // Stand-ins for system calls of the file layer whose failures a test cannot
 // bring about on a local disk (a sync or a close that reports a lost write,
-// a file system that cannot make an unnamed file, a read error of a file
-// that is there, which root meets no permission for), and the calls a test
-// counts: the folder read that looks for leftovers, and the open of a file
-// read in an open folder (readAt), which tells a missing file.
+// a file system that cannot make an unnamed file, keep permissions, rename
+// without replacing or make links, a read error of a file that is there,
+// which root meets no permission for), the calls a test counts: the folder
+// read that looks for leftovers, and the open of a file read in an open
+// folder (readAt), which tells a missing file, and the call before which a
+// test makes a file where a rename goes.
 // The program never sets them; a test replaces one, runs a write and puts the
 // real call back.
 #include <dirent.h>
@@ -26,4 +28,12 @@ using OpenListing = DIR *(*)(int folder);
 extern OpenListing openListing; // ::fdopendir of a folder read for the leftovers of killed writers
 using OpenAt = int (*)(int folder, const char *name, int flags);
 extern OpenAt openFileAt; // ::openat of the file readAt reads
+using ChangeMode = int (*)(int fd, mode_t mode);
+extern ChangeMode changeMode; // ::fchmod of a Replacement's new file
+// ::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) of
+// renameNoReplace (EINVAL where the file system cannot), and ::linkat(...,
+// 0) of its way without it (EPERM where the file system makes no links).
+using RenameCall = int (*)(int fromFolder, const char *from, int toFolder, const char *to);
+extern RenameCall renameExclusive;
+extern RenameCall linkName;
 } // namespace Files::Testing

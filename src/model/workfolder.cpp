@@ -650,15 +650,6 @@ bool hasEntry(int folder, const QByteArray &name)
     struct stat info;
     return ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
-// Whether two entries are one file (a file system that ignores letter case
-// finds one file by two names).
-bool sameEntry(int folder, const QByteArray &name, int otherFolder, const QByteArray &otherName)
-{
-    struct stat one, other;
-    return ::fstatat(folder, name.constData(), &one, AT_SYMLINK_NOFOLLOW) == 0
-        && ::fstatat(otherFolder, otherName.constData(), &other, AT_SYMLINK_NOFOLLOW) == 0
-        && one.st_dev == other.st_dev && one.st_ino == other.st_ino;
-}
 } // namespace
 
 bool WorkFolder::renameFile(const QString &from, const QString &to, QString *error, QString *reason) const
@@ -684,12 +675,25 @@ bool WorkFolder::renameFile(const QString &from, const QString &to, QString *err
     const bool onDisk = folder >= 0 && hasEntry(folder, source);
     if (!onDisk && !kept)
         return done(true, QString());
-    if (targetFolder < 0 || unwrittenText(to)
-        || (hasEntry(targetFolder, target) && !(onDisk && sameEntry(folder, source, targetFolder, target))))
-        return done(false, QStringLiteral("%1 was not renamed: %2 is in the way.").arg(from, to));
-    if (onDisk && ::renameat(folder, source.constData(), targetFolder, target.constData()) != 0) {
-        const QString why = qt_error_string(errno);
-        return done(false, QStringLiteral("%1 could not be renamed to %2: %3").arg(from, to, why), why);
+    // Kept text has nowhere to go without the folder.
+    if (targetFolder < 0)
+        return done(false, folderFailure);
+    const QString inTheWay = QStringLiteral("%1 was not renamed: %2 is in the way.")
+                                 .arg(Win1252::shownInMessage(from), Win1252::shownInMessage(to));
+    if (unwrittenText(to) || (!onDisk && hasEntry(targetFolder, target)))
+        return done(false, inTheWay);
+    // One step that fails when anything has the new name, a file made just
+    // now included.
+    if (onDisk) {
+        if (const int code = Files::renameNoReplace(folder, source, targetFolder, target)) {
+            if (code == EEXIST)
+                return done(false, inTheWay);
+            const QString why = qt_error_string(code);
+            return done(false,
+                        QStringLiteral("%1 could not be renamed to %2: %3")
+                            .arg(Win1252::shownInMessage(from), Win1252::shownInMessage(to), why),
+                        why);
+        }
     }
     if (kept) {
         const QMutexLocker lock(&m_unwritten->mutex);

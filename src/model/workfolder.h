@@ -184,12 +184,14 @@ public:
     // it, and `error` says why.
     bool removeFile(const QString &fileName, QString *error = nullptr) const;
     // Gives a working file another name, with what is kept for it; never
-    // replaces a file (or kept text) of the new name. A file neither on disk
-    // nor kept is nothing to rename (true). False with a message in `error`:
-    // "<from> was not renamed: <to> is in the way." or, when the file system
-    // refused the rename, "<from> could not be renamed to <to>: <reason>",
-    // whose reason alone goes into `reason` (emptied in the first case); or,
-    // when a folder is not the program's own, the reason naming the folder.
+    // replaces a file (or kept text) of the new name, not even one made while
+    // it renames (the rename is one step that fails when the name is taken).
+    // A file neither on disk nor kept is nothing to rename (true). False with
+    // a message in `error`: "<from> was not renamed: <to> is in the way." or,
+    // when the file system refused the rename, "<from> could not be renamed
+    // to <to>: <reason>", whose reason alone goes into `reason` (emptied in
+    // the first case); or, when a folder is not the program's own or could
+    // not be opened, the reason naming the folder.
     bool renameFile(const QString &from, const QString &to, QString *error = nullptr,
                     QString *reason = nullptr) const;
     // Writes what is kept to its files; true when nothing is kept afterwards.

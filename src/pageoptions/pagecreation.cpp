@@ -10,7 +10,6 @@
 #include "storage/pagetemplate.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 PageCreation::PageCreation(SitePages &pages, PageMaking &making) : m_pages(pages), m_making(making) {}
 
@@ -91,8 +90,10 @@ bool PageCreation::useTemplate(const QString &path, QString *message)
     QString error;
     if (UseTemplateAsNewPageSource(path, newPageSourcePath(), &error))
         return true;
-    // The new-page source stays as it was.
-    *message = error == TemplateMessages::NotValid ? error : QString();
+    // The new-page source stays as it was. A file that cannot be read ends
+    // the command quietly; one that is no file to read (a pipe, a device, a
+    // folder) is named.
+    *message = error == TemplateMessages::NotValid || error.endsWith(Files::NotRegularFile) ? error : QString();
     return false;
 }
 
@@ -137,20 +138,17 @@ bool PageCreation::renameShownPage(const QByteArray &name, QString *error)
         return true;
 
     const WorkFolder &work = m_pages.workFolder();
-    const QString from = work.pageStorePath(current);
-    const QString to = work.pageStorePath(name);
-    // A name that differs in letter case only may be the same file.
-    if (QFileInfo::exists(to) && QFileInfo(from).canonicalFilePath() != QFileInfo(to).canonicalFilePath()) {
-        *error = QStringLiteral("The page cannot be renamed: a page store named ")
-            + Win1252::shownInMessage(QFileInfo(to).fileName())
-            + QStringLiteral(" is in the way.");
-        return false;
-    }
+    const QString to = FileNames::pageStoreFile(name);
     QString why;
     QString reason;
-    if (!work.renameFile(FileNames::pageStoreFile(current), FileNames::pageStoreFile(name), &why, &reason)) {
+    // The rename itself finds a store in the way (one of a name that differs
+    // in letter case only may be the page's own, which is no obstacle).
+    if (!work.renameFile(FileNames::pageStoreFile(current), to, &why, &reason)) {
+        const bool inTheWay = reason.isEmpty() && why.endsWith(QStringLiteral(" is in the way."));
         // A working folder that is not the program's own is named.
-        *error = reason.isEmpty() && !why.endsWith(QStringLiteral(" is in the way."))
+        *error = inTheWay ? QStringLiteral("The page cannot be renamed: a page store named ")
+                + Win1252::shownInMessage(to) + QStringLiteral(" is in the way.")
+            : reason.isEmpty()
             ? QStringLiteral("The page cannot be renamed: ") + why
             : QStringLiteral("The page cannot be renamed to ") + Win1252::shownInMessage(name) + QStringLiteral(".");
         return false;

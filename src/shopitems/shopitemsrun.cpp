@@ -9,6 +9,7 @@
 #include "shopitems/shopitemsfile.h"
 #include "site/sitepages.h"
 
+#include <QDir>
 #include <QFile>
 #include <functional>
 #include <optional>
@@ -95,8 +96,12 @@ ShopItemsOutcome importItems(SitePages &site, ShopItemsHost &host, const QString
                 continue;
             if (!file) {
                 QByteArray bytes;
-                if (!Files::readAll(path, &bytes, error))
+                QString why;
+                if (!Files::readAll(path, &bytes, &why)) {
+                    *error = QStringLiteral("%1 could not be opened: %2")
+                                 .arg(Win1252::shownInMessage(QDir::toNativeSeparators(path)), why);
                     return false;
+                }
                 file = ShopItemsFile::read(bytes);
             }
             const QByteArray code = slot.paragraph(1).caption;

@@ -24,11 +24,12 @@ bool IsTemplateHeader(const QByteArray &bytes)
 
 bool CheckTemplateFile(const QString &path, QString *error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QFile f;
+    QString why;
+    if (!Files::openRegular(f, path, &why)) {
         if (error)
             *error = QStringLiteral("%1 could not be opened: %2")
-                .arg(Win1252::shownInMessage(QDir::toNativeSeparators(path)), f.errorString());
+                .arg(Win1252::shownInMessage(QDir::toNativeSeparators(path)), why);
         return false;
     }
     if (!IsTemplateHeader(f.read(TemplateHeaderSize))) {

@@ -333,26 +333,11 @@ bool UnpackProject(QIODevice &in, const QString &folder, QStringList *warnings, 
 
 bool OpenProjectFile(QFile &file, const QString &path, QString *error)
 {
-    // O_NONBLOCK: a pipe of that name does not hold the open up; it and a
-    // device are refused, and a regular file is read as any other.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat info;
-    const int code = fd < 0 ? errno : ::fstat(fd, &info) != 0 ? errno : 0;
-    QString why = code ? qt_error_string(code)
-        : S_ISDIR(info.st_mode) ? qt_error_string(EISDIR)
-        : !S_ISREG(info.st_mode) ? QStringLiteral("it is not a regular file (a pipe or a device is no project)")
-                                 : QString();
-    if (why.isEmpty()) {
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-            why = qt_error_string(errno);
-        else if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-            why = file.errorString();
-        else
-            return true;
-    }
-    if (fd >= 0 && !file.isOpen())
-        ::close(fd);
+    // A pipe, a device or a folder is refused at once, as by every read of
+    // a file named by a path.
+    QString why;
+    if (Files::openRegular(file, path, &why))
+        return true;
     if (error)
         *error = QStringLiteral("%1 could not be opened: %2")
                      .arg(Win1252::shownInMessage(QDir::toNativeSeparators(path)), why);

@@ -15,6 +15,15 @@
 #include <cstring>
 #include <optional>
 #include <QtTest>
+#include <sys/stat.h>
+
+#include "support/pipeletgo.h"
+
+// The program's compiled-in data (the core is a static library).
+static void initResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
 
 class TestModel : public QObject
 {
@@ -353,6 +362,37 @@ private Q_SLOTS:
             QVERIFY(read.isEmpty());
             QVERIFY(!error.isEmpty());
         }
+
+        // The program's compiled-in data is read by its ":" path.
+        initResources();
+        QByteArray manual;
+        QString error;
+        QVERIFY2(Files::readAll(QStringLiteral(":/data/manual.html"), &manual, &error), qPrintable(error));
+        QVERIFY(!manual.isEmpty());
+    }
+
+    // What is no regular file is not read by path: a pipe (whose open would
+    // wait for a writer), a device, a folder. Each is refused at once, with
+    // the one reason, by the read and by the open of a file to read.
+    void readsByPathTakeOnlyRegularFiles()
+    {
+        QTemporaryDir dir;
+        const QString pipe = dir.filePath(QStringLiteral("pipe"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const PipeLetGo letGo(pipe);
+        for (const QString &path : {pipe, QStringLiteral("/dev/null"), dir.path()}) {
+            QByteArray read = "left over";
+            QString error;
+            QVERIFY2(!Files::readAll(path, &read, &error), qPrintable(path));
+            QVERIFY(read.isEmpty());
+            QCOMPARE(error, Files::NotRegularFile);
+            QFile file;
+            error.clear();
+            QVERIFY(!Files::openRegular(file, path, &error));
+            QVERIFY(!file.isOpen());
+            QCOMPARE(error, Files::NotRegularFile);
+        }
+        QVERIFY2(!letGo.released(), "a read waited on the pipe");
     }
 
     // The version a file is read at tells whether the file on disk is still

@@ -1,6 +1,8 @@
 #include "../storage/storagetestutil.h"
 
 #include "pageoptions/pagecreation.h"
+#include "model/files.h"
+#include "model/filestesting.h"
 #include "model/workfolder.h"
 #include "model/page.h"
 #include "pageoptions/pagemaking.h"
@@ -9,12 +11,50 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
 using Verdict = PageCreation::Verdict;
+
+// While alive, a store named `path` is made just before the file layer's
+// rename, after every look at the name (none when `path` is empty).
+class StoreMadeBeforeRename
+{
+public:
+    explicit StoreMadeBeforeRename(const QString &path) : m_real(Files::Testing::renameExclusive)
+    {
+        if (path.isEmpty())
+            return;
+        target() = QFile::encodeName(path);
+        real() = m_real;
+        Files::Testing::renameExclusive = [](int fromFolder, const char *from, int toFolder, const char *to) {
+            QFile made(QFile::decodeName(target()));
+            if (made.open(QIODevice::NewOnly))
+                made.write("made meanwhile");
+            made.close();
+            return real()(fromFolder, from, toFolder, to);
+        };
+    }
+    StoreMadeBeforeRename(const StoreMadeBeforeRename &) = delete;
+    StoreMadeBeforeRename &operator=(const StoreMadeBeforeRename &) = delete;
+    ~StoreMadeBeforeRename() { Files::Testing::renameExclusive = m_real; }
+
+private:
+    static QByteArray &target()
+    {
+        static QByteArray path;
+        return path;
+    }
+    static Files::Testing::RenameCall &real()
+    {
+        static Files::Testing::RenameCall call = nullptr;
+        return call;
+    }
+    Files::Testing::RenameCall m_real;
+};
 
 // A page list, a page shown and a working folder; records what page creation
 // asks of the site, in order.
@@ -212,43 +252,61 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<bool>("saveWorks");
-        QTest::addColumn<bool>("strayStore");
+        QTest::addColumn<QString>("inTheWay"); // what has the new store's name: "", "store", "link", "made meanwhile"
         QTest::addColumn<bool>("renamed");
         QTest::addColumn<QStringList>("calls");
         QTest::addColumn<QString>("error");
         const QStringList moved{"save", "add Store.html", "remove Shop.html", "show Store.html"};
-        QTest::newRow("new name") << QByteArray("Store.html") << true << false << true << moved << QString();
-        QTest::newRow("own name: saved only") << QByteArray("Shop.html") << true << false << false
+        const QString inTheWay =
+            QStringLiteral("The page cannot be renamed: a page store named Store.html.qmt is in the way.");
+        QTest::newRow("new name") << QByteArray("Store.html") << true << "" << true << moved << QString();
+        QTest::newRow("own name: saved only") << QByteArray("Shop.html") << true << "" << false
                                               << QStringList{"save"} << QString();
         QTest::newRow("letter case only")
-            << QByteArray("SHOP.html") << true << false << true
+            << QByteArray("SHOP.html") << true << "" << true
             << QStringList{"save", "add SHOP.html", "remove Shop.html", "show SHOP.html"} << QString();
         QTest::newRow("a store in the way")
-            << QByteArray("Store.html") << true << true << false << QStringList{"save"}
-            << QStringLiteral("The page cannot be renamed: a page store named Store.html.qmt is in the way.");
-        QTest::newRow("not saved: name kept") << QByteArray("Store.html") << false << false << false
+            << QByteArray("Store.html") << true << "store" << false << QStringList{"save"} << inTheWay;
+        // A link is an entry of that name whatever it points to (here nothing).
+        QTest::newRow("a link to nothing in the way")
+            << QByteArray("Store.html") << true << "link" << false << QStringList{"save"} << inTheWay;
+        QTest::newRow("a store made just before the rename")
+            << QByteArray("Store.html") << true << "made meanwhile" << false << QStringList{"save"} << inTheWay;
+        QTest::newRow("not saved: name kept") << QByteArray("Store.html") << false << "" << false
                                               << QStringList{"save"} << QString();
     }
     void renames()
     {
         QFETCH(QByteArray, name);
         QFETCH(bool, saveWorks);
-        QFETCH(bool, strayStore);
+        QFETCH(QString, inTheWay);
         QFETCH(bool, renamed);
         m_site.shown = 1;
         m_site.saveWorks = saveWorks;
-        if (strayStore)
-            writeFile(storePath(name), "not listed");
+        const QString target = storePath(name);
+        if (inTheWay == QLatin1String("store"))
+            writeFile(target, "not listed");
+        if (inTheWay == QLatin1String("link"))
+            QVERIFY(QFile::link(m_root->filePath(QStringLiteral("nowhere")), target));
         PageCreation pages(m_site, m_site);
         QString error = QStringLiteral("stale");
-        QCOMPARE(pages.renameShownPage(name, &error), saveWorks && !strayStore);
+        bool done = false;
+        {
+            const StoreMadeBeforeRename made(inTheWay == QLatin1String("made meanwhile") ? target : QString());
+            done = pages.renameShownPage(name, &error);
+        }
+        QCOMPARE(done, saveWorks && inTheWay.isEmpty());
         QTEST(error, "error");
         QTEST(m_site.calls, "calls");
         QCOMPARE(readFile(storePath(renamed ? name : QByteArray("Shop.html"))), QByteArray("store of Shop.html"));
         if (renamed)
             QVERIFY(!QFile::exists(storePath("Shop.html")));
-        if (strayStore)
-            QCOMPARE(readFile(storePath(name)), QByteArray("not listed"));
+        if (inTheWay == QLatin1String("store"))
+            QCOMPARE(readFile(target), QByteArray("not listed"));
+        if (inTheWay == QLatin1String("made meanwhile"))
+            QCOMPARE(readFile(target), QByteArray("made meanwhile"));
+        if (inTheWay == QLatin1String("link"))
+            QVERIFY(QFileInfo(target).isSymLink());
     }
 
     void newPageSource()
@@ -262,8 +320,9 @@ private Q_SLOTS:
         pages.resetNewPageSource();
         QVERIFY(!QFile::exists(sourcePath()));
 
-        // A template replaces it; a file that is no template is named as such;
-        // one that cannot be read goes unmentioned. Neither changes the source.
+        // A template replaces it; a file that is no template is named as such,
+        // and so is one that is no regular file (a folder here); one that
+        // cannot be read goes unmentioned. None changes the source.
         const QByteArray good = QByteArray("Ember-Fen Quill Market V1.24 Template\x07") + "rest";
         const QString goodPath = m_root->filePath(QStringLiteral("good.qtp"));
         const QString badPath = m_root->filePath(QStringLiteral("bad.qtp"));
@@ -276,6 +335,10 @@ private Q_SLOTS:
         QCOMPARE(message, TemplateMessages::NotValid);
         QVERIFY(!pages.useTemplate(m_root->filePath(QStringLiteral("none.qtp")), &message));
         QVERIFY(message.isEmpty());
+        const QString folderPath = m_root->filePath(QStringLiteral("folder.qtp"));
+        QVERIFY(QDir().mkpath(folderPath));
+        QVERIFY(!pages.useTemplate(folderPath, &message));
+        QCOMPARE(message, folderPath + QStringLiteral(" could not be opened: it is not a regular file"));
         QCOMPARE(readFile(sourcePath()), good);
 
         // The blank page cannot be written (the disk is full): that is said,

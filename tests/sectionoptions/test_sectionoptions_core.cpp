@@ -382,7 +382,7 @@ void TestSectionOptionsCore::pictureNotTakenInChangesNothing_data()
     QTest::addColumn<QString>("told");
     const QList<std::pair<const char *, const char *>> faults = {
         {"source missing", "could not be read: No such file or directory"},
-        {"source a folder", "could not be read: Is a directory"},
+        {"source a folder", "could not be read: it is not a regular file"},
         {"source read error", "could not be read: Input/output error"},
         {"images folder a link", "images is a symbolic link"},
         {"images folder a file", "images cannot be opened: Not a directory"},

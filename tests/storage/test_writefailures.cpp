@@ -666,14 +666,16 @@ private Q_SLOTS:
         writeFile(target, OldBytes);
         const QByteArray users = "the user's";
         writeFile(folder + "/keep.txt", users);
-        QVERIFY(QDir(folder).mkdir("site.qmp.qmdir.part"));
-        QVERIFY(QFile::link(folder + "/keep.txt", folder + "/site.qmp.qmlink.part"));
+        QVERIFY(QDir(folder).mkdir("site.qmp.qm~0000000000dir.part"));
+        QVERIFY(QFile::link(folder + "/keep.txt", folder + "/site.qmp.qm~000000000link.part"));
         QCOMPARE(::link(QFile::encodeName(folder + "/keep.txt").constData(),
-                        QFile::encodeName(folder + "/site.qmp.qmhard.part").constData()),
+                        QFile::encodeName(folder + "/site.qmp.qm~000000000hard.part").constData()),
                  0);
-        const QStringList lookAlikes = {"site.qmp.qm.part", "site.qmp.qmABC.part", "site.qmp.qmabc.part.bak",
-                                        "site.qmp.qmab-c.part", "site.qmp.qm12345678901234.part",
-                                        "other.qmp.qmabc.part", "xsite.qmp.qmabc.part", "site.qmp.qmabc"};
+        const QStringList lookAlikes = {"site.qmp.qm~.part", "site.qmp.qm~0000000000ABC.part",
+                                        "site.qmp.qm~0000000000abc.part.bak", "site.qmp.qm~000000000ab-c.part",
+                                        "site.qmp.qm~00000000000abc.part", "site.qmp.qm~000000000abc.part",
+                                        "other.qmp.qm~0000000000abc.part", "xsite.qmp.qm~0000000000abc.part",
+                                        "site.qmp.qm~0000000000abc", "site.qmp.qmabc.part"};
         for (const QString &name : lookAlikes)
             writeFile(folder + "/" + name, users);
         const QStringList before = entries(folder);
@@ -729,10 +731,11 @@ private Q_SLOTS:
         QVERIFY2(live.commit(), qPrintable(live.errorString()));
         QCOMPARE(readFile(target), QByteArray("written meanwhile"));
         QCOMPARE(entries(folder), before);
-        for (const QString &name : lookAlikes + QStringList{"keep.txt", "site.qmp.qmlink.part", "site.qmp.qmhard.part"})
+        for (const QString &name :
+             lookAlikes + QStringList{"keep.txt", "site.qmp.qm~000000000link.part", "site.qmp.qm~000000000hard.part"})
             QCOMPARE(readFile(folder + "/" + name), users);
-        QVERIFY(QFileInfo(folder + "/site.qmp.qmlink.part").isSymLink());
-        QVERIFY(QFileInfo(folder + "/site.qmp.qmdir.part").isDir());
+        QVERIFY(QFileInfo(folder + "/site.qmp.qm~000000000link.part").isSymLink());
+        QVERIFY(QFileInfo(folder + "/site.qmp.qm~0000000000dir.part").isDir());
     }
 
     // A new file takes its name whole at the commit; a file of that name
@@ -782,12 +785,13 @@ private Q_SLOTS:
         const QString other = folder + "/sub";
         QVERIFY(QDir().mkpath(other));
         const QByteArray users = "the user's";
-        const QStringList leftovers = {"p0.html.qmabc.part", "p1.html.qm1.part", "p1.html.qmzz9.part",
-                                       "p5.html.qm7q.part"};
-        const QStringList lookAlikes = {"p0.html.qmABC.part", "p0.html.qm.part", "xp0.html.qmabc.part.bak"};
+        const QStringList leftovers = {"p0.html.qm~0000000000abc.part", "p1.html.qm~0000000000001.part",
+                                       "p1.html.qm~0000000000zz9.part", "p5.html.qm~000000000007q.part"};
+        const QStringList lookAlikes = {"p0.html.qm~0000000000ABC.part", "p0.html.qm~.part",
+                                        "xp0.html.qm~0000000000abc.part.bak", "p0.html.qmabc.part"};
         for (const QString &name : leftovers + lookAlikes)
             writeFile(folder + "/" + name, users);
-        writeFile(other + "/p0.html.qmold.part", users);
+        writeFile(other + "/p0.html.qm~0000000000old.part", users);
 
         QStringList written;
         {
@@ -809,7 +813,7 @@ private Q_SLOTS:
         QCOMPARE(reads.of(folder), 1);
         QCOMPARE(reads.of(other), 1);
         QCOMPARE(reads.folders(), 2);
-        QStringList left = lookAlikes + written + QStringList{"p5.html.qm7q.part", "sub"};
+        QStringList left = lookAlikes + written + QStringList{"p5.html.qm~000000000007q.part", "sub"};
         left.sort();
         QCOMPARE(entries(folder), left);
         QCOMPARE(entries(other), (QStringList{"p0.html", "p1.html"}));
@@ -818,13 +822,13 @@ private Q_SLOTS:
 
         // Outside one, each write reads its folder again.
         reads.clear();
-        writeFile(folder + "/p5.html.qmnew.part", users);
+        writeFile(folder + "/p5.html.qm~0000000000new.part", users);
         for (const QString &name : written)
             QVERIFY(Files::writeAtomic(folder + "/" + name, "again", nullptr, Files::WriteOptions()));
         QCOMPARE(reads.of(folder), int(written.size()));
         QVERIFY(Files::writeAtomic(folder + "/p5.html", "five", nullptr, Files::WriteOptions()));
-        QVERIFY(!QFileInfo::exists(folder + "/p5.html.qm7q.part"));
-        QVERIFY(!QFileInfo::exists(folder + "/p5.html.qmnew.part"));
+        QVERIFY(!QFileInfo::exists(folder + "/p5.html.qm~000000000007q.part"));
+        QVERIFY(!QFileInfo::exists(folder + "/p5.html.qm~0000000000new.part"));
         for (const QString &name : lookAlikes)
             QCOMPARE(readFile(folder + "/" + name), users);
     }
