@@ -608,16 +608,17 @@ void MainWindow::runCommand(const QString &name)
 
 void MainWindow::ListSubDirs(const QString &folder)
 {
-    QDir dir(folder);
-    if (!dir.exists()) {
+    // The rule the project packer lists by, through the folder opened as
+    // one of its own: every page listed here is saved. The folder gives them
+    // in its own order, not the list's: they are sorted once, not each
+    // looked for its place.
+    QString unlisted;
+    QStringList names = PageStoreFiles(folder, &unlisted);
+    if (!unlisted.isEmpty()) {
         UserDialogs::instance().message(this, QStringLiteral("Cannot read the folder %1")
-                                                  .arg(QDir::toNativeSeparators(folder)));
+                                                  .arg(Win1252::shownInMessage(QDir::toNativeSeparators(folder))));
         return;
     }
-    // The rule the project packer lists by: every page listed here is saved.
-    // The folder gives them in its own order, not the list's: they are
-    // sorted once, not each looked for its place.
-    QStringList names = PageStoreFiles(folder);
     for (QString &entry : names)
         entry.chop(4); // ".qmt"
     m_pageList->setNamesSorted(names);
@@ -1065,7 +1066,7 @@ bool MainWindow::savemenu_Click()
             return false;
         }
         if (extensionAdded && QFileInfo::exists(path)
-            && UserDialogs::instance().question(this, QDir::toNativeSeparators(path)
+            && UserDialogs::instance().question(this, Win1252::shownInMessage(QDir::toNativeSeparators(path))
                                                           + QStringLiteral(" already exists.\nDo you want to replace it?"),
                                                 false, UserDialogs::WarningIcon) != UserDialogs::Yes) {
             m_state.saveAsFlag = 0;

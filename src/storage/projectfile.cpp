@@ -71,7 +71,7 @@ QStringList pageStoresAmong(QStringList names)
 
 } // namespace
 
-QStringList PageStoreFiles(const QString &folder)
+QStringList PageStoreFiles(const QString &folder, QString *error)
 {
     // Listed through the folder opened as one of its own, as the packer
     // lists it: a page named ".x.html" lives in a hidden file, so hidden
@@ -79,7 +79,8 @@ QStringList PageStoreFiles(const QString &folder)
     // (a link, a pipe) stands in a store's place all the same.
     WorkFolder::Reader reader(WorkFolder::atPath(folder));
     QStringList names;
-    reader.list(&names);
+    if (!reader.list(&names, error))
+        return {};
     return pageStoresAmong(names);
 }
 

@@ -24,8 +24,9 @@ bool IsProjectSignature(const QByteArray &head);
 // whose name is a page name followed by ".qmt" in any letter case. Folders
 // are not page stores, and neither is ".qmt" alone (a store without a page
 // name). The page list and the project packer both list pages by this rule, so
-// every page the list shows is saved.
-QStringList PageStoreFiles(const QString &folder);
+// every page the list shows is saved. A folder that cannot be listed (missing,
+// a link, unreadable) has none, and `error` (when given) says why.
+QStringList PageStoreFiles(const QString &folder, QString *error = nullptr);
 
 // Packs every page store of `folder` into the project file at `path`, written
 // atomically: a failure leaves an existing file whole and returns false.

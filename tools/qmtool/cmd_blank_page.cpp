@@ -12,7 +12,7 @@ int blankPage(const QStringList &args)
         return fail(QStringLiteral("usage: qmtool blank-page OUT.dat"));
     QString error;
     if (!Files::writeAtomic(args[0], BlankPageStore::bytes(), &error))
-        return fail(QStringLiteral("%1: %2").arg(args[0], error));
+        return fail(QStringLiteral("%1: %2").arg(shownPath(args[0]), error));
     return 0;
 }
 

@@ -80,7 +80,7 @@ public:
             m_state.work.clearImages();
             m_state.loadedPageName.clear();
             m_shown = -1;
-            *error = QStringLiteral("The page %1 could not be loaded: %2").arg(Win1252::toUnicode(name), unwritten);
+            *error = QStringLiteral("The page %1 could not be loaded: %2").arg(Win1252::shownInMessage(name), unwritten);
             return false;
         }
         m_state.loadedPageName = name;

@@ -202,16 +202,16 @@ int output(const QStringList &arguments)
     {
         QFile project;
         if (!OpenProjectFile(project, args[0], &error))
-            return fail(QStringLiteral("%1: %2").arg(args[0], error));
+            return fail(error); // it names the file
         if (!projectCopy.read(project, &error))
             return fail(QStringLiteral("%1 could not be read: %2")
-                            .arg(Win1252::shownInMessage(QDir::toNativeSeparators(args[0])), error));
+                            .arg(shownPath(args[0]), error));
     }
     QByteArray rawBytes = projectCopy.bytes();
     QBuffer projectBuffer(&rawBytes);
     projectBuffer.open(QIODevice::ReadOnly);
     if (!UnpackProjectPages(projectBuffer, &stores, &warnings, &error))
-        return fail(QStringLiteral("%1: %2").arg(args[0], error));
+        return fail(QStringLiteral("%1: %2").arg(shownPath(args[0]), error));
     for (const QString &w : warnings)
         printError(QStringLiteral("warning: ") + w);
 
@@ -230,12 +230,12 @@ int output(const QStringList &arguments)
             return QString::compare(n, onlyPage, Qt::CaseInsensitive) == 0;
         });
         if (it == names.end())
-            return fail(QStringLiteral("%1: no page called %2").arg(args[0], onlyPage));
+            return fail(QStringLiteral("%1: no page called %2").arg(shownPath(args[0]), Win1252::shownInMessage(onlyPage)));
         names = QStringList{*it};
     }
 
     if (!QDir().mkpath(OutputImages::imagesFolder(outDir)))
-        return fail(QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(outDir)));
+        return fail(QStringLiteral("cannot create the folder %1").arg(shownPath(outDir)));
     state.outputFolder = outDir;
     state.timerRequest = OutputRunning;
     PageWriteOptions options;

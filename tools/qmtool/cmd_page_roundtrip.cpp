@@ -4,6 +4,8 @@
 #include "design/pageswitch.h"
 #include "design/qttextmeasurer.h"
 #include "model/files.h"
+#include "model/sectionfiles.h"
+#include "model/workfolder.h"
 #include "storage/pagestorereader.h"
 #include "storage/pagestorewriter.h"
 
@@ -20,7 +22,7 @@ int pageRoundTrip(const QStringList &args)
     QByteArray store;
     QString error;
     if (!Files::readAll(args[0], &store, &error))
-        return fail(QStringLiteral("%1: %2").arg(args[0], error));
+        return fail(QStringLiteral("%1: %2").arg(shownPath(args[0]), error));
     startFontApplication();
 
     const ScratchFolder scratch;
@@ -46,15 +48,21 @@ int pageRoundTrip(const QStringList &args)
         printOut("warning: " + messageLine(w) + '\n');
     // A page whose files are not all there would be saved without them.
     if (!switched.unwritten.isEmpty())
-        return fail(QStringLiteral("%1: the page's working files could not be written: %2").arg(args[0], switched.unwritten));
+        return fail(QStringLiteral("%1: the page's working files could not be written: %2").arg(shownPath(args[0]), switched.unwritten));
 
     state.pageToSave = QByteArrayLiteral("page");
     if (!SavePageStore(page, state, &error))
         return fail(error);
-    QByteArray saved;
-    if (!Files::readAll(state.work.pageStorePath(state.pageToSave), &saved, &error)
-        || !Files::writeAtomic(args[1], saved, &error))
-        return fail(QStringLiteral("%1: %2").arg(args[1], error));
+    // The saved store is read back through the scratch working folder, as
+    // every working file is.
+    const QString storeFile = FileNames::pageStoreFile(state.pageToSave);
+    const WorkFileRead saved = state.work.read(storeFile);
+    if (saved.status != WorkFileRead::Status::Read)
+        return fail(saved.status == WorkFileRead::Status::Missing
+                        ? QStringLiteral("%1 was not saved").arg(shownPath(state.work.filePath(storeFile)))
+                        : state.work.readFailure(storeFile, saved));
+    if (!Files::writeAtomic(args[1], saved.bytes, &error))
+        return fail(QStringLiteral("%1: %2").arg(shownPath(args[1]), error));
     return 0;
 }
 

@@ -11,7 +11,7 @@ int unpack(const QStringList &args)
     if (args.size() != 2)
         return fail(QStringLiteral("usage: qmtool unpack IN.qmp DIR"));
     if (!QDir().mkpath(args[1]))
-        return fail(QStringLiteral("cannot create %1").arg(args[1]));
+        return fail(QStringLiteral("cannot create %1").arg(shownPath(args[1])));
     QStringList warnings;
     QString error;
     if (!UnpackProjectFile(args[0], args[1], &warnings, &error))

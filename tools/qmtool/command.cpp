@@ -28,6 +28,11 @@ QByteArray messageLine(const QString &message)
     return ScratchFolder::namedAsMade(message).toLocal8Bit().replace("\r\n", " ").replace('\r', ' ').replace('\n', ' ');
 }
 
+QString shownPath(const QString &path)
+{
+    return Win1252::shownInMessage(QDir::toNativeSeparators(path));
+}
+
 int fail(const QString &message)
 {
     const QByteArray line = "qmtool: " + messageLine(message) + '\n';

@@ -30,6 +30,8 @@ struct QmCommandRegistrar
 // (ScratchFolder::namedAsMade). The names it holds are shown by the core's writer
 // already, so it holds no other control byte; every byte of it is written.
 QByteArray messageLine(const QString &message);
+// A path as a message names it: native separators, through the core's writer.
+QString shownPath(const QString &path);
 // Prints one line on stderr and returns the exit code 1.
 int fail(const QString &message);
 // Prints a text on stdout as it stands (Windows-1252 bytes are written unchanged).

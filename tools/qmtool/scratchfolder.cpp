@@ -165,11 +165,6 @@ void removeStale(int temporary)
 std::mutex liveLock;
 QList<QPair<QString, QString>> live;
 
-QString shownPath(const QString &path)
-{
-    return Win1252::shownInMessage(QDir::toNativeSeparators(path));
-}
-
 } // namespace
 
 ScratchFolder::ScratchFolder()
