@@ -63,9 +63,7 @@ bool readAll(const QString &path, QByteArray *bytes, QString *error)
     return true;
 }
 
-namespace {
-
-Version versionFrom(const struct stat &info)
+Version versionOf(const struct stat &info)
 {
     Version v;
     v.device = quint64(info.st_dev);
@@ -75,6 +73,8 @@ Version versionFrom(const struct stat &info)
     v.changed = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
     return v;
 }
+
+namespace {
 
 // Reads the regular file open as `fd` whole and closes it; `info` is what it
 // is. On failure errno holds the reason.
@@ -89,7 +89,7 @@ bool readOpen(int fd, const struct stat &info, QByteArray *bytes, QString *error
     // more, which shows that it has not grown; the buffer grows when it has.
     const qint64 expected = qint64(info.st_size);
     if (version)
-        *version = versionFrom(info);
+        *version = versionOf(info);
     QByteArray data;
     data.resize(qsizetype(qBound<qint64>(0, expected, qint64(1) << 30)) + 1);
     qsizetype filled = 0;
@@ -210,7 +210,7 @@ Version versionOf(const QString &path)
     struct stat info;
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return Version();
-    return versionFrom(info);
+    return versionOf(info);
 }
 
 namespace {

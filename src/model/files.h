@@ -53,6 +53,8 @@ bool readAt(int folder, const QByteArray &name, QByteArray *bytes, QString *erro
 bool readAll(const QString &path, QByteArray *bytes, Version *version);
 // The version of a file on disk now; size -1 when it cannot be looked at.
 Version versionOf(const QString &path);
+// The version of the file that fstat or fstatat described.
+Version versionOf(const struct stat &info);
 // How a file is written whole (see Replacement).
 enum WriteOption {
     // Waits until the disk holds the new bytes before the file is renamed

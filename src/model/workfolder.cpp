@@ -159,17 +159,6 @@ int openFolderOf(const WorkFolder &work, const QString &fileName, QByteArray *na
     return folder;
 }
 
-Files::Version versionOfFile(const struct stat &info)
-{
-    Files::Version v;
-    v.device = quint64(info.st_dev);
-    v.inode = quint64(info.st_ino);
-    v.size = qint64(info.st_size);
-    v.modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    v.changed = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
-    return v;
-}
-
 QString notFollowed(const QString &path)
 {
     return QStringLiteral("%1 is a symbolic link or leads through one; the working folder follows no link")
@@ -417,7 +406,7 @@ WorkFileRead WorkFolder::Reader::read(const QString &fileName, Files::Version *v
     if (Files::readAt(folder, name, &result.bytes)) {
         result.status = Status::Read;
         if (looked)
-            *version = versionOfFile(before);
+            *version = Files::versionOf(before);
         return result;
     }
     const int code = errno;
@@ -502,7 +491,7 @@ Files::Version WorkFolder::version(const QString &fileName) const
     struct stat info;
     const bool file = ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
     ::close(folder);
-    return file ? versionOfFile(info) : Files::Version();
+    return file ? Files::versionOf(info) : Files::Version();
 }
 
 WorkFolder::EntryKind WorkFolder::entryKind(const QString &fileName) const

@@ -7,6 +7,7 @@
 #include "programfixture.h"
 
 #include "design/designwindow.h"
+#include "support/foldersnapshot.h"
 #include "support/privatemounts.h"
 
 #include <QDir>
@@ -32,15 +33,6 @@ const QByteArray Typed = "Welcome to the Quill Shop, fresh";
 
 QByteArray storedText(const QByteArray &store, int slot) { return ProgramTest::storedField(store, slot, 27); }
 
-// Every file of a folder (not its subfolders) with its bytes, as the disk has it.
-QMap<QString, QByteArray> filesOnDisk(const QString &path)
-{
-    QMap<QString, QByteArray> files;
-    const QDir folder(path);
-    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        files.insert(name, readFile(folder.filePath(name)));
-    return files;
-}
 
 } // namespace
 
@@ -139,7 +131,7 @@ private Q_SLOTS:
             };
         }
         const auto undoAtEnd = qScopeGuard([&] { undo(); });
-        const QMap<QString, QByteArray> files = filesOnDisk(fault == QLatin1String("link") ? real : work);
+        const QMap<QString, QByteArray> files = folderSnapshot(fault == QLatin1String("link") ? real : work);
         const QRect sections[] = {design()->boxRect(0), design()->boxRect(1)};
         QVERIFY(!sections[0].isEmpty() && !sections[1].isEmpty());
 
@@ -183,7 +175,7 @@ private Q_SLOTS:
         QCOMPARE(w().page().slot(0).paragraph(1).caption, Typed);
         QVERIFY(w().menuAction(QStringLiteral("deletepagemenu"))->isEnabled());
         // Its files are as they were.
-        QCOMPARE(filesOnDisk(fault == QLatin1String("link") ? real : work), files);
+        QCOMPARE(folderSnapshot(fault == QLatin1String("link") ? real : work), files);
         if (fault == QLatin1String("folder"))
             QVERIFY(QFileInfo(store).isDir());
 
