@@ -16,6 +16,7 @@
 #include "storage/pagestoreloader.h"
 #include "storage/pagetemplate.h"
 #include "storage/projectfile.h"
+#include "support/messagetext.h"
 
 #include <QBuffer>
 #include <QtTest>
@@ -61,14 +62,6 @@ QString missingPath(const QByteArray &name)
         + QStringLiteral("\u2028\u0085\u2029\u202e\u2066\u200b\ufeff");
 }
 const QString MissingPathEnd = QStringLiteral("\\u2028\\x85\\u2029\\u202e\\u2066\\u200b\\ufeff");
-
-// Characters no message shows as they are: they turn or hide the rest of
-// the line.
-bool unseen(char16_t c)
-{
-    return c == 0x061C || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E)
-        || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
-}
 
 QString projectWarning(const QByteArray &name)
 {
@@ -189,14 +182,8 @@ private Q_SLOTS:
         // message's own, and no other control character is left.
         QCOMPARE(text.count(QLatin1Char('\r')), plain.count(QLatin1Char('\r')));
         QCOMPARE(text.count(QLatin1Char('\n')), plain.count(QLatin1Char('\n')));
-        for (const QChar c : text) {
-            const bool lineBreak = c == QLatin1Char('\r') || c == QLatin1Char('\n');
-            const bool separator = c.unicode() == 0x2028 || c.unicode() == 0x2029;
-            QVERIFY2(lineBreak
-                         || (c.unicode() >= 0x20 && (c.unicode() < 0x7F || c.unicode() > 0x9F) && !separator
-                             && !unseen(c.unicode())),
-                     qPrintable(QStringLiteral("U+%1 in %2").arg(c.unicode(), 4, 16, QLatin1Char('0')).arg(text)));
-        }
+        const QString raw = MessageText::firstRawCharacter(text);
+        QVERIFY2(raw.isEmpty(), qPrintable(raw));
     }
 
     // The page list of a duplicate-code warning keeps its lines, one page

@@ -3,6 +3,8 @@
 #include "model/win1252.h"
 #include "storage/pagestoreloader.h"
 #include "storage/projectfile.h"
+#include "storage/pagestorewriter.h"
+#include "support/messagetext.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -126,6 +128,39 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("x.txt"))));
         // Wrong arguments.
         QCOMPARE(qmtool({QStringLiteral("import-items"), m_project}).exitCode, 1);
+    }
+
+    // A page that cannot be loaded (its picture's name is too long for a
+    // file of the working folder) is named in the report through the message
+    // writer: a byte the code page leaves undefined shows escaped, not as a
+    // control character.
+    void aPageThatCannotBeLoadedIsNamedEscaped()
+    {
+        QTemporaryDir dir;
+        WorkFolder work(dir.path(), QStringLiteral("site.1234"));
+        QVERIFY(work.create());
+        const QByteArray name = "m\x81ugs.html";
+        Page page = shopPage({{"A1", "Red hat", "5"}});
+        page.settings.backgroundImage = "paper.gif";
+        QVERIFY(QDir().mkpath(QFileInfo(work.imagePath("paper.gif")).path()));
+        QVERIFY(Files::writeAtomic(work.imagePath("paper.gif"), "GIF89a"));
+        QByteArray store = ComposePageStore(page, name, work);
+        QCOMPARE(store.count("paper.gif"), 1);
+        store.replace("paper.gif", QByteArray(200, '\xe9') + ".gif"); // 400 bytes in UTF-8
+        const QString stores = dir.filePath(QStringLiteral("stores"));
+        QVERIFY(QDir().mkpath(stores));
+        QVERIFY(Files::writeAtomic(stores + QLatin1Char('/') + FileNames::pageStoreFile(name), store));
+        const QString project = dir.filePath(QStringLiteral("site.qmp"));
+        QVERIFY(WriteProjectFile(stores, project));
+
+        const QString out = dir.filePath(QStringLiteral("items.txt"));
+        const Run r = qmtool({QStringLiteral("export-items"), project, out});
+        QCOMPARE(r.exitCode, 1);
+        const QString report = QString::fromLocal8Bit(r.out);
+        QVERIFY2(report.contains(QStringLiteral("The page m\\x81ugs.html could not be loaded: ")), qPrintable(report));
+        const QString raw = MessageText::firstRawCharacter(report);
+        QVERIFY2(raw.isEmpty(), qPrintable(raw));
+        QVERIFY(!QFile::exists(out));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "storage/workfolders.h"
 
 #include "storage/projectfile.h"
+#include "support/messagetext.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -32,9 +33,11 @@ struct Run
     QByteArray err;
 };
 
-Run qmtool(const QStringList &args, int bound = 60000)
+Run qmtool(const QStringList &args, int bound = 60000,
+           const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(environment);
     p.start(QStringLiteral(QM_BIN_DIR "/qmtool"), args);
     Run r;
     if (!p.waitForFinished(bound)) {
@@ -206,6 +209,74 @@ private Q_SLOTS:
             QCOMPARE(r.exitCode, 1);
             QVERIFY2(r.err.contains(told.toUtf8()), r.err.constData());
         }
+    }
+
+    // A path named on the command line (or a page name given with --page)
+    // is shown in a failure's message through the message writer: its line
+    // breaks and the characters that turn the line come out escaped, not as
+    // the locale's bytes of them. Each row names a folder that is not there
+    // or a file where a folder must be, its name holding them.
+    void pathsInMessagesAreShownEscaped_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("told");
+        // <none>: a folder named with odd characters that is not there;
+        // <file>: a file named so; <in>: a folder named so that holds
+        // site.qmp (one page, a.html), bad.qmp (a page length that is no
+        // number) and blank.dat (a page store); <dir>: the test's folder.
+        QTest::newRow("blank-page OUT") << QStringList{"blank-page", "<none>/blank.dat"} << "<none>/blank.dat: ";
+        QTest::newRow("unpack DIR") << QStringList{"unpack", "<in>/site.qmp", "<file>/pages"}
+                                    << "cannot create <file>/pages";
+        QTest::newRow("page-roundtrip IN") << QStringList{"page-roundtrip", "<none>/in.dat", "<dir>/out.dat"}
+                                           << "<none>/in.dat: ";
+        QTest::newRow("page-roundtrip OUT") << QStringList{"page-roundtrip", "<in>/blank.dat", "<none>/out.dat"}
+                                            << "<none>/out.dat: ";
+        QTest::newRow("output IN missing") << QStringList{"output", "<none>/site.qmp", "<dir>/site"}
+                                           << "<none>/site.qmp";
+        QTest::newRow("output IN not unpacked") << QStringList{"output", "<in>/bad.qmp", "<dir>/site"}
+                                                << "<in>/bad.qmp: The project file is damaged";
+        QTest::newRow("output --page") << QStringList{"output", "<in>/site.qmp", "<dir>/site", "--page", "<name>.html"}
+                                       << "<in>/site.qmp: no page called <name>.html";
+        QTest::newRow("output OUTDIR") << QStringList{"output", "<in>/site.qmp", "<file>/site"}
+                                       << "cannot create the folder <file>/site";
+    }
+    void pathsInMessagesAreShownEscaped()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, told);
+        QTemporaryDir dir;
+        const QString odd = MessageText::OddName;
+        const auto place = [&](QString text, const QString &name) {
+            return text.replace("<in>", dir.filePath("in-" + name))
+                .replace("<file>", dir.filePath("file-" + name))
+                .replace("<none>", dir.filePath("none-" + name))
+                .replace("<name>", name)
+                .replace("<dir>", dir.path());
+        };
+        const QString in = place("<in>", odd);
+        QVERIFY(QDir().mkpath(in));
+        const QByteArray page = "a.html\aTitle\a\a";
+        const QByteArray head = "Ember-Fen Quill Market V1.24\a";
+        writeFile(in + "/site.qmp", head + QByteArray::number(page.size()) + "\a" + page);
+        writeFile(in + "/bad.qmp", head + "nine\a" + page);
+        writeFile(in + "/blank.dat", BlankPageStore::bytes());
+        writeFile(place("<file>", odd), "a file, not a folder");
+        QStringList placed;
+        for (const QString &a : args)
+            placed << place(a, odd);
+
+        // The locale's encoding is UTF-8: a character left raw would be
+        // written as its UTF-8 bytes.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LC_ALL", "C.UTF-8");
+        const Run r = qmtool(placed, 60000, environment);
+        QCOMPARE(r.status, QProcess::NormalExit);
+        QCOMPARE(r.exitCode, 1);
+        const QString err = QString::fromUtf8(r.err);
+        QVERIFY2(err.contains(place(told, MessageText::OddNameShown)), qPrintable(err));
+        const QString raw = MessageText::firstRawCharacter(err);
+        QVERIFY2(raw.isEmpty(), qPrintable(raw));
+        QVERIFY(!QFileInfo::exists(place("<none>", odd)));
     }
 
     void templateCommands()
