@@ -180,6 +180,19 @@ int output(const QStringList &arguments)
     // read.
     std::jthread fontsReady([] { QtTextMeasurer().textHeight(QStringLiteral("Quill"), TextStyle(), 1000); });
 
+    // The page stores stay in memory too: they point into a copy of the
+    // project file that is the run's own (not into the file, which another
+    // program saving the project may cut short during the run). The copy is
+    // made while the scratch folder is made and filled.
+    QString error;
+    QFile project;
+    if (!OpenProjectFile(project, args[0], &error))
+        return fail(error); // it names the file
+    ProjectCopy projectCopy;
+    QString copyError;
+    bool copied = false;
+    std::jthread copying([&] { copied = projectCopy.read(project, &copyError); });
+
     // Scratch folders that killed runs left are removed first.
     const ScratchFolder scratch;
     if (!scratch.isValid())
@@ -190,23 +203,14 @@ int output(const QStringList &arguments)
 
     ProgramState state;
     state.work = WorkFolder(scratch.path(), QStringLiteral("output.1000"));
-    QString error;
     if (!state.work.create(&error))
         return fail(error);
-    // The page stores stay in memory too: they point into a copy of the
-    // project file that is the run's own (not into the file, which another
-    // program saving the project may cut short during the run).
     QStringList warnings;
     QMap<QString, QByteArray> stores;
-    ProjectCopy projectCopy;
-    {
-        QFile project;
-        if (!OpenProjectFile(project, args[0], &error))
-            return fail(error); // it names the file
-        if (!projectCopy.read(project, &error))
-            return fail(QStringLiteral("%1 could not be read: %2")
-                            .arg(shownPath(args[0]), error));
-    }
+    copying.join();
+    project.close();
+    if (!copied)
+        return fail(QStringLiteral("%1 could not be read: %2").arg(shownPath(args[0]), copyError));
     QByteArray rawBytes = projectCopy.bytes();
     QBuffer projectBuffer(&rawBytes);
     projectBuffer.open(QIODevice::ReadOnly);
