@@ -183,14 +183,27 @@ bool readAll(const QByteArray &localPath, QByteArray *bytes, QString *error)
     return readFile(localPath, bytes, error, nullptr);
 }
 
+int openRegularAt(int folder, const QByteArray &name, struct stat *info)
+{
+    struct stat own;
+    if (!info)
+        info = &own;
+    // O_NONBLOCK: a pipe of that name does not hold the open up.
+    const int fd = Testing::openFileAt(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int code = fd < 0 ? errno : takeRegular(fd, info);
+    if (!code)
+        return fd;
+    errno = code;
+    return -1;
+}
+
 bool readAt(int folder, const QByteArray &name, QByteArray *bytes, QString *error)
 {
     bytes->clear();
-    // O_NONBLOCK: a pipe of that name does not hold the open up.
-    const int fd = Testing::openFileAt(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat info;
-    const int code = fd < 0 ? errno : takeRegular(fd, &info);
-    if (code) {
+    const int fd = openRegularAt(folder, name, &info);
+    if (fd < 0) {
+        const int code = errno;
         if (error)
             *error = qt_error_string(code);
         errno = code;

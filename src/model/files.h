@@ -49,6 +49,12 @@ struct Version
 // holds the reason (ENOENT: no entry of that name), so a caller can tell a
 // missing file from the open that failed, without looking again.
 bool readAt(int folder, const QByteArray &name, QByteArray *bytes, QString *error = nullptr);
+// The open that readAt reads through: the file `name` of the open folder
+// `folder` opened for reading when it is a regular file of that name (no
+// link followed, no pipe waited on); -1 with errno otherwise (ELOOP for a
+// link, EISDIR for a folder, EINVAL for anything else). `info`, when
+// given, receives what the file is.
+int openRegularAt(int folder, const QByteArray &name, struct stat *info = nullptr);
 // readAll for a file on disk, with the version of the file the bytes were read from.
 bool readAll(const QString &path, QByteArray *bytes, Version *version);
 // The version of a file on disk now; size -1 when it cannot be looked at.

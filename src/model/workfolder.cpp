@@ -527,12 +527,9 @@ bool WorkFolder::canRead(const QString &fileName, QString *error) const
         if (look.status == WorkFileRead::Status::Missing)
             look.error = qt_error_string(ENOENT);
     } else {
-        // O_NONBLOCK: a pipe of that name does not hold the look up.
-        const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        struct stat info;
-        const int code = fd < 0 ? errno : ::fstat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0
-                                                                     : S_ISDIR(info.st_mode)   ? EISDIR
-                                                                                               : EINVAL;
+        // Opened as a read opens it.
+        const int fd = Files::openRegularAt(folder, name);
+        const int code = fd < 0 ? errno : 0;
         if (fd >= 0)
             ::close(fd);
         struct stat entry;
