@@ -121,16 +121,13 @@ bool WriteProjectFile(const QString &folder, const QString &path, QString *error
             bytes = *kept;
         else if (WorkFileRead read = reader.read(name); read.status == WorkFileRead::Status::Read)
             bytes = std::move(read.bytes);
-        else if (read.folderFailed) // the working folder went since it was listed
-            return failed(read.error);
-        else if (read.status == WorkFileRead::Status::LinkInPlace)
-            return failed(QStringLiteral("%1 is a symbolic link; the working folder follows no link.")
-                              .arg(Win1252::shownInMessage(name)));
-        else // a store that is there and cannot be read, or one listed and gone since
-            return failed(QStringLiteral("%1: %2").arg(Win1252::shownInMessage(name),
-                                                       read.status == WorkFileRead::Status::Missing
-                                                           ? qt_error_string(ENOENT)
-                                                           : read.error));
+        else {
+            // A link in its place, a store that cannot be read, one listed
+            // and gone since, or the working folder gone since it was listed.
+            if (read.status == WorkFileRead::Status::Missing)
+                read.error = qt_error_string(ENOENT);
+            return failed(work.readFailure(name, read));
+        }
         QByteArray length = Numbers::integerText(bytes.size());
         length.append(FieldTerminator);
         if (!out.write(length) || !out.write(bytes))
