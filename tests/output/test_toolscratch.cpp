@@ -533,11 +533,19 @@ private Q_SLOTS:
         start(process, m_small, m_dir.filePath(QStringLiteral("unmade")), temporary, false);
         QVERIFY2(process.waitForFinished(WaitSeconds * 1000), "timed out waiting for the run to end");
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        // What the run made at the root (an empty folder) goes again: the
+        // next run of the test sees it anew.
+        QStringList madeAtRoot;
+        for (const QString &name : rootEntries())
+            if (!rootBefore.contains(name)) {
+                madeAtRoot << name;
+                QDir(QStringLiteral("/")).rmdir(name);
+            }
+        QCOMPARE(madeAtRoot, QStringList());
         QCOMPARE(process.exitCode(), 1);
         const QByteArray err = process.readAllStandardError();
         QCOMPARE(err.count('\n'), 1);
         QVERIFY2(err.contains(QFile::encodeName(temporary)) && err.contains(reason.toLocal8Bit()), err.constData());
-        QCOMPARE(rootEntries(), rootBefore);
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("unmade"))));
         if (QFileInfo(temporary).isDir() && !QFileInfo(temporary).isSymLink())
             QCOMPARE(folderSnapshot(temporary), (QMap<QString, QByteArray>()));
