@@ -239,7 +239,7 @@ private:
     QMap<QString, QByteArray> *m_pages;
 };
 
-bool unpackInto(QIODevice &in, PageSink &sink, QStringList *warnings, QString *error)
+bool unpackInto(QIODevice &in, PageSink &sink, QStringList *warnings, QString *error, QString *cutShortPage = nullptr)
 {
     auto fail = [&](const QString &why) {
         if (error)
@@ -302,6 +302,11 @@ bool unpackInto(QIODevice &in, PageSink &sink, QStringList *warnings, QString *e
         if (!sink.store(fileName, name, in, remainder, &cutShort, &why))
             return fail(cannotWrite.arg(displayName(name), why));
         unpacked.insert(key, fileName);
+        if (cutShort && cutShortPage) {
+            sink.remove(fileName);
+            *cutShortPage = fileName;
+            break;
+        }
         if (cutShort) {
             warn(QStringLiteral("The project file ends early: the page \"%1\" is incomplete.").arg(displayName(name)));
             break;
@@ -342,11 +347,12 @@ bool OpenProjectFile(QFile &file, const QString &path, QString *error)
     return false;
 }
 
-bool UnpackProjectPages(QIODevice &in, QMap<QString, QByteArray> *pages, QStringList *warnings, QString *error)
+bool UnpackProjectPages(QIODevice &in, QMap<QString, QByteArray> *pages, QStringList *warnings, QString *error,
+                        QString *cutShortPage)
 {
     pages->clear();
     MemorySink sink(pages);
-    return unpackInto(in, sink, warnings, error);
+    return unpackInto(in, sink, warnings, error, cutShortPage);
 }
 
 bool UnpackProjectFile(const QString &projectPath, const QString &folder, QStringList *warnings, QString *error)

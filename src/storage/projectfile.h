@@ -62,8 +62,11 @@ bool OpenProjectFile(QFile &file, const QString &path, QString *error);
 // The same with the page stores kept in memory: the bytes each file would
 // hold, by file name ("<name>.qmt"). Read from a QBuffer over raw bytes
 // (QByteArray::fromRawData, a mapped file), the pages point into those bytes,
-// which must then outlive them.
-bool UnpackProjectPages(QIODevice &in, QMap<QString, QByteArray> *pages, QStringList *warnings, QString *error);
+// which must then outlive them. With `cutShortPage`, a page the data ends
+// inside is not kept but named there (its file name), in place of the
+// warning.
+bool UnpackProjectPages(QIODevice &in, QMap<QString, QByteArray> *pages, QStringList *warnings, QString *error,
+                        QString *cutShortPage = nullptr);
 
 // The working-folder base name of a project file: its file name less its
 // last four characters ("shop.qmp" and "shop.bak" both give "shop"), never

@@ -192,6 +192,60 @@ private Q_SLOTS:
         }
     }
 
+    // A project file that ends inside a page (cut short, or a page length
+    // past its end): that page is named and not written, the run fails, and
+    // the pages before it are written whole.
+    void aPageTheProjectCutsShortIsNotWritten_data()
+    {
+        QTest::addColumn<int>("cut"); // bytes of the last page's store left out
+        QTest::addColumn<int>("pastTheEnd"); // bytes its length claims beyond it
+        QTest::addColumn<QString>("onlyPage");
+        QTest::newRow("ends inside the last page") << 100 << 0 << QString();
+        QTest::newRow("a length past the end") << 0 << 1000 << QString();
+        QTest::newRow("that page alone") << 100 << 0 << "shop.html";
+    }
+    void aPageTheProjectCutsShortIsNotWritten()
+    {
+        QFETCH(int, cut);
+        QFETCH(int, pastTheEnd);
+        QFETCH(QString, onlyPage);
+        QFile whole(m_project);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        QMap<QString, QByteArray> stores;
+        QVERIFY(UnpackProjectPages(whole, &stores, nullptr, nullptr));
+        // index.html whole, then Shop.html, the page cut short.
+        QByteArray project = Signatures::Project + FieldTerminator;
+        for (const char *name : {"index.html.qmt", "Shop.html.qmt"}) {
+            const QByteArray store = stores.value(QLatin1String(name));
+            QVERIFY(!store.isEmpty());
+            const bool last = name[0] == 'S';
+            project += QByteArray::number(store.size() + (last ? pastTheEnd : 0)) + FieldTerminator
+                + (last ? store.chopped(cut) : store);
+        }
+        const QString path = m_dir.filePath("cut.qmp");
+        SiteFixture::writeTo(path, project);
+
+        QTemporaryDir out;
+        const ToolRun run = runTool(onlyPage.isEmpty() ? QStringList{path, out.path()}
+                                                       : QStringList{path, out.path(), "--page", onlyPage});
+        QCOMPARE(run.exitCode, 1);
+        const QList<QByteArray> lines = run.err.split('\n');
+        QVERIFY2(lines.contains("error: Shop.html: the project file ends inside this page: it was not written"),
+                 run.err.constData());
+        QVERIFY2(lines.contains(QByteArray("qmtool: 1 of ") + (onlyPage.isEmpty() ? "2" : "1")
+                                + " pages could not be written completely"),
+                 run.err.constData());
+        QVERIFY(!run.out.contains("Shop.html"));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files),
+                 onlyPage.isEmpty() ? QStringList{"index.html"} : QStringList());
+        if (onlyPage.isEmpty()) {
+            QCOMPARE(run.out, QByteArray("written: index.html\n"));
+            QByteArray html;
+            QVERIFY(Files::readAll(out.filePath("index.html"), &html));
+            QCOMPARE(html, m_expected.value("index.html"));
+        }
+    }
+
     void failuresExitNonZero()
     {
         QTemporaryDir out;

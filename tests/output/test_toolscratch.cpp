@@ -2,8 +2,15 @@
 // killed leaves it behind, and the next run removes it; the folder of a run
 // still going, and everything that is not a killed run's folder, stay. The
 // run's folder is its own however others rename the temporary folder's
-// entries meanwhile, and a temporary folder that cannot take one is told.
-// And the run's files changing under it: a project file cut short mid-run.
+// entries meanwhile, it goes with its run on every file system, and a
+// temporary folder that cannot take one is told. And the run's files
+// changing under it: a project file cut short mid-run.
+//
+// A run is caught at a point the test sees: its report (or its warnings)
+// goes into a pipe of one page that the test does not read until it lets
+// the run go on, and the report is longer than that. So once the first byte
+// is there, the run has written every page and cannot end (nor take its
+// scratch folder away) until the test reads.
 #include "scratchfolder.h"
 #include "command.h"
 
@@ -15,33 +22,41 @@
 #include "storage/blankpagestore.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
 
 bool g_privateMounts = false;
 
-// Pages enough for a run of a second or so: caught under way, not ended.
-constexpr int LargePages = 10000;
+// Pages enough for a report ("written: page123.html" each) longer than a
+// pipe of one page (4096 bytes) holds.
+constexpr int LargePages = 300;
+// Pages whose names cannot be file names: their warnings, more than a pipe
+// of one page holds.
+constexpr int UnusablePages = 80;
+// How long a wait for a run lasts before the test gives up (it says so).
+constexpr int WaitSeconds = 60;
 
-// A project of `pages` blank pages.
-QString writeProject(const QString &path, int pages)
+// A project of `pages` blank pages, after `unusable` pages that are skipped
+// with a warning each.
+QString writeProject(const QString &path, int pages, int unusable = 0)
 {
     const QByteArray blank = BlankPageStore::bytes();
     const QByteArray body = blank.mid(blank.indexOf(FieldTerminator)); // the store less its name
     QByteArray project = Signatures::Project + FieldTerminator;
-    for (int i = 0; i < pages; ++i) {
-        const QByteArray store = "page" + QByteArray::number(i) + ".html" + body;
+    for (int i = 0; i < unusable + pages; ++i) {
+        const QByteArray store = (i < unusable ? "no:" : "page") + QByteArray::number(i - unusable) + ".html" + body;
         project += QByteArray::number(store.size()) + FieldTerminator + store;
     }
     QFile f(path);
@@ -67,6 +82,90 @@ void makeDeadScratch(const QString &folder, const QString &outside)
     QVERIFY(QFile::link(outside, folder + QStringLiteral("/output.1000/images/out.gif")));
 }
 
+// A run of `qmtool output` held at a point the test sees (see the top):
+// `channel` of the run (its report, or its warnings) goes into the pipe the
+// test reads from `reader`.
+struct HeldRun
+{
+    QProcess process;
+    int reader = -1;
+    HeldRun() = default;
+    HeldRun(const HeldRun &) = delete;
+    HeldRun &operator=(const HeldRun &) = delete;
+    ~HeldRun()
+    {
+        if (reader >= 0)
+            ::close(reader);
+    }
+    pid_t pid() const { return pid_t(process.processId()); }
+
+    // Waits for the first byte in the pipe: empty once it is there, else why
+    // the wait ended.
+    QString waitUntilHeld()
+    {
+        pollfd wait{reader, POLLIN, 0};
+        const int ready = ::poll(&wait, 1, WaitSeconds * 1000);
+        if (ready == 0)
+            return QStringLiteral("timed out after %1 s waiting for the run to be caught").arg(WaitSeconds);
+        if (ready < 0)
+            return QStringLiteral("the wait failed: %1").arg(qt_error_string(errno));
+        if (!(wait.revents & POLLIN))
+            return QStringLiteral("the run ended before it could be caught");
+        return QString();
+    }
+
+    // Lets the run go on (from a stop too) and reads the pipe to its end:
+    // empty when the run ended by itself, not by a signal, else why not.
+    QString finish()
+    {
+        if (::kill(pid(), SIGCONT) != 0)
+            return QStringLiteral("the run could not be let go: %1").arg(qt_error_string(errno));
+        char buffer[4096];
+        for (;;) {
+            pollfd wait{reader, POLLIN, 0};
+            const int ready = ::poll(&wait, 1, WaitSeconds * 1000);
+            if (ready == 0)
+                return QStringLiteral("timed out after %1 s waiting for the run to go on").arg(WaitSeconds);
+            const ssize_t got = ready < 0 ? -1 : ::read(reader, buffer, sizeof buffer);
+            if (got == 0)
+                break;
+            if (got < 0 && errno != EINTR)
+                return QStringLiteral("the run's output could not be read: %1").arg(qt_error_string(errno));
+        }
+        if (!process.waitForFinished(WaitSeconds * 1000))
+            return QStringLiteral("timed out after %1 s waiting for the run to end").arg(WaitSeconds);
+        if (process.exitStatus() != QProcess::NormalExit)
+            return QStringLiteral("the run ended with a signal");
+        return QString();
+    }
+};
+
+// A FUSE file system over `source` at `target`: bindfs with `options`, in
+// the test's own mount points. Empty once mounted, else why it is not (and
+// *missing when the machine has no FUSE for it: the test skips then).
+QString mountBindfs(const QString &source, const QString &target, const QStringList &options, bool *missing)
+{
+    *missing = true;
+    if (!g_privateMounts)
+        return QStringLiteral("needs mount points of its own (root)");
+    const QString bindfs = QStandardPaths::findExecutable(QStringLiteral("bindfs"));
+    if (bindfs.isEmpty())
+        return QStringLiteral("bindfs is not installed (scripts/deps.sh installs it)");
+    const int fuse = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+    if (fuse < 0)
+        return QStringLiteral("no FUSE here: /dev/fuse %1").arg(qt_error_string(errno));
+    ::close(fuse);
+    *missing = false;
+    QProcess mount;
+    mount.setProcessChannelMode(QProcess::MergedChannels);
+    mount.start(bindfs, options + QStringList{source, target});
+    if (!mount.waitForFinished(WaitSeconds * 1000))
+        return QStringLiteral("timed out after %1 s waiting for bindfs").arg(WaitSeconds);
+    if (mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+        return QStringLiteral("bindfs failed: ") + QString::fromLocal8Bit(mount.readAll());
+    return QString();
+}
+
 } // namespace
 
 class TestToolScratch : public QObject
@@ -80,12 +179,16 @@ class TestToolScratch : public QObject
     QString temporaryFolder() const { return m_dir.filePath(QStringLiteral("tmp")); }
     QString outside() const { return m_dir.filePath(QStringLiteral("outside")); }
 
+    // Starts a run; without `runtimeFolder`, XDG_RUNTIME_DIR is not set.
     void start(QProcess &process, const QString &project, const QString &outDir,
-               const QString &temporary = QString()) const
+               const QString &temporary = QString(), bool runtimeFolder = true) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TMPDIR"), temporary.isNull() ? temporaryFolder() : temporary);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
+        if (runtimeFolder)
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
+        else
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         process.setProcessEnvironment(env);
         if (temporary.isNull())
             process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -100,30 +203,45 @@ class TestToolScratch : public QObject
         return locked.size() == 1 ? temporaryFolder() + QLatin1Char('/') + locked[0] : QString();
     }
 
-    // Starts a run of the large project, waits until it is under way and
-    // holds it still: the caller changes what it likes, then lets it go on
-    // (finish()).
-    bool startHeld(QProcess &process, const QString &project, const QString &outDir) const
+    // Starts a run of `project` and waits until it is held with its report
+    // (or with `channel` STDERR_FILENO, its warnings) in the pipe, then stops
+    // it: the caller changes what it likes, then lets it go on
+    // (HeldRun::finish()). Empty once held, else why not.
+    QString startHeld(HeldRun &run, const QString &project, const QString &outDir,
+                      int channel = STDOUT_FILENO) const
     {
-        start(process, project, outDir);
-        return waitUntilUnderWay(process, outDir) && ::kill(pid_t(process.processId()), SIGSTOP) == 0;
-    }
-    // Lets a held run go on to its end: whether it ended by itself, not by
-    // a signal.
-    static bool finish(QProcess &process)
-    {
-        return ::kill(pid_t(process.processId()), SIGCONT) == 0 && process.waitForFinished(120000)
-            && process.exitStatus() == QProcess::NormalExit;
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0 || ::fcntl(ends[1], F_SETPIPE_SZ, 4096) < 0)
+            return QStringLiteral("no pipe: %1").arg(qt_error_string(errno));
+        run.reader = ends[0];
+        const int writer = ends[1];
+        run.process.setChildProcessModifier([writer, channel] {
+            if (::dup2(writer, channel) < 0)
+                ::_exit(77);
+        });
+        start(run.process, project, outDir);
+        ::close(writer);
+        const QString held = run.waitUntilHeld();
+        if (!held.isEmpty())
+            return held;
+        if (::kill(run.pid(), SIGSTOP) != 0)
+            return QStringLiteral("the run could not be stopped: %1").arg(qt_error_string(errno));
+        return QString();
     }
 
-    // A whole run of the one-page project; its exit code.
-    int runSmall(const QString &outDir) const
+    // A whole run of the one-page project: empty when it ended with 0, else
+    // how it ended.
+    QString runSmall(const QString &outDir) const
     {
         QProcess process;
         start(process, m_small, outDir);
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-            return -1;
-        return process.exitCode();
+        if (!process.waitForFinished(WaitSeconds * 1000))
+            return QStringLiteral("timed out after %1 s waiting for the run to end").arg(WaitSeconds);
+        if (process.exitStatus() != QProcess::NormalExit)
+            return QStringLiteral("the run ended with a signal");
+        if (process.exitCode() != 0)
+            return QStringLiteral("the run ended with %1").arg(process.exitCode());
+        return QString();
     }
 
     // The scratch folders of the temporary folder that hold their lock file.
@@ -136,19 +254,6 @@ class TestToolScratch : public QObject
         return out;
     }
 
-    // Waits until `process` has its scratch folder, locked, and `outDir`
-    // holds one page at least: the run is well under way.
-    bool waitUntilUnderWay(QProcess &process, const QString &outDir) const
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 60000 && process.state() != QProcess::NotRunning) {
-            if (lockedFolders().size() == 1 && !QDir(outDir).entryList({QStringLiteral("*.html")}).isEmpty())
-                return true;
-            QThread::msleep(1);
-        }
-        return false;
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -173,38 +278,38 @@ private Q_SLOTS:
     void aKilledRunsFolderGoesWithTheNextRun()
     {
         const QString outDir = m_dir.filePath(QStringLiteral("killed"));
-        QProcess process;
-        start(process, m_large, outDir);
-        QVERIFY2(waitUntilUnderWay(process, outDir), "the run ended before it could be killed");
-        process.kill(); // SIGKILL
-        QVERIFY(process.waitForFinished(60000));
-        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        HeldRun run;
+        const QString held = startHeld(run, m_large, outDir);
+        QVERIFY2(held.isEmpty(), qPrintable(held));
+        run.process.kill(); // SIGKILL
+        QVERIFY2(run.process.waitForFinished(WaitSeconds * 1000), "timed out waiting for the killed run to end");
+        QCOMPARE(run.process.exitStatus(), QProcess::CrashExit);
         const QStringList left = lockedFolders();
         QCOMPARE(left.size(), 1);
         QVERIFY(QFileInfo(temporaryFolder() + QLatin1Char('/') + left[0] + QStringLiteral("/output.1000")).isDir());
 
-        QCOMPARE(runSmall(m_dir.filePath(QStringLiteral("next"))), 0);
+        const QString next = runSmall(m_dir.filePath(QStringLiteral("next")));
+        QVERIFY2(next.isEmpty(), qPrintable(next));
         QCOMPARE(folderSnapshot(temporaryFolder()), (QMap<QString, QByteArray>()));
     }
 
     void aLiveRunsFolderStays()
     {
         const QString outDir = m_dir.filePath(QStringLiteral("live"));
-        QProcess live;
-        start(live, m_large, outDir);
-        QVERIFY2(waitUntilUnderWay(live, outDir), "the run ended before it could be caught");
         // Held still while the other run starts: its folder cannot change,
         // and its lock stays held.
-        QCOMPARE(::kill(pid_t(live.processId()), SIGSTOP), 0);
+        HeldRun live;
+        const QString held = startHeld(live, m_large, outDir);
+        QVERIFY2(held.isEmpty(), qPrintable(held));
+        QCOMPARE(lockedFolders().size(), 1);
         const auto before = folderSnapshot(temporaryFolder());
-        QCOMPARE(runSmall(m_dir.filePath(QStringLiteral("other"))), 0);
-        const auto after = folderSnapshot(temporaryFolder());
-        QCOMPARE(::kill(pid_t(live.processId()), SIGCONT), 0);
-        QCOMPARE(after, before);
+        const QString other = runSmall(m_dir.filePath(QStringLiteral("other")));
+        QVERIFY2(other.isEmpty(), qPrintable(other));
+        QCOMPARE(folderSnapshot(temporaryFolder()), before);
 
-        QVERIFY(live.waitForFinished(120000));
-        QCOMPARE(live.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(live.exitCode(), 0);
+        const QString finished = live.finish();
+        QVERIFY2(finished.isEmpty(), qPrintable(finished));
+        QCOMPARE(live.process.exitCode(), 0);
         QCOMPARE(QDir(outDir).entryList({QStringLiteral("*.html")}).size(), LargePages);
         QCOMPARE(folderSnapshot(temporaryFolder()), (QMap<QString, QByteArray>()));
     }
@@ -285,10 +390,10 @@ private Q_SLOTS:
         const auto before = folderSnapshot(temporaryFolder());
         const auto outsideBefore = folderSnapshot(outside() + QStringLiteral(".folder"));
 
-        const int exitCode = runSmall(m_dir.filePath(QStringLiteral("out")));
+        const QString run = runSmall(m_dir.filePath(QStringLiteral("out")));
         if (held >= 0)
             ::close(held);
-        QCOMPARE(exitCode, 0);
+        QVERIFY2(run.isEmpty(), qPrintable(run));
         QCOMPARE(folderSnapshot(temporaryFolder()), (removed ? QMap<QString, QByteArray>() : before));
         // Links are never followed.
         QCOMPARE(folderSnapshot(outside() + QStringLiteral(".folder")), outsideBefore);
@@ -297,18 +402,21 @@ private Q_SLOTS:
 
     // Another program saving the project while the run reads its pages: the
     // run has read the file whole and writes every page, never ending with
-    // a signal.
+    // a signal. It is cut short once the run has read it and told its
+    // warnings, before any page is loaded.
     void aProjectFileCutShortMidRunEndsWithoutASignal()
     {
-        const QString project = m_dir.filePath(QStringLiteral("cut.qmp"));
-        QFile::remove(project);
-        QVERIFY(QFile::copy(m_large, project));
+        const QString project = writeProject(m_dir.filePath(QStringLiteral("cut.qmp")), LargePages, UnusablePages);
+        QVERIFY(!project.isEmpty());
         const QString outDir = m_dir.filePath(QStringLiteral("cut"));
-        QProcess process;
-        QVERIFY2(startHeld(process, project, outDir), "the run ended before it could be caught");
+        HeldRun run;
+        const QString held = startHeld(run, project, outDir, STDERR_FILENO);
+        QVERIFY2(held.isEmpty(), qPrintable(held));
+        QVERIFY(QDir(outDir).entryList({QStringLiteral("*.html")}).isEmpty());
         QCOMPARE(::truncate(QFile::encodeName(project).constData(), 1000), 0);
-        QVERIFY2(finish(process), "the run ended with a signal");
-        QCOMPARE(process.exitCode(), 0);
+        const QString finished = run.finish();
+        QVERIFY2(finished.isEmpty(), qPrintable(finished));
+        QCOMPARE(run.process.exitCode(), 0);
         QCOMPARE(QDir(outDir).entryList({QStringLiteral("*.html")}).size(), LargePages);
         QCOMPARE(folderSnapshot(temporaryFolder()), (QMap<QString, QByteArray>()));
     }
@@ -365,12 +473,14 @@ private Q_SLOTS:
 
         // A whole run, its folder swapped while it is held still.
         const QString outDir = m_dir.filePath(QStringLiteral("swapped"));
-        QProcess process;
-        QVERIFY2(startHeld(process, m_large, outDir), "the run ended before it could be caught");
+        HeldRun run;
+        const QString held = startHeld(run, m_large, outDir);
+        QVERIFY2(held.isEmpty(), qPrintable(held));
         madeAt = liveFolder();
         swap(madeAt);
-        QVERIFY2(finish(process), "the run ended with a signal");
-        QCOMPARE(process.exitCode(), 0);
+        const QString finished = run.finish();
+        QVERIFY2(finished.isEmpty(), qPrintable(finished));
+        QCOMPARE(run.process.exitCode(), 0);
         QCOMPARE(QDir(outDir).entryList({QStringLiteral("*.html")}).size(), LargePages);
         QCOMPARE(folderSnapshot(victim), victimBefore);
         QCOMPARE(QFileInfo(madeAt).symLinkTarget(), victim);
@@ -378,7 +488,9 @@ private Q_SLOTS:
     }
 
     // A temporary folder that cannot take a scratch folder: one message
-    // naming it, and no folder made anywhere else (the root folder).
+    // naming it, and nothing made anywhere else. Without XDG_RUNTIME_DIR the
+    // application would make its folder under the temporary folder, at the
+    // root where that is missing: the root folder stays as it was.
     void aTemporaryFolderThatCannotTakeOneIsNamed_data()
     {
         QTest::addColumn<QString>("name");
@@ -412,45 +524,138 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(temporary));
             QVERIFY(QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         }
-        const QStringList scratchNames{QStringLiteral("Quillmarket-*")};
-        const auto rootBefore = QDir(QStringLiteral("/")).entryList(scratchNames, QDir::AllEntries);
+        const auto rootEntries = [] {
+            return QDir(QStringLiteral("/")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                       | QDir::NoDotAndDotDot);
+        };
+        const QStringList rootBefore = rootEntries();
         QProcess process;
-        start(process, m_small, m_dir.filePath(QStringLiteral("unmade")), temporary);
-        QVERIFY(process.waitForFinished(60000));
+        start(process, m_small, m_dir.filePath(QStringLiteral("unmade")), temporary, false);
+        QVERIFY2(process.waitForFinished(WaitSeconds * 1000), "timed out waiting for the run to end");
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        // What the run made at the root (an empty folder) goes again: the
+        // next run of the test sees it anew.
+        QStringList madeAtRoot;
+        for (const QString &name : rootEntries())
+            if (!rootBefore.contains(name)) {
+                madeAtRoot << name;
+                QDir(QStringLiteral("/")).rmdir(name);
+            }
+        QCOMPARE(madeAtRoot, QStringList());
         QCOMPARE(process.exitCode(), 1);
         const QByteArray err = process.readAllStandardError();
         QCOMPARE(err.count('\n'), 1);
         QVERIFY2(err.contains(QFile::encodeName(temporary)) && err.contains(reason.toLocal8Bit()), err.constData());
-        QCOMPARE(QDir(QStringLiteral("/")).entryList(scratchNames, QDir::AllEntries), rootBefore);
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("unmade"))));
         if (QFileInfo(temporary).isDir() && !QFileInfo(temporary).isSymLink())
             QCOMPARE(folderSnapshot(temporary), (QMap<QString, QByteArray>()));
     }
 
     // A clean-up cut short (a folder in the scratch folder that cannot be
-    // removed) keeps the lock file until last: the next run removes what is
+    // removed) keeps the lock file until last, the run's own and the
+    // removal of a killed run's folder alike: the next run removes what is
     // left.
+    void aCleanUpCutShortIsFinishedByTheNextRun_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("the run's own") << false;
+        QTest::newRow("a killed run's folder") << true;
+    }
+
     void aCleanUpCutShortIsFinishedByTheNextRun()
     {
+        QFETCH(bool, killed);
         if (!g_privateMounts)
             QSKIP("needs mount points of its own (root)");
-        const QString outDir = m_dir.filePath(QStringLiteral("cut short"));
-        QProcess process;
         PrivateMounts::Mounts mounts;
-        QVERIFY2(startHeld(process, m_large, outDir), "the run ended before it could be caught");
-        const QString folder = liveFolder();
-        QVERIFY(!folder.isEmpty());
         // A mount point: it cannot be removed while mounted.
-        QVERIFY(QDir().mkpath(folder + QStringLiteral("/stuck")));
-        QVERIFY(mounts.bind(folder + QStringLiteral("/stuck"), false));
-        QVERIFY2(finish(process), "the run ended with a signal");
-        QCOMPARE(process.exitCode(), 0);
+        const auto stick = [&](const QString &folder) {
+            QVERIFY(QDir().mkpath(folder + QStringLiteral("/stuck")));
+            QVERIFY(mounts.bind(folder + QStringLiteral("/stuck"), false));
+        };
+        QString folder;
+        if (killed) {
+            folder = temporaryFolder() + QStringLiteral("/Quillmarket-stuck1");
+            makeDeadScratch(folder, outside());
+            stick(folder);
+            const QString run = runSmall(m_dir.filePath(QStringLiteral("cut short")));
+            QVERIFY2(run.isEmpty(), qPrintable(run));
+        } else {
+            HeldRun run;
+            const QString held = startHeld(run, m_large, m_dir.filePath(QStringLiteral("cut short")));
+            QVERIFY2(held.isEmpty(), qPrintable(held));
+            folder = liveFolder();
+            QVERIFY(!folder.isEmpty());
+            stick(folder);
+            const QString finished = run.finish();
+            QVERIFY2(finished.isEmpty(), qPrintable(finished));
+            QCOMPARE(run.process.exitCode(), 0);
+        }
         QCOMPARE(lockedFolders(), QStringList{QFileInfo(folder).fileName()});
         mounts.unmountAll();
 
-        QCOMPARE(runSmall(m_dir.filePath(QStringLiteral("after"))), 0);
+        const QString after = runSmall(m_dir.filePath(QStringLiteral("after")));
+        QVERIFY2(after.isEmpty(), qPrintable(after));
         QCOMPARE(folderSnapshot(temporaryFolder()), (QMap<QString, QByteArray>()));
+    }
+
+    // The scratch folder goes with its run on file systems in user space
+    // too, which keep an open file whose name is removed as a hidden file
+    // (the folder would stay): the run's own and a killed run's alike. One
+    // that shows folders with modes or an owner of its own is refused with
+    // that reason, and the folder made goes.
+    void aScratchFolderGoesWithItsRunOnEveryFileSystem_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("killedRunsFolder");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("bindfs") << QStringList() << false << QString();
+        QTest::newRow("bindfs, a killed run's folder") << QStringList() << true << QString();
+        QTest::newRow("bindfs -p 0755") << QStringList{QStringLiteral("-p"), QStringLiteral("0755")} << false
+                                        << QStringLiteral("with the mode 0755, not 0700");
+        QTest::newRow("bindfs -u 65534") << QStringList{QStringLiteral("-u"), QStringLiteral("65534")} << false
+                                         << QStringLiteral("with the owner 65534, not this user (%1)").arg(::geteuid());
+    }
+
+    void aScratchFolderGoesWithItsRunOnEveryFileSystem()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, killedRunsFolder);
+        QFETCH(QString, refusal);
+        const QString mounted = m_dir.filePath(QStringLiteral("fuse"));
+        QVERIFY(QDir().mkpath(mounted));
+        if (killedRunsFolder)
+            makeDeadScratch(temporaryFolder() + QStringLiteral("/Quillmarket-onfuse"), outside());
+        const auto outsideBefore = folderSnapshot(outside() + QStringLiteral(".folder"));
+        bool missing = false;
+        const QString why = mountBindfs(temporaryFolder(), mounted, options, &missing);
+        if (missing)
+            QSKIP(qPrintable(why));
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(mounted).constData(), MNT_DETACH); });
+
+        const QString outDir = m_dir.filePath(QStringLiteral("on fuse"));
+        QProcess process;
+        start(process, m_small, outDir, mounted);
+        QVERIFY2(process.waitForFinished(WaitSeconds * 1000), "timed out waiting for the run to end");
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        const QByteArray err = process.readAllStandardError();
+        if (refusal.isEmpty()) {
+            QVERIFY2(err.isEmpty(), err.constData());
+            QCOMPARE(process.exitCode(), 0);
+            QVERIFY(QFileInfo::exists(outDir + QStringLiteral("/page0.html")));
+        } else {
+            QCOMPARE(process.exitCode(), 1);
+            QCOMPARE(err.count('\n'), 1);
+            QVERIFY2(err.startsWith("qmtool: ") && err.contains(QFile::encodeName(mounted + QStringLiteral("/Quillmarket-")))
+                         && err.contains(refusal.toLocal8Bit()),
+                     err.constData());
+        }
+        QCOMPARE(folderSnapshot(mounted), (QMap<QString, QByteArray>()));
+        unmount.dismiss();
+        QCOMPARE(::umount2(QFile::encodeName(mounted).constData(), 0), 0);
+        QCOMPARE(folderSnapshot(temporaryFolder()), (QMap<QString, QByteArray>()));
+        QCOMPARE(folderSnapshot(outside() + QStringLiteral(".folder")), outsideBefore);
     }
 };
 

@@ -174,11 +174,6 @@ int output(const QStringList &arguments)
     if (args.size() != 2)
         return fail(QStringLiteral("usage: qmtool output IN.qmp OUTDIR [--page NAME] [--account NAME]"));
     const QString outDir = QDir(args[1]).absolutePath();
-    startFontApplication();
-    // The fonts are looked up (the first measurement reads the font
-    // configuration, which every thread would wait for) while the project is
-    // read.
-    std::jthread fontsReady([] { QtTextMeasurer().textHeight(QStringLiteral("Quill"), TextStyle(), 1000); });
 
     // The page stores stay in memory too: they point into a copy of the
     // project file that is the run's own (not into the file, which another
@@ -191,12 +186,30 @@ int output(const QStringList &arguments)
     ProjectCopy projectCopy;
     QString copyError;
     bool copied = false;
-    std::jthread copying([&] { copied = projectCopy.read(project, &copyError); });
+    std::jthread copying([&] {
+        // Whatever fails here (memory that runs out) is handed back as the
+        // reason: an exception leaving the thread would end the run at once.
+        try {
+            copied = projectCopy.read(project, &copyError);
+        } catch (const std::exception &e) {
+            copyError = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            copyError = QStringLiteral("unknown failure");
+        }
+    });
 
-    // Scratch folders that killed runs left are removed first.
+    // Scratch folders that killed runs left are removed first. The temporary
+    // folder is looked at before the application starts: the application
+    // makes a folder of its own under it (where the temporary folder is
+    // missing, at the root).
     const ScratchFolder scratch;
     if (!scratch.isValid())
         return fail(scratch.errorString());
+    startFontApplication();
+    // The fonts are looked up (the first measurement reads the font
+    // configuration, which every thread would wait for) while the scratch
+    // folder is filled and the project is read.
+    std::jthread fontsReady([] { QtTextMeasurer().textHeight(QStringLiteral("Quill"), TextStyle(), 1000); });
     const QStringList notInstalled = installScratchData(scratch.path());
     if (!notInstalled.isEmpty())
         return fail(QStringLiteral("cannot install %1").arg(notInstalled.join(QLatin1String(", "))));
@@ -214,14 +227,17 @@ int output(const QStringList &arguments)
     QByteArray rawBytes = projectCopy.bytes();
     QBuffer projectBuffer(&rawBytes);
     projectBuffer.open(QIODevice::ReadOnly);
-    if (!UnpackProjectPages(projectBuffer, &stores, &warnings, &error))
+    // A page the file ends inside is never written: it is told as a page
+    // that could not be written (when it is one the run writes).
+    QString cutShort;
+    if (!UnpackProjectPages(projectBuffer, &stores, &warnings, &error, &cutShort))
         return fail(QStringLiteral("%1: %2").arg(shownPath(args[0]), error));
     for (const QString &w : warnings)
         printError(QStringLiteral("warning: ") + w);
 
     // The page list's order: letter case ignored first.
     QStringList names;
-    for (QString file : stores.keys()) {
+    for (QString file : stores.keys() + (cutShort.isEmpty() ? QStringList() : QStringList{cutShort})) {
         file.chop(4); // ".qmt"
         names << file;
     }
@@ -236,6 +252,15 @@ int output(const QStringList &arguments)
         if (it == names.end())
             return fail(QStringLiteral("%1: no page called %2").arg(shownPath(args[0]), Win1252::shownInMessage(onlyPage)));
         names = QStringList{*it};
+    }
+    QByteArray cutShortPage;
+    if (!cutShort.isEmpty()) {
+        const QString name = cutShort.chopped(4);
+        if (names.removeOne(name))
+            cutShortPage = FileNames::toBytes(name);
+        else
+            printError(QStringLiteral("warning: %1: the project file ends inside this page")
+                           .arg(Win1252::shownInMessage(FileNames::toBytes(name))));
     }
 
     if (!QDir().mkpath(OutputImages::imagesFolder(outDir)))
@@ -268,6 +293,11 @@ int output(const QStringList &arguments)
     // whose file could not be written too. Only a page written whole with
     // every picture it needs is "written".
     int failed = 0;
+    if (!cutShortPage.isEmpty()) {
+        printError(QStringLiteral("error: %1: the project file ends inside this page: it was not written")
+                       .arg(Win1252::shownInMessage(cutShortPage)));
+        ++failed;
+    }
     LinkBounds linksLeftOut;
     for (const PageJob &job : jobs) {
         for (const QString &w : job.warnings)
@@ -302,7 +332,9 @@ int output(const QStringList &arguments)
     if (linksLeftOut)
         printError(LeftOutLinksReason(linksLeftOut));
     if (failed > 0)
-        return fail(QStringLiteral("%1 of %2 pages could not be written completely").arg(failed).arg(names.size()));
+        return fail(QStringLiteral("%1 of %2 pages could not be written completely")
+                        .arg(failed)
+                        .arg(names.size() + (cutShortPage.isEmpty() ? 0 : 1)));
     return 0;
 }
 

@@ -127,14 +127,16 @@ bool sameFile(const struct stat &a, const struct stat &b)
 
 // Removes the folder `name` of the open folder `temporary` when it is a
 // scratch folder of this user whose lock file nobody holds: its lock file
-// last, as a run's own clean-up does.
+// last, as a run's own clean-up does, and closed as soon as its name is gone
+// (a file system in user space keeps an open file whose name is removed as
+// a hidden file of the folder, which then cannot be removed).
 void removeIfStale(int temporary, const char *name)
 {
     const int folder = ::openat(temporary, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder < 0)
         return;
     struct stat folderInfo, lockInfo, now;
-    const int lock = ::openat(folder, LockName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int lock = ::openat(folder, LockName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     // Still of that name, and still holding that lock file, once locked: a
     // run that removed it meanwhile has not left another in its place.
     if (lock >= 0 && ::fstat(folder, &folderInfo) == 0 && folderInfo.st_uid == ::geteuid()
@@ -143,8 +145,11 @@ void removeIfStale(int temporary, const char *name)
         && sameFile(now, folderInfo) && ::fstatat(folder, LockName, &now, AT_SYMLINK_NOFOLLOW) == 0
         && sameFile(now, lockInfo)) {
         int code = 0;
-        if (removeContents(folder, LockName, &code) && ::unlinkat(folder, LockName, 0) == 0)
+        if (removeContents(folder, LockName, &code) && ::unlinkat(folder, LockName, 0) == 0) {
+            ::close(lock);
+            lock = -1;
             ::unlinkat(temporary, name, AT_REMOVEDIR);
+        }
     }
     if (lock >= 0)
         ::close(lock);
@@ -177,8 +182,9 @@ ScratchFolder::ScratchFolder()
     // through what was opened.
     m_temporary = ::open(QFile::encodeName(temporary).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_temporary < 0) {
+        const int code = errno;
         m_error = QStringLiteral("no scratch folder: the temporary folder %1 could not be opened: %2")
-                      .arg(shownPath(temporary), qt_error_string(errno));
+                      .arg(shownPath(temporary), qt_error_string(code));
         return;
     }
     removeStale(m_temporary);
@@ -188,25 +194,44 @@ ScratchFolder::ScratchFolder()
         name = randomScratchName();
         if (::mkdirat(m_temporary, name.constData(), 0700) == 0)
             break;
-        if (errno != EEXIST || tries == 100) {
+        const int code = errno;
+        if (code != EEXIST || tries == 100) {
             m_error = QStringLiteral("no scratch folder could be made in the temporary folder %1: %2")
-                          .arg(shownPath(temporary), qt_error_string(errno));
+                          .arg(shownPath(temporary), qt_error_string(code));
             return;
         }
     }
     m_madeAt = QDir::cleanPath(temporary + QLatin1Char('/') + QString::fromLatin1(name));
     // What is opened by the name is the folder just made only when it is a
-    // folder of this user's alone, still empty; something put in its place
-    // the moment it was made is left as it is.
+    // folder, still empty; something put in its place the moment it was made
+    // is left as it is.
     m_folder = ::openat(m_temporary, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat info;
     QList<QByteArray> inside;
-    if (m_folder < 0 || ::fstat(m_folder, &info) != 0 || info.st_uid != ::geteuid() || (info.st_mode & 0077) != 0
-        || !listEntries(m_folder, &inside) || !inside.isEmpty()) {
+    if (m_folder < 0 || ::fstat(m_folder, &info) != 0 || !listEntries(m_folder, &inside) || !inside.isEmpty()) {
         m_error = QStringLiteral("no scratch folder: the folder %1 was replaced as it was made")
                       .arg(shownPath(m_madeAt));
         if (m_folder >= 0)
             ::close(m_folder);
+        m_folder = -1;
+        return;
+    }
+    // And it is this user's alone only when the file system shows it as it
+    // was asked for: one that shows every folder with modes or an owner of
+    // its own (a file system in user space mounted so) cannot keep the run's
+    // files private. The empty folder the run made goes again.
+    const bool otherOwner = info.st_uid != ::geteuid();
+    if (otherOwner || (info.st_mode & 0077) != 0) {
+        const QString shown = otherOwner
+            ? QStringLiteral("the owner %1, not this user (%2)").arg(info.st_uid).arg(::geteuid())
+            : QStringLiteral("the mode %1, not 0700").arg(uint(info.st_mode & 07777), 4, 8, QLatin1Char('0'));
+        m_error = QStringLiteral("no scratch folder: the file system shows the folder %1 with %2 as it was made: "
+                                 "the run's files would not be this user's alone")
+                      .arg(shownPath(m_madeAt), shown);
+        struct stat now;
+        if (::fstatat(m_temporary, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, info))
+            ::unlinkat(m_temporary, name.constData(), AT_REMOVEDIR);
+        ::close(m_folder);
         m_folder = -1;
         return;
     }
@@ -270,10 +295,18 @@ bool ScratchFolder::removeAll(QString *error)
                      .arg(shownPath(m_madeAt), qt_error_string(code));
         return false;
     }
-    if (m_lock >= 0 && ::unlinkat(m_folder, LockName, 0) != 0 && errno != ENOENT) {
-        *error = QStringLiteral("the scratch folder %1 could not be emptied: %2")
-                     .arg(shownPath(m_madeAt), qt_error_string(errno));
-        return false;
+    if (m_lock >= 0) {
+        if (::unlinkat(m_folder, LockName, 0) != 0 && errno != ENOENT) {
+            code = errno;
+            *error = QStringLiteral("the scratch folder %1 could not be emptied: %2")
+                         .arg(shownPath(m_madeAt), qt_error_string(code));
+            return false;
+        }
+        // Closed once its name is gone, before the folder goes: a file system
+        // in user space keeps an open file whose name is removed as a hidden
+        // file of the folder, which then cannot be removed.
+        ::close(m_lock);
+        m_lock = -1;
     }
     // The name goes only while it still leads to this folder (an empty
     // folder is all a removal of a folder can take, and it follows no link).
@@ -286,8 +319,9 @@ bool ScratchFolder::removeAll(QString *error)
         return false;
     }
     if (::unlinkat(m_temporary, m_name.constData(), AT_REMOVEDIR) != 0) {
+        const int code = errno;
         *error = QStringLiteral("the scratch folder %1 could not be removed: %2")
-                     .arg(shownPath(m_madeAt), qt_error_string(errno));
+                     .arg(shownPath(m_madeAt), qt_error_string(code));
         return false;
     }
     return true;
