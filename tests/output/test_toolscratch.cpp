@@ -183,6 +183,12 @@ class TestToolScratch : public QObject
     void start(QProcess &process, const QString &project, const QString &outDir,
                const QString &temporary = QString(), bool runtimeFolder = true) const
     {
+        startCommand(process, {QStringLiteral("output"), project, outDir}, temporary, runtimeFolder);
+    }
+
+    void startCommand(QProcess &process, const QStringList &arguments, const QString &temporary,
+                      bool runtimeFolder) const
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TMPDIR"), temporary.isNull() ? temporaryFolder() : temporary);
         if (runtimeFolder)
@@ -193,7 +199,7 @@ class TestToolScratch : public QObject
         if (temporary.isNull())
             process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.setStandardOutputFile(QProcess::nullDevice());
-        process.start(QStringLiteral(QM_BIN_DIR "/qmtool"), {QStringLiteral("output"), project, outDir});
+        process.start(QStringLiteral(QM_BIN_DIR "/qmtool"), arguments);
     }
 
     // The scratch folder of the run under way (one locked folder).
@@ -495,17 +501,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing") << "missing" << qt_error_string(ENOENT);
-        QTest::newRow("a file") << "a file" << qt_error_string(ENOTDIR);
-        QTest::newRow("a dangling link") << "dangling" << qt_error_string(ENOENT);
-        QTest::newRow("read-only") << "read-only" << qt_error_string(EROFS);
-        QTest::newRow("not writable by the user") << "no-write" << qt_error_string(EACCES);
+        QTest::addColumn<QString>("command");
+        const QString output = QStringLiteral("output");
+        QTest::newRow("missing") << "missing" << qt_error_string(ENOENT) << output;
+        QTest::newRow("a file") << "a file" << qt_error_string(ENOTDIR) << output;
+        QTest::newRow("a dangling link") << "dangling" << qt_error_string(ENOENT) << output;
+        QTest::newRow("read-only") << "read-only" << qt_error_string(EROFS) << output;
+        QTest::newRow("not writable by the user") << "no-write" << qt_error_string(EACCES) << output;
+        // page-roundtrip needs a scratch folder too.
+        const QString roundTrip = QStringLiteral("page-roundtrip");
+        QTest::newRow("missing, page-roundtrip") << "missing" << qt_error_string(ENOENT) << roundTrip;
+        QTest::newRow("a file, page-roundtrip") << "a file" << qt_error_string(ENOTDIR) << roundTrip;
     }
 
     void aTemporaryFolderThatCannotTakeOneIsNamed()
     {
         QFETCH(QString, name);
         QFETCH(QString, reason);
+        QFETCH(QString, command);
         const QString temporary = m_dir.filePath(QStringLiteral("bad temporary ") + name);
         PrivateMounts::Mounts mounts;
         if (name == QLatin1String("a file")) {
@@ -530,7 +543,12 @@ private Q_SLOTS:
         };
         const QStringList rootBefore = rootEntries();
         QProcess process;
-        start(process, m_small, m_dir.filePath(QStringLiteral("unmade")), temporary, false);
+        const QString unmade = m_dir.filePath(QStringLiteral("unmade"));
+        // page-roundtrip reads any regular file before it needs the scratch folder.
+        if (command == QLatin1String("output"))
+            start(process, m_small, unmade, temporary, false);
+        else
+            startCommand(process, {command, m_small, unmade}, temporary, false);
         QVERIFY2(process.waitForFinished(WaitSeconds * 1000), "timed out waiting for the run to end");
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         // What the run made at the root (an empty folder) goes again: the
@@ -546,7 +564,7 @@ private Q_SLOTS:
         const QByteArray err = process.readAllStandardError();
         QCOMPARE(err.count('\n'), 1);
         QVERIFY2(err.contains(QFile::encodeName(temporary)) && err.contains(reason.toLocal8Bit()), err.constData());
-        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("unmade"))));
+        QVERIFY(!QFileInfo::exists(unmade));
         if (QFileInfo(temporary).isDir() && !QFileInfo(temporary).isSymLink())
             QCOMPARE(folderSnapshot(temporary), (QMap<QString, QByteArray>()));
     }

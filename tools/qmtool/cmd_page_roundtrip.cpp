@@ -23,11 +23,13 @@ int pageRoundTrip(const QStringList &args)
     QString error;
     if (!Files::readAll(args[0], &store, &error))
         return fail(QStringLiteral("%1: %2").arg(shownPath(args[0]), error));
-    startFontApplication();
 
+    // The scratch folder is checked before the application starts: Qt makes
+    // its runtime folder under TMPDIR, at / when TMPDIR is missing.
     const ScratchFolder scratch;
     if (!scratch.isValid())
         return fail(scratch.errorString());
+    startFontApplication();
     const QStringList notInstalled = installScratchData(scratch.path());
     if (!notInstalled.isEmpty())
         return fail(QStringLiteral("cannot install %1").arg(notInstalled.join(QLatin1String(", "))));
