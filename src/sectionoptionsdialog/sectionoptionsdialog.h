@@ -53,7 +53,9 @@ public:
     // The image browser.
     QString folder() const { return m_opts.imageFolder; }
     // The folder the browser shows: lists its folders and pictures and empties the image
-    // name. False, and nothing changed, for a folder that cannot be read.
+    // name. False, and nothing changed, for a folder that cannot be read; the
+    // images folder is read through the working folder, and one that is not
+    // its own (a link in its place) is refused with a message saying so.
     bool setFolder(const QString &folder);
     QStringList places() const;
     void choosePlace(int index);              // the place list's entry
