@@ -3,7 +3,8 @@
 // click on the picture, O K. When the picture cannot be taken into the
 // working folder's images folder (a link or a file in its place, a link
 // there to the very folder the picture is in, a folder that cannot be
-// written, a full disk, a picture that cannot be read) the OK changes nothing: the section keeps its picture and its other fields, the
+// written, a full disk, a picture that cannot be read) the OK changes
+// nothing: the section keeps its picture and its other fields, the
 // design window shows the page's own picture, nothing is written where a
 // link points, and the user is told once. The dialog stays open on what the
 // user chose, so that OK can be pressed again once the folder takes it.
