@@ -781,3 +781,91 @@ bool WorkFolder::Writer::overwrite(const QString &fileName, QByteArrayView bytes
     const int folder = folderOf(fileName, &name, error);
     return folder >= 0 && Files::overwrite(folder, name, bytes, error);
 }
+
+namespace {
+// The images folder of the working folder, opened through it as a folder of
+// its own (nothing followed, nothing made); -1 with errno, and the reason
+// naming the folder in `error` unless it is merely missing.
+int openOwnImagesFolder(const WorkFolder &work, QString *error)
+{
+    static const QByteArray Images = QByteArrayLiteral("images");
+    const int root = openWorkFolder(work);
+    if (root < 0) {
+        const int code = errno;
+        if (error && code != ENOENT)
+            *error = work.isValid() ? workFolderFailure(work, code) : QStringLiteral("There is no working folder.");
+        errno = code;
+        return -1;
+    }
+    const int images = openSubfolder(root, Images.constData());
+    const int code = errno;
+    if (images < 0 && error && code != ENOENT) {
+        bool link = false;
+        *error = subfolderFailure(work, root, Images, code, &link);
+    }
+    ::close(root);
+    errno = code;
+    return images;
+}
+} // namespace
+
+bool WorkImages::isImagesFolder(const WorkFolder &work, const QString &folder)
+{
+    const int images = openOwnImagesFolder(work, nullptr);
+    if (images < 0)
+        return false;
+    struct stat own, other;
+    const bool same = ::fstat(images, &own) == 0 && ::stat(QFile::encodeName(folder).constData(), &other) == 0
+        && S_ISDIR(other.st_mode) && own.st_dev == other.st_dev && own.st_ino == other.st_ino;
+    ::close(images);
+    return same;
+}
+
+bool WorkImages::list(const WorkFolder &work, QStringList *files, QStringList *folders, QString *error)
+{
+    files->clear();
+    folders->clear();
+    QString why;
+    const int images = openOwnImagesFolder(work, &why);
+    if (images < 0) {
+        if (errno == ENOENT)
+            return true;
+        if (error)
+            *error = why;
+        return false;
+    }
+    DIR *dir = ::fdopendir(images);
+    int code = dir ? 0 : errno;
+    if (!dir)
+        ::close(images);
+    while (dir) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry) {
+            code = errno;
+            break;
+        }
+        const QByteArray name(entry->d_name);
+        if (name.startsWith('.'))
+            continue;
+        unsigned char type = entry->d_type;
+        struct stat info;
+        if (type == DT_UNKNOWN && ::fstatat(images, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+            type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) ? DT_DIR : DT_UNKNOWN;
+        if (type == DT_REG)
+            *files << QFile::decodeName(name);
+        else if (type == DT_DIR)
+            *folders << QFile::decodeName(name);
+    }
+    if (dir)
+        ::closedir(dir);
+    if (code) {
+        files->clear();
+        folders->clear();
+        if (error)
+            *error = QStringLiteral("The folder %1 cannot be read: %2")
+                         .arg(Win1252::shownInMessage(QDir::toNativeSeparators(work.imagesPath())), qt_error_string(code));
+        return false;
+    }
+    return true;
+}

@@ -9,21 +9,25 @@
 #include "model/win1252.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace {
 
-// Whether two paths name one folder, as the file system sees it: the same
-// folder after links and "." and ".." are resolved. Letter case counts, so
-// ".../IMAGES" beside ".../images" is another folder. A folder that does not
-// exist is compared by its cleaned absolute path.
-bool sameFolder(const QString &a, const QString &b)
+// Whether the options' picture is in the working folder's own images folder
+// already, so that nothing is to be taken in: its folder is that folder
+// itself (WorkImages::isImagesFolder: never a path that resolves there, as
+// a link in the folder's place would), or the options name the picture the
+// section (or the page background) shows already, from the images folder
+// they were opened on.
+bool inImagesFolderAlready(const Page &page, const ProgramState &state, const SectionOptionsState &o,
+                           const QString &folder)
 {
-    const QFileInfo first(a), second(b);
-    const QString realFirst = first.canonicalFilePath(), realSecond = second.canonicalFilePath();
-    if (!realFirst.isEmpty() && !realSecond.isEmpty())
-        return realFirst == realSecond;
-    return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
+    if (WorkImages::isImagesFolder(state.work, folder))
+        return true;
+    const int i = state.currentSection;
+    const QByteArray shown = i == Slots::PageBackground ? page.settings.backgroundImage
+                             : Page::isSlot(i)          ? page.slot(i).bar.caption
+                                                        : QByteArray();
+    return folder == state.work.imagesPath() && o.imageName == shown;
 }
 
 // Keeps the first failure of a run of writes: the user hears of it once.
@@ -124,12 +128,12 @@ bool ApplyParagraphFonts(Page &page, ProgramState &state, const SectionOptionsSt
     return true;
 }
 
-bool TakeSectionPicture(ProgramState &state, SectionOptionsState &o, QString *error)
+bool TakeSectionPicture(const Page &page, ProgramState &state, SectionOptionsState &o, QString *error)
 {
     const bool hasImage = !o.imageName.isEmpty() && FileNames::isSafeName(o.imageName);
     const QString imagesFolder = state.work.imagesPath();
     const QString folder = o.imageFolder.isEmpty() ? imagesFolder : o.imageFolder;
-    if (!hasImage || sameFolder(folder, imagesFolder))
+    if (!hasImage || inImagesFolderAlready(page, state, o, folder))
         return true;
     if (state.work.isValid()) {
         const QString source = QDir(folder).filePath(FileNames::fromBytes(o.imageName));
@@ -149,13 +153,15 @@ bool ApplySectionOptions(Page &page, ProgramState &state, SectionOptionsState &o
 
     // The image file first, taken into the images folder from elsewhere:
     // one that cannot be taken in changes nothing.
-    if (!TakeSectionPicture(state, o, pictureError))
+    if (!TakeSectionPicture(page, state, o, pictureError))
         return false;
     const bool hasImage = !o.imageName.isEmpty() && FileNames::isSafeName(o.imageName);
     const QString imagesFolder = state.work.imagesPath();
     const QString folder = o.imageFolder.isEmpty() ? imagesFolder : o.imageFolder;
     const QString source = QDir(folder).filePath(FileNames::fromBytes(o.imageName));
-    const bool inImagesFolder = sameFolder(folder, imagesFolder);
+    // Taken in, the picture is drawn from the images folder, through the
+    // working folder; from where it was chosen only without one.
+    const bool inImagesFolder = state.work.isValid();
 
     // 1, 2. The page background.
     if (i == Slots::PageBackground)

@@ -8,16 +8,20 @@ class TextMeasurer;
 struct ProgramState;
 
 // The picture the options name, taken into the images folder when it was
-// chosen in another folder: read whole from there, then written over a
-// picture of that name. Afterwards options.imageFolder is the images folder
-// and state.lastFolder the folder the picture came from. A name that is not
+// chosen in any folder but the working folder's own images folder (by
+// device and inode, see WorkImages::isImagesFolder: a link in its place
+// leads elsewhere): read whole from there, then written over a picture of
+// that name. Afterwards options.imageFolder is the images folder and
+// state.lastFolder the folder the picture came from. The picture the
+// section of state.currentSection (or the page background) shows already,
+// named from the images folder, is not taken in again. A name that is not
 // a safe file name is no picture; without a working folder nothing is taken
 // (the picture is drawn from where it was chosen). False, with nothing
 // changed, when the picture cannot be read or the images folder cannot take
 // it (a link or a file in its place, a picture of that name there that
 // cannot be read, a folder that cannot be written, a full disk): the reason
 // goes into error when that is empty.
-bool TakeSectionPicture(ProgramState &state, SectionOptionsState &options, QString *error);
+bool TakeSectionPicture(const Page &page, ProgramState &state, SectionOptionsState &options, QString *error);
 
 // Applies the dialog state to slot state.currentSection, or records the page's
 // background picture for PageBackground:

@@ -23,10 +23,10 @@ void dropPicture(const SectionSlot &s, SectionOptionsState &o)
         o.cartShow = false;
 }
 
-// The picture leaves the slot and the paragraphs take the box's width.
-void takeImageOff(Page &page, SectionSlot &s, int i, SectionOptionsState &o)
+// The picture leaves the slot and the paragraphs take the box's width; the
+// options are left as they are.
+void clearSlotPicture(Page &page, SectionSlot &s, int i)
 {
-    dropPicture(s, o);
     s.image.clearPicture();
     s.bar.caption.clear();
     s.image.width = 0;
@@ -37,6 +37,13 @@ void takeImageOff(Page &page, SectionSlot &s, int i, SectionOptionsState &o)
     const bool fullWidth = s.boxLeft == 0 && Page::isSlot(i + 1) && s.boxTop < page.slot(i + 1).boxTop;
     for (int p = 1; p <= 3; ++p)
         s.paragraph(p).width = fullWidth ? 9045 : s.boxWidth - 200;
+}
+
+// The picture leaves the options and the slot.
+void takeImageOff(Page &page, SectionSlot &s, int i, SectionOptionsState &o)
+{
+    dropPicture(s, o);
+    clearSlotPicture(page, s, i);
 }
 
 // The paragraph text of a file the OK has read already (and found readable):
@@ -108,7 +115,7 @@ bool prepare(const Page &page, ProgramState &state, SectionOptionsState &o, int 
         return false;
     SectionOptionsState settled = o;
     *removeCart = Page::isSlot(i) && settleOptions(state, settled);
-    if (!TakeSectionPicture(state, settled, pictureError))
+    if (!TakeSectionPicture(page, state, settled, pictureError))
         return false;
     o = settled;
     return true;
@@ -236,8 +243,10 @@ bool RemoveSectionImage(Page &page, ProgramState &state, SectionOptionsState &o,
     bool removeCart = false;
     if (!prepare(page, state, without, i, &removeCart, readError, pictureError))
         return false;
+    // The options are settled: a ticked cart box has become the cart
+    // picture, which the section shows once the OK has run.
     o = without;
-    takeImageOff(page, page.slot(i), i, o);
+    clearSlotPicture(page, page.slot(i), i);
     commit(page, state, o, removeCart, measurer, hooks, writeError);
     state.currentSection = 0;
     LayoutSections(page, state, measurer, hooks);

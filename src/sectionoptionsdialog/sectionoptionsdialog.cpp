@@ -697,22 +697,56 @@ void SectionOptionsDialog::browse_Click()
 // ---------------------------------------------------------------------------
 // The image browser
 
+bool SectionOptionsDialog::isImagesFolder(const QString &folder) const
+{
+    const WorkFolder &work = m_window->state().work;
+    return work.isValid() && QDir::cleanPath(folder) == QDir::cleanPath(work.imagesPath());
+}
+
+bool SectionOptionsDialog::listFolder(const QString &folder, QStringList *folders, QStringList *pictures,
+                                      QString *error) const
+{
+    folders->clear();
+    pictures->clear();
+    QStringList files;
+    if (isImagesFolder(folder)) {
+        // Through the working folder: a link in the images folder's place
+        // shows nothing of where it leads.
+        if (!WorkImages::list(m_window->state().work, &files, folders, error))
+            return false;
+        folders->sort(Qt::CaseInsensitive);
+        files.sort(Qt::CaseInsensitive);
+        folders->prepend(QLatin1String(ParentEntry));
+    } else {
+        const QDir dir(folder);
+        if (!dir.exists())
+            return true;
+        if (!dir.isRoot())
+            *folders << QLatin1String(ParentEntry);
+        *folders << dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+        files = dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    }
+    for (const QString &name : std::as_const(files)) {
+        if (isPicture(name))
+            *pictures << name;
+    }
+    return true;
+}
+
 void SectionOptionsDialog::fillFolderLists()
+{
+    // An images folder that cannot be listed lists nothing here; the
+    // browser's change of folder tells why.
+    QStringList folders, pictures;
+    listFolder(m_opts.imageFolder, &folders, &pictures);
+    showFolderLists(folders, pictures);
+}
+
+void SectionOptionsDialog::showFolderLists(const QStringList &folders, const QStringList &pictures)
 {
     m_folderList->clear();
     m_pictureList->clear();
-    const QDir dir(m_opts.imageFolder);
-    if (!dir.exists())
-        return;
-    if (!dir.isRoot())
-        m_folderList->addItem(QLatin1String(ParentEntry));
-    const QStringList folders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     m_folderList->addItems(folders);
-    QStringList pictures;
-    for (const QString &name : dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase)) {
-        if (isPicture(name))
-            pictures << name;
-    }
     m_pictureList->addItems(pictures);
 }
 
@@ -721,9 +755,18 @@ bool SectionOptionsDialog::setFolder(const QString &folder)
     const QFileInfo info(folder);
     if (!info.isDir() || !info.isReadable() || !QDir(folder).isReadable())
         return false;
-    m_opts.imageFolder = QDir::cleanPath(info.absoluteFilePath());
+    const QString shown = QDir::cleanPath(info.absoluteFilePath());
+    QStringList folders, pictures;
+    QString error;
+    if (!listFolder(shown, &folders, &pictures, &error)) {
+        // The images folder is read through the working folder, as every
+        // other command reads it: one that is not the folder's own is refused.
+        UserDialogs::instance().message(this, error, UserDialogs::WarningIcon);
+        return false;
+    }
+    m_opts.imageFolder = shown;
     setImageName(QByteArray());
-    fillFolderLists();
+    showFolderLists(folders, pictures);
     // The places list shows the place that holds the folder shown.
     int holder = -1;
     for (int i = 0; i < m_placeList->count(); ++i) {
@@ -798,7 +841,15 @@ bool SectionOptionsDialog::clickFile(const QString &name)
         return false;
     }
     setImageName(Win1252::fromUnicode(name));
-    const QPixmap preview(QDir(m_opts.imageFolder).filePath(name));
+    QPixmap preview;
+    if (isImagesFolder(m_opts.imageFolder)) {
+        // Read through the working folder, as the section will draw it.
+        const WorkFileRead read = m_window->state().work.read(WorkFolder::imageInFolder(Win1252::fromUnicode(name)));
+        if (read.status == WorkFileRead::Status::Read)
+            preview.loadFromData(read.bytes);
+    } else {
+        preview.load(QDir(m_opts.imageFolder).filePath(name));
+    }
     if (!preview.isNull()) {
         m_previewImage->setPixmap(preview);
         m_previewImage->resize(preview.size());

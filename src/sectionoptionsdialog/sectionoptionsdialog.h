@@ -53,7 +53,9 @@ public:
     // The image browser.
     QString folder() const { return m_opts.imageFolder; }
     // The folder the browser shows: lists its folders and pictures and empties the image
-    // name. False, and nothing changed, for a folder that cannot be read.
+    // name. False, and nothing changed, for a folder that cannot be read; the
+    // images folder is read through the working folder, and one that is not
+    // its own (a link in its place) is refused with a message saying so.
     bool setFolder(const QString &folder);
     QStringList places() const;
     void choosePlace(int index);              // the place list's entry
@@ -81,7 +83,16 @@ private:
     void setParagraphCount(int count);         // para0..para3 and the covers
     void pickColor(int row, bool background);
     void fillFontLists();
+    // Whether `folder` is the working folder's images folder by its path:
+    // that one is listed and previewed through the working folder.
+    bool isImagesFolder(const QString &folder) const;
+    // The entries of the folder list ("[..]" first) and the pictures of
+    // `folder`; false with the reason when the images folder cannot be
+    // listed (a link or a file in its place, a folder that cannot be read).
+    bool listFolder(const QString &folder, QStringList *folders, QStringList *pictures,
+                    QString *error = nullptr) const;
     void fillFolderLists();
+    void showFolderLists(const QStringList &folders, const QStringList &pictures);
     // Says why an OK (or Remove) changed nothing. One that could not read a
     // file it needed closes the dialog as Cancel does. One whose picture could
     // not be taken into the images folder leaves the dialog the user sees

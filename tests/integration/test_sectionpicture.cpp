@@ -1,9 +1,10 @@
 // Section Options' OK with a picture chosen in another folder, in the program
 // put together as its main() does and driven as a user drives it: Browse, a
 // click on the picture, O K. When the picture cannot be taken into the
-// working folder's images folder (a link or a file in its place, a folder
-// that cannot be written, a full disk, a picture that cannot be read) the OK
-// changes nothing: the section keeps its picture and its other fields, the
+// working folder's images folder (a link or a file in its place, a link
+// there to the very folder the picture is in, a folder that cannot be
+// written, a full disk, a picture that cannot be read) the OK changes
+// nothing: the section keeps its picture and its other fields, the
 // design window shows the page's own picture, nothing is written where a
 // link points, and the user is told once. The dialog stays open on what the
 // user chose, so that OK can be pressed again once the folder takes it.
@@ -103,6 +104,16 @@ public:
             m_made = m_made && file.open(QIODevice::WriteOnly) && file.write("not a folder") == 12;
         } else if (kind == QLatin1String("images folder mode 555")) {
             m_made = QFile::setPermissions(work.imagesPath(), ReadAndEnter);
+        } else if (kind.startsWith(LinkToPictures)) {
+            // The images folder moved out of the way, a link to the folder
+            // that holds leaf.gif in its place. Picked from the list, the
+            // link comes once the list shows the images folder, which holds
+            // an older leaf.gif of its own.
+            m_pictures = QFileInfo(source).path();
+            if (pickedFromList(kind))
+                m_made = writeOlderLeaf(work);
+            else
+                m_made = linkToPictures();
         } else if (kind == QLatin1String("picture read error")) {
             m_unreadable.emplace(UnreadableFile::Fault::ReadError, source);
             m_made = m_unreadable->made();
@@ -119,8 +130,15 @@ public:
     {
         return {QStringLiteral("images folder a link"), QStringLiteral("images folder a file"),
                 QStringLiteral("images folder mode 555"), QStringLiteral("full disk"),
-                QStringLiteral("picture read error"), QStringLiteral("picture mode 000")};
+                QStringLiteral("picture read error"), QStringLiteral("picture mode 000"),
+                LinkToPictures + QStringLiteral(", picked by browsing"),
+                LinkToPictures + QStringLiteral(", picked from the list")};
     }
+    // Whether leaf.gif is clicked in the list of the images folder the
+    // dialog opens with, rather than in the browser.
+    static bool pickedFromList(const QString &kind) { return kind.endsWith(QLatin1String("from the list")); }
+    // The link put in place while the dialog is up, for a row that makes it late.
+    bool linkNow() { return !pickedFromList(m_kind) || linkToPictures(); }
     // Why a row cannot run here, or nullptr.
     static const char *skipped(const QString &kind)
     {
@@ -133,8 +151,8 @@ public:
     // What the message names for it.
     static QString reason(const QString &kind)
     {
-        if (kind == QLatin1String("images folder a link"))
-            return QStringLiteral("is a symbolic link");
+        if (kind == QLatin1String("images folder a link") || kind.startsWith(LinkToPictures))
+            return QStringLiteral("images is a symbolic link");
         if (kind == QLatin1String("images folder a file"))
             return QStringLiteral("images cannot be opened: Not a directory");
         if (kind == QLatin1String("images folder mode 555"))
@@ -157,8 +175,8 @@ public:
     }
 
     bool made() const { return m_made; }
-    bool isLink() const { return m_unreadable && m_unreadable->isLink(); }
-    QString linkTarget() const { return m_unreadable ? m_unreadable->linkTarget() : QString(); }
+    bool isLink() const { return (m_unreadable && m_unreadable->isLink()) || !m_pictures.isEmpty(); }
+    QString linkTarget() const { return m_unreadable ? m_unreadable->linkTarget() : m_pictures; }
     // A disk with a few bytes left while the OK runs.
     std::optional<FileSizeLimit> whileOk() const
     {
@@ -175,6 +193,10 @@ public:
         m_made = false;
         if (m_unreadable)
             return m_unreadable->restore();
+        if (!m_pictures.isEmpty())
+            return !QFileInfo(m_work.imagesPath()).isSymLink()
+                || (QFile::remove(m_work.imagesPath())
+                    && QDir().rename(m_away.filePath(QStringLiteral("images")), m_work.imagesPath()));
         if (m_kind == QLatin1String("images folder a file"))
             return QFile::remove(m_work.imagesPath())
                 && QDir().rename(m_away.filePath(QStringLiteral("images")), m_work.imagesPath());
@@ -184,10 +206,25 @@ public:
     }
 
 private:
+    static inline const QString LinkToPictures = QStringLiteral("images a link to the picture's folder");
+
+    bool linkToPictures()
+    {
+        return QDir().rename(m_work.imagesPath(), m_away.filePath(QStringLiteral("images")))
+            && QFile::link(m_pictures, m_work.imagesPath());
+    }
+    static bool writeOlderLeaf(const WorkFolder &work)
+    {
+        QFile older(work.imagePath("leaf.gif"));
+        const QByteArray bytes = StorageTest::pictureBytes(10, 10, 0xff202020);
+        return older.open(QIODevice::WriteOnly) && older.write(bytes) == bytes.size();
+    }
+
     static constexpr QFile::Permissions ReadAndEnter{QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
                                                      | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther};
     QString m_kind;
     WorkFolder m_work;
+    QString m_pictures; // where the images folder's link leads
     QTemporaryDir m_away;
     std::optional<UnreadableFile> m_unreadable;
     bool m_made = false;
@@ -225,15 +262,20 @@ class TestSectionPicture : public QObject
         return project;
     }
 
-    // Section Options of the first section: Underline Section ticked, Browse,
+    // Section Options of the first section: Underline Section ticked, Browse
+    // (unless `fromList`: the list the dialog opens with), `beforeClick`,
     // leaf.gif clicked and O K, `duringOk` alive while the OK runs; then
     // `afterOk` with the dialog if it is still up, and Cancel if it still is.
     void chooseLeaf(const std::function<std::optional<FileSizeLimit>()> &duringOk,
-                    const std::function<void(QWidget *)> &afterOk)
+                    const std::function<void(QWidget *)> &afterOk, bool fromList = false,
+                    const std::function<void()> &beforeClick = {})
     {
         ProgramTest::sectionOptions(w(), 0, [&](QWidget *d) {
             click(child<QCheckBox>(d, "unsec"));
-            click(child<QPushButton>(d, "browse"));
+            if (!fromList)
+                click(child<QPushButton>(d, "browse"));
+            if (beforeClick)
+                beforeClick();
             auto *files = child<QListWidget>(d, "pictureList");
             const QList<QListWidgetItem *> leaf = files->findItems(QStringLiteral("leaf.gif"), Qt::MatchExactly);
             QCOMPARE(leaf.size(), 1);
@@ -295,9 +337,13 @@ private Q_SLOTS:
         Fault made(fault, work, source);
         QVERIFY(made.made());
         const Page before = w().page();
-        const QMap<QString, QByteArray> workFiles = folderSnapshot(work.path());
-        const QMap<QString, QByteArray> pointedAt =
-            made.isLink() ? folderSnapshot(made.linkTarget()) : QMap<QString, QByteArray>();
+        QMap<QString, QByteArray> workFiles, pointedAt;
+        const auto lookBefore = [&] {
+            workFiles = folderSnapshot(work.path());
+            if (made.isLink())
+                pointedAt = folderSnapshot(made.linkTarget());
+        };
+        lookBefore();
 
         bool stayedOpen = false;
         chooseLeaf([&] { return made.whileOk(); },
@@ -305,6 +351,13 @@ private Q_SLOTS:
                        stayedOpen = d != nullptr;
                        // Nothing of the page changed while the dialog is up.
                        QVERIFY(w().page() == before);
+                   },
+                   Fault::pickedFromList(fault),
+                   [&] {
+                       if (Fault::pickedFromList(fault)) {
+                           QVERIFY(made.linkNow());
+                           lookBefore();
+                       }
                    });
         QVERIFY(stayedOpen);
         QCOMPARE(m_dialogs.messages.size(), 1);

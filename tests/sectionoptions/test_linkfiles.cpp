@@ -34,6 +34,7 @@ private Q_SLOTS:
     void removeSelected();
     void removeThatCannotBeWrittenIsReported();
     void removeWithoutSelectionAndSectionNameLost();
+    void editTakesLinkBack_data();
     void editTakesLinkBack();
     void editSavesLinkBeingTyped();
     void linkFileUnreadableAfterLoadKeepsItsLinks_data();
@@ -217,19 +218,42 @@ void TestLinkFiles::removeWithoutSelectionAndSectionNameLost()
     QCOMPARE(m.sectionName, QByteArray("stored"));
 }
 
+// Edit takes the link chosen into the fields and out of the file, and Add
+// writes it back at the end. The entry is handed over as the list holds it:
+// Edit makes the list anew from the file while it still needs the entry.
+void TestLinkFiles::editTakesLinkBack_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("address");
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QByteArray>("others"); // the file once the link has left it
+    QTest::newRow("first, with a target") << 0 << QByteArray("Shop") << QByteArray("page.html")
+                                          << QByteArray("_blank") << rec("Home", "index.html") + rec("Pens", "pens.html");
+    QTest::newRow("last") << 2 << QByteArray("Pens") << QByteArray("pens.html") << QByteArray()
+                          << rec("Shop", BlankTarget) + rec("Home", "index.html");
+}
+
 void TestLinkFiles::editTakesLinkBack()
 {
+    QFETCH(int, index);
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, address);
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, others);
     LinkManagerModel m(m_work, 2);
-    Files::writeAtomic(m.linkFilePath(), rec("Shop", BlankTarget) + rec("Home", "index.html"));
+    const QByteArray taken = index == 0 ? rec("Shop", BlankTarget) : rec("Pens", "pens.html");
+    Files::writeAtomic(m.linkFilePath(), rec("Shop", BlankTarget) + rec("Home", "index.html") + rec("Pens", "pens.html"));
     m.load();
-    m.edit(m.entries().first());
-    QCOMPARE(m.linkText, QByteArray("Shop"));
-    QCOMPARE(m.linkAddress, QByteArray("page.html"));
-    QCOMPARE(m.linkTarget, QByteArray("_blank"));
-    QCOMPARE(file(m.linkFilePath()), rec("Home", "index.html"));
+    QVERIFY(m.edit(m.entries().at(index)).isEmpty());
+    QCOMPARE(m.linkText, text);
+    QCOMPARE(m.linkAddress, address);
+    QCOMPARE(m.linkTarget, target);
+    QCOMPARE(file(m.linkFilePath()), others);
+    QCOMPARE(m.entries().size(), 2);
     // Add writes it back, at the end.
     m.add();
-    QCOMPARE(file(m.linkFilePath()), rec("Home", "index.html") + rec("Shop", BlankTarget));
+    QCOMPARE(file(m.linkFilePath()), others + taken);
 }
 
 void TestLinkFiles::editSavesLinkBeingTyped()

@@ -393,6 +393,14 @@ void TestSectionOptionsCore::pictureNotTakenInChangesNothing_data()
     for (const char *picture : {"chosen", "cart", "cart, Remove", "background"})
         for (const auto &[fault, told] : faults)
             QTest::addRow("%s, %s", picture, fault) << QString(fault) << QString(picture) << QString(told);
+    // The images folder a link to the folder the picture is in: the picture
+    // is not in the working folder's own images folder, wherever it is
+    // picked, from the images folder's list or by browsing to its folder.
+    for (const char *picture : {"chosen", "background"})
+        for (const char *fault : {"images a link to the picture's folder, from the list",
+                                  "images a link to the picture's folder, by browsing"})
+            QTest::addRow("%s, %s", picture, fault) << QString(fault) << QString(picture)
+                                                    << QString("images is a symbolic link");
 }
 
 void TestSectionOptionsCore::pictureNotTakenInChangesNothing()
@@ -427,11 +435,12 @@ void TestSectionOptionsCore::pictureNotTakenInChangesNothing()
 
     // The options chosen: the new picture, and another field changed.
     SectionOptionsState o = OpenSectionOptions(f.page, f.state);
+    const bool linkToPictures = fault.startsWith("images a link to the picture's folder");
     if (cart) {
         o.cartShow = true;
     } else {
         o.imageName = name;
-        o.imageFolder = f.otherFolder();
+        o.imageFolder = fault.endsWith("from the list") ? work.imagesPath() : f.otherFolder();
     }
     o.underline = !o.underline;
     f.state.lastFolder = "kept";
@@ -454,6 +463,9 @@ void TestSectionOptionsCore::pictureNotTakenInChangesNothing()
     } else if (fault == "images folder mode 555") {
         QVERIFY(QFile::setPermissions(work.imagesPath(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
                                                              | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    } else if (linkToPictures) {
+        QVERIFY(QDir().rename(work.imagesPath(), away.filePath("images")));
+        QVERIFY(QFile::link(f.otherFolder(), work.imagesPath()));
     }
     QVERIFY(!unreadable || unreadable->made());
     const auto snapshot = [&] { return folderSnapshot(f.root.path()); };
@@ -498,7 +510,7 @@ void TestSectionOptionsCore::pictureNotTakenInChangesNothing()
         unchanged(QStringLiteral("apply"));
     }
 
-    if (fault == "images folder a file") {
+    if (fault == "images folder a file" || linkToPictures) {
         QVERIFY(QFile::remove(work.imagesPath()) && QDir().rename(away.filePath("images"), work.imagesPath()));
     } else if (fault == "images folder mode 555") {
         QVERIFY(QFile::setPermissions(work.imagesPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
@@ -510,6 +522,12 @@ void TestSectionOptionsCore::pictureNotTakenInChangesNothing()
         QCOMPARE(work.read(WorkFolder::imageInFolder(name)).bytes, QByteArray("older"));
     else
         QVERIFY(!QFileInfo::exists(work.imagePath(name)));
+    // The page store holds the picture shown before, whole.
+    QByteArray basket;
+    QVERIFY(Files::readAll(work.imagePath("basket.jpg"), &basket));
+    const QByteArray store = ComposePageStore(f.page, "index.html", work);
+    QVERIFY(store.contains(basket));
+    QVERIFY(!store.contains(name));
 }
 
 void TestSectionOptionsCore::unsafeImageNameIsNoImage()
@@ -838,17 +856,24 @@ void TestSectionOptionsCore::removeImage_data()
 {
     QTest::addColumn<int>("slot");
     QTest::addColumn<float>("width");
-    QTest::newRow("full width") << 0 << 9045.f;
-    QTest::newRow("left half") << 1 << 4420.f;
-    QTest::newRow("right half") << 2 << 4420.f;
+    QTest::addColumn<QString>("cart"); // the "Shopping Cart" box: "", "ticked", "ticked, copy fails"
+    QTest::newRow("full width") << 0 << 9045.f << "";
+    QTest::newRow("left half") << 1 << 4420.f << "";
+    QTest::newRow("right half") << 2 << 4420.f << "";
+    // Remove runs OK, and OK turns the ticked box into the cart picture.
+    QTest::newRow("full width, cart box ticked") << 0 << 9045.f << "ticked";
+    QTest::newRow("right half, cart box ticked") << 2 << 4420.f << "ticked";
+    QTest::newRow("full width, cart box ticked, copy fails") << 0 << 9045.f << "ticked, copy fails";
 }
 
 void TestSectionOptionsCore::removeImage()
 {
     QFETCH(int, slot);
     QFETCH(float, width);
+    QFETCH(QString, cart);
     SectionOptionsFixture f;
     SectionOptionsFixture::makePicture(f.state.work.imagesPath(), "pic.jpg", 1500, 1500);
+    SectionOptionsFixture::makePicture(f.state.work.workRoot(), "Display_Shopping_Cart.gif", 1200, 600);
     f.page.slot(0).boxVisible = true;
     for (int i : {1, 2}) {
         f.page.slot(i).boxVisible = true;
@@ -860,12 +885,63 @@ void TestSectionOptionsCore::removeImage()
     SectionOptionsState o = OpenSectionOptions(f.page, f.state);
     o.imageName = "pic.jpg";
     o.imageAlignment = ImageAlignOption::Right;
-    CommitSectionOptions(f.page, f.state, o, f.measurer);
+    o.paragraphCount = 2;
+    QVERIFY(CommitSectionOptions(f.page, f.state, o, f.measurer));
     QCOMPARE(f.page.slot(slot).bar.caption, QByteArray("pic.jpg"));
 
     SectionOptionsState r = OpenSectionOptions(f.page, f.state);
-    RemoveSectionImage(f.page, f.state, r, f.measurer);
+    r.cartShow = !cart.isEmpty();
+    const SectionOptionsState chosen = r;
+    const Page before = f.page;
+    const QMap<QString, QByteArray> filesBefore = folderSnapshot(f.root.path());
+    f.state.modified = NotModified;
+    QString writeError, readError, pictureError;
+    bool done = false;
+    {
+        // A disk with a few bytes left: the cart picture cannot be copied in.
+        std::optional<FileSizeLimit> full;
+        if (cart == "ticked, copy fails")
+            full.emplace(64);
+        done = RemoveSectionImage(f.page, f.state, r, f.measurer, {}, &writeError, &readError, &pictureError);
+    }
+    QVERIFY(writeError.isEmpty() && readError.isEmpty());
     const SectionSlot &s = f.page.slot(slot);
+    if (cart == "ticked, copy fails") {
+        // Nothing changed: the section keeps its picture, the options what was chosen.
+        QVERIFY(!done);
+        QVERIFY2(pictureError.contains("could not be copied into ") && pictureError.endsWith("File too large"),
+                 qPrintable(pictureError));
+        QVERIFY(f.page == before);
+        QVERIFY(r == chosen);
+        QCOMPARE(folderSnapshot(f.root.path()), filesBefore);
+        QCOMPARE(f.state.modified, qint16(NotModified));
+        QCOMPARE(f.state.currentSection, qint16(slot));
+        return;
+    }
+    QVERIFY(done);
+    QVERIFY(pictureError.isEmpty());
+    QCOMPARE(f.state.modified, qint16(UnsavedChanges));
+    QVERIFY(QFile::exists(f.state.work.imagePath("pic.jpg"))); // the file stays
+    QCOMPARE(f.state.currentSection, qint16(0));
+    if (cart == "ticked") {
+        // The cart display: the cart picture, taken into the images folder,
+        // and no paragraphs.
+        QCOMPARE(s.bar.caption, Marks::CartImageName);
+        QCOMPARE(f.state.work.read(WorkFolder::imageInFolder(Marks::CartImageName)).bytes,
+                 filesBefore.value("/Display_Shopping_Cart.gif"));
+        QCOMPARE(s.image.width, 1200.f);
+        QCOMPARE(s.image.height, 600.f);
+        QVERIFY(s.image.visible);
+        for (int p = 1; p <= 3; ++p)
+            QVERIFY(!s.paragraph(p).visible);
+        QVERIFY(r.cartShow);
+        QCOMPARE(r.imageName, Marks::CartImageName);
+        // Opened again, the section is a cart section.
+        f.state.currentSection = qint16(slot);
+        QVERIFY(OpenSectionOptions(f.page, f.state).cartShow);
+        QVERIFY(ComposePageStore(f.page, "index.html", f.state.work).contains(Marks::CartImageName));
+        return;
+    }
     QVERIFY(s.bar.caption.isEmpty());
     QCOMPARE(s.image.width, 0.f);
     QCOMPARE(s.image.left, 75.f);
@@ -874,8 +950,6 @@ void TestSectionOptionsCore::removeImage()
     // paragraph keeps the width the removal gave it.
     QCOMPARE(s.paragraph(1).width, s.boxWidth - 200);
     QCOMPARE(s.paragraph(3).width, width);
-    QVERIFY(QFile::exists(f.state.work.imagePath("pic.jpg"))); // the file stays
-    QCOMPARE(f.state.currentSection, qint16(0));
 }
 
 void TestSectionOptionsCore::removeBackgroundImage()

@@ -125,6 +125,7 @@ private Q_SLOTS:
     void toggleButtonsAndColours();
     void fontListsFillOnFirstFocus();
     void browserStartsAndLists();
+    void imagesFolderListedThroughTheWorkingFolder();
     void browserRefusesUnsafeNames();
     void unreadablePlaceFallsBack();
     void previewBesideTheList();
@@ -546,6 +547,53 @@ void TestSectionOptionsDialog::browserStartsAndLists()
     QVERIFY(d->files().isEmpty());
     QVERIFY(!d->setFolder(pictures + "/missing"));
     QCOMPARE(d->folder(), pictures + "/sub");
+}
+
+// The images folder is listed and previewed through the working folder: a
+// link there is none of its pictures, and a link in the folder's place
+// shows nothing of where it leads. The browser refuses to go there, saying
+// so once; the list the dialog opens with is empty.
+void TestSectionOptionsDialog::imagesFolderListedThroughTheWorkingFolder()
+{
+    const QString pictures = m_home->filePath("pictures");
+    SectionOptionsFixture::makePicture(imagesPath(), "pic.jpg", 300, 300);
+    SectionOptionsFixture::makePicture(pictures, "pic.jpg", 600, 450);
+    SectionOptionsFixture::makePicture(pictures, "leaf.jpg", 150, 150);
+    QVERIFY(QFile::link(pictures + "/leaf.jpg", imagesPath() + "/linked.jpg"));
+    SectionOptionsDialog *d = dlg();
+    QCOMPARE(d->files(), QStringList{"pic.jpg"});
+
+    // The images folder becomes a link to pictures while the dialog is up:
+    // the picture clicked is read as the working folder reads it, not at all.
+    QTemporaryDir away;
+    QVERIFY(QDir().rename(imagesPath(), away.filePath("images")));
+    QVERIFY(QFile::link(pictures, imagesPath()));
+    d->show();
+    QVERIFY(d->clickFile("pic.jpg"));
+    QVERIFY(child<QLabel>(d, "previewImage")->pixmap().isNull());
+    m_so->unload();
+
+    d = dlg();
+    QVERIFY(d->files().isEmpty());
+    QVERIFY(m_dialogs.messages.isEmpty());
+    m_main->state().lastFolder = pictures;
+    d->browse_Click();
+    const QStringList inPictures{"leaf.jpg", "pic.jpg"};
+    QCOMPARE(d->files(), inPictures);
+    QVERIFY(!d->setFolder(imagesPath()));
+    QCOMPARE(m_dialogs.messages.size(), 1);
+    const QString told = m_dialogs.messages.first();
+    QVERIFY2(told.contains(imagesPath() + " is a symbolic link; the working folder follows no link."), qPrintable(told));
+    QCOMPARE(d->folder(), pictures);
+    QCOMPARE(d->files(), inPictures);
+
+    // Put back, the images folder is listed and previewed again.
+    QVERIFY(QFile::remove(imagesPath()) && QDir().rename(away.filePath("images"), imagesPath()));
+    QVERIFY(d->setFolder(imagesPath() + "/"));
+    QCOMPARE(d->files(), QStringList{"pic.jpg"});
+    QVERIFY(d->clickFile("pic.jpg"));
+    QCOMPARE(child<QLabel>(d, "previewImage")->pixmap().size(), QSize(20, 20));
+    QCOMPARE(m_dialogs.messages.size(), 1);
 }
 
 void TestSectionOptionsDialog::browserRefusesUnsafeNames()

@@ -9,6 +9,7 @@
 
 #include "app/programparts.h"
 #include "model/files.h"
+#include "output/outputimages.h"
 #include "sectionoptions/linkmanagermodel.h"
 #include "storage/pagestoreloader.h"
 #include "storage/pagestorewriter.h"
@@ -105,6 +106,7 @@ private Q_SLOTS:
         QTest::newRow("images folder, load") << "images" << true << "load";
         QTest::newRow("images folder, clear") << "images" << true << "clear";
         QTest::newRow("images folder, save") << "images" << true << "save";
+        QTest::newRow("images folder, output") << "images" << true << "output";
         QTest::newRow("working folder, load") << "" << true << "load";
         QTest::newRow("working folder, clear") << "" << true << "clear";
         QTest::newRow("alternate text, load") << "alt0.tmp" << false << "load";
@@ -130,7 +132,8 @@ private Q_SLOTS:
 
         QString target = outside.filePath("secret.txt");
         if (toFolder) {
-            target = outside.filePath("folder");
+            // For an output, the images folder of the output folder.
+            target = outside.filePath(step == "output" ? "images" : "folder");
             if (linked.isEmpty()) // a working folder of its own, with its files
                 QVERIFY(QDir().rename(work.path(), target));
             fillOutside(target);
@@ -166,6 +169,14 @@ private Q_SLOTS:
                 QCOMPARE(QDir(work.imagesPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                          QStringList());
             }
+        } else if (step == "output") {
+            // The page's picture copied into an output folder that the link
+            // leads into: it is read through the working folder before it is
+            // compared with the file it would replace, so the file the link
+            // leads to is never taken for the page's own.
+            QString why;
+            QVERIFY(!OutputImages::copyImage(work, "pic.png", outside.path(), &why));
+            QVERIFY2(why.contains("symbolic link"), qPrintable(why));
         } else if (step == "pack") {
             // The link stands in the store's place: it is listed, and the
             // project is not packed without the page (nor with what the link
