@@ -610,14 +610,15 @@ private Q_SLOTS:
         view.resize(800, 900);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        // The cart page in a second tab of the same browser.
+        // The other pages in a second tab of the same browser. (The window
+        // loads one page only: a page that has replaced another in it may
+        // not take keys at once.)
         WebPage::RecordingPage other(&browser.profile);
 
         if (done != "nothing" && done != "added here") {
-            QVERIFY(browser.load(QUrl(m_server->url("shop.html"))));
-            browser.setQuantity("CodeamountA1", "2");
-            browser.click("input[name=CodeaddA1]");
-            browser.click("input[name=CodeaddB2]");
+            QVERIFY(WebPage::load(other, QUrl(m_server->url("shop.html"))));
+            WebPage::runScript(other, "document.qmorder.CodeamountA1.value = '2'; document.qmorder.CodeaddA1.click();"
+                                      "document.qmorder.CodeaddB2.click();");
         }
         QVERIFY(browser.load(QUrl(m_server->url(page))));
         const bool display = browser.js("!!document.getElementById('qmcart1')").toBool();
@@ -637,7 +638,7 @@ private Q_SLOTS:
             QCOMPARE(WebPage::runScript(other, "document.querySelectorAll('#qmcart1 tr.qmline').length").toInt(),
                      done == "line removed" ? 1 : 2);
         }
-        QVERIFY(browser.page.alerts.isEmpty());
+        QVERIFY(browser.page.alerts.isEmpty() && other.alerts.isEmpty());
 
         // The shopper types the name and sends.
         view.activateWindow();
