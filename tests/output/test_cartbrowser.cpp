@@ -536,8 +536,8 @@ private Q_SLOTS:
     // through the button or Enter in a text box: a hidden field per line and
     // one for the total (and on a merchant page what the payment page needs),
     // their names first in the sort field where the page has one, then the
-    // page's own fields. Lines changed on another page after this one drew
-    // count too. An empty cart sends what the page always sent.
+    // page's own fields. Lines added, changed or removed in another tab after
+    // this page drew count too. An empty cart sends what the page always sent.
     void orderCarriesTheCartAsItStandsWhenSent_data()
     {
         QTest::addColumn<QString>("page");
@@ -615,21 +615,24 @@ private Q_SLOTS:
         // not take keys at once.)
         WebPage::RecordingPage other(&browser.profile);
 
-        if (done != "nothing" && done != "added here") {
+        // Two lines in the cart before the order page opens, for the rows
+        // that change them.
+        auto addOnShopPage = [&] {
             QVERIFY(WebPage::load(other, QUrl(m_server->url("shop.html"))));
             WebPage::runScript(other, "document.qmorder.CodeamountA1.value = '2'; document.qmorder.CodeaddA1.click();"
                                       "document.qmorder.CodeaddB2.click();");
-        }
+        };
+        if (done == "quantity changed" || done == "line removed")
+            addOnShopPage();
         QVERIFY(browser.load(QUrl(m_server->url(page))));
-        const bool display = browser.js("!!document.getElementById('qmcart1')").toBool();
+        // What the shopper does here, or in the other tab after this page drew
+        // its form and its cart display.
         if (done == "added here") {
             browser.setQuantity("CodeamountT1", "3");
             browser.click("input[name=CodeaddT1]");
-        } else if (done == "quantity changed" && display) {
-            browser.js("var q = document.querySelectorAll('#qmcart1 .qmqty')[1]; q.value = '4';"
-                       "q.dispatchEvent(new Event('change'));");
+        } else if (done == "added elsewhere") {
+            addOnShopPage();
         } else if (done == "quantity changed" || done == "line removed") {
-            // On another page, after this one drew its form.
             QVERIFY(WebPage::load(other, QUrl(m_server->url("basket.html"))));
             WebPage::runScript(other, done == "line removed"
                                           ? QStringLiteral("document.querySelector('#qmcart1 tr.qmline .qmremove').click();")
