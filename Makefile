@@ -1,5 +1,5 @@
 # Quillmarket: the two set-up commands, and the developers' extras.
-#   make run    installs what is missing, builds, starts the designer
+#   make run    installs what is missing, builds the designer, starts it
 #   make test   installs what is missing, builds, runs every test
 #   make bench  builds and runs the benchmarks
 #               (these three build with QM_WERROR: any compiler warning fails)
@@ -22,7 +22,10 @@ build: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the designer and what it links, not the tests, benchmarks or qmtool.
+run: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_WERROR=ON
+	cmake --build $(BUILD) -j $(JOBS) --target quillmarket
 	./$(BUILD)/bin/quillmarket $(ARGS)
 
 test: build

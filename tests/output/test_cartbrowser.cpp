@@ -16,6 +16,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineView>
 #include <QtTest>
 
 namespace {
@@ -60,17 +61,40 @@ struct Browser
 
 // The fields of a posted order form. The pages declare Windows-1252, so the
 // browser sends the form in it, percent-encoded.
-QMap<QString, QString> postedFields(const QByteArray &body)
+QList<std::pair<QString, QString>> postedList(const QByteArray &body)
 {
-    QMap<QString, QString> fields;
+    QList<std::pair<QString, QString>> fields;
     for (QByteArray pair : body.split('&')) {
         pair.replace('+', ' ');
         const qsizetype eq = pair.indexOf('=');
-        fields.insert(Win1252::toUnicode(QByteArray::fromPercentEncoding(pair.left(eq))),
-                      Win1252::toUnicode(QByteArray::fromPercentEncoding(pair.mid(eq + 1))));
+        fields.append({Win1252::toUnicode(QByteArray::fromPercentEncoding(pair.left(eq))),
+                       Win1252::toUnicode(QByteArray::fromPercentEncoding(pair.mid(eq + 1)))});
     }
     return fields;
 }
+QMap<QString, QString> postedFields(const QByteArray &body)
+{
+    QMap<QString, QString> fields;
+    for (const auto &[name, value] : postedList(body))
+        fields.insert(name, value);
+    return fields;
+}
+
+// The pages that post an order: "Both" (a shop item and input fields) with
+// and without a cart display, an "Order Page" (input fields and a cart
+// display), and a merchant-account "Both" page with and without one.
+struct OrderKind
+{
+    const char *page;
+    bool item;
+    bool display;
+    bool merchant;
+};
+const OrderKind OrderKinds[] = {{"kind-both-display.html", true, true, false},
+                                {"kind-both.html", true, false, false},
+                                {"kind-order-page.html", false, true, false},
+                                {"kind-merchant-display.html", true, true, true},
+                                {"kind-merchant.html", true, false, true}};
 
 bool waitFor(const std::function<bool()> &condition, int ms = 20000)
 {
@@ -157,6 +181,30 @@ private Q_SLOTS:
         });
         QVERIFY(QFile::exists(m_site.filePath("images/cart.gif")));
         QVERIFY(QFile::exists(m_site.filePath("images/del.gif")));
+
+        // The kinds of order page, each with a name box, an e-mail box and
+        // the submit button, and a page with nothing but a cart display.
+        for (const OrderKind &kind : OrderKinds) {
+            writePage(kind.page, [&](SiteFixture &site) {
+                if (kind.merchant) {
+                    site.page.settings.responseEmail = " Merchant Configured";
+                    site.page.settings.mailSubject = "98765";
+                }
+                int slot = 0;
+                auto next = [&] { site.full(slot); return slot++; };
+                if (kind.item)
+                    site.shopItem(next(), "T1", "Mug", "2.00");
+                if (kind.display)
+                    site.cartDisplay(next());
+                site.inputField(next(), "TEXTBOX", "Your name", "YES");
+                site.inputField(next(), "E-MAIL", "E-mail", "NO");
+                site.inputField(next(), "SUBMIT BUTTON", "Send", "");
+            });
+        }
+        writePage("basket.html", [](SiteFixture &site) {
+            site.full(0);
+            site.cartDisplay(0);
+        });
     }
 
     void cartAcrossPagesFromDisk()
@@ -482,6 +530,154 @@ private Q_SLOTS:
         QCOMPARE(fields.value("Name<!--<script>"), QStringLiteral("Ann"));
         QCOMPARE(fields.value("<!--<script>"), QStringLiteral("Yes"));
         QCOMPARE(fields.value("sort"), "order:" + cartFields + "Name<!--<script>,<!--<script>");
+    }
+
+    // Every order page sends the cart as it stands when the order is sent,
+    // through the button or Enter in a text box: a hidden field per line and
+    // one for the total (and on a merchant page what the payment page needs),
+    // their names first in the sort field where the page has one, then the
+    // page's own fields. Lines added, changed or removed in another tab after
+    // this page drew count too. An empty cart sends what the page always sent.
+    void orderCarriesTheCartAsItStandsWhenSent_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("done");
+        QTest::addColumn<bool>("enter");      // sent with Enter in the name box, else with the button
+        QTest::addColumn<QStringList>("cart"); // the cart's fields in the body, in their order
+        QTest::addColumn<QString>("sort");     // the sort field's value; empty: no sort field
+
+        struct Line
+        {
+            int qty;
+            const char *item;
+            const char *unit;
+            const char *price;
+        };
+        const QList<std::pair<const char *, QList<Line>>> done = {
+            {"nothing", {}},
+            {"added here", {{3, "Item T1: Mug", "2.00", "6.00"}}},
+            {"added elsewhere", {{2, "Item A1: Blue mug", "4.50", "9.00"}, {1, "Item B2: Red jug", "12.00", "12.00"}}},
+            {"quantity changed", {{2, "Item A1: Blue mug", "4.50", "9.00"}, {4, "Item B2: Red jug", "12.00", "48.00"}}},
+            {"line removed", {{1, "Item B2: Red jug", "12.00", "12.00"}}},
+        };
+        const QStringList totals = {"0.00", "6.00", "21.00", "57.00", "12.00"};
+        int k = 0;
+        for (const OrderKind &kind : OrderKinds) {
+            ++k;
+            for (int d = 0; d < done.size(); ++d) {
+                const QList<Line> &lines = done[d].second;
+                if (d == 1 && !kind.item)
+                    continue; // nothing to add on an order page
+                QStringList cart;
+                QString names;
+                QStringList desc;
+                if (kind.display || !lines.isEmpty()) {
+                    for (int i = 0; i < lines.size(); ++i) {
+                        const Line &l = lines[i];
+                        cart << QStringLiteral("Cart_Item_%1=%2 x %3 at $%4 = $%5")
+                                    .arg(i + 1)
+                                    .arg(l.qty)
+                                    .arg(QLatin1String(l.item), QLatin1String(l.unit), QLatin1String(l.price));
+                        names += QStringLiteral("Cart_Item_%1,").arg(i + 1);
+                        desc << QStringLiteral("%1 x %2").arg(l.qty).arg(QLatin1String(l.item));
+                    }
+                    cart << "Cart_Total=$" + totals[d];
+                    names += "Cart_Total,";
+                    if (kind.merchant)
+                        cart << "instId=98765" << "amount=" + totals[d] << "currency=USD" << "desc=" + desc.join("; ");
+                }
+                const QString sort = kind.merchant ? QString() : "order:" + names + "Your_name,E-Mail";
+                // Enter on one row of each page kind, a different one each time.
+                const bool enter = d == k % done.size();
+                QTest::addRow("%s %s%s", kind.page, done[d].first, enter ? " (Enter)" : "")
+                    << QString::fromLatin1(kind.page) << QString::fromLatin1(done[d].first) << enter << cart << sort;
+            }
+        }
+    }
+
+    void orderCarriesTheCartAsItStandsWhenSent()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, done);
+        QFETCH(bool, enter);
+        QFETCH(QStringList, cart);
+        QFETCH(QString, sort);
+
+        Browser browser;
+        // A window, so that keys can be typed into the page.
+        QWebEngineView view;
+        view.setPage(&browser.page);
+        view.resize(800, 900);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // The other pages in a second tab of the same browser. (The window
+        // loads one page only: a page that has replaced another in it may
+        // not take keys at once.)
+        WebPage::RecordingPage other(&browser.profile);
+
+        // Two lines in the cart before the order page opens, for the rows
+        // that change them.
+        auto addOnShopPage = [&] {
+            QVERIFY(WebPage::load(other, QUrl(m_server->url("shop.html"))));
+            WebPage::runScript(other, "document.qmorder.CodeamountA1.value = '2'; document.qmorder.CodeaddA1.click();"
+                                      "document.qmorder.CodeaddB2.click();");
+        };
+        if (done == "quantity changed" || done == "line removed")
+            addOnShopPage();
+        QVERIFY(browser.load(QUrl(m_server->url(page))));
+        // What the shopper does here, or in the other tab after this page drew
+        // its form and its cart display.
+        if (done == "added here") {
+            browser.setQuantity("CodeamountT1", "3");
+            browser.click("input[name=CodeaddT1]");
+        } else if (done == "added elsewhere") {
+            addOnShopPage();
+        } else if (done == "quantity changed" || done == "line removed") {
+            QVERIFY(WebPage::load(other, QUrl(m_server->url("basket.html"))));
+            WebPage::runScript(other, done == "line removed"
+                                          ? QStringLiteral("document.querySelector('#qmcart1 tr.qmline .qmremove').click();")
+                                          : QStringLiteral("var q = document.querySelectorAll('#qmcart1 .qmqty')[1];"
+                                                           "q.value = '4'; q.dispatchEvent(new Event('change'));"));
+            QCOMPARE(WebPage::runScript(other, "document.querySelectorAll('#qmcart1 tr.qmline').length").toInt(),
+                     done == "line removed" ? 1 : 2);
+        }
+        QVERIFY(browser.page.alerts.isEmpty() && other.alerts.isEmpty());
+
+        // The shopper types the name and sends.
+        view.activateWindow();
+        QVERIFY2(QTest::qWaitForWindowActive(&view), "timed out waiting for the browser window to become active");
+        view.setFocus();
+        QTRY_VERIFY2_WITH_TIMEOUT(view.focusProxy() && view.focusProxy()->hasFocus(),
+                                  "timed out waiting for the page to take the keyboard", 20000);
+        browser.js("document.qmorder.Your_name.focus();");
+        QTRY_VERIFY2_WITH_TIMEOUT(browser.js("document.hasFocus() && document.activeElement == document.qmorder.Your_name").toBool(),
+                                  "timed out waiting for the name box to take the keyboard", 20000);
+        QTest::keyClicks(view.focusProxy(), QStringLiteral("Ann Lee"));
+        QTRY_VERIFY2_WITH_TIMEOUT(browser.js("document.qmorder.Your_name.value").toString() == QLatin1String("Ann Lee"),
+                                  "timed out waiting for the typed name to reach the name box", 20000);
+        const qsizetype before = m_server->posts.size();
+        if (enter)
+            QTest::keyClick(view.focusProxy(), Qt::Key_Return);
+        else
+            browser.click("input[type=submit]");
+        QTRY_VERIFY2_WITH_TIMEOUT(m_server->posts.size() > before,
+                                  "timed out waiting for the form script to receive the order", 20000);
+
+        QStringList cartSent;
+        QStringList sortSent;
+        QStringList names;
+        for (const auto &[name, value] : postedList(m_server->posts.last())) {
+            names << name;
+            if (name.startsWith(QLatin1String("Cart_"))
+                || QStringList({"instId", "amount", "currency", "desc"}).contains(name))
+                cartSent << name + '=' + value;
+            else if (name == QLatin1String("sort"))
+                sortSent << value;
+        }
+        QCOMPARE(cartSent, cart);
+        QCOMPARE(sortSent, sort.isEmpty() ? QStringList() : QStringList{sort});
+        QCOMPARE(postedFields(m_server->posts.last()).value("Your_name"), QStringLiteral("Ann Lee"));
+        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size()); // no field sent twice
     }
 };
 
