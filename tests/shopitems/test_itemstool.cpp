@@ -147,7 +147,7 @@ private Q_SLOTS:
             << QStringList{"export-items", "<dir>/in.txt", "<dir>/out.txt"} << QByteArray("\"A1\",\"new\",1\r\n")
             << "Not A Valid Quill Market File";
         QTest::newRow("export-items, a folder in the file's place")
-            << QStringList{"export-items", "<project>", "<dir>/folder"} << QByteArray() << "";
+            << QStringList{"export-items", "<project>", "<dir>/folder"} << QByteArray() << qt_error_string(EISDIR);
         QTest::newRow("export-items, wrong arguments")
             << QStringList{"export-items", "<project>"} << QByteArray() << "usage: qmtool export-items IN.qmp OUT.txt";
     }
@@ -173,7 +173,8 @@ private Q_SLOTS:
         QCOMPARE(r.out, QByteArray());
         const QString err = QString::fromLocal8Bit(r.err);
         QVERIFY2(err.startsWith(QLatin1String("qmtool: ") + place(told)), qPrintable(err));
-        QVERIFY2(err.size() > 9 && err.endsWith(QLatin1Char('\n')) && err.count(QLatin1Char('\n')) == 1, qPrintable(err));
+        QVERIFY2(err.size() > 9 && err.endsWith(QLatin1Char('\n')) && err.count(QLatin1Char('\n')) == 1,
+                 qPrintable(err));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), before);
         QCOMPARE(QDir(dir.filePath(QStringLiteral("folder"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList());

@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <future>
@@ -217,6 +218,29 @@ private Q_SLOTS:
         verifyRefused(qmtool({"unpack", dir.path() + "/none.qmp", dir.path() + "/x"}));
     }
 
+    // qmtool without a command, or with one it does not know, fails as a
+    // command does: "qmtool: " and the reason on standard error (the name
+    // through the message writer), then the commands it knows; exit code 2.
+    void aMissingOrUnknownCommandIsTold_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("told");
+        QTest::newRow("no command") << QStringList() << QByteArray("qmtool: usage: qmtool COMMAND ARGS...\n");
+        QTest::newRow("unknown command") << QStringList{"un\npack"}
+                                         << QByteArray("qmtool: unknown command un\\x0apack\nusage: ");
+    }
+    void aMissingOrUnknownCommandIsTold()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, told);
+        const Run r = qmtool(args);
+        QCOMPARE(r.status, QProcess::NormalExit);
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.out, QByteArray());
+        QVERIFY2(r.err.startsWith(told), r.err.constData());
+        QVERIFY2(r.err.contains("\n  qmtool unpack IN.qmp DIR\n"), r.err.constData());
+    }
+
     // `unpack` writes into a folder that stays whatever becomes of the run:
     // a run killed in the middle of a page store leaves every store either
     // whole under its name or absent, and at most a file of the writer's own
@@ -249,9 +273,9 @@ private Q_SLOTS:
             if (name == QLatin1String("large.html.qmt"))
                 return bytes.size() == largeName.size() + LargeBytes && bytes.startsWith(largeName)
                     && std::all_of(bytes.begin() + largeName.size(), bytes.end(), [](char c) { return c == 0; });
-            return name == QLatin1String("a.html.qmt") ? bytes == first
-                 : name == QLatin1String("zz.html.qmt") ? bytes == last
-                                                         : false;
+            if (name == QLatin1String("a.html.qmt"))
+                return bytes == first;
+            return name == QLatin1String("zz.html.qmt") && bytes == last;
         };
         const auto holdsWhole = [&](const QString &path) {
             QFile f(path);
@@ -270,7 +294,9 @@ private Q_SLOTS:
             for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
                                                                | QDir::System))
                 if (!temporary.match(name).hasMatch() && !holdsWhole(folder + QLatin1Char('/') + name))
-                    wrong << QStringLiteral("%1 (%2 bytes)").arg(name).arg(QFileInfo(folder + '/' + name).size());
+                    wrong << QStringLiteral("%1 (%2 bytes)")
+                                 .arg(name)
+                                 .arg(QFileInfo(folder + QLatin1Char('/') + name).size());
             return wrong.join(QLatin1String(", "));
         };
 
