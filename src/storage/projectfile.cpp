@@ -173,17 +173,19 @@ public:
         // page either way; a file of that name already there is replaced
         // whole or not at all.
         Files::Replacement out(m_folder, QFile::encodeName(fileName), m_options);
-        QByteArray first = name;
-        first.append(FieldTerminator);
-        bool ok = out.write(first);
-        while (ok && remainder > 0) {
-            const QByteArray chunk = in.read(std::min(remainder, CopyChunk));
-            if (chunk.isEmpty()) {
-                *cutShort = true;
-                break;
+        // The name goes out with the first piece of the rest: a small page
+        // is one write.
+        QByteArray piece = name;
+        piece.append(FieldTerminator);
+        for (bool more = true; more;) {
+            if (remainder > 0) {
+                const QByteArray chunk = in.read(std::min(remainder, CopyChunk));
+                *cutShort = chunk.isEmpty();
+                piece += chunk;
+                remainder -= chunk.size();
             }
-            ok = out.write(chunk);
-            remainder -= chunk.size();
+            more = out.write(piece) && remainder > 0 && !*cutShort;
+            piece.clear();
         }
         if (!out.commit()) {
             *why = out.errorString();
