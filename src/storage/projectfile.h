@@ -52,7 +52,8 @@ enum class UnpackFolder {
     // command line): each page takes its name only once every byte of it is
     // written, so a process killed meanwhile leaves no page store cut short
     // under its name, at most a new file of the writer's own temporary form
-    // (see Files::Replacement), which the next unpacking removes.
+    // (see Files::Replacement), which the next unpacking of that page there
+    // removes.
     Kept,
 };
 

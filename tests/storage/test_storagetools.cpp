@@ -16,12 +16,14 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <future>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,6 +119,53 @@ QByteArray fileBeingWritten(qint64 pid, const QString &folder)
     }
     return {};
 }
+
+// A FUSE file system (bindfs) over a folder, unmounted when it goes.
+class FuseMount
+{
+public:
+    FuseMount() = default;
+    FuseMount(const FuseMount &) = delete;
+    FuseMount &operator=(const FuseMount &) = delete;
+    ~FuseMount()
+    {
+        if (!m_target.isEmpty())
+            ::umount2(QFile::encodeName(m_target).constData(), MNT_DETACH);
+    }
+    // `source` (made here) at `target` (made here): empty once mounted, else
+    // why not (*missing when the machine has no FUSE or bindfs for it).
+    QString mount(const QString &source, const QString &target, bool *missing)
+    {
+        *missing = true;
+        if (::geteuid() != 0)
+            return QStringLiteral("mounts a file system: needs root");
+        const QString bindfs = QStandardPaths::findExecutable(QStringLiteral("bindfs"));
+        if (bindfs.isEmpty())
+            return QStringLiteral("bindfs is not installed (scripts/deps.sh installs it)");
+        const int device = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+        if (device < 0)
+            return QStringLiteral("no FUSE here: /dev/fuse %1").arg(qt_error_string(errno));
+        ::close(device);
+        *missing = false;
+        if (!QDir().mkpath(source) || !QDir().mkpath(target))
+            return QStringLiteral("the folders could not be made");
+        QProcess mount;
+        mount.setProcessChannelMode(QProcess::MergedChannels);
+        mount.start(bindfs, {source, target});
+        if (!mount.waitForFinished(60000)) {
+            mount.kill();
+            mount.waitForFinished();
+            return QStringLiteral("timed out after 60 s waiting for bindfs");
+        }
+        if (mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+            return QStringLiteral("bindfs failed: ") + QString::fromLocal8Bit(mount.readAll());
+        m_target = target;
+        return QString();
+    }
+
+private:
+    QString m_target;
+};
 
 } // namespace
 
@@ -247,10 +296,28 @@ private Q_SLOTS:
     // temporary form beside it; a later `pack` of the folder packs no store
     // cut short. The run is held still once its first store is whole, while
     // it writes the large second one, and then killed; the next unpacking
-    // into the folder removes a leftover of a writer killed there.
+    // into the folder removes a leftover of a writer killed there. On a
+    // FUSE file system (bindfs) the writer names its new files from the
+    // start: a killed run leaves one there.
+    void aKilledUnpackLeavesNoStoreCutShort_data()
+    {
+        QTest::addColumn<bool>("onFuse");
+        QTest::newRow("local disk") << false;
+        QTest::newRow("bindfs") << true;
+    }
     void aKilledUnpackLeavesNoStoreCutShort()
     {
+        QFETCH(bool, onFuse);
         QTemporaryDir dir;
+        FuseMount fuse;
+        const QString pagesRoot = onFuse ? dir.filePath("fuse") : dir.path();
+        if (onFuse) {
+            bool missing = false;
+            const QString why = fuse.mount(dir.filePath("under"), pagesRoot, &missing);
+            if (missing)
+                QSKIP(qPrintable(why));
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+        }
         constexpr qint64 LargeBytes = qint64(LargeStoreMiB) << 20;
         const QByteArray first = "a.html\aTitle\a\a";
         const QByteArray largeName = "large.html\a"; // then LargeBytes zero bytes
@@ -303,7 +370,7 @@ private Q_SLOTS:
         QString out;
         QByteArray caught; // the file the run was writing when it was held
         for (int attempt = 0; attempt < 10 && caught.isEmpty(); ++attempt) {
-            out = dir.filePath(QStringLiteral("pages%1").arg(attempt));
+            out = pagesRoot + QStringLiteral("/pages%1").arg(attempt);
             QProcess run;
             run.setStandardOutputFile(QProcess::nullDevice());
             run.start(QStringLiteral(QM_BIN_DIR "/qmtool"), {"unpack", project, out});
