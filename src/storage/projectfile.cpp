@@ -26,6 +26,8 @@
 namespace {
 
 constexpr qint64 CopyChunk = 1 << 20;
+// The rest of an unpacked page up to which it is written with its name.
+constexpr qint64 OneWritePage = 64 << 10;
 constexpr int MaxLengthDigits = 20;
 constexpr int MaxNameBytes = 4096;
 constexpr int MaxFileNameBytes = 255;
@@ -173,20 +175,28 @@ public:
         // page either way; a file of that name already there is replaced
         // whole or not at all.
         Files::Replacement out(m_folder, QFile::encodeName(fileName), m_options);
-        // The name goes out with the first piece of the rest: a small page
-        // is one write.
+        // A small page is one write, its name and the rest together; a
+        // larger one's rest is not copied behind its name.
         QByteArray piece = name;
         piece.append(FieldTerminator);
-        for (bool more = true; more;) {
-            if (remainder > 0) {
-                const QByteArray chunk = in.read(std::min(remainder, CopyChunk));
-                *cutShort = chunk.isEmpty();
-                piece += chunk;
-                remainder -= chunk.size();
-            }
-            more = out.write(piece) && remainder > 0 && !*cutShort;
+        bool ok = true;
+        if (remainder > OneWritePage) {
+            ok = out.write(piece);
             piece.clear();
         }
+        while (ok && remainder > 0) {
+            const QByteArray chunk = in.read(std::min(remainder, CopyChunk));
+            if (chunk.isEmpty()) {
+                *cutShort = true;
+                break;
+            }
+            piece += chunk; // the chunk itself when nothing is before it
+            remainder -= chunk.size();
+            ok = out.write(piece);
+            piece.clear();
+        }
+        if (ok && !piece.isEmpty())
+            out.write(piece); // the name alone: no rest, or the data ended first
         if (!out.commit()) {
             *why = out.errorString();
             return false;
