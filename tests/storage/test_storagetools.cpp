@@ -11,6 +11,7 @@
 #include "storage/workfolders.h"
 
 #include "storage/projectfile.h"
+#include "support/folderreads.h"
 #include "support/messagetext.h"
 
 #include <QDeadlineTimer>
@@ -421,6 +422,29 @@ private Q_SLOTS:
         QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  (QStringList{"a.html.qmt", "large.html.qmt", "zz.html.qmt"}));
         QCOMPARE(notWhole(out), QString());
+    }
+
+    // Unpacked into a folder that is kept, the pages are looked after by the
+    // replacing writer, and the folder is read for the leftovers of killed
+    // writers once, not once per page (which grows with the square of the
+    // pages).
+    void aKeptUnpackReadsItsFolderOnce()
+    {
+        QTemporaryDir dir;
+        QByteArray project = Signatures::Project + "\a";
+        for (int i = 0; i < 50; ++i) {
+            const QByteArray store = "p" + QByteArray::number(i) + ".html\aTitle\a\a";
+            project += QByteArray::number(store.size()) + "\a" + store;
+        }
+        writeFile(dir.filePath("site.qmp"), project);
+        const QString pages = dir.filePath("pages");
+        QVERIFY(QDir().mkpath(pages));
+        const FolderReads reads;
+        QString error;
+        QVERIFY2(UnpackProjectFile(dir.filePath("site.qmp"), pages, nullptr, &error, UnpackFolder::Kept),
+                 qPrintable(error));
+        QCOMPARE(PageStoreFiles(pages).size(), 50);
+        QCOMPARE(reads.of(QFileInfo(pages).canonicalFilePath()), 1);
     }
 
     // A project file that is a pipe (or a device) is refused at once by
