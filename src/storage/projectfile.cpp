@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +26,8 @@
 namespace {
 
 constexpr qint64 CopyChunk = 1 << 20;
+// The rest of an unpacked page up to which it is written with its name.
+constexpr qint64 OneWritePage = 64 << 10;
 constexpr int MaxLengthDigits = 20;
 constexpr int MaxNameBytes = 4096;
 constexpr int MaxFileNameBytes = 255;
@@ -154,31 +157,46 @@ public:
 };
 
 // The pages go into the open folder `folder` (a descriptor the caller holds
-// open): every page is reached from it, never by a path.
+// open): every page is reached from it, never by a path. Each is written as
+// `kind` says (see UnpackFolder).
 class FolderSink : public PageSink
 {
 public:
-    explicit FolderSink(int folder) : m_folder(folder) {}
+    FolderSink(int folder, UnpackFolder kind)
+        : m_folder(folder), m_options(kind == UnpackFolder::Kept ? Files::WriteOptions() : Files::NewFileInPlace)
+    {
+    }
     void remove(const QString &fileName) override { ::unlinkat(m_folder, QFile::encodeName(fileName).constData(), 0); }
     bool store(const QString &fileName, const QByteArray &name, QIODevice &in, qint64 remainder, bool *cutShort,
                QString *why) override
     {
-        // The folder is a fresh one that is thrown away when the unpacking
-        // fails, so the pages are written in place (no sync to disk per page);
-        // a file of that name already there is replaced whole or not at all.
-        Files::Replacement out(m_folder, QFile::encodeName(fileName), Files::NewFileInPlace);
-        QByteArray first = name;
-        first.append(FieldTerminator);
-        bool ok = out.write(first);
+        // A folder that is thrown away takes its new pages in place; in one
+        // that is kept, a page gets its name only whole. No sync to disk per
+        // page either way; a file of that name already there is replaced
+        // whole or not at all.
+        Files::Replacement out(m_folder, QFile::encodeName(fileName), m_options);
+        // A small page is one write, its name and the rest together; a
+        // larger one's rest is not copied behind its name.
+        QByteArray piece = name;
+        piece.append(FieldTerminator);
+        bool ok = true;
+        if (remainder > OneWritePage) {
+            ok = out.write(piece);
+            piece.clear();
+        }
         while (ok && remainder > 0) {
             const QByteArray chunk = in.read(std::min(remainder, CopyChunk));
             if (chunk.isEmpty()) {
                 *cutShort = true;
                 break;
             }
-            ok = out.write(chunk);
+            piece += chunk; // the chunk itself when nothing is before it
             remainder -= chunk.size();
+            ok = out.write(piece);
+            piece.clear();
         }
+        if (ok && !piece.isEmpty())
+            out.write(piece); // the name alone: no rest, or the data ended first
         if (!out.commit()) {
             *why = out.errorString();
             return false;
@@ -188,6 +206,7 @@ public:
 
 private:
     int m_folder;
+    Files::WriteOptions m_options;
 };
 
 class MemorySink : public PageSink
@@ -317,7 +336,7 @@ bool unpackInto(QIODevice &in, PageSink &sink, QStringList *warnings, QString *e
 
 } // namespace
 
-bool UnpackProject(QIODevice &in, const QString &folder, QStringList *warnings, QString *error)
+bool UnpackProject(QIODevice &in, const QString &folder, QStringList *warnings, QString *error, UnpackFolder kind)
 {
     // Unpacked through the folder opened as one of its own (never through a
     // link in its place), as Open unpacks into its working folder.
@@ -330,7 +349,12 @@ bool UnpackProject(QIODevice &in, const QString &folder, QStringList *warnings, 
             *error = why;
         return false;
     }
-    FolderSink sink(open);
+    FolderSink sink(open, kind);
+    // In a kept folder the leftovers of writers killed there (an unpacking
+    // killed before) are looked for in one read of it, not one per page.
+    std::optional<Files::ScanEachFolderOnce> scan;
+    if (kind == UnpackFolder::Kept)
+        scan.emplace();
     return unpackInto(in, sink, warnings, error);
 }
 
@@ -355,12 +379,13 @@ bool UnpackProjectPages(QIODevice &in, QMap<QString, QByteArray> *pages, QString
     return unpackInto(in, sink, warnings, error, cutShortPage);
 }
 
-bool UnpackProjectFile(const QString &projectPath, const QString &folder, QStringList *warnings, QString *error)
+bool UnpackProjectFile(const QString &projectPath, const QString &folder, QStringList *warnings, QString *error,
+                       UnpackFolder kind)
 {
     QFile in;
     if (!OpenProjectFile(in, projectPath, error))
         return false;
-    return UnpackProject(in, folder, warnings, error);
+    return UnpackProject(in, folder, warnings, error, kind);
 }
 
 QString ProjectBaseName(const QString &projectPath)
@@ -481,7 +506,7 @@ bool OpenSite(ProgramState &state, const QString &path, QStringList *warnings, Q
     WorkFolder::Writer writer(fresh);
     QByteArray none;
     const int folder = writer.folderOf(QString(), &none, &why);
-    FolderSink sink(folder);
+    FolderSink sink(folder, UnpackFolder::ThrownAway);
     if (folder < 0 || !unpackInto(in, sink, &found, &why)) {
         fresh.removeAll();
         return failed(why);

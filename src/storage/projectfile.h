@@ -42,19 +42,37 @@ inline bool WriteProjectFile(const WorkFolder &work, const QString &path, QStrin
     return WriteProjectFile(work.path(), path, error);
 }
 
+// How UnpackProject writes the pages into its folder.
+enum class UnpackFolder {
+    // A fresh folder that the caller throws away when the unpacking fails or
+    // the program ends (a scratch working folder): new pages are written in
+    // place, under their own names.
+    ThrownAway,
+    // A folder that is kept whatever becomes of the run (one named on qmtool's
+    // command line): each page takes its name only once every byte of it is
+    // written, so a process killed meanwhile leaves no page store cut short
+    // under its name, at most a new file of the writer's own temporary form
+    // (see Files::Replacement), which the next unpacking of that page there
+    // removes.
+    Kept,
+};
+
 // Unpacks a project from `in` (read from its start) into the existing folder
-// `folder`, meant to be a fresh one (new pages are written in place, not
-// synced; one already there is replaced whole or not at all; a page counts as
+// `folder` (written as `kind` says; nothing is synced to disk; one already
+// there is replaced whole or not at all; a page counts as
 // written only when every byte of it was): each page store becomes "<name>.qmt", the name taken from the
 // store's first field. Refuses a wrong signature with ProjectMessages::NotValid
 // and a damaged entry (a length that is not a number, a page that cannot be
-// written) with a message; the caller then throws the folder away. Reads in
+// written) with a message; the pages unpacked before it stay, each whole, and
+// a folder to be thrown away is the caller's to throw away. Reads in
 // part, with a warning, a file that ends inside a page. A page whose name
 // cannot be a file name is skipped with a warning; of two pages of one name
 // (letter case ignored) the later replaces the earlier, with a warning. A stated
 // length is never trusted: copying stops at the end of the data.
-bool UnpackProject(QIODevice &in, const QString &folder, QStringList *warnings, QString *error);
-bool UnpackProjectFile(const QString &projectPath, const QString &folder, QStringList *warnings, QString *error);
+bool UnpackProject(QIODevice &in, const QString &folder, QStringList *warnings, QString *error,
+                   UnpackFolder kind = UnpackFolder::ThrownAway);
+bool UnpackProjectFile(const QString &projectPath, const QString &folder, QStringList *warnings, QString *error,
+                       UnpackFolder kind = UnpackFolder::ThrownAway);
 // Opens the project file at `path` for reading into `file`: only a regular
 // file, at once; a pipe, a device or a folder is refused without waiting on
 // it, with "<path> could not be opened: <reason>".

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using Items = std::vector<std::array<QByteArray, 3>>;
 
 class TestItemsTool : public QObject
@@ -23,15 +25,20 @@ class TestItemsTool : public QObject
     {
         int exitCode;
         QByteArray out;
+        QByteArray err;
     };
 
     static Run qmtool(const QStringList &args)
     {
         QProcess p;
         p.start(QStringLiteral(QM_BIN_DIR "/qmtool"), args);
-        if (!p.waitForFinished(60000))
-            return {-1, {}};
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput()};
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
+            return {-1, {}, "timed out"};
+        }
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+                p.readAllStandardError()};
     }
 
     static QByteArray bytes(const QString &path)
@@ -79,6 +86,7 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, "2 shop items were found in this Quillmarket file.\r\nThese items have been exported to "
                             + out.toLocal8Bit() + "\n");
+        QCOMPARE(r.err, QByteArray());
         // Page-list order ("caf\xe9" before "index"), slot order within a page.
         QCOMPARE(bytes(out), QByteArray("\"C3\",\"Caf\xe9 cup\",12.50\r\n\"A1\",\"Red hat\",5\r\n"));
     }
@@ -92,6 +100,7 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, "2 shop items with matching codes were found in " + items.toLocal8Bit()
                             + "\r\nThese items have been imported\n");
+        QCOMPARE(r.err, QByteArray());
 
         auto before = load(m_project);
         const auto after = load(out);
@@ -107,27 +116,68 @@ private Q_SLOTS:
         QVERIFY(after.at("caf\xe9.html") == before["caf\xe9.html"]);
     }
 
-    void failures()
+    // Every failure of the two commands is told once on standard error as
+    // "qmtool: " and the message, with exit code 1 and nothing on standard
+    // output; nothing is written where the command writes. <project> is a
+    // project with shop items, <dir> a folder of the test's; the items file
+    // <dir>/in.txt holds `items`.
+    void failuresAreToldOnStandardError_data()
     {
-        const QString items = m_dir.filePath(QStringLiteral("bad.txt"));
-        const QString out = m_dir.filePath(QStringLiteral("bad.qmp"));
-        QVERIFY(Files::writeAtomic(items, "\"A1\",\"new\",1\r\n\"B2\",\"cut short\""));
-        Run r = qmtool({QStringLiteral("import-items"), m_project, items, out});
-        QCOMPARE(r.exitCode, 1);
-        QCOMPARE(r.out, QByteArray("Invalid data format.\n"));
-        QVERIFY(!QFile::exists(out));
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("items");
+        QTest::addColumn<QString>("told"); // how the line on standard error begins, after "qmtool: "
+        const QStringList import{"import-items", "<project>", "<dir>/in.txt", "<dir>/out.qmp"};
+        QTest::newRow("import-items, a record cut short")
+            << import << QByteArray("\"A1\",\"new\",1\r\n\"B2\",\"cut short\"") << "Invalid data format.";
+        QTest::newRow("import-items, a price that is no number")
+            << import << QByteArray("\"A1\",\"new\",one\r\n") << "Invalid data format.";
+        QTest::newRow("import-items, items file a pipe")
+            << QStringList{"import-items", "<project>", "<dir>/pipe", "<dir>/out.qmp"} << QByteArray()
+            << "<dir>/pipe could not be opened: it is not a regular file";
+        QTest::newRow("import-items, items file missing")
+            << QStringList{"import-items", "<project>", "<dir>/none.txt", "<dir>/out.qmp"} << QByteArray()
+            << "<dir>/none.txt could not be opened: ";
+        QTest::newRow("import-items, no project file")
+            << QStringList{"import-items", "<dir>/in.txt", "<dir>/in.txt", "<dir>/out.qmp"}
+            << QByteArray("\"A1\",\"new\",1\r\n") << "Not A Valid Quill Market File";
+        QTest::newRow("import-items, wrong arguments")
+            << QStringList{"import-items", "<project>"} << QByteArray()
+            << "usage: qmtool import-items IN.qmp ITEMS.txt OUT.qmp";
+        QTest::newRow("export-items, no project file")
+            << QStringList{"export-items", "<dir>/in.txt", "<dir>/out.txt"} << QByteArray("\"A1\",\"new\",1\r\n")
+            << "Not A Valid Quill Market File";
+        QTest::newRow("export-items, a folder in the file's place")
+            << QStringList{"export-items", "<project>", "<dir>/folder"} << QByteArray() << qt_error_string(EISDIR);
+        QTest::newRow("export-items, wrong arguments")
+            << QStringList{"export-items", "<project>"} << QByteArray() << "usage: qmtool export-items IN.qmp OUT.txt";
+    }
+    void failuresAreToldOnStandardError()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, items);
+        QFETCH(QString, told);
+        QTemporaryDir dir;
+        const auto place = [&](QString text) {
+            return text.replace(QLatin1String("<project>"), m_project).replace(QLatin1String("<dir>"), dir.path());
+        };
+        QVERIFY(Files::writeAtomic(dir.filePath(QStringLiteral("in.txt")), items));
+        QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe"))).constData(), 0600) == 0);
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+        QStringList placed;
+        for (const QString &a : args)
+            placed << place(a);
+        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
 
-        QVERIFY(Files::writeAtomic(items, "\"A1\",\"new\",one\r\n"));
-        r = qmtool({QStringLiteral("import-items"), m_project, items, out});
+        const Run r = qmtool(placed);
         QCOMPARE(r.exitCode, 1);
-        QCOMPARE(r.out, QByteArray("Invalid data format.\n"));
-
-        // Not a project file.
-        r = qmtool({QStringLiteral("export-items"), items, m_dir.filePath(QStringLiteral("x.txt"))});
-        QCOMPARE(r.exitCode, 1);
-        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("x.txt"))));
-        // Wrong arguments.
-        QCOMPARE(qmtool({QStringLiteral("import-items"), m_project}).exitCode, 1);
+        QCOMPARE(r.out, QByteArray());
+        const QString err = QString::fromLocal8Bit(r.err);
+        QVERIFY2(err.startsWith(QLatin1String("qmtool: ") + place(told)), qPrintable(err));
+        QVERIFY2(err.size() > 9 && err.endsWith(QLatin1Char('\n')) && err.count(QLatin1Char('\n')) == 1,
+                 qPrintable(err));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), before);
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("folder"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     // A page that cannot be loaded (its picture's name is too long for a
@@ -156,7 +206,8 @@ private Q_SLOTS:
         const QString out = dir.filePath(QStringLiteral("items.txt"));
         const Run r = qmtool({QStringLiteral("export-items"), project, out});
         QCOMPARE(r.exitCode, 1);
-        const QString report = QString::fromLocal8Bit(r.out);
+        QCOMPARE(r.out, QByteArray());
+        const QString report = QString::fromLocal8Bit(r.err);
         QVERIFY2(report.contains(QStringLiteral("The page m\\x81ugs.html could not be loaded: ")), qPrintable(report));
         const QString raw = MessageText::firstRawCharacter(report);
         QVERIFY2(raw.isEmpty(), qPrintable(raw));

@@ -11,13 +11,20 @@
 #include "storage/workfolders.h"
 
 #include "storage/projectfile.h"
+#include "support/folderreads.h"
 #include "support/messagetext.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
 
+#include <algorithm>
+#include <csignal>
 #include <fcntl.h>
 #include <future>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +68,105 @@ void verifyRefused(const Run &r)
     QCOMPARE(r.err.count('\n'), 1);
     QVERIFY(r.err.startsWith("qmtool: "));
 }
+
+// Large enough that a run is mostly writing it: a run held at any moment
+// after its first store is most likely held in the middle of this one.
+constexpr int LargeStoreMiB = 128;
+
+// The state of the process `pid` as /proc shows it: 'T' stopped, 'Z' ended
+// (reaped too), another letter while it runs.
+char processState(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 'Z';
+    const QByteArray line = stat.readAll();
+    const qsizetype after = line.lastIndexOf(") ");
+    const char state = after < 0 || after + 2 >= line.size() ? '?' : line.at(after + 2);
+    return state == 'X' ? 'Z' : state == 't' ? 'T' : state;
+}
+
+// Waits until the process `pid` is stopped or has ended: its state then
+// ('T' or 'Z'), or 0 when the wait timed out.
+char waitUntilStoppedOrEnded(qint64 pid)
+{
+    const QDeadlineTimer deadline(60000);
+    do {
+        const char state = processState(pid);
+        if (state == 'T' || state == 'Z')
+            return state;
+        QThread::msleep(1);
+    } while (!deadline.hasExpired());
+    return 0;
+}
+
+// The file of `folder` (named there, or made there without a name) that the
+// process `pid` holds open for writing: what /proc shows it as, or empty.
+QByteArray fileBeingWritten(qint64 pid, const QString &folder)
+{
+    const QByteArray inFolder = QFile::encodeName(QFileInfo(folder).canonicalFilePath()) + '/';
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString &fd : QDir(fds).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+        char link[4096];
+        const ssize_t n = ::readlink(QFile::encodeName(fds + QLatin1Char('/') + fd).constData(), link, sizeof link);
+        if (n <= 0 || !QByteArray(link, n).startsWith(inFolder))
+            continue;
+        QFile info(QStringLiteral("/proc/%1/fdinfo/%2").arg(pid).arg(fd));
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : info.readAll().split('\n'))
+            if (line.startsWith("flags:") && (line.mid(6).trimmed().toInt(nullptr, 8) & O_ACCMODE) != O_RDONLY)
+                return QByteArray(link, n);
+    }
+    return {};
+}
+
+// A FUSE file system (bindfs) over a folder, unmounted when it goes.
+class FuseMount
+{
+public:
+    FuseMount() = default;
+    FuseMount(const FuseMount &) = delete;
+    FuseMount &operator=(const FuseMount &) = delete;
+    ~FuseMount()
+    {
+        if (!m_target.isEmpty())
+            ::umount2(QFile::encodeName(m_target).constData(), MNT_DETACH);
+    }
+    // `source` (made here) at `target` (made here): empty once mounted, else
+    // why not (*missing when the machine has no FUSE or bindfs for it).
+    QString mount(const QString &source, const QString &target, bool *missing)
+    {
+        *missing = true;
+        if (::geteuid() != 0)
+            return QStringLiteral("mounts a file system: needs root");
+        const QString bindfs = QStandardPaths::findExecutable(QStringLiteral("bindfs"));
+        if (bindfs.isEmpty())
+            return QStringLiteral("bindfs is not installed (scripts/deps.sh installs it)");
+        const int device = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+        if (device < 0)
+            return QStringLiteral("no FUSE here: /dev/fuse %1").arg(qt_error_string(errno));
+        ::close(device);
+        *missing = false;
+        if (!QDir().mkpath(source) || !QDir().mkpath(target))
+            return QStringLiteral("the folders could not be made");
+        QProcess mount;
+        mount.setProcessChannelMode(QProcess::MergedChannels);
+        mount.start(bindfs, {source, target});
+        if (!mount.waitForFinished(60000)) {
+            mount.kill();
+            mount.waitForFinished();
+            return QStringLiteral("timed out after 60 s waiting for bindfs");
+        }
+        if (mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+            return QStringLiteral("bindfs failed: ") + QString::fromLocal8Bit(mount.readAll());
+        m_target = target;
+        return QString();
+    }
+
+private:
+    QString m_target;
+};
 
 } // namespace
 
@@ -160,6 +266,185 @@ private Q_SLOTS:
         QVERIFY(refused.err.contains("Not A Valid Quill Market File"));
         verifyRefused(qmtool({"pack", dir.path() + "/none", dir.path() + "/x.qmp"}));
         verifyRefused(qmtool({"unpack", dir.path() + "/none.qmp", dir.path() + "/x"}));
+    }
+
+    // qmtool without a command, or with one it does not know, fails as a
+    // command does: "qmtool: " and the reason on standard error (the name
+    // through the message writer), then the commands it knows; exit code 2.
+    void aMissingOrUnknownCommandIsTold_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("told");
+        QTest::newRow("no command") << QStringList() << QByteArray("qmtool: usage: qmtool COMMAND ARGS...\n");
+        QTest::newRow("unknown command") << QStringList{"un\npack"}
+                                         << QByteArray("qmtool: unknown command un\\x0apack\nusage: ");
+    }
+    void aMissingOrUnknownCommandIsTold()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, told);
+        const Run r = qmtool(args);
+        QCOMPARE(r.status, QProcess::NormalExit);
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.out, QByteArray());
+        QVERIFY2(r.err.startsWith(told), r.err.constData());
+        QVERIFY2(r.err.contains("\n  qmtool unpack IN.qmp DIR\n"), r.err.constData());
+    }
+
+    // `unpack` writes into a folder that stays whatever becomes of the run:
+    // a run killed in the middle of a page store leaves every store either
+    // whole under its name or absent, and at most a file of the writer's own
+    // temporary form beside it; a later `pack` of the folder packs no store
+    // cut short. The run is held still once its first store is whole, while
+    // it writes the large second one, and then killed; the next unpacking
+    // into the folder removes a leftover of a writer killed there. On a
+    // FUSE file system (bindfs) the writer names its new files from the
+    // start: a killed run leaves one there.
+    void aKilledUnpackLeavesNoStoreCutShort_data()
+    {
+        QTest::addColumn<bool>("onFuse");
+        QTest::newRow("local disk") << false;
+        QTest::newRow("bindfs") << true;
+    }
+    void aKilledUnpackLeavesNoStoreCutShort()
+    {
+        QFETCH(bool, onFuse);
+        QTemporaryDir dir;
+        FuseMount fuse;
+        const QString pagesRoot = onFuse ? dir.filePath("fuse") : dir.path();
+        if (onFuse) {
+            bool missing = false;
+            const QString why = fuse.mount(dir.filePath("under"), pagesRoot, &missing);
+            if (missing)
+                QSKIP(qPrintable(why));
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+        }
+        constexpr qint64 LargeBytes = qint64(LargeStoreMiB) << 20;
+        const QByteArray first = "a.html\aTitle\a\a";
+        const QByteArray largeName = "large.html\a"; // then LargeBytes zero bytes
+        const QByteArray last = "zz.html\aTitle\a\a";
+        // The large store is a hole in the project file: it takes no room.
+        const QString project = dir.filePath("site.qmp");
+        {
+            QFile f(project);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            const QByteArray head = Signatures::Project + "\a" + QByteArray::number(first.size()) + "\a" + first
+                + QByteArray::number(largeName.size() + LargeBytes) + "\a" + largeName;
+            QCOMPARE(f.write(head), head.size());
+            QVERIFY(f.resize(head.size() + LargeBytes));
+            QVERIFY(f.seek(f.size()));
+            const QByteArray tail = QByteArray::number(last.size()) + "\a" + last;
+            QCOMPARE(f.write(tail), tail.size());
+        }
+        // Whether `bytes` are the whole store of the file `name`.
+        const auto whole = [&](const QString &name, QByteArrayView bytes) {
+            if (name == QLatin1String("large.html.qmt"))
+                return bytes.size() == largeName.size() + LargeBytes && bytes.startsWith(largeName)
+                    && std::all_of(bytes.begin() + largeName.size(), bytes.end(), [](char c) { return c == 0; });
+            if (name == QLatin1String("a.html.qmt"))
+                return bytes == first;
+            return name == QLatin1String("zz.html.qmt") && bytes == last;
+        };
+        const auto holdsWhole = [&](const QString &path) {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                return false;
+            if (f.size() == 0)
+                return whole(QFileInfo(path).fileName(), {});
+            const uchar *mapped = f.map(0, f.size());
+            return mapped && whole(QFileInfo(path).fileName(), QByteArrayView(mapped, f.size()));
+        };
+        // What the folder holds that is no whole store and no file of the
+        // writer's own temporary form.
+        const QRegularExpression temporary(QStringLiteral("^(a|large|zz)\\.html\\.qmt\\.qm~[0-9a-z]{13}\\.part$"));
+        const auto notWhole = [&](const QString &folder) {
+            QStringList wrong;
+            for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
+                                                               | QDir::System))
+                if (!temporary.match(name).hasMatch() && !holdsWhole(folder + QLatin1Char('/') + name))
+                    wrong << QStringLiteral("%1 (%2 bytes)")
+                                 .arg(name)
+                                 .arg(QFileInfo(folder + QLatin1Char('/') + name).size());
+            return wrong.join(QLatin1String(", "));
+        };
+
+        QString out;
+        QByteArray caught; // the file the run was writing when it was held
+        for (int attempt = 0; attempt < 10 && caught.isEmpty(); ++attempt) {
+            out = pagesRoot + QStringLiteral("/pages%1").arg(attempt);
+            QProcess run;
+            run.setStandardOutputFile(QProcess::nullDevice());
+            run.start(QStringLiteral(QM_BIN_DIR "/qmtool"), {"unpack", project, out});
+            QVERIFY(run.waitForStarted());
+            const qint64 pid = run.processId();
+            const QDeadlineTimer deadline(60000);
+            bool firstWhole = false;
+            while (!(firstWhole = readFile(out + "/a.html.qmt") == first) && processState(pid) != 'Z'
+                   && !deadline.hasExpired())
+                QThread::msleep(1);
+            QVERIFY2(firstWhole || processState(pid) == 'Z', "timed out waiting for the first store to be whole");
+            QVERIFY2(firstWhole, "the run ended before its first store was whole");
+            QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+            const char state = waitUntilStoppedOrEnded(pid);
+            QVERIFY2(state != 0, "timed out waiting for the run to stop");
+            if (state == 'T')
+                caught = fileBeingWritten(pid, out);
+            run.kill();
+            QVERIFY2(run.waitForFinished(60000), "timed out waiting for the killed run to end");
+            const QString left = notWhole(out);
+            QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("not whole after the kill: ") + left));
+            QVERIFY(holdsWhole(out + "/a.html.qmt"));
+        }
+        QVERIFY2(!caught.isEmpty(), "no run was held in the middle of a store in 10 tries");
+
+        // A later pack of the folder packs only whole stores.
+        const QString packed = dir.filePath("packed.qmp");
+        QCOMPARE(qmtool({"pack", out, packed}).exitCode, 0);
+        QFile packedFile(packed);
+        QVERIFY(packedFile.open(QIODevice::ReadOnly));
+        const uchar *mapped = packedFile.map(0, packedFile.size());
+        QVERIFY(mapped);
+        QBuffer buffer;
+        buffer.setData(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), packedFile.size()));
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QMap<QString, QByteArray> pages;
+        QString error;
+        QVERIFY2(UnpackProjectPages(buffer, &pages, nullptr, &error), qPrintable(error));
+        QVERIFY(pages.contains("a.html.qmt"));
+        for (auto it = pages.constBegin(); it != pages.constEnd(); ++it)
+            QVERIFY2(whole(it.key(), *it), qPrintable(it.key() + QLatin1String(" packed cut short")));
+
+        // The next unpacking into the folder removes a leftover of a writer
+        // killed there (no writer holds it) and leaves every store whole.
+        writeFile(out + "/large.html.qmt.qm~000000000000a.part", "left by a writer that was killed");
+        const Run again = qmtool({"unpack", project, out});
+        QCOMPARE(again.exitCode, 0);
+        QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 (QStringList{"a.html.qmt", "large.html.qmt", "zz.html.qmt"}));
+        QCOMPARE(notWhole(out), QString());
+    }
+
+    // Unpacked into a folder that is kept, the pages are looked after by the
+    // replacing writer, and the folder is read for the leftovers of killed
+    // writers once, not once per page (which grows with the square of the
+    // pages).
+    void aKeptUnpackReadsItsFolderOnce()
+    {
+        QTemporaryDir dir;
+        QByteArray project = Signatures::Project + "\a";
+        for (int i = 0; i < 50; ++i) {
+            const QByteArray store = "p" + QByteArray::number(i) + ".html\aTitle\a\a";
+            project += QByteArray::number(store.size()) + "\a" + store;
+        }
+        writeFile(dir.filePath("site.qmp"), project);
+        const QString pages = dir.filePath("pages");
+        QVERIFY(QDir().mkpath(pages));
+        const FolderReads reads;
+        QString error;
+        QVERIFY2(UnpackProjectFile(dir.filePath("site.qmp"), pages, nullptr, &error, UnpackFolder::Kept),
+                 qPrintable(error));
+        QCOMPARE(PageStoreFiles(pages).size(), 50);
+        QCOMPARE(reads.of(QFileInfo(pages).canonicalFilePath()), 1);
     }
 
     // A project file that is a pipe (or a device) is refused at once by

@@ -107,10 +107,13 @@ private:
     PageLoadHooks m_hooks;
 };
 
+// A run's result on standard output; a failure as every command's (fail()).
 int report(const ShopItemsOutcome &outcome)
 {
+    if (outcome.failed)
+        return fail(outcome.message);
     printOut(ScratchFolder::namedAsMade(outcome.message).toLocal8Bit() + '\n');
-    return outcome.failed ? 1 : 0;
+    return 0;
 }
 
 int exportItems(const QStringList &args)

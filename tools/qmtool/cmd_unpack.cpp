@@ -14,7 +14,9 @@ int unpack(const QStringList &args)
         return fail(QStringLiteral("cannot create %1").arg(shownPath(args[1])));
     QStringList warnings;
     QString error;
-    if (!UnpackProjectFile(args[0], args[1], &warnings, &error))
+    // DIR is the user's and stays whatever becomes of the run: a run that
+    // is killed leaves no page store there that is cut short.
+    if (!UnpackProjectFile(args[0], args[1], &warnings, &error, UnpackFolder::Kept))
         return fail(error);
     for (const QString &w : warnings)
         printOut("warning: " + messageLine(w) + '\n');

@@ -1,5 +1,7 @@
 #include "command.h"
 
+#include "model/win1252.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <cstdio>
@@ -34,13 +36,15 @@ int main(int argc, char *argv[])
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
-    auto usage = [] {
-        std::fprintf(stderr, "usage: qmtool COMMAND ARGS...\n");
+    // The commands, after the failure's line.
+    auto listCommands = [] {
         for (const QmCommand &c : qmCommands())
             std::fprintf(stderr, "  qmtool %s %s\n", c.name, c.usage);
     };
+    const QString usage = QStringLiteral("usage: qmtool COMMAND ARGS...");
     if (args.isEmpty()) {
-        usage();
+        fail(usage);
+        listCommands();
         return 2;
     }
     const QString name = args.takeFirst();
@@ -59,7 +63,8 @@ int main(int argc, char *argv[])
             return code;
         }
     }
-    fail(QStringLiteral("unknown command %1").arg(name));
-    usage();
+    fail(QStringLiteral("unknown command %1").arg(Win1252::shownInMessage(name)));
+    std::fprintf(stderr, "%s\n", qPrintable(usage));
+    listCommands();
     return 2;
 }
