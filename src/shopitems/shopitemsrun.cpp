@@ -79,7 +79,9 @@ ShopItemsOutcome exportItems(SitePages &site, ShopItemsHost &host, const QString
     }
     QString error;
     if (!Files::writeAtomic(path, bytes, &error, Files::KeptFile))
-        return {true, count, error};
+        return {true, count,
+                QStringLiteral("%1 could not be written: %2")
+                    .arg(Win1252::shownInMessage(QDir::toNativeSeparators(path)), error)};
     return {false, count, ShopItemsFile::exportedMessage(count, path)};
 }
 

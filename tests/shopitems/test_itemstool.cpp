@@ -147,7 +147,8 @@ private Q_SLOTS:
             << QStringList{"export-items", "<dir>/in.txt", "<dir>/out.txt"} << QByteArray("\"A1\",\"new\",1\r\n")
             << "Not A Valid Quill Market File";
         QTest::newRow("export-items, a folder in the file's place")
-            << QStringList{"export-items", "<project>", "<dir>/folder"} << QByteArray() << qt_error_string(EISDIR);
+            << QStringList{"export-items", "<project>", "<dir>/folder"} << QByteArray()
+            << "<dir>/folder could not be written: " + qt_error_string(EISDIR);
         QTest::newRow("export-items, wrong arguments")
             << QStringList{"export-items", "<project>"} << QByteArray() << "usage: qmtool export-items IN.qmp OUT.txt";
     }

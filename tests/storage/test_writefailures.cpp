@@ -264,9 +264,7 @@ Outcome runCase(const Case &c, Fixture &f, const Limits &limits)
             p.waitForFinished();
             return {false, QString()};
         }
-        QString err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
-        if (err.isEmpty()) // the shop-items commands report on their output
-            err = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
         if (p.exitStatus() != QProcess::NormalExit)
             return {false, QString()}; // no message: fails the check
         return {p.exitCode() == 0, p.exitCode() == CannotRestrict ? QStringLiteral("<restrict>") : err};
