@@ -270,8 +270,8 @@ private:
 // The leftovers of killed writers (see Files::Replacement) are looked for
 // once in each folder, by the first replace into it through the working
 // folder or any copy of it, which removes those of every file; later
-// writes do not read the folder again (only a writer that was killed
-// leaves one, and none of this program's can be while it runs).
+// writes do not read the folder again (only a killed writer leaves one,
+// and this program's own writers die only with the program).
 class WorkFolder::Writer
 {
 public:
