@@ -220,8 +220,8 @@ int main(int argc, char **argv)
     }
     const double smallExportMs = Bench::median(smallExport.runs);
     const double largeExportMs = Bench::median(largeExport.runs);
-    ok = Bench::report("export-items of 2,000 pages", smallExportMs, Bench::median(smallExport.floors), 15.0) && ok;
-    ok = Bench::report("export-items of 8,000 pages", largeExportMs, Bench::median(largeExport.floors), 15.0) && ok;
+    ok = Bench::report("export-items of 2,000 pages", smallExportMs, Bench::median(smallExport.floors), 6.0) && ok;
+    ok = Bench::report("export-items of 8,000 pages", largeExportMs, Bench::median(largeExport.floors), 6.0) && ok;
     // Four times the pages: 4 times the work where it grows with the pages
     // (16 with their square); the start of the tool weighs on the smaller run.
     ok = Bench::report("export-items 8,000 pages beside 2,000 pages", largeExportMs, smallExportMs, 5.0) && ok;
