@@ -2,7 +2,9 @@
 // only with the file: where the operating system refuses the delete, the file
 // and what is kept for it both stay. As root the working folder is made a
 // read-only mount of its own (in this process's private mount namespace); a
-// folder standing in the file's place refuses the delete anywhere.
+// folder standing in the file's place refuses the delete anywhere. A page
+// switch deletes the section files of the page left however they came into
+// the folder, and where the deletes are refused it loses none of them.
 
 #include "model/workfolder.h"
 #include "support/foldersnapshot.h"
