@@ -6,6 +6,12 @@
 // and the folder before it removed), and the larger site is held to about 8
 // times the smaller one's open: the open grows with the pages, not with their
 // square.
+//
+// Then qmtool export-items, which shows every page in turn, of sites of 2,000
+// and of 8,000 such pages, each beside the plain file work of the same run
+// (the project unpacked into a folder, every page store read whole, the
+// folder removed); the larger export is held to at most 5 times the smaller
+// one: each page costs the same however many pages the site has.
 
 #include "benchutil.h"
 #include "quietdialogs.h"
@@ -13,6 +19,7 @@
 #include "dialogs/userdialogs.h"
 #include "mainwindow/mainwindow.h"
 #include "model/constants.h"
+#include "model/files.h"
 #include "storage/blankpagestore.h"
 #include "storage/projectfile.h"
 
@@ -26,6 +33,9 @@ namespace {
 constexpr int SmallSite = 1000;
 constexpr int LargeSite = 8000;
 constexpr int Rounds = 7;
+constexpr int SmallExport = 2000;
+constexpr int LargeExport = 8000;
+constexpr int ExportRounds = 5;
 
 // Page names of a shop, some capitalised: "Bread0007.html", "honey0008.html".
 QByteArray pageName(int number)
@@ -98,6 +108,50 @@ struct Site
     }
 };
 
+// qmtool export-items of a project, run again and again, each run beside
+// the plain file work of it: the project unpacked into a folder, each page
+// store read whole, and the folder removed.
+struct ItemsExport
+{
+    ItemsExport(const QString &project, const QString &scratch) : project(project), scratch(scratch) {}
+
+    QString project;
+    QString scratch;
+    std::vector<double> runs, floors;
+    bool failed = false;
+    int round = 0;
+
+    // One run and its floor; timed from the second round on.
+    void runOnce()
+    {
+        const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/qmtool");
+        QDir().mkpath(scratch);
+        const double runMs =
+            Bench::timedProcess(tool, {QStringLiteral("export-items"), project, scratch + QStringLiteral("/items.txt")});
+        failed = failed || runMs < 0;
+
+        const QString folder = scratch + QStringLiteral("/unpacked");
+        QStringList warnings;
+        QElapsedTimer t;
+        t.start();
+        QDir().mkpath(folder);
+        failed = !UnpackProjectFile(project, folder, &warnings, nullptr) || failed;
+        qint64 bytes = 0;
+        for (const QString &file : PageStoreFiles(folder)) {
+            QByteArray store;
+            failed = !Files::readAll(folder + QLatin1Char('/') + file, &store) || failed;
+            bytes += store.size();
+        }
+        QDir(folder).removeRecursively();
+        const double floorMs = double(t.nsecsElapsed()) / 1e6;
+        failed = failed || bytes == 0;
+        if (round++ > 0) {
+            runs.push_back(runMs);
+            floors.push_back(floorMs);
+        }
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -146,5 +200,33 @@ int main(int argc, char **argv)
         QDir(site->previous).removeRecursively();
     }
     UserDialogs::setInstance(nullptr);
+
+    // Export Shop Items, the two sizes in turns.
+    const QString smallItems = writeProject(root.filePath(QStringLiteral("items-small.qmp")), SmallExport);
+    const QString largeItems = writeProject(root.filePath(QStringLiteral("items-large.qmp")), LargeExport);
+    if (smallItems.isEmpty() || largeItems.isEmpty()) {
+        std::printf("the projects could not be written\n");
+        return 1;
+    }
+    ItemsExport smallExport(smallItems, root.filePath(QStringLiteral("xs")));
+    ItemsExport largeExport(largeItems, root.filePath(QStringLiteral("xl")));
+    for (int k = 0; k <= ExportRounds; ++k) {
+        smallExport.runOnce();
+        largeExport.runOnce();
+    }
+    if (smallExport.failed || largeExport.failed) {
+        std::printf("qmtool export-items or its floor failed\n");
+        return 1;
+    }
+    const double smallExportMs = Bench::median(smallExport.runs);
+    const double largeExportMs = Bench::median(largeExport.runs);
+    ok = Bench::report("export-items of 2,000 pages", smallExportMs, Bench::median(smallExport.floors), 6.0) && ok;
+    ok = Bench::report("export-items of 8,000 pages", largeExportMs, Bench::median(largeExport.floors), 6.0) && ok;
+    // Four times the pages: 4 times the work where it grows with the pages
+    // (16 with their square); the start of the tool weighs on the smaller run.
+    ok = Bench::report("export-items 8,000 pages beside 2,000 pages", largeExportMs, smallExportMs, 5.0) && ok;
+    std::printf("(floors: the project unpacked into a folder, every page store read and the folder removed, "
+                "%.2f times as long for 8,000 pages; the 2,000-page export)\n",
+                Bench::median(largeExport.floors) / Bench::median(smallExport.floors));
     return ok ? 0 : 1;
 }

@@ -408,6 +408,19 @@ void removeLeftovers(int at, const QByteArray &target)
     removeEachLeftover(at, folderName, names);
 }
 
+} // namespace
+
+// Removes every leftover of a killed writer from the open folder `folder`,
+// whatever its target, from one read of the folder.
+void removeLeftoversIn(int folder)
+{
+    const Leftovers found = readLeftovers(folder, ".", QByteArray());
+    for (const QList<QByteArray> &names : found)
+        removeEachLeftover(folder, ".", names);
+}
+
+namespace {
+
 // Whether an unnamed file can be given a name: through /proc/self/fd.
 bool canLinkUnnamed()
 {
@@ -457,7 +470,8 @@ Replacement::Replacement(int folder, const QByteArray &name, WriteOptions option
         }
         // Made meanwhile: replaced as below.
     }
-    removeLeftovers(m_folder, m_target);
+    if (!(options & LeftoversRemoved))
+        removeLeftovers(m_folder, m_target);
     m_fd = canLinkUnnamed() ? Testing::openUnnamed(m_folder, folderOf(m_target).constData(), 0666) : -1;
     if (m_fd < 0)
         openNamed();

@@ -83,6 +83,10 @@ enum WriteOption {
     // kept in the work root: it must outlive a crash, and a link of the
     // user's to it is written through.
     KeptFile = SyncToDisk | SyncFolder | FollowLink,
+    // The leftovers of killed writers in the target's folder were removed
+    // already (removeLeftoversIn), by a caller that knows none has come
+    // since: the Replacement does not read the folder for them.
+    LeftoversRemoved = 0x10,
 };
 Q_DECLARE_FLAGS(WriteOptions, WriteOption)
 
@@ -106,7 +110,8 @@ Q_DECLARE_FLAGS(WriteOptions, WriteOption)
 // files of this user with no other name, nothing else) before it writes;
 // a file of any other name is never removed. To find them it reads the
 // target's folder (the current folder for a name without a folder), or,
-// while a ScanEachFolderOnce is alive, takes them from that folder's one read.
+// while a ScanEachFolderOnce is alive, takes them from that folder's one read
+// (with LeftoversRemoved it does neither).
 // The new file has the permissions of the regular file that had the target's
 // name when the Replacement was made, or 0666 less the umask where there was
 // none (nothing of that name, a link, anything else): a file someone else
@@ -170,6 +175,12 @@ public:
     ScanEachFolderOnce(const ScanEachFolderOnce &) = delete;
     ScanEachFolderOnce &operator=(const ScanEachFolderOnce &) = delete;
 };
+
+// Removes every leftover of a killed writer (see Replacement), whatever file
+// it was the new file of, from the open folder `folder`, reading the folder
+// once. Files of any other name stay, and so does anything of that form that
+// is no leftover.
+void removeLeftoversIn(int folder);
 
 // Writes a file whole and atomically through a Replacement: true only when
 // every byte reached the file (and, with SyncToDisk, the disk); a failure

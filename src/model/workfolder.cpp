@@ -11,10 +11,12 @@
 #include <QMutexLocker>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,10 +28,42 @@ struct WorkFolder::Unwritten
     QHash<QString, QByteArray> files;
 };
 
-WorkFolder::WorkFolder() : m_unwritten(std::make_shared<Unwritten>()) {}
+// A folder by what it is on disk: its device and inode.
+using FolderKey = QPair<quint64, quint64>;
+
+// What is known of the working folder on disk, shared by the copies of one
+// working folder (see clearSectionFiles and Writer).
+struct WorkFolder::OnDisk
+{
+    QMutex mutex;
+    // The folders whose leftovers of killed writers were removed.
+    QSet<FolderKey> leftoversGone;
+    // The working folder read whole for its section files and watched
+    // (inotify) since the read began; none while it is to be read again.
+    std::optional<FolderKey> listed;
+    int watch = -1;
+    // The section files that may be in it: those the read or a clear since
+    // could not delete or was to spare, and those the watch told were made.
+    QSet<QByteArray> sectionFiles;
+
+    ~OnDisk() { forgetListing(); }
+    void forgetListing()
+    {
+        if (watch >= 0)
+            ::close(watch);
+        watch = -1;
+        listed.reset();
+        sectionFiles.clear();
+    }
+    void removeSectionFiles(int work, const QSet<QString> &keep);
+    bool takeNamesMade();
+};
+
+WorkFolder::WorkFolder() : m_unwritten(std::make_shared<Unwritten>()), m_onDisk(std::make_shared<OnDisk>()) {}
 
 WorkFolder::WorkFolder(const QString &workRoot, const QString &workName)
-    : m_root(workRoot), m_name(workName), m_unwritten(std::make_shared<Unwritten>())
+    : m_root(workRoot), m_name(workName), m_unwritten(std::make_shared<Unwritten>()),
+      m_onDisk(std::make_shared<OnDisk>())
 {
 }
 
@@ -187,24 +221,37 @@ QString subfolderFailure(const WorkFolder &work, int folder, const QByteArray &p
                    : QStringLiteral("The folder %1 cannot be opened: %2").arg(shown, qt_error_string(code));
 }
 
+// Whether a name ends in `suffix`, letter case ignored.
+bool endsWith(const QByteArray &name, const QByteArray &suffix)
+{
+    return name.size() >= suffix.size()
+        && qstrnicmp(name.constData() + name.size() - suffix.size(), suffix.constData(), suffix.size()) == 0;
+}
+
 // Deletes the files of the open folder `folder` (hidden ones too) and its
 // links of any kind (never what they point to) whose names end in `suffix`
 // (letter case ignored; "" for every file), except those named in `keep`.
 // A plain directory read: a QDir listing would look at every file's details.
-void removeFiles(int folder, const QByteArray &suffix, const QSet<QString> &keep)
+// The names of those it found and left (spared or not deleted), or nullopt
+// when the folder could not be read.
+std::optional<QSet<QByteArray>> removeFiles(int folder, const QByteArray &suffix, const QSet<QString> &keep)
 {
     const int listed = ::dup(folder);
     DIR *dir = listed < 0 ? nullptr : ::fdopendir(listed);
     if (!dir) {
         if (listed >= 0)
             ::close(listed);
-        return;
+        return std::nullopt;
     }
     QList<QByteArray> doomed;
-    while (const dirent *entry = ::readdir(dir)) {
+    QSet<QByteArray> left;
+    for (;;) {
+        errno = 0; // readdir tells the end from a failure by it
+        const dirent *entry = ::readdir(dir);
+        if (!entry)
+            break;
         const QByteArray name(entry->d_name);
-        if (name == "." || name == ".." || name.size() < suffix.size()
-            || qstrnicmp(name.constData() + name.size() - suffix.size(), suffix.constData(), suffix.size()) != 0)
+        if (name == "." || name == ".." || !endsWith(name, suffix))
             continue;
         bool file = entry->d_type == DT_REG || entry->d_type == DT_LNK;
         if (entry->d_type == DT_UNKNOWN) {
@@ -212,15 +259,136 @@ void removeFiles(int folder, const QByteArray &suffix, const QSet<QString> &keep
             file = ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0
                 && (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode));
         }
-        if (file && !keep.contains(QFile::decodeName(name)))
+        if (!file)
+            continue;
+        if (keep.contains(QFile::decodeName(name)))
+            left.insert(name);
+        else
             doomed << name;
     }
+    const bool whole = errno == 0;
     ::closedir(dir);
-    for (const QByteArray &name : std::as_const(doomed))
-        ::unlinkat(folder, name.constData(), 0);
+    for (const QByteArray &name : std::as_const(doomed)) {
+        if (::unlinkat(folder, name.constData(), 0) != 0 && errno != ENOENT)
+            left.insert(name);
+    }
+    if (!whole)
+        return std::nullopt;
+    return left;
+}
+
+// A folder's key; nullopt when it cannot be looked at.
+std::optional<FolderKey> keyOf(int folder)
+{
+    struct stat info;
+    if (::fstat(folder, &info) != 0)
+        return std::nullopt;
+    return FolderKey(quint64(info.st_dev), quint64(info.st_ino));
+}
+
+// A watch (inotify, not blocking) on the names made in the open folder
+// `folder`, or -1 where there is none to be had.
+int watchNamesMade(int folder)
+{
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0)
+        return -1;
+    // The folder itself, as it is open (a link put in its path's place
+    // meanwhile is not watched).
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", folder);
+    if (::inotify_add_watch(watch, self, IN_CREATE | IN_MOVED_TO | IN_ONLYDIR) < 0) {
+        ::close(watch);
+        return -1;
+    }
+    return watch;
 }
 
 } // namespace
+
+// Takes the names of section files the watch told were made into
+// sectionFiles; false when the watch cannot tell them all (it fell behind,
+// or the folder it watched is gone).
+bool WorkFolder::OnDisk::takeNamesMade()
+{
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(watch, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno == EAGAIN;
+        if (n == 0)
+            return false;
+        for (ssize_t at = 0; at < n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+            if (event->mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_UNMOUNT))
+                return false;
+            if (event->len == 0 || (event->mask & IN_ISDIR))
+                continue;
+            const QByteArray name(event->name); // padded with NULs
+            if (endsWith(name, QByteArrayLiteral(".tmp")))
+                sectionFiles.insert(name);
+        }
+    }
+}
+
+// Deletes the section files of the open working folder `work` but those
+// named in `keep`: what the watch tells of it, or a read of it whole.
+void WorkFolder::OnDisk::removeSectionFiles(int work, const QSet<QString> &keep)
+{
+    static const QByteArray Suffix = QByteArrayLiteral(".tmp");
+    const QMutexLocker lock(&mutex);
+    const std::optional<FolderKey> key = keyOf(work);
+    if (!listed || !key || *listed != *key || !takeNamesMade()) {
+        forgetListing();
+        // Watched from before the read on: a name made meanwhile is in the
+        // read or told by the watch.
+        watch = key ? watchNamesMade(work) : -1;
+        const std::optional<QSet<QByteArray>> left = removeFiles(work, Suffix, keep);
+        if (watch >= 0 && left) {
+            listed = key;
+            sectionFiles = *left;
+        } else {
+            forgetListing();
+        }
+        return;
+    }
+    QSet<QByteArray> left;
+    for (const QByteArray &name : std::as_const(sectionFiles)) {
+        if (keep.contains(QFile::decodeName(name))) {
+            left.insert(name);
+            continue;
+        }
+        // Files and links of that name, as a read of the folder finds them.
+        struct stat info;
+        if (::fstatat(work, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                left.insert(name);
+            continue;
+        }
+        if ((S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) && ::unlinkat(work, name.constData(), 0) != 0
+            && errno != ENOENT)
+            left.insert(name);
+    }
+    sectionFiles = std::move(left);
+}
+
+void WorkFolder::removeLeftoversOnce(int folder) const
+{
+    const std::optional<FolderKey> key = keyOf(folder);
+    {
+        const QMutexLocker lock(&m_onDisk->mutex);
+        if (key && m_onDisk->leftoversGone.contains(*key))
+            return;
+    }
+    Files::removeLeftoversIn(folder);
+    if (key) {
+        const QMutexLocker lock(&m_onDisk->mutex);
+        m_onDisk->leftoversGone.insert(*key);
+    }
+}
 
 bool WorkFolder::createImagesFolder() const
 {
@@ -247,6 +415,11 @@ bool WorkFolder::removeAll() const
     if (::lstat(local.constData(), &info) == 0 && S_ISLNK(info.st_mode))
         return ::unlink(local.constData()) == 0;
     forgetUnwritten(QString());
+    {
+        const QMutexLocker lock(&m_onDisk->mutex);
+        m_onDisk->forgetListing();
+        m_onDisk->leftoversGone.clear();
+    }
     const QString root = QFileInfo(m_root).canonicalFilePath();
     const QString folder = QFileInfo(path()).canonicalFilePath();
     if (root.isEmpty() || folder.isEmpty() || !folder.startsWith(root + QLatin1Char('/')))
@@ -271,7 +444,7 @@ void WorkFolder::clearSectionFiles(const QSet<QString> &keep) const
     const int work = openWorkFolder(*this);
     if (work < 0)
         return;
-    removeFiles(work, QByteArrayLiteral(".tmp"), keep);
+    m_onDisk->removeSectionFiles(work, keep);
     ::close(work);
 }
 
@@ -772,7 +945,10 @@ bool WorkFolder::Writer::replace(const QString &fileName, QByteArrayView bytes, 
 {
     QByteArray name;
     const int folder = folderOf(fileName, &name, error);
-    return folder >= 0 && Files::writeAtomic(folder, name, bytes, error);
+    if (folder < 0)
+        return false;
+    m_work.removeLeftoversOnce(folder);
+    return Files::writeAtomic(folder, name, bytes, error, Files::SyncToDisk | Files::LeftoversRemoved);
 }
 
 bool WorkFolder::Writer::overwrite(const QString &fileName, QByteArrayView bytes, QString *error)

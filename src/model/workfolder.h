@@ -91,7 +91,12 @@ public:
     // Deletes the section files ("*.tmp") and the pictures of the images folder,
     // and links of those names (never what they point to). A working folder
     // that is a link is left alone; an images folder that is a link is
-    // replaced by an empty folder of its own.
+    // replaced by an empty folder of its own. The working folder is read
+    // whole for its section files once, and watched from then on for the
+    // names made in it (by anyone): a later clear deletes the files that
+    // read left and those made since, without reading a folder of thousands
+    // of page stores again. Where the folder cannot be watched (or the
+    // watch fell behind, or the folder was replaced), it is read again.
     void clearSectionFiles() const;
     void clearImages() const;
     // The same, sparing the files named in `keep` (a load about to write them
@@ -202,12 +207,17 @@ public:
 
 private:
     struct Unwritten;
+    struct OnDisk;
     std::optional<QByteArray> unwrittenText(const QString &fileName) const;
     void forgetUnwritten(const QString &suffix) const;
+    void removeLeftoversOnce(int folder) const;
 
     QString m_root;
     QString m_name;
     std::shared_ptr<Unwritten> m_unwritten;
+    // What is known of the folder on disk (see clearSectionFiles and
+    // Writer), shared by the copies as what is kept is.
+    std::shared_ptr<OnDisk> m_onDisk;
 };
 
 // Reads many working files in a row, as read() does (a page writer reads
@@ -257,6 +267,11 @@ private:
 // else. A folder that is not the program's own fails every write into it,
 // with a message naming that folder. Writes only: what the working folder
 // keeps for a file is WorkFolder's. For one thread at a time.
+// The leftovers of killed writers (see Files::Replacement) are looked for
+// once in each folder, by the first replace into it through the working
+// folder or any copy of it, which removes those of every file; later
+// writes do not read the folder again (only a killed writer leaves one,
+// and this program's own writers die only with the program).
 class WorkFolder::Writer
 {
 public:

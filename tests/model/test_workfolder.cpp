@@ -2,9 +2,12 @@
 // only with the file: where the operating system refuses the delete, the file
 // and what is kept for it both stay. As root the working folder is made a
 // read-only mount of its own (in this process's private mount namespace); a
-// folder standing in the file's place refuses the delete anywhere.
+// folder standing in the file's place refuses the delete anywhere. A page
+// switch deletes the section files of the page left however they came into
+// the folder, and where the deletes are refused it loses none of them.
 
 #include "model/workfolder.h"
+#include "support/foldersnapshot.h"
 #include "support/privatemounts.h"
 
 #include <QCoreApplication>
@@ -14,6 +17,8 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 
 namespace {
@@ -25,6 +30,28 @@ QByteArray onDisk(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A file made by path, as another program makes it.
+bool makeFile(const QString &path, const QByteArray &bytes = "made")
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool whole = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && whole;
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// How many events a watch of a folder queues before it falls behind.
+int watchQueue()
+{
+    QFile f(QStringLiteral("/proc/sys/fs/inotify/max_queued_events"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toInt() : 0;
 }
 
 } // namespace
@@ -88,6 +115,146 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(file));
         QCOMPARE(work.fileSize(name), qint64(-1));
         QVERIFY(work.read(name).bytes.isEmpty());
+    }
+
+    // A page switch on a site of many pages deletes the section files of
+    // the page left, however they came into the working folder since the
+    // last one: written through the folder, made or renamed into place by
+    // another program, in a working folder put in the place of the one
+    // cleared before, or more of them than a watch of the folder keeps
+    // track of. It spares the files it is told to keep until a later
+    // switch, deletes links of those names (never what they point to),
+    // and leaves the page stores, a folder of such a name and the
+    // look-alikes be. Three switches in a row.
+    void sectionFilesOfThePageLeftGo_data()
+    {
+        QTest::addColumn<QString>("arrival");
+        QTest::newRow("written through the folder") << "written";
+        QTest::newRow("made by another program") << "made";
+        QTest::newRow("renamed into place") << "renamed";
+        QTest::newRow("working folder replaced") << "replaced";
+        QTest::newRow("more than the watch keeps track of") << "many";
+    }
+    void sectionFilesOfThePageLeftGo()
+    {
+        QFETCH(QString, arrival);
+        QTemporaryDir root;
+        QTemporaryDir outside;
+        QVERIFY(root.isValid() && outside.isValid());
+        const WorkFolder work(root.path(), QStringLiteral("site.1000"));
+        QVERIFY(work.create());
+        QVERIFY(work.createImagesFolder());
+        // The site: many page stores, and names a clear leaves alone.
+        const QStringList lookAlikes = {QStringLiteral("notes.tmpl"), QStringLiteral("alt0.tmp.bak"),
+                                        QStringLiteral("01.tmp.qm~0000000AB12CD.part")};
+        QStringList stays = lookAlikes + QStringList{QStringLiteral("images"), QStringLiteral("folder.tmp")};
+        for (int page = 0; page < 2000; ++page)
+            stays << QStringLiteral("page%1.html.qmt").arg(page);
+        stays.sort();
+        const auto makeSite = [&] {
+            for (int page = 0; page < 2000; ++page)
+                QVERIFY(makeFile(work.filePath(QStringLiteral("page%1.html.qmt").arg(page))));
+            QVERIFY(QDir().mkpath(work.filePath(QStringLiteral("folder.tmp"))));
+            for (const QString &name : lookAlikes)
+                QVERIFY(makeFile(work.filePath(name)));
+        };
+        makeSite();
+        QVERIFY(makeFile(outside.filePath(QStringLiteral("theirs.tmp")), "outside"));
+        // The section files of a page, shown before the first switch.
+        for (const QString &name : {QStringLiteral("01.tmp"), QStringLiteral("alt0.tmp"), QStringLiteral("UP.TMP")})
+            QVERIFY(makeFile(work.filePath(name)));
+
+        const int queue = arrival == QLatin1String("many") ? watchQueue() : 0;
+        if (arrival == QLatin1String("many") && (queue <= 0 || queue > 200000))
+            QSKIP("the watch's queue is not known or too long to fill here");
+        const auto arrive = [&](int round) {
+            const QStringList names = {QStringLiteral("%1.tmp").arg(round + 1), QStringLiteral("url%1.tmp").arg(round),
+                                       QStringLiteral("keep.tmp"), QStringLiteral(".tmp")};
+            if (arrival == QLatin1String("replaced")) {
+                QVERIFY(QDir().rename(work.path(), outside.filePath(QStringLiteral("before%1").arg(round))));
+                QVERIFY(work.create());
+                QVERIFY(work.createImagesFolder());
+                makeSite();
+            }
+            for (const QString &name : names) {
+                if (arrival == QLatin1String("written")) {
+                    QVERIFY(work.writeFile(name, "written", WorkFolder::OnFailure::Refuse));
+                } else if (arrival == QLatin1String("renamed")) {
+                    QVERIFY(makeFile(work.filePath(QStringLiteral("incoming"))));
+                    QCOMPARE(::rename(QFile::encodeName(work.filePath(QStringLiteral("incoming"))).constData(),
+                                      QFile::encodeName(work.filePath(name)).constData()),
+                             0);
+                } else {
+                    QVERIFY(makeFile(work.filePath(name)));
+                }
+            }
+            // A link of a section file's name, and with "many" more names
+            // than the watch can tell.
+            QVERIFY(QFile::link(outside.filePath(QStringLiteral("theirs.tmp")), work.filePath(QStringLiteral("sid0.tmp"))));
+            for (int i = 0; i < queue + 16; ++i)
+                QVERIFY(makeFile(work.filePath(QStringLiteral("x%1.tmp").arg(i))));
+        };
+
+        for (int round = 0; round < 3; ++round) {
+            if (round > 0)
+                arrive(round);
+            // The second switch spares a file the load writes over.
+            const bool sparing = round == 1;
+            work.clearSectionFiles(sparing ? QSet<QString>{QStringLiteral("keep.tmp")} : QSet<QString>());
+            QStringList expected = stays;
+            if (sparing) {
+                expected << QStringLiteral("keep.tmp");
+                expected.sort();
+            }
+            const QStringList found = entries(work.path());
+            const QSet<QString> foundSet(found.cbegin(), found.cend()), expectedSet(expected.cbegin(), expected.cend());
+            QCOMPARE(QSet<QString>(foundSet).subtract(expectedSet), QSet<QString>()); // left behind
+            QCOMPARE(QSet<QString>(expectedSet).subtract(foundSet), QSet<QString>()); // lost
+            QCOMPARE(found, expected);
+            QCOMPARE(onDisk(outside.filePath(QStringLiteral("theirs.tmp"))), QByteArray("outside"));
+        }
+    }
+
+    // A switch whose deletes the file system refuses (a read-only mount)
+    // deletes nothing and loses nothing: every file stays as it was, the
+    // load that follows cannot write and says so, and once the folder can
+    // change again the next switch deletes them all. At the first switch
+    // (the folder read whole) and at a later one.
+    void refusedClearLosesNothing_data()
+    {
+        QTest::addColumn<bool>("laterSwitch");
+        QTest::newRow("first switch") << false;
+        QTest::newRow("later switch") << true;
+    }
+    void refusedClearLosesNothing()
+    {
+        QFETCH(bool, laterSwitch);
+        if (!g_privateMounts)
+            QSKIP("a read-only mount needs root and a private mount namespace");
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const WorkFolder work(root.path(), QStringLiteral("site.1000"));
+        QVERIFY(work.create());
+        QVERIFY(makeFile(work.pageStorePath("index.html"), "page store"));
+        if (laterSwitch)
+            work.clearSectionFiles();
+        const QStringList files = {QStringLiteral("01.tmp"), QStringLiteral("alt0.tmp"), QStringLiteral("url0.tmp")};
+        for (const QString &name : files)
+            QVERIFY(work.writeFile(name, "text of " + name.toUtf8(), WorkFolder::OnFailure::Refuse));
+        const QMap<QString, QByteArray> before = folderSnapshot(work.path());
+        {
+            PrivateMounts::Mounts mounts;
+            QVERIFY(mounts.bind(work.path()));
+            work.clearSectionFiles();
+            QCOMPARE(folderSnapshot(work.path()), before);
+            QString error;
+            QVERIFY(!work.writeFile(QStringLiteral("11.tmp"), "the next page", WorkFolder::OnFailure::Refuse, &error));
+            QVERIFY2(error.contains(qt_error_string(EROFS)), qPrintable(error));
+            QCOMPARE(folderSnapshot(work.path()), before);
+        }
+        work.clearSectionFiles();
+        QCOMPARE(entries(work.path()), QStringList{QStringLiteral("index.html.qmt")});
+        QCOMPARE(onDisk(work.pageStorePath("index.html")), QByteArray("page store"));
     }
 
     // What a read tells of a file it cannot give: a missing one is missing

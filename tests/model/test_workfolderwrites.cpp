@@ -7,9 +7,11 @@
 // them those cases are skipped.
 
 #include "model/files.h"
+#include "model/sectionfiles.h"
 #include "model/workfolder.h"
 #include "support/failingreads.h"
 #include "support/filesizelimit.h"
+#include "support/folderreads.h"
 #include "support/foldersnapshot.h"
 #include "support/privatemounts.h"
 
@@ -33,6 +35,12 @@ void put(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+}
+
+QByteArray onDisk(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 // A working folder with a paragraph file and a picture.
@@ -183,6 +191,81 @@ private Q_SLOTS:
         }
         QCOMPARE(folderSnapshot(outside.path()), before);
         QVERIFY(QFileInfo(folder).isSymLink());
+    }
+
+    // What killed writers left in the working folder and its images folder
+    // (files named as the program names its new files, locked by nobody)
+    // goes at the first write into each folder, whatever file each was the
+    // new file of; the user's files of names alike stay. Each folder is
+    // read for them once, however many files are written into it through
+    // the working folder and its copies, until another folder takes its
+    // place; another run's working folder reads it again.
+    void leftoversGoAtTheFirstWriteIntoEachFolder()
+    {
+        QTemporaryDir root;
+        const WorkFolder work(root.path(), QStringLiteral("site.1000"));
+        fill(work);
+        put(work.pageStorePath("index.html"), "page store");
+        const QByteArray users = "the user's";
+        const QStringList leftovers = {"01.tmp.qm~0000000ab12cd.part", "index.html.qmt.qm~zzzzzzzzzzzzz.part",
+                                       "gone.tmp.qm~0000000000000.part"};
+        const QStringList lookAlikes = {"01.tmp.qm~0000000AB12CD.part", "01.tmp.qmold.part",
+                                        "index.html.qmt.qm~1x2y.part", "01.tmp.qm~0000000ab12cd.part.bak"};
+        const QString pictureLeftover = QStringLiteral("images/pic.png.qm~00000000000zz.part");
+        for (const QString &name : leftovers + lookAlikes + QStringList{pictureLeftover})
+            put(work.filePath(name), users);
+        const auto has = [&](const QString &name) { return QFileInfo::exists(work.filePath(name)); };
+        const QString folder = QFileInfo(work.path()).canonicalFilePath();
+        const QString images = folder + QStringLiteral("/images");
+
+        const FolderReads reads;
+        // A clear of the section files is no write: they stay till one.
+        work.clearSectionFiles();
+        QVERIFY(has(leftovers.first()));
+        QVERIFY(work.writeFile(QStringLiteral("02.tmp"), "Beta two", WorkFolder::OnFailure::Refuse));
+        for (const QString &name : leftovers)
+            QVERIFY2(!has(name), qPrintable(name));
+        for (const QString &name : lookAlikes)
+            QCOMPARE(onDisk(work.filePath(name)), users);
+        QVERIFY(has(pictureLeftover));
+        QCOMPARE(reads.of(folder), 1);
+        QCOMPARE(reads.of(images), 0);
+
+        // More writes, through copies of the folder too, a page store
+        // among them, read neither folder again once each was.
+        const WorkFolder copy = work;
+        QVERIFY(copy.writeFile(QStringLiteral("images/new.png"), Picture, WorkFolder::OnFailure::Refuse));
+        QVERIFY(!has(pictureLeftover));
+        for (int i = 0; i < 20; ++i) {
+            const WorkFolder &through = i % 2 ? work : copy;
+            QVERIFY(through.writeFile(QStringLiteral("%1.tmp").arg(i), "text " + QByteArray::number(i),
+                                      WorkFolder::OnFailure::Refuse));
+            QVERIFY(through.writeFile(QStringLiteral("images/p%1.png").arg(i), Picture, WorkFolder::OnFailure::Refuse));
+        }
+        WorkFolder::Writer writer(work);
+        QVERIFY(writer.replace(FileNames::pageStoreFile("index.html"), "saved"));
+        QCOMPARE(reads.of(folder), 1);
+        QCOMPARE(reads.of(images), 1);
+        QCOMPARE(reads.folders(), 2);
+        QCOMPARE(onDisk(work.pageStorePath("index.html")), QByteArray("saved"));
+        for (const QString &name : lookAlikes)
+            QCOMPARE(onDisk(work.filePath(name)), users);
+
+        // Another folder in the working folder's place is read anew.
+        QTemporaryDir outside;
+        QVERIFY(QDir().rename(work.path(), outside.filePath(QStringLiteral("moved"))));
+        QVERIFY(work.create());
+        put(work.filePath(leftovers.first()), users);
+        QVERIFY(work.writeFile(QStringLiteral("01.tmp"), Paragraph, WorkFolder::OnFailure::Refuse));
+        QVERIFY(!has(leftovers.first()));
+        QCOMPARE(reads.of(folder), 2);
+
+        // Another run's working folder reads the folder again.
+        put(work.filePath(leftovers.last()), users);
+        const WorkFolder again(root.path(), QStringLiteral("site.1000"));
+        QVERIFY(again.writeFile(QStringLiteral("01.tmp"), "Alpha again", WorkFolder::OnFailure::Refuse));
+        QVERIFY(!has(leftovers.last()));
+        QCOMPARE(reads.of(folder), 3);
     }
 
     // Whether a file holds some bytes is read through the read hook of the
