@@ -1,5 +1,7 @@
 #include "command.h"
 
+#include "model/win1252.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <cstdio>
@@ -59,7 +61,7 @@ int main(int argc, char *argv[])
             return code;
         }
     }
-    fail(QStringLiteral("unknown command %1").arg(name));
+    fail(QStringLiteral("unknown command %1").arg(Win1252::shownInMessage(name)));
     usage();
     return 2;
 }
