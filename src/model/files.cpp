@@ -719,9 +719,9 @@ int renameNoReplace(int fromFolder, const QByteArray &from, int toFolder, const 
     int code = Testing::renameExclusive(fromFolder, from.constData(), toFolder, to.constData()) == 0 ? 0 : errno;
     if (cannotDo(code)) {
         // A link under the new name never replaces anything either; the old
-        // name goes once the file has the new one.
-        // The file is held open meanwhile, so that no other file can take
-        // its identity (device and inode) while it is compared.
+        // name goes once the file has the new one. The file is held open
+        // meanwhile, so that no other file can take its identity (device and
+        // inode) while its names are compared with it.
         const int held = ::openat(fromFolder, from.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
         struct stat file;
         const bool known = held >= 0 && ::fstat(held, &file) == 0;
