@@ -175,6 +175,19 @@ protected:
     }
 };
 
+// Whether the file chosen in a save dialog at `path` may be written: true
+// when there is none, else what the user answers to the program's own
+// question, which names the file through the message writer (the dialog's
+// own would show it raw).
+bool replaceAllowed(QWidget *parent, const QString &path)
+{
+    return !QFileInfo::exists(path)
+        || UserDialogs::instance().question(parent, Win1252::shownInMessage(QDir::toNativeSeparators(path))
+                                                        + QStringLiteral(" already exists.\nDo you want to replace it?"),
+                                            false, UserDialogs::WarningIcon)
+        == UserDialogs::Yes;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -615,8 +628,9 @@ void MainWindow::ListSubDirs(const QString &folder)
     QString unlisted;
     QStringList names = PageStoreFiles(folder, &unlisted);
     if (!unlisted.isEmpty()) {
-        UserDialogs::instance().message(this, QStringLiteral("Cannot read the folder %1")
-                                                  .arg(Win1252::shownInMessage(QDir::toNativeSeparators(folder))));
+        UserDialogs::instance().message(this, QStringLiteral("Cannot read the folder %1\r\n\r\n%2")
+                                                  .arg(Win1252::shownInMessage(QDir::toNativeSeparators(folder)),
+                                                       unlisted));
         return;
     }
     for (QString &entry : names)
@@ -1040,7 +1054,7 @@ bool MainWindow::savemenu_Click()
         FileDialogRequest request;
         request.title = QStringLiteral("Save Quillmarket File");
         request.filter = QStringLiteral("Quillmarket Files (*.qmp)");
-        request.confirmOverwrite = true;
+        request.confirmOverwrite = false; // the program asks itself, below
         const bool proposeLast = m_dialogFileName.endsWith(QLatin1String(".qmp"), Qt::CaseInsensitive);
         request.startFolder = fileDialogFolder();
         request.fileName = proposeLast ? QFileInfo(m_dialogFileName).fileName() : QString();
@@ -1052,8 +1066,7 @@ bool MainWindow::savemenu_Click()
         }
         // A name typed without the extension gets it, so the working folder
         // is named after the name as typed.
-        const bool extensionAdded = !path.endsWith(QLatin1String(".qmp"), Qt::CaseInsensitive);
-        if (extensionAdded)
+        if (!path.endsWith(QLatin1String(".qmp"), Qt::CaseInsensitive))
             path += QStringLiteral(".qmp");
         // The working folder is named after the file: a name that would give
         // no name, or a hidden one, is refused before anything is asked.
@@ -1065,10 +1078,7 @@ bool MainWindow::savemenu_Click()
             m_state.saveAsFlag = 0;
             return false;
         }
-        if (extensionAdded && QFileInfo::exists(path)
-            && UserDialogs::instance().question(this, Win1252::shownInMessage(QDir::toNativeSeparators(path))
-                                                          + QStringLiteral(" already exists.\nDo you want to replace it?"),
-                                                false, UserDialogs::WarningIcon) != UserDialogs::Yes) {
+        if (!replaceAllowed(this, path)) {
             m_state.saveAsFlag = 0;
             return false;
         }
@@ -1242,13 +1252,13 @@ void MainWindow::templatemenu_Click()
     FileDialogRequest request;
     request.title = QStringLiteral("Save Quillmarket Template");
     request.filter = QStringLiteral("Quillmarket Templates (*.qtp)");
-    request.confirmOverwrite = true;
+    request.confirmOverwrite = false; // the program asks itself, below
     request.startFolder = folderOf(m_state.templatePath);
     if (request.startFolder.isEmpty())
         request.startFolder = fileDialogFolder();
     const QString path = UserDialogs::instance().chooseFileToSave(this, request);
     fileDialogUsed(request, path);
-    if (path.isEmpty())
+    if (path.isEmpty() || !replaceAllowed(this, path))
         return;
     WaitCursor wait;
     QString error;

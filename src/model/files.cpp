@@ -45,6 +45,7 @@ RenameCall renameExclusive = [](int fromFolder, const char *from, int toFolder, 
 RenameCall linkName = [](int fromFolder, const char *from, int toFolder, const char *to) {
     return ::linkat(fromFolder, from, toFolder, to, 0);
 };
+ReadEntry listEntry = ::readdir;
 } // namespace Testing
 
 bool readAll(const QString &path, QByteArray *bytes, QString *error)
@@ -116,6 +117,15 @@ bool readOpen(int fd, const struct stat &info, QByteArray *bytes, QString *error
     return true;
 }
 
+// Why an open failed (errno `code`) where `entry` is what stands at the
+// name (looked at after the failure): EINVAL for what is no regular file,
+// which some cannot even be opened (a socket, a device with no driver, a
+// device on a file system that allows none).
+int openFailureCode(int code, bool looked, const struct stat &entry)
+{
+    return looked && !S_ISREG(entry.st_mode) && !S_ISDIR(entry.st_mode) && !S_ISLNK(entry.st_mode) ? EINVAL : code;
+}
+
 // Takes the file just opened as `fd` with O_NONBLOCK (a pipe's open does not
 // wait for a writer that way) for reading when it is a regular file: 0, with
 // `info` what it is, or the error number (EISDIR for a folder, EINVAL for
@@ -141,6 +151,11 @@ bool readFile(const QByteArray &localPath, QByteArray *bytes, QString *error, Ve
 
 } // namespace
 
+QString openFailure(int code)
+{
+    return code == EINVAL ? NotRegularFile : qt_error_string(code);
+}
+
 int openRegular(const QByteArray &localPath, QString *error, struct stat *info)
 {
     struct stat own;
@@ -148,6 +163,10 @@ int openRegular(const QByteArray &localPath, QString *error, struct stat *info)
         info = &own;
     const int fd = ::open(localPath.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     int code = fd < 0 ? errno : takeRegular(fd, info);
+    if (fd < 0 && code != ENOENT) {
+        struct stat entry;
+        code = openFailureCode(code, ::stat(localPath.constData(), &entry) == 0, entry);
+    }
     const bool regular = fd >= 0 && !code;
     // A regular file is read as any other: a read waits for what it asks.
     if (regular) {
@@ -160,7 +179,7 @@ int openRegular(const QByteArray &localPath, QString *error, struct stat *info)
     if (!code)
         return fd;
     if (error)
-        *error = fd >= 0 && !regular && (code == EINVAL || code == EISDIR) ? NotRegularFile : qt_error_string(code);
+        *error = code == EISDIR ? NotRegularFile : openFailure(code);
     errno = code;
     return -1;
 }
@@ -190,7 +209,11 @@ int openRegularAt(int folder, const QByteArray &name, struct stat *info)
         info = &own;
     // O_NONBLOCK: a pipe of that name does not hold the open up.
     const int fd = Testing::openFileAt(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    const int code = fd < 0 ? errno : takeRegular(fd, info);
+    int code = fd < 0 ? errno : takeRegular(fd, info);
+    if (fd < 0 && code != ENOENT && code != ELOOP) {
+        struct stat entry;
+        code = openFailureCode(code, ::fstatat(folder, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0, entry);
+    }
     if (!code)
         return fd;
     errno = code;
@@ -205,7 +228,7 @@ bool readAt(int folder, const QByteArray &name, QByteArray *bytes, QString *erro
     if (fd < 0) {
         const int code = errno;
         if (error)
-            *error = qt_error_string(code);
+            *error = openFailure(code);
         errno = code;
         return false;
     }
@@ -710,14 +733,34 @@ int renameNoReplace(int fromFolder, const QByteArray &from, int toFolder, const 
     int code = Testing::renameExclusive(fromFolder, from.constData(), toFolder, to.constData()) == 0 ? 0 : errno;
     if (cannotDo(code)) {
         // A link under the new name never replaces anything either; the old
-        // name goes once the file has the new one.
+        // name goes once the file has the new one. The file is held open
+        // meanwhile, so that no other file can take its identity (device and
+        // inode) while its names are compared with it.
+        const int held = ::openat(fromFolder, from.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        struct stat file;
+        const bool known = held >= 0 && ::fstat(held, &file) == 0;
+        // Whether a name is still the file's own.
+        const auto isFile = [&](int folder, const QByteArray &name) {
+            struct stat now;
+            return known && ::fstatat(folder, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0
+                && now.st_dev == file.st_dev && now.st_ino == file.st_ino;
+        };
         code = Testing::linkName(fromFolder, from.constData(), toFolder, to.constData()) == 0 ? 0 : errno;
         if (code == 0 && ::unlinkat(fromFolder, from.constData(), 0) != 0) {
             code = errno;
-            ::unlinkat(toFolder, to.constData(), 0);
+            // The new name is taken back only while both names are still the
+            // file's: never a name someone gave another file meanwhile, nor
+            // the one name the file has left when the old one went meanwhile
+            // (the file then has the new name, which is the rename done).
+            if (code == ENOENT)
+                code = isFile(toFolder, to) ? 0 : ENOENT;
+            else if (isFile(fromFolder, from) && isFile(toFolder, to))
+                ::unlinkat(toFolder, to.constData(), 0);
         } else if (code == EPERM || code == EMLINK || cannotDo(code)) {
             code = renameOverPlaceholder(fromFolder, from, toFolder, to);
         }
+        if (held >= 0)
+            ::close(held);
     }
     // The new name is the file itself: it takes that name, replacing nothing else.
     if (code == EEXIST && sameEntry(fromFolder, from, toFolder, to))

@@ -15,11 +15,15 @@ namespace Files {
 // Why a file named by a path is not read when it is no regular file (a pipe,
 // a device, a folder): messages say "<path> could not be opened: " and this.
 inline const QString NotRegularFile = QStringLiteral("it is not a regular file");
+// The reason a message gives for an open by openRegular or openRegularAt
+// that failed with errno `code`: NotRegularFile for anything that is no
+// regular file (EINVAL: a pipe, a socket, a device), else the system's.
+QString openFailure(int code);
 // Opens the file at a path for reading, as every read of a file named by a
 // path does (a project, a template, a shop items file, a picture picked in a
 // dialog): only a regular file is opened, and anything else (a pipe, a
-// device, a folder) is refused at once, without waiting on it, with the
-// reason NotRegularFile. A symbolic link is followed. The open descriptor
+// device, a socket, a folder) is refused at once, without waiting on it, with
+// the reason NotRegularFile. A symbolic link is followed. The open descriptor
 // (reads on it wait as on any other), or -1 with the reason in `error` and
 // errno set (ENOENT: nothing of that name; EINVAL or EISDIR: no regular
 // file). `info`, when given, receives what the file is.
@@ -45,14 +49,16 @@ struct Version
 };
 // readAll for the file `name` of the open folder `folder` (a descriptor): a
 // symbolic link of that name is not followed (ELOOP) and only a regular file is
-// read; a pipe or a device is refused without waiting on it. On failure errno
+// read; a pipe, a socket or a device is refused without waiting on it (the
+// reason openFailure gives). On failure errno
 // holds the reason (ENOENT: no entry of that name), so a caller can tell a
 // missing file from the open that failed, without looking again.
 bool readAt(int folder, const QByteArray &name, QByteArray *bytes, QString *error = nullptr);
 // The open that readAt reads through: the file `name` of the open folder
 // `folder` opened for reading when it is a regular file of that name (no
 // link followed, no pipe waited on); -1 with errno otherwise (ELOOP for a
-// link, EISDIR for a folder, EINVAL for anything else). `info`, when
+// link, EISDIR for a folder, EINVAL for anything else: a pipe, a socket, a
+// device). `info`, when
 // given, receives what the file is.
 int openRegularAt(int folder, const QByteArray &name, struct stat *info = nullptr);
 // readAll for a file on disk, with the version of the file the bytes were read from.

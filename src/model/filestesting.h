@@ -7,7 +7,9 @@
 // which root meets no permission for), the calls a test counts: the folder
 // read that looks for leftovers, and the open of a file read in an open
 // folder (readAt), which tells a missing file, and the call before which a
-// test makes a file where a rename goes.
+// test makes a file where a rename goes; and the entries of the working
+// folder's listing, which a test gives as a file system without entry types
+// does.
 // The program never sets them; a test replaces one, runs a write and puts the
 // real call back.
 #include <dirent.h>
@@ -36,4 +38,7 @@ extern ChangeMode changeMode; // ::fchmod of a Replacement's new file
 using RenameCall = int (*)(int fromFolder, const char *from, int toFolder, const char *to);
 extern RenameCall renameExclusive;
 extern RenameCall linkName;
+// ::readdir of the working folder's listing (WorkFolder::Reader::list).
+using ReadEntry = struct dirent *(*)(DIR *listing);
+extern ReadEntry listEntry;
 } // namespace Files::Testing

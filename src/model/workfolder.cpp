@@ -1,6 +1,7 @@
 #include "model/workfolder.h"
 
 #include "model/files.h"
+#include "model/filestesting.h"
 #include "model/sectionfiles.h"
 #include "model/win1252.h"
 
@@ -593,7 +594,7 @@ WorkFileRead WorkFolder::Reader::read(const QString &fileName, Files::Version *v
         return failed(Status::LinkInPlace, notFollowed(m_work.filePath(fileName)), false);
     return failed(Status::Failed,
                   there && S_ISDIR(info.st_mode) ? qt_error_string(EISDIR) // a folder in the file's place
-                                                 : qt_error_string(code),
+                                                 : Files::openFailure(code),
                   false);
 }
 
@@ -618,20 +619,32 @@ bool WorkFolder::Reader::list(QStringList *names, QString *error, bool *missing)
     // A folder read from the start, whatever an earlier listing of the same
     // descriptor left.
     ::rewinddir(dir);
-    errno = 0;
-    while (const dirent *entry = ::readdir(dir)) {
+    // Only readdir's own failure ends the listing: errno is cleared before
+    // each call, since what is done between calls may set it.
+    int code = 0;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = Files::Testing::listEntry(dir);
+        if (!entry) {
+            code = errno;
+            break;
+        }
         const QByteArray name(entry->d_name);
         if (name == "." || name == "..")
             continue;
         bool folderEntry = entry->d_type == DT_DIR;
         if (entry->d_type == DT_UNKNOWN) {
+            // A file system that gives no entry types: the entry is looked
+            // at, and one removed since it was listed is no entry.
             struct stat info;
-            folderEntry = ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+            const bool looked = ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+            if (!looked && errno == ENOENT)
+                continue;
+            folderEntry = looked && S_ISDIR(info.st_mode);
         }
         if (!folderEntry)
             *names << QFile::decodeName(name);
     }
-    const int code = errno;
     ::closedir(dir);
     if (code) {
         names->clear();
@@ -712,7 +725,7 @@ bool WorkFolder::canRead(const QString &fileName, QString *error) const
         if (!code)
             return true;
         look.status = link ? WorkFileRead::Status::LinkInPlace : WorkFileRead::Status::Failed;
-        look.error = link ? notFollowed(filePath(fileName)) : qt_error_string(code);
+        look.error = link ? notFollowed(filePath(fileName)) : Files::openFailure(code);
     }
     if (error)
         *error = readFailure(fileName, look);
@@ -787,9 +800,10 @@ bool WorkFolder::removeFile(const QString &fileName, QString *error) const
     const int folder = writer.folderOf(fileName, &name, &why);
     bool gone = folder < 0 && errno == ENOENT && isValid();
     if (folder >= 0) {
-        gone = ::unlinkat(folder, name.constData(), 0) == 0 || errno == ENOENT;
+        const int code = ::unlinkat(folder, name.constData(), 0) == 0 ? 0 : errno;
+        gone = code == 0 || code == ENOENT;
         if (!gone)
-            why = QStringLiteral("%1 could not be deleted: %2").arg(Win1252::shownInMessage(fileName), qt_error_string(errno));
+            why = QStringLiteral("%1 could not be deleted: %2").arg(Win1252::shownInMessage(fileName), qt_error_string(code));
     }
     if (!gone && error)
         *error = why;

@@ -2,12 +2,15 @@
 
 #include "appwindow/appwindow.h"
 #include "dialogs/userdialogs.h"
+#include "model/win1252.h"
 #include "progress/progressdisplay.h"
 #include "shopitems/shopitemsfile.h"
 #include "shopitems/shopitemsrun.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 
 namespace ShopItemsCommands {
 
@@ -65,13 +68,26 @@ QString chooseFile(AppWindow *main, bool forExport)
     FileDialogRequest request;
     request.title = forExport ? QStringLiteral("Export Shop Items") : QStringLiteral("Import Shop Items");
     request.filter = ShopItemsFile::DialogFilter;
-    request.confirmOverwrite = forExport;
+    request.confirmOverwrite = false; // the export asks itself, below
     request.startFolder = main->fileDialogFolder();
     const QString chosen = withNormalPointer([&] {
         UserDialogs &dialogs = UserDialogs::instance();
         return forExport ? dialogs.chooseFileToSave(main, request) : dialogs.chooseFileToOpen(main, request);
     });
     main->fileDialogUsed(request, chosen);
+    // A file of that name is replaced only when the user says so, asked by
+    // the program, which names it through the message writer (the dialog's
+    // own question would show it raw).
+    if (forExport && !chosen.isEmpty() && QFileInfo::exists(chosen)) {
+        const bool replace = withNormalPointer([&] {
+            return UserDialogs::instance().question(main, Win1252::shownInMessage(QDir::toNativeSeparators(chosen))
+                                                              + QStringLiteral(" already exists.\nDo you want to replace it?"),
+                                                    false, UserDialogs::WarningIcon)
+                == UserDialogs::Yes;
+        });
+        if (!replace)
+            return QString();
+    }
     return chosen;
 }
 

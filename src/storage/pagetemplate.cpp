@@ -77,9 +77,10 @@ bool WritePageTemplate(const QString &storePath, const QString &templatePath, QS
     QByteArray store;
     QString why;
     if (!Files::readAll(storePath, &store, &why)) {
+        // The page store is what failed: the message names it.
         if (error)
-            *error = QStringLiteral("The template %1 could not be written: %2")
-                         .arg(Win1252::shownInMessage(QDir::toNativeSeparators(templatePath)), why);
+            *error = QStringLiteral("%1 could not be opened: %2")
+                         .arg(Win1252::shownInMessage(QDir::toNativeSeparators(storePath)), why);
         return false;
     }
     return writeTemplateOf(store, templatePath, error);

@@ -38,6 +38,14 @@ QString displayName(const QByteArray &name)
     return Win1252::shownInMessage(name, 200);
 }
 
+// Whether a page store's first field can name the file its page is
+// unpacked into: the packer packs no store whose name the unpacker skips.
+bool isUsablePageName(const QByteArray &name)
+{
+    return name.size() <= MaxNameBytes && FileNames::isSafeName(name)
+        && FileNames::pageStoreFile(name).toUtf8().size() <= MaxFileNameBytes;
+}
+
 enum class ReadEnd { Terminator, EndOfData, TooLong };
 
 ReadEnd readUpToTerminator(QIODevice &in, QByteArray &out, int limit)
@@ -131,6 +139,14 @@ bool WriteProjectFile(const QString &folder, const QString &path, QString *error
                 read.error = qt_error_string(ENOENT);
             return failed(work.readFailure(name, read));
         }
+        // Only a page is packed: it begins with its name and the terminator.
+        // Anything else (an empty store, one cut short) would be unpacked
+        // under a name read from the pages after it.
+        const qsizetype nameEnd = QByteArrayView(bytes).first(std::min<qsizetype>(bytes.size(), MaxNameBytes + 1))
+                                      .indexOf(FieldTerminator);
+        if (nameEnd < 0 || !isUsablePageName(bytes.left(nameEnd)))
+            return failed(QStringLiteral("%1 is not a page store: it does not begin with a page name.")
+                              .arg(Win1252::shownInMessage(QDir::toNativeSeparators(work.filePath(name)))));
         QByteArray length = Numbers::integerText(bytes.size());
         length.append(FieldTerminator);
         if (!out.write(length) || !out.write(bytes))
@@ -287,19 +303,28 @@ bool unpackInto(QIODevice &in, PageSink &sink, QStringList *warnings, QString *e
         if (!length)
             return fail(damaged.arg(QStringLiteral("a page length is not a number.")));
 
+        // The page's name is the first field of its store, read inside the
+        // page's record only: a record too short to hold its name and the
+        // terminator is skipped whole, and the pages after it are read as
+        // they are.
         QByteArray name;
-        const ReadEnd nameEnd = readUpToTerminator(in, name, MaxNameBytes);
-        if (nameEnd == ReadEnd::TooLong)
-            return fail(damaged.arg(QStringLiteral("a page name is too long.")));
+        const bool shortRecord = *length <= MaxNameBytes + 1;
+        const ReadEnd nameEnd = *length == 0 ? ReadEnd::TooLong
+                                             : readUpToTerminator(in, name, int(std::min<qint64>(*length - 1, MaxNameBytes)));
         if (nameEnd == ReadEnd::EndOfData) {
             warn(QStringLiteral("The project file ends early: its last page could not be read."));
             break;
         }
-        qint64 remainder = std::max<qint64>(0, *length - name.size() - 1);
+        // Read so far: the name and the byte after it (its terminator, or
+        // the one that did not fit).
+        const qint64 remainder = std::max<qint64>(0, *length - (*length == 0 ? 0 : name.size() + 1));
 
         const QString fileName = FileNames::pageStoreFile(name);
-        if (!FileNames::isSafeName(name) || fileName.toUtf8().size() > MaxFileNameBytes) {
-            warn(QStringLiteral("The page \"%1\" was not opened: its name cannot be used as a file name.").arg(displayName(name)));
+        if (nameEnd == ReadEnd::TooLong || !isUsablePageName(name)) {
+            if (nameEnd == ReadEnd::TooLong && shortRecord)
+                warn(QStringLiteral("A page was not opened: its record in the project file is too short to hold its name."));
+            else
+                warn(QStringLiteral("The page \"%1\" was not opened: its name cannot be used as a file name.").arg(displayName(name)));
             if (in.skip(remainder) < remainder) {
                 warn(QStringLiteral("The project file ends early: its last page could not be read."));
                 break;
@@ -455,23 +480,18 @@ bool SaveSite(const Page &page, ProgramState &state, const QByteArray &pageShown
         }
     }
 
-    // The working folder is named after the project; one that cannot be
-    // renamed keeps its name (the captions follow the folder).
-    const QString root = state.work.workRoot();
-    const QString oldName = state.work.workName();
-    const QString newName = FreeWorkName(root, ProjectBaseName(state.savePath));
-    const bool renamed = !newName.isEmpty() && QDir(root).rename(oldName, newName);
-    if (renamed)
-        state.work.setWorkName(newName);
-
+    // The site is packed from the working folder under the name it has, so
+    // that a failure names the files where they are; nothing saved, the
+    // folder keeps that name (it goes with the captions and the project kept).
     QString why;
-    if (!WriteProjectFile(state.work.path(), state.savePath, &why, storesInMemory, storesRequired)) {
-        // Nothing was saved: the working folder takes its old name back, so
-        // that it still goes with the captions and the project kept.
-        if (renamed && QDir(root).rename(newName, oldName))
-            state.work.setWorkName(oldName);
+    if (!WriteProjectFile(state.work.path(), state.savePath, &why, storesInMemory, storesRequired))
         return failed(why);
-    }
+    // Saved, the working folder is named after the project; one that cannot
+    // be renamed keeps its name (the captions follow the folder).
+    const QString root = state.work.workRoot();
+    const QString newName = FreeWorkName(root, ProjectBaseName(state.savePath));
+    if (!newName.isEmpty() && QDir(root).rename(state.work.workName(), newName))
+        state.work.setWorkName(newName);
     state.modified = NotModified;
     if (warning && !storeNotWritten.isEmpty())
         *warning = storeNotWritten + QStringLiteral("\r\n\r\nThe site was saved with the page as the screen shows it.");

@@ -34,7 +34,10 @@ QStringList PageStoreFiles(const QString &folder, QString *error = nullptr);
 // packed in place of the folder's files of that name (or beside them).
 // `storesRequired` names stores the site has whatever the folder listing
 // shows (a folder may stand in a store's place): each is packed as the disk
-// holds it, or the project is not written.
+// holds it, or the project is not written. Only pages are packed: a store
+// that does not begin with a page name fit to name a file, followed by the
+// terminator (an empty store, one cut short), is refused as one that cannot
+// be read is, naming it, and the project is not written.
 bool WriteProjectFile(const QString &folder, const QString &path, QString *error = nullptr,
                       const QMap<QString, QByteArray> &storesInMemory = {}, const QStringList &storesRequired = {});
 inline bool WriteProjectFile(const WorkFolder &work, const QString &path, QString *error = nullptr)
@@ -66,7 +69,9 @@ enum class UnpackFolder {
 // written) with a message; the pages unpacked before it stay, each whole, and
 // a folder to be thrown away is the caller's to throw away. Reads in
 // part, with a warning, a file that ends inside a page. A page whose name
-// cannot be a file name is skipped with a warning; of two pages of one name
+// cannot be a file name, or whose record is too short to hold its name and
+// the terminator (the name is never read past its record), is skipped with
+// a warning, and the pages after it are read whole; of two pages of one name
 // (letter case ignored) the later replaces the earlier, with a warning. A stated
 // length is never trusted: copying stops at the end of the data.
 bool UnpackProject(QIODevice &in, const QString &folder, QStringList *warnings, QString *error,
@@ -95,18 +100,18 @@ QString ProjectBaseName(const QString &projectPath);
 // page shown (`pageShown`, the page list's text; empty when no page is shown)
 // to its page store as the screen shows it (the texts the working folder
 // keeps for files that could not take them written again first, or taken
-// from there), renames
-// the working folder to the project's base name and a fresh number
-// 1000..9999, and packs the site into state.savePath. A store the working
+// from there), packs
+// the site into state.savePath, and then renames the working folder to the
+// project's base name and a fresh number 1000..9999. A store the working
 // folder cannot take is packed from memory, and a folder that cannot be
 // renamed keeps its name: the project is still written. A file of the page
 // shown that is there and cannot be read, or a working folder that does not
 // open as a folder of its own (a link), fails the save with nothing written
 // or renamed. On success
 // state.modified becomes NotModified. On failure returns false with a message
-// and leaves state.modified as it was; a working folder renamed before the
-// packing failed gets its old name back (state.work names the folder on disk
-// in every case). state.saveAsFlag is 0 afterwards either way.
+// naming the files where they are, and leaves state.modified and the working
+// folder's name as they were (state.work names the folder on disk in every
+// case). state.saveAsFlag is 0 afterwards either way.
 // `storesRequired` are stores ("<name>.qmt") that a page switch found and
 // could not read: they are packed as the disk holds them, and when one still
 // cannot be read the save fails and names it (see WriteProjectFile).

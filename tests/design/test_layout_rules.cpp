@@ -8,6 +8,7 @@
 #include "design/parame.h"
 #include "model/page.h"
 #include "model/workfolder.h"
+#include "support/pipeletgo.h"
 #include "support/unreadablefile.h"
 
 #include <QDir>
@@ -255,7 +256,14 @@ void TestLayoutRules::imageToOpen()
         linkedFolder.emplace(UnreadableFile::Fault::LinkedImagesFolder, expected, work.path());
         QVERIFY(linkedFolder->made());
     }
+    // A look that waits on the pipe is let go, and the row fails there
+    // instead of hanging.
+    std::optional<PipeLetGo> letGo;
+    if (fault == QLatin1String("pipe"))
+        letGo.emplace(expected);
     const std::optional<QString> path = ImageToOpen(work, name);
+    if (letGo)
+        QVERIFY2(!letGo->released(), "the look waited on the pipe");
     QCOMPARE(path.has_value(), opened);
     if (opened)
         QCOMPARE(*path, expected);

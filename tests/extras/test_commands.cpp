@@ -63,7 +63,7 @@ private Q_SLOTS:
 
         QCOMPARE(dialogs.requests.size(), 1);
         QCOMPARE(dialogs.requests[0].title, QStringLiteral("Export Shop Items"));
-        QVERIFY(dialogs.requests[0].confirmOverwrite);
+        QVERIFY(!dialogs.requests[0].confirmOverwrite); // the export asks itself over a file there
         QVERIFY(dialogs.requests[0].filter.contains(QStringLiteral("*.csv *.txt *.asc")));
         QCOMPARE(bytes(out), QByteArray("\"C3\",\"Caf\xe9 cup\",12.50\r\n\"A1\",\"Red hat\",5\r\n"));
         QCOMPARE(dialogs.messages, QStringList{QStringLiteral("2 shop items were found in this Quillmarket file.\r\n"

@@ -1,6 +1,6 @@
 // The designer's messages name a path through the message writer: a path
 // holding a line break the code page has no byte for, or a character that
-// turns the rest of the line, shows it escaped. The designer is the window as
+// turns the rest of the line, shows it escaped; and they keep the reason. The designer is the window as
 // main() builds it.
 #include "programfixture.h"
 
@@ -8,6 +8,7 @@
 #include "support/messagetext.h"
 #include "support/uidriver.h"
 
+#include <cerrno>
 #include <memory>
 #include <unistd.h>
 
@@ -44,26 +45,50 @@ private Q_SLOTS:
     void cleanup() { ProgramTest::closeProgram(m_window); }
     void cleanupTestCase() { UserDialogs::setInstance(nullptr); }
 
-    // Save As given a name without the extension asks before it replaces
-    // the file of that name with it; answered No, nothing is written.
-    void saveAsAsksOverAnExistingFileNamingItEscaped()
+    // A file chosen in a save dialog that is there already is replaced only
+    // when the user says so, asked by the program, which names it escaped
+    // (the dialog is told not to ask its own question, which shows the name
+    // raw). Answered No, nothing is written.
+    void overwriteQuestionNamesTheFileEscaped_data()
     {
-        const QString folder = m_files.filePath(QStringLiteral("saved-") + MessageText::OddName);
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("chosen"); // the name the dialog gives
+        QTest::addColumn<QString>("existing");
+        QTest::newRow("Save As, name without the extension") << "menusaveas" << "shop" << "shop.qmp";
+        QTest::newRow("Save As, whole name") << "menusaveas" << "shop.qmp" << "shop.qmp";
+        QTest::newRow("Save Page As Template") << "templatemenu" << "page.qtp" << "page.qtp";
+        QTest::newRow("Export Shop Items") << "exportmenu" << "items.csv" << "items.csv";
+    }
+    void overwriteQuestionNamesTheFileEscaped()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, chosen);
+        QFETCH(QString, existing);
+        const QString name = ProgramTest::dataTagAsName() + QStringLiteral("-saved-");
+        const QString folder = m_files.filePath(name + MessageText::OddName);
         QVERIFY(QDir().mkpath(folder));
-        const QString existing = folder + QStringLiteral("/shop.qmp");
-        writeFile(existing, "kept");
+        const QString file = folder + QLatin1Char('/') + existing;
+        writeFile(file, "kept");
+        if (menu != QLatin1String("menusaveas"))
+            ProgramTest::choosePage(w(), QStringLiteral("index.html"));
+        m_dialogs.messages.clear();
+        m_dialogs.questions.clear();
+        m_dialogs.saveRequests.clear();
 
-        m_dialogs.saveAnswers = {folder + QStringLiteral("/shop")};
-        UiDriver::trigger(w(), "menusaveas");
+        m_dialogs.saveAnswers = {folder + QLatin1Char('/') + chosen};
+        UiDriver::trigger(w(), menu.toLatin1().constData());
         UiDriver::settle();
         QVERIFY(m_dialogs.saveAnswers.isEmpty());
+        QCOMPARE(m_dialogs.saveRequests.size(), 1);
+        QVERIFY(!m_dialogs.saveRequests.first().confirmOverwrite);
         QCOMPARE(m_dialogs.questions.size(), 1);
         const QString question = m_dialogs.questions.first();
-        QCOMPARE(question, m_files.filePath(QStringLiteral("saved-") + MessageText::OddNameShown)
-                               + QStringLiteral("/shop.qmp already exists.\nDo you want to replace it?"));
+        QCOMPARE(question, m_files.filePath(name + MessageText::OddNameShown) + QLatin1Char('/') + existing
+                               + QStringLiteral(" already exists.\nDo you want to replace it?"));
         const QString raw = MessageText::firstRawCharacter(question);
         QVERIFY2(raw.isEmpty(), qPrintable(raw));
-        QCOMPARE(readFile(existing), QByteArray("kept"));
+        QCOMPARE(readFile(file), QByteArray("kept"));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{existing});
         QCOMPARE(w().state().savePath, m_project);
         QVERIFY2(m_dialogs.messages.isEmpty(), qPrintable(m_dialogs.messages.join(QLatin1Char('\n'))));
     }
@@ -104,7 +129,15 @@ private Q_SLOTS:
         UiDriver::settle();
         if (kind == QLatin1String("unreadable"))
             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QCOMPARE(m_dialogs.messages, QStringList{QStringLiteral("Cannot read the folder ") + shown + QLatin1Char('/')});
+        // The reason is kept, naming the folder as the working folder's reader does.
+        const QString reason = kind == QLatin1String("link")
+            ? QStringLiteral("The working folder %1 is a symbolic link; the working folder follows no link.").arg(shown)
+            : QStringLiteral("The working folder %1 cannot be opened: %2")
+                  .arg(shown, qt_error_string(kind == QLatin1String("missing") ? ENOENT
+                                              : kind == QLatin1String("file")  ? ENOTDIR
+                                                                               : EACCES));
+        QCOMPARE(m_dialogs.messages,
+                 QStringList{QStringLiteral("Cannot read the folder ") + shown + QStringLiteral("/\r\n\r\n") + reason});
         const QString raw = MessageText::firstRawCharacter(m_dialogs.messages.first());
         QVERIFY2(raw.isEmpty(), qPrintable(raw));
         QCOMPARE(pageNames(w()), QStringList{QStringLiteral("index.html")});

@@ -1,6 +1,6 @@
 // Every read of a file named by a path (a file the user picked in a dialog or
 // named on qmtool's command line) given something that is no regular file: a
-// pipe, a device, a folder. Each is refused at once, with one message naming
+// pipe, a device, a folder, a socket. Each is refused at once, with one message naming
 // the path and saying it is not a regular file; nothing waits for a writer of
 // the pipe, nothing is read from the device, and qmtool ends with a failure.
 // The designer is the window as main() builds it, driven as a user drives it.
@@ -8,6 +8,7 @@
 
 #include "../shopitems/projectfixture.h"
 #include "support/pipeletgo.h"
+#include "support/specialfiles.h"
 #include "support/uidriver.h"
 
 #include <QProcess>
@@ -59,8 +60,8 @@ class TestPathReads : public QObject
 
     MainWindow &w() { return *m_window; }
 
-    // The thing of that kind the read is given: a pipe or a folder made
-    // under the test's files, or the device /dev/null itself.
+    // The thing of that kind the read is given: a pipe, a folder or a
+    // socket made under the test's files, or the device /dev/null itself.
     QString made(const QString &kind, const QString &name)
     {
         const QString path = m_files.filePath(ProgramTest::dataTagAsName() + QLatin1Char('-') + name);
@@ -68,6 +69,8 @@ class TestPathReads : public QObject
             return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
         if (kind == QLatin1String("folder"))
             return QDir().mkpath(path) ? path : QString();
+        if (kind == QLatin1String("socket"))
+            return SpecialFiles::makeSocket(path) ? path : QString();
         return QStringLiteral("/dev/null");
     }
 
@@ -113,8 +116,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reader");
         QTest::addColumn<QString>("kind");
         for (const char *reader : {"Import Shop Items", "Create From Template", "qmtool page-roundtrip",
-                                   "qmtool check-template", "qmtool import-items", "qmtool unpack", "qmtool output"})
-            for (const char *kind : {"pipe", "device", "folder"})
+                                   "qmtool check-template", "qmtool import-items", "qmtool unpack", "qmtool output",
+                                   "qmtool template"})
+            for (const char *kind : {"pipe", "device", "folder", "socket"})
                 QTest::addRow("%s, %s", reader, kind) << reader << kind;
     }
     void readsByPathTakeOnlyRegularFiles()

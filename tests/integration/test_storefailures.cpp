@@ -267,8 +267,11 @@ private Q_SLOTS:
             QVERIFY(readFile(project).contains("Home, edited"));
             QCOMPARE(w().state().modified, qint16(NotModified));
         }
-        // The same command once more tells it once more.
+        // The same command once more tells it once more (Save As over the
+        // project it has just written asks first, and is answered Yes).
         m_dialogs.saveAnswers = {chosen};
+        if (menu == QLatin1String("menusaveas"))
+            m_dialogs.answers = {UserDialogs::Yes};
         trigger(menu.toLatin1().constData());
         QTest::qWait(100);
         QCOMPARE(m_dialogs.messages.size(), 2);

@@ -9,6 +9,7 @@
 #include "output/previewcontroller.h"
 #include "storage/projectfile.h"
 #include "support/foldersnapshot.h"
+#include "support/specialfiles.h"
 #include "support/uidriver.h"
 #include "support/unreadablefile.h"
 
@@ -43,13 +44,21 @@ const QByteArray ShopStore = pageStore("shop.html", {"Our range", "Pens and inks
 // What a link in a store's place leads to: a store that is not the site's.
 const QByteArray ElsewhereStore = pageStore("shop.html", {"NOT THE SITE'S OWN"}, "Elsewhere");
 
-// Puts `kind` ("link": to `target`; "pipe") in the place of the file at `path`.
+// Puts `kind` in the place of the file at `path`: "link" (to `target`),
+// "pipe", "socket", or a file "empty" or holding "no name" (no terminator).
 bool putInPlace(const QString &kind, const QString &path, const QString &target)
 {
     if (QFileInfo::exists(path) && !QFile::remove(path))
         return false;
-    return kind == QLatin1String("link") ? QFile::link(target, path)
-                                         : ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0;
+    if (kind == QLatin1String("link"))
+        return QFile::link(target, path);
+    if (kind == QLatin1String("socket"))
+        return SpecialFiles::makeSocket(path);
+    if (kind == QLatin1String("empty") || kind == QLatin1String("no name")) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && (kind == QLatin1String("empty") || f.write("x") == 1);
+    }
+    return ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0;
 }
 
 // While armed, the first read in a working folder of the file `name`
@@ -274,23 +283,32 @@ private Q_SLOTS:
     }
 
     // A page store that is no file of the working folder's own (a link to a
-    // store elsewhere, a pipe) is neither packed nor waited on: Save tells
-    // it once, naming the store, and the project file stays byte for byte
-    // as it was. Save Page As Template, which reads the store it has just
-    // saved, makes no template when such a thing takes the store's place
-    // before that read.
+    // store elsewhere, a pipe, a socket) is neither packed nor waited on, and
+    // one that is no page (empty, or holding no page name) is not packed:
+    // Save tells it once, naming the store where it is with the true reason,
+    // and the project file stays byte for byte as it was. Save Page As
+    // Template, which reads the store it has just saved, makes no template
+    // when such a thing takes the store's place before that read.
     void storeOfAnotherKindIsNeverPacked_data()
     {
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("kind");
-        for (const char *menu : {"savemenu", "templatemenu"})
-            for (const char *kind : {"link", "pipe"})
-                QTest::addRow("%s, %s", menu, kind) << QString::fromLatin1(menu) << QString::fromLatin1(kind);
+        QTest::addColumn<QString>("reason");
+        const QString notRegular = QStringLiteral("could not be read: it is not a regular file");
+        const QString noPage = QStringLiteral("is not a page store: it does not begin with a page name.");
+        for (const char *menu : {"savemenu", "templatemenu"}) {
+            QTest::addRow("%s, link", menu) << QString::fromLatin1(menu) << "link" << "is a symbolic link";
+            QTest::addRow("%s, pipe", menu) << QString::fromLatin1(menu) << "pipe" << notRegular;
+            QTest::addRow("%s, socket", menu) << QString::fromLatin1(menu) << "socket" << notRegular;
+        }
+        QTest::newRow("savemenu, empty") << "savemenu" << "empty" << noPage;
+        QTest::newRow("savemenu, no name") << "savemenu" << "no name" << noPage;
     }
     void storeOfAnotherKindIsNeverPacked()
     {
         QFETCH(QString, menu);
         QFETCH(QString, kind);
+        QFETCH(QString, reason);
         const QString project = openShop(QStringLiteral("kinds-%1.qmp").arg(tag()));
         const QByteArray projectBefore = readFile(project);
         const WorkFolder &work = w().state().work;
@@ -321,7 +339,7 @@ private Q_SLOTS:
 
         QCOMPARE(m_dialogs.messages.size(), 1);
         const QString told = m_dialogs.messages.first();
-        QVERIFY2(told.contains(QFileInfo(store).fileName()), qPrintable(told));
+        QVERIFY2(told.contains(QDir::toNativeSeparators(store) + QLatin1Char(' ') + reason), qPrintable(told));
         QCOMPARE(readFile(project), projectBefore);
         QVERIFY(!QFileInfo::exists(templatePath));
         if (menu == QLatin1String("savemenu")) {

@@ -763,7 +763,8 @@ void TestMainWindow::saveWritesAProjectThatOpensAgain()
     QCOMPARE(w.state().saveAsFlag, qint16(0));
     QCOMPARE(f.dialogs.saveRequests.last().title, QStringLiteral("Save Quillmarket File"));
     QCOMPARE(f.dialogs.saveRequests.last().filter, QStringLiteral("Quillmarket Files (*.qmp)"));
-    QVERIFY(f.dialogs.saveRequests.last().confirmOverwrite);
+    // The program asks before it replaces a file, not the dialog (see test_messagepaths).
+    QVERIFY(!f.dialogs.saveRequests.last().confirmOverwrite);
     QMap<QString, QByteArray> stores;
     for (const QString &name : pageNames(w))
         stores.insert(name, readFile(w.state().work.pageStorePath(FileNames::toBytes(name))));

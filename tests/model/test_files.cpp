@@ -7,7 +7,10 @@
 
 #include "model/files.h"
 #include "model/filestesting.h"
+#include "model/win1252.h"
 #include "model/workfolder.h"
+#include "support/filesizelimit.h"
+#include "support/messagetext.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +18,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,17 +43,25 @@ QStringList entries(const QString &folder)
 }
 
 // The file layer's rename as file systems do it that rename only over what
-// is there (EINVAL), and make no links either (EPERM); and, when `makeAt` is
-// set, a file made in the new name's place just before the rename.
+// is there (EINVAL), and make no links either (EPERM); when `makeAt` is
+// set, a file made in the new name's place just before the rename; and,
+// where the rename links, what another program does between the link and
+// the removal of the old name (`afterLink`).
 class RenameStandIns
 {
 public:
     enum Way { NoReplace, Linked, OwnNameFirst };
-    RenameStandIns(Way way, const QByteArray &makeAt)
+    enum AfterLink {
+        Nothing,
+        OldNameGone,        // the old name removed
+        OldNameGoneNewTaken // and the new name given to a file of its own
+    };
+    RenameStandIns(Way way, const QByteArray &makeAt, AfterLink afterLink = Nothing)
         : m_rename(Files::Testing::renameExclusive), m_link(Files::Testing::linkName)
     {
         way_() = way;
         makeAt_() = makeAt;
+        afterLink_() = afterLink;
         real_() = m_rename;
         realLink_() = m_link;
         Files::Testing::renameExclusive = [](int fromFolder, const char *from, int toFolder, const char *to) {
@@ -71,7 +83,18 @@ public:
                 errno = EPERM;
                 return -1;
             }
-            return realLink_()(fromFolder, from, toFolder, to);
+            const int linked = realLink_()(fromFolder, from, toFolder, to);
+            if (linked == 0 && afterLink_() != Nothing)
+                ::unlinkat(fromFolder, from, 0);
+            if (linked == 0 && afterLink_() == OldNameGoneNewTaken) {
+                ::unlinkat(toFolder, to, 0);
+                const int fd = ::openat(toFolder, to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+                if (fd >= 0) {
+                    (void)!::write(fd, "made meanwhile", 14);
+                    ::close(fd);
+                }
+            }
+            return linked;
         };
     }
     RenameStandIns(const RenameStandIns &) = delete;
@@ -92,6 +115,11 @@ private:
     {
         static QByteArray path;
         return path;
+    }
+    static AfterLink &afterLink_()
+    {
+        static AfterLink after = Nothing;
+        return after;
     }
     static Files::Testing::RenameCall &real_()
     {
@@ -179,47 +207,113 @@ private Q_SLOTS:
     // before the rename (after any look at the name): that file is never
     // replaced, the rename is refused as "in the way", and the file keeps
     // its old name. With the name free it is renamed, and nothing else is
-    // left in the folder. Each way the file system may rename.
+    // left in the folder. Each way the file system may rename. Where the
+    // rename links and another program removes the old name meanwhile, the
+    // file keeps the new one (the only name it has left), and a file that
+    // program put at the new name is never taken for the rename's own.
+    // Text kept for a file that is not on disk is never renamed onto a name
+    // a file has. Messages show the names through the message writer.
     void renameNeverReplacesAFileMadeMeanwhile_data()
     {
         QTest::addColumn<int>("way");
-        QTest::addColumn<bool>("madeMeanwhile");
+        QTest::addColumn<QString>("meanwhile"); // "", "made", "kept", "old name gone", "new name taken"
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("told"); // %1 from, %2 to, as shown; "" renamed
         const struct { const char *name; RenameStandIns::Way way; } ways[] = {
             {"rename without replacing", RenameStandIns::NoReplace},
             {"no such rename, a link", RenameStandIns::Linked},
             {"no such rename nor links", RenameStandIns::OwnNameFirst}};
+        const QString a = QStringLiteral("a.html.qmt"), b = QStringLiteral("b.html.qmt");
+        const QString inTheWay = QStringLiteral("%1 was not renamed: %2 is in the way.");
         for (const auto &w : ways) {
-            QTest::addRow("%s, name free", w.name) << int(w.way) << false;
-            QTest::addRow("%s, file made meanwhile", w.name) << int(w.way) << true;
+            QTest::addRow("%s, name free", w.name) << int(w.way) << "" << a << b << "";
+            QTest::addRow("%s, file made meanwhile", w.name) << int(w.way) << "made" << a << b << inTheWay;
         }
+        QTest::newRow("no such rename, a link, old name gone after the link")
+            << int(RenameStandIns::Linked) << "old name gone" << a << b << "";
+        QTest::newRow("no such rename, a link, old name gone and new name taken after the link")
+            << int(RenameStandIns::Linked) << "new name taken" << a << b
+            << QStringLiteral("%1 could not be renamed to %2: ") + qt_error_string(ENOENT);
+        QTest::newRow("kept text, name taken on disk") << int(RenameStandIns::NoReplace) << "kept" << a << b << inTheWay;
+        const QString odd = MessageText::OddName;
+        QTest::newRow("odd names, file made meanwhile")
+            << int(RenameStandIns::NoReplace) << "made" << QStringLiteral("a") + odd + QStringLiteral(".html.qmt")
+            << QStringLiteral("b") + odd + QStringLiteral(".html.qmt") << inTheWay;
+        QTest::newRow("odd names, refused by the file system")
+            << int(RenameStandIns::NoReplace) << "" << QStringLiteral("a") + odd + QStringLiteral(".html.qmt")
+            << odd + QString(300, QLatin1Char('x')) + QStringLiteral(".html.qmt")
+            << QStringLiteral("%1 could not be renamed to %2: ") + qt_error_string(ENAMETOOLONG);
     }
     void renameNeverReplacesAFileMadeMeanwhile()
     {
         QFETCH(int, way);
-        QFETCH(bool, madeMeanwhile);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, told);
         QTemporaryDir root;
         const WorkFolder work(root.path(), QStringLiteral("site.1000"));
         QVERIFY(work.create());
-        put(work.filePath(QStringLiteral("a.html.qmt")), "page a");
-        const QString to = work.filePath(QStringLiteral("b.html.qmt"));
+        const QString fromPath = work.filePath(from);
+        const QString toPath = work.filePath(to);
+        // Typed while the file can take nothing, until after the rename:
+        // kept, with no file on disk.
+        std::optional<FileSizeLimit> limit;
+        if (meanwhile == QLatin1String("kept")) {
+            put(toPath, "made meanwhile");
+            limit.emplace(4);
+            QVERIFY(!work.writeFile(from, "page a", WorkFolder::OnFailure::Keep));
+            QVERIFY(!QFileInfo::exists(fromPath));
+        } else {
+            put(fromPath, "page a");
+        }
+        const RenameStandIns::AfterLink afterLink = meanwhile == QLatin1String("old name gone")
+            ? RenameStandIns::OldNameGone
+            : meanwhile == QLatin1String("new name taken") ? RenameStandIns::OldNameGoneNewTaken
+                                                           : RenameStandIns::Nothing;
 
         QString error = QStringLiteral("stale"), reason = QStringLiteral("stale");
         bool renamed = false;
         {
-            const RenameStandIns standIns(RenameStandIns::Way(way), madeMeanwhile ? QFile::encodeName(to) : QByteArray());
-            renamed = work.renameFile(QStringLiteral("a.html.qmt"), QStringLiteral("b.html.qmt"), &error, &reason);
+            const RenameStandIns standIns(RenameStandIns::Way(way),
+                                          meanwhile == QLatin1String("made") ? QFile::encodeName(toPath) : QByteArray(),
+                                          afterLink);
+            renamed = work.renameFile(from, to, &error, &reason);
         }
-        if (madeMeanwhile) {
+        limit.reset();
+        if (!told.isEmpty()) {
             QVERIFY(!renamed);
-            QCOMPARE(error, QStringLiteral("a.html.qmt was not renamed: b.html.qmt is in the way."));
-            QCOMPARE(reason, QString());
-            QCOMPARE(bytesOf(to), QByteArray("made meanwhile"));
-            QCOMPARE(bytesOf(work.filePath(QStringLiteral("a.html.qmt"))), QByteArray("page a"));
-            QCOMPARE(entries(work.path()), (QStringList{"a.html.qmt", "b.html.qmt"}));
+            QCOMPARE(error, told.arg(Win1252::shownInMessage(from), Win1252::shownInMessage(to)));
+            const QString raw = MessageText::firstRawCharacter(error);
+            QVERIFY2(raw.isEmpty(), qPrintable(raw));
+            QCOMPARE(reason, told.startsWith(QLatin1String("%1 could not be renamed"))
+                                 ? told.mid(told.indexOf(QLatin1String(": ")) + 2)
+                                 : QString());
         } else {
             QVERIFY2(renamed, qPrintable(error));
-            QCOMPARE(bytesOf(to), QByteArray("page a"));
-            QCOMPARE(entries(work.path()), QStringList{"b.html.qmt"});
+        }
+        if (meanwhile == QLatin1String("kept")) {
+            // The text stays with its file, and the file of the name taken as it was.
+            QCOMPARE(work.unwrittenFiles(), QStringList{from});
+            QCOMPARE(work.read(from).bytes, QByteArray("page a"));
+            QCOMPARE(bytesOf(toPath), QByteArray("made meanwhile"));
+            QCOMPARE(entries(work.path()), QStringList{to});
+        } else if (meanwhile == QLatin1String("new name taken")) {
+            // The other program's file stays; the file it took the old name
+            // of is that program's doing.
+            QCOMPARE(bytesOf(toPath), QByteArray("made meanwhile"));
+            QCOMPARE(entries(work.path()), QStringList{to});
+        } else if (!told.isEmpty()) {
+            QCOMPARE(bytesOf(fromPath), QByteArray("page a"));
+            if (meanwhile == QLatin1String("made"))
+                QCOMPARE(bytesOf(toPath), QByteArray("made meanwhile"));
+            QStringList both = meanwhile == QLatin1String("made") ? QStringList{from, to} : QStringList{from};
+            both.sort();
+            QCOMPARE(entries(work.path()), both);
+        } else {
+            QCOMPARE(bytesOf(toPath), QByteArray("page a"));
+            QCOMPARE(entries(work.path()), QStringList{to});
         }
     }
 

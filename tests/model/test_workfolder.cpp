@@ -6,9 +6,11 @@
 // switch deletes the section files of the page left however they came into
 // the folder, and where the deletes are refused it loses none of them.
 
+#include "model/filestesting.h"
 #include "model/workfolder.h"
 #include "support/foldersnapshot.h"
 #include "support/privatemounts.h"
+#include "support/specialfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +19,10 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 
@@ -53,6 +58,58 @@ int watchQueue()
     QFile f(QStringLiteral("/proc/sys/fs/inotify/max_queued_events"));
     return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toInt() : 0;
 }
+
+// While alive, the working folder's listing gets its entries as a file
+// system that gives no entry types does, and the file at `removed` is
+// removed as the listing reaches it, before the listing can look at it.
+class NoEntryTypes
+{
+public:
+    explicit NoEntryTypes(const QString &removed) : m_real(Files::Testing::listEntry)
+    {
+        path() = QFile::encodeName(removed);
+        name() = QFile::encodeName(QFileInfo(removed).fileName());
+        done() = false;
+        Files::Testing::listEntry = [](DIR *listing) -> dirent * {
+            const dirent *entry = ::readdir(listing);
+            if (!entry)
+                return nullptr;
+            static dirent untyped;
+            untyped.d_ino = entry->d_ino;
+            untyped.d_off = entry->d_off;
+            untyped.d_reclen = entry->d_reclen;
+            untyped.d_type = DT_UNKNOWN;
+            std::strncpy(untyped.d_name, entry->d_name, sizeof untyped.d_name - 1);
+            untyped.d_name[sizeof untyped.d_name - 1] = '\0';
+            if (name() == untyped.d_name && ::unlink(path().constData()) == 0)
+                done() = true;
+            return &untyped;
+        };
+    }
+    NoEntryTypes(const NoEntryTypes &) = delete;
+    NoEntryTypes &operator=(const NoEntryTypes &) = delete;
+    ~NoEntryTypes() { Files::Testing::listEntry = m_real; }
+    // Whether the file was removed during the listing.
+    bool removed() const { return done(); }
+
+private:
+    static QByteArray &path()
+    {
+        static QByteArray p;
+        return p;
+    }
+    static QByteArray &name()
+    {
+        static QByteArray n;
+        return n;
+    }
+    static bool &done()
+    {
+        static bool d = false;
+        return d;
+    }
+    Files::Testing::ReadEntry m_real;
+};
 
 } // namespace
 
@@ -277,6 +334,12 @@ private Q_SLOTS:
             << "%1/01.tmp is a symbolic link or leads through one; the working folder follows no link";
         QTest::newRow("folder in the file's place") << "file folder" << "01.tmp" << int(R::Failed) << false
                                                     << "Is a directory";
+        QTest::newRow("pipe in the file's place") << "file pipe" << "01.tmp" << int(R::Failed) << false
+                                                  << "it is not a regular file";
+        QTest::newRow("socket in the file's place") << "file socket" << "01.tmp" << int(R::Failed) << false
+                                                    << "it is not a regular file";
+        QTest::newRow("device in the file's place") << "file device" << "01.tmp" << int(R::Failed) << false
+                                                    << "it is not a regular file";
         QTest::newRow("working folder a link")
             << "work link" << "01.tmp" << int(R::Failed) << true
             << "The working folder %1 is a symbolic link; the working folder follows no link.";
@@ -308,6 +371,13 @@ private Q_SLOTS:
             QVERIFY(QFile::link(outside.filePath(QStringLiteral("01.tmp")), work.filePath(file)));
         } else if (setUp == QLatin1String("file folder")) {
             QVERIFY(QDir().mkdir(work.filePath(file)));
+        } else if (setUp == QLatin1String("file pipe")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(work.filePath(file)).constData(), 0644), 0);
+        } else if (setUp == QLatin1String("file socket")) {
+            QVERIFY(SpecialFiles::makeSocket(work.filePath(file)));
+        } else if (setUp == QLatin1String("file device")) {
+            if (!SpecialFiles::makeDevice(work.filePath(file)))
+                QSKIP("making a device needs root");
         } else if (setUp == QLatin1String("work link") || setUp == QLatin1String("work file")) {
             QVERIFY(QDir(work.path()).removeRecursively());
             if (setUp == QLatin1String("work link"))
@@ -339,6 +409,16 @@ private Q_SLOTS:
         QCOMPARE(int(once.status), result);
         QCOMPARE(once.error, told);
         QCOMPARE(once.folderFailed, folderFailed);
+
+        // Whether the file is there to be read: not, for what the read
+        // cannot give; it tells what the read tells (a missing file, that it
+        // is missing), never that something is merely there.
+        QString unread;
+        QVERIFY(!work.canRead(file, &unread));
+        WorkFileRead asRead = once;
+        if (result == int(WorkFileRead::Status::Missing))
+            asRead.error = qt_error_string(ENOENT);
+        QCOMPARE(unread, work.readFailure(file, asRead));
 
         // A reader looks at a folder that cannot be opened once: the folder
         // put right meanwhile is the next reader's.
@@ -404,6 +484,34 @@ private Q_SLOTS:
         QCOMPARE(read.bytes, QByteArray("Beta two"));
         QVERIFY(read.error.isEmpty());
         QVERIFY(!read.folderFailed);
+    }
+
+    // On a file system that gives no entry types the listing looks at each
+    // entry: one removed between the folder read and that look is no entry,
+    // and the listing goes on, whatever the look left in errno. Folders are
+    // still told apart.
+    void listingGoesOnPastAnEntryRemovedMeanwhile()
+    {
+        QTemporaryDir root;
+        const WorkFolder work(root.path(), QStringLiteral("site.1000"));
+        QVERIFY(work.create());
+        QVERIFY(work.createImagesFolder());
+        QStringList files = {QStringLiteral("a.html.qmt"), QStringLiteral("b.html.qmt"), QStringLiteral("c.html.qmt"),
+                             QStringLiteral("01.tmp")};
+        for (const QString &name : std::as_const(files)) {
+            QFile f(work.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        NoEntryTypes noTypes(work.filePath(QStringLiteral("b.html.qmt")));
+        WorkFolder::Reader reader(work);
+        QStringList names;
+        QString error;
+        QVERIFY2(reader.list(&names, &error), qPrintable(error));
+        QVERIFY(noTypes.removed());
+        names.sort();
+        files.removeOne(QStringLiteral("b.html.qmt"));
+        files.sort();
+        QCOMPARE(names, files);
     }
 
     // A reader holds the folders it opened while it lives, each once, and

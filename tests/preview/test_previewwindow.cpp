@@ -3,6 +3,7 @@
 #include "previewtestsession.h"
 
 #include "support/artefacts.h"
+#include "support/specialfiles.h"
 #include "support/uidriver.h"
 
 #include "design/designwindow.h"
@@ -1162,7 +1163,9 @@ private Q_SLOTS:
         QTest::newRow("store a link") << "link" << link;
         QTest::newRow("store a link to nothing") << "dangling link" << link;
         QTest::newRow("store a pipe")
-            << "pipe" << MainWindow::pageNotReadMessage(QStringLiteral("shop.html"), qt_error_string(EINVAL));
+            << "pipe" << MainWindow::pageNotReadMessage(QStringLiteral("shop.html"), Files::NotRegularFile);
+        QTest::newRow("store a socket")
+            << "socket" << MainWindow::pageNotReadMessage(QStringLiteral("shop.html"), Files::NotRegularFile);
     }
     void pageStoreFailuresDuringARun()
     {
@@ -1183,6 +1186,8 @@ private Q_SLOTS:
             QVERIFY(QFile::link(outside.filePath(QStringLiteral("gone.qmt")), store));
         else if (inPlace == QLatin1String("pipe"))
             QCOMPARE(::mkfifo(QFile::encodeName(store).constData(), 0644), 0);
+        else if (inPlace == QLatin1String("socket"))
+            QVERIFY(SpecialFiles::makeSocket(store));
         const QString folder = m_out.path() + QStringLiteral("/storefailure-") + QString(inPlace).replace(' ', '-');
         s.preview->setFolderChooser([folder] { return std::optional<QString>(folder); });
         s.trigger(QStringLiteral("outputmenu"));

@@ -108,6 +108,56 @@ private Q_SLOTS:
         QFile::remove(again);
     }
 
+    // Only a page is packed: a store that does not begin with a page name
+    // fit to name a file, followed by the terminator, would be unpacked
+    // under a name read from the pages after it. Pack and Save refuse a site
+    // holding one with one message naming the store where it is, and the
+    // project file stays as it was.
+    void storeThatIsNoPageIsNeverPacked_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("bytes");
+        const QList<QPair<const char *, QByteArray>> stores = {
+            {"empty", QByteArray()},
+            {"no name", QByteArray("x")},
+            {"empty name", QByteArray("\aTitle\a")},
+            {"name not a file name", QByteArray("a/b.html\aTitle\a")},
+            {"name too long for a file", QByteArray(300, 'n') + "\aTitle\a"},
+        };
+        for (const char *command : {"pack", "save"})
+            for (const auto &[tag, bytes] : stores)
+                QTest::addRow("%s, %s", command, tag) << QString::fromLatin1(command) << bytes;
+    }
+    void storeThatIsNoPageIsNeverPacked()
+    {
+        QFETCH(QString, command);
+        QFETCH(QByteArray, bytes);
+        Site site;
+        writeFile(site.file("index.html.qmt"), store("index.html", 200));
+        writeFile(site.file("b.html.qmt"), bytes);
+        const QString project = site.root.path() + "/site.qmp";
+        const QByteArray before = Signature + entry(store("old.html", 40));
+        writeFile(project, before);
+        const QString folder = site.state.work.path();
+        QString error;
+        if (command == "pack") {
+            QVERIFY(!WriteProjectFile(folder, project, &error));
+        } else {
+            site.state.savePath = project;
+            site.state.modified = UnsavedChanges;
+            site.state.loadedPageName = "index.html";
+            QVERIFY(!SaveSite(Page(), site.state, "index.html", &error));
+            QCOMPARE(site.state.modified, qint16(UnsavedChanges));
+            QCOMPARE(site.state.work.path(), folder);
+        }
+        QCOMPARE(error, QStringLiteral("The site could not be saved to %1: %2/b.html.qmt is not a page store: "
+                                       "it does not begin with a page name.")
+                            .arg(project, folder));
+        QCOMPARE(readFile(project), before);
+        QCOMPARE(entries(site.root.path()), (QStringList{"site.qmp", QFileInfo(folder).fileName()}));
+        QCOMPARE(readFile(site.file("b.html.qmt")), bytes);
+    }
+
     // The one rule by which the page list and the packer find page stores.
     void pageStoreListing_data()
     {
@@ -236,8 +286,15 @@ private Q_SLOTS:
         QTest::newRow("signature only") << Signature << QStringList{} << 0;
         QTest::newRow("name from the store") << (Signature + entry(store("inner.html", 30))) << QStringList{"inner.html.qmt"} << 0;
         QTest::newRow("one stray byte at the end") << (Signature + entry(store("p", 5)) + "9") << QStringList{"p.qmt"} << 0;
-        QTest::newRow("length shorter than the name") << (Signature + "2\along.html\a" + entry(store("q", 9)))
-                                                      << QStringList{"long.html.qmt", "q.qmt"} << 0;
+        // A page record too short to hold its name and terminator (an empty
+        // store packed) costs only itself: the page after it is read whole,
+        // and nothing is named from the bytes after the record.
+        QTest::newRow("empty page record") << (Signature + entry(QByteArray()) + entry(store("index.html", 306)))
+                                           << QStringList{"index.html.qmt"} << 1;
+        QTest::newRow("record of a store without a name") << (Signature + entry("x") + entry(store("q", 9)))
+                                                          << QStringList{"q.qmt"} << 1;
+        QTest::newRow("empty page record last") << (Signature + entry(store("a", 50)) + entry(QByteArray()))
+                                                << QStringList{"a.qmt"} << 1;
         QTest::newRow("cut inside a store") << (Signature + entry(store("a", 50)) + entry(store("b", 500)).left(100))
                                             << QStringList{"a.qmt", "b.qmt"} << 1;
         QTest::newRow("cut inside a length") << (Signature + entry(store("a", 50)) + "12") << QStringList{"a.qmt"} << 1;
@@ -259,6 +316,13 @@ private Q_SLOTS:
             QCOMPARE(readFile(target.path() + "/b.qmt"), entry(store("b", 500)).left(100).mid(4));
         if (project.endsWith("\ap\aabc"))
             QCOMPARE(readFile(target.path() + "/p.qmt"), QByteArray("p\aabc"));
+        if (files.contains("index.html.qmt"))
+            QCOMPARE(readFile(target.path() + "/index.html.qmt"), store("index.html", 306));
+        if (files.contains("q.qmt"))
+            QCOMPARE(readFile(target.path() + "/q.qmt"), store("q", 9));
+        for (const QString &warning : std::as_const(found))
+            if (warning.contains("too short"))
+                QCOMPARE(warning, "A page was not opened: its record in the project file is too short to hold its name.");
     }
 
     void damagedEntriesAreRefused_data()
@@ -269,6 +333,9 @@ private Q_SLOTS:
         QTest::newRow("negative length") << (Signature + "-5\aname\a");
         QTest::newRow("endless length") << (Signature + QByteArray(100, '9') + "\a");
         QTest::newRow("endless name") << (Signature + "10\a" + QByteArray(10000, 'n'));
+        // The name is never read past its record: what follows a record
+        // too short for it is read as the next page's length.
+        QTest::newRow("name running past its record") << (Signature + "2\along.html\a" + entry(store("q", 9)));
     }
     void damagedEntriesAreRefused()
     {
@@ -278,6 +345,10 @@ private Q_SLOTS:
         QString error;
         QVERIFY(!unpack(project, target.path(), &warnings, &error));
         QVERIFY(error.startsWith("The project file is damaged"));
+        // The pages whole before the damage may be there (the caller throws
+        // the folder away), and nothing else.
+        for (const QString &name : entries(target.path()))
+            QCOMPARE(name, QString("a.qmt"));
     }
 
     void unsafeNamesAreSkipped_data()
@@ -287,6 +358,7 @@ private Q_SLOTS:
             QTest::newRow(name[0] ? name : "empty") << QByteArray(name);
         QTest::newRow("nul") << QByteArray("a\0b", 3);
         QTest::newRow("too long") << QByteArray(300, 'x');
+        QTest::newRow("longer than any name") << QByteArray(5000, 'x');
     }
     void unsafeNamesAreSkipped()
     {
@@ -326,6 +398,9 @@ private Q_SLOTS:
             Signature + entry(store("same.html", 40)) + entry(store("same.html", 10)),
             Signature + entry(QByteArray("../up\abody")) + entry(store("ok.html", 20)),
             Signature + "2\along.html\a" + entry(store("q", 9)),
+            Signature + entry(QByteArray()) + entry(store("index.html", 306)),
+            Signature + entry("x") + entry(store("q", 9)) + entry(QByteArray()),
+            Signature + entry(QByteArray(5000, 'n') + "\arest") + entry(store("q", 9)),
             Signature + "99999999999999\ap\aabc",
             Signature + entry(store("a", 20)) + "12x\ab\a0123456789",
             Signature + "10\a" + QByteArray(10000, 'n'),

@@ -259,6 +259,15 @@ private Q_SLOTS:
         QCOMPARE(readFile(dir.path() + "/pages/b.html.qmt"), b);
         QCOMPARE(qmtool({"pack", dir.path() + "/pages", dir.path() + "/again.qmp"}).exitCode, 0);
         QCOMPARE(readFile(dir.path() + "/again.qmp"), project);
+        // A store that is no page (empty, or holding no name) is not packed:
+        // the project is refused, naming it, and the file is not touched.
+        for (const QByteArray &noPage : {QByteArray(), QByteArray("x")}) {
+            writeFile(dir.path() + "/pages/c.html.qmt", noPage);
+            const Run packed = qmtool({"pack", dir.path() + "/pages", dir.path() + "/again.qmp"});
+            verifyRefused(packed);
+            QVERIFY2(packed.err.contains("/pages/c.html.qmt is not a page store"), packed.err.constData());
+            QCOMPARE(readFile(dir.path() + "/again.qmp"), project);
+        }
 
         writeFile(dir.path() + "/bad.qmp", "Ember-Fen Quill Market v1.24\a");
         const Run refused = qmtool({"unpack", dir.path() + "/bad.qmp", dir.path() + "/bad"});
@@ -524,6 +533,9 @@ private Q_SLOTS:
                                        << "<in>/site.qmp: no page called <name>.html";
         QTest::newRow("output OUTDIR") << QStringList{"output", "<in>/site.qmp", "<file>/site"}
                                        << "cannot create the folder <file>/site";
+        QTest::newRow("template IN a folder") << QStringList{"template", "<in>", "<dir>/t.qtp"}
+                                              << "<in> could not be opened: it is not a regular file";
+        QTest::newRow("unknown command") << QStringList{"<name>"} << "qmtool: unknown command <name>";
     }
     void pathsInMessagesAreShownEscaped()
     {
@@ -556,7 +568,7 @@ private Q_SLOTS:
         environment.insert("LC_ALL", "C.UTF-8");
         const Run r = qmtool(placed, 60000, environment);
         QCOMPARE(r.status, QProcess::NormalExit);
-        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.exitCode, QString(QTest::currentDataTag()) == "unknown command" ? 2 : 1);
         const QString err = QString::fromUtf8(r.err);
         QVERIFY2(err.contains(place(told, MessageText::OddNameShown)), qPrintable(err));
         const QString raw = MessageText::firstRawCharacter(err);

@@ -15,6 +15,7 @@
 #include "storage/pagestorewriter.h"
 #include "storage/projectfile.h"
 #include "support/foldersnapshot.h"
+#include "support/specialfiles.h"
 #include "support/uidriver.h"
 
 #include <QApplication>
@@ -216,7 +217,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("told"); // what the reason holds; "" nothing told
         QTest::newRow("store a link") << "link" << "symbolic link";
-        QTest::newRow("store a pipe") << "pipe" << "Invalid argument";
+        QTest::newRow("store a pipe") << "pipe" << "it is not a regular file";
+        QTest::newRow("store a socket") << "socket" << "it is not a regular file";
+        QTest::newRow("store a device") << "device" << "it is not a regular file";
         QTest::newRow("working folder a file") << "file" << "Not a directory";
         QTest::newRow("missing") << "missing" << "";
     }
@@ -233,6 +236,11 @@ private Q_SLOTS:
             QVERIFY(QFile::link(outside.filePath("index.html.qmt"), path));
         } else if (fault == "pipe") {
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        } else if (fault == "socket") {
+            QVERIFY(SpecialFiles::makeSocket(path));
+        } else if (fault == "device") {
+            if (!SpecialFiles::makeDevice(path))
+                QSKIP("making a device needs root");
         } else if (fault == "file") {
             QVERIFY(QDir(work.path()).removeRecursively());
             writeFile(work.path(), "a file where the working folder was");

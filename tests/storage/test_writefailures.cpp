@@ -17,11 +17,14 @@
 #include "storage/projectfile.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <memory>
+#include <vector>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -734,6 +737,25 @@ private Q_SLOTS:
             QCOMPARE(readFile(folder + "/" + name), users);
         QVERIFY(QFileInfo(folder + "/site.qmp.qm~000000000link.part").isSymLink());
         QVERIFY(QFileInfo(folder + "/site.qmp.qm~0000000000dir.part").isDir());
+
+        // Every name a writer gives its new file has the one form a later
+        // writer takes for a leftover: a token of exactly 13 digits and
+        // lower-case letters. The token is drawn at random (a quarter of
+        // the draws are shorter numbers), so many writers are looked at.
+        if (!unnamed) {
+            std::vector<std::unique_ptr<Files::Replacement>> writers;
+            for (int i = 0; i < 64; ++i)
+                writers.push_back(std::make_unique<Files::Replacement>(target, Files::KeptFile));
+            const QRegularExpression form(QStringLiteral("^site\\.qmp\\.qm~[0-9a-z]{13}\\.part$"));
+            qsizetype temporaries = 0;
+            for (const QString &name : entries(folder)) {
+                if (before.contains(name))
+                    continue;
+                ++temporaries;
+                QVERIFY2(form.match(name).hasMatch(), qPrintable(name));
+            }
+            QCOMPARE(temporaries, qsizetype(writers.size()));
+        }
     }
 
     // A new file takes its name whole at the commit; a file of that name
