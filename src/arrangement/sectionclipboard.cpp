@@ -263,7 +263,7 @@ bool readRecord(const WorkFolder &work, QByteArray *record, QString *error)
     const QString path = filePath(work);
     const QString shown = Win1252::shownInMessage(QDir::toNativeSeparators(path));
     auto notAFile = [&] {
-        addError(error, QStringLiteral("The section clipboard %1 is not a file.").arg(shown));
+        addError(error, QStringLiteral("The section clipboard %1 is not a regular file.").arg(shown));
         return false;
     };
     auto unreadable = [&](const QString &why) {

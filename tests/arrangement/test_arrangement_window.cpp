@@ -216,7 +216,7 @@ void TestArrangementWindow::pasteWithoutASectionKeepsTheSection_data()
     QTest::newRow("a wrong flag text") << "flag" << none;
     QTest::newRow("a length that does not match") << "length" << none;
     QTest::newRow("junk after the record") << "trailing" << none;
-    QTest::newRow("FIFO") << "fifo" << "is not a file";
+    QTest::newRow("FIFO") << "fifo" << "is not a regular file";
 }
 
 // The section, its seven files and its picture stay as they were, and the

@@ -940,7 +940,7 @@ void TestSectionClipboard::clipboardThatIsNoFile()
     QVERIFY(deferred);
     QCOMPARE(f.state.pastePending, qint16(NoPaste));
     QVERIFY(!pasted);
-    QVERIFY2(error.contains(QLatin1String("is not a file")), qPrintable(error));
+    QVERIFY2(error.contains(QLatin1String("is not a regular file")), qPrintable(error));
     QVERIFY(f.page == before);
 }
 
