@@ -3,8 +3,11 @@
 #include "colorselector/colorselector.h"
 #include "platform/places.h"
 
+#include "model/win1252.h"
+
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace {
@@ -123,4 +126,14 @@ UserDialogs &UserDialogs::instance()
 void UserDialogs::setInstance(UserDialogs *dialogs)
 {
     g_override = dialogs;
+}
+
+bool UserDialogs::replaceAllowed(QWidget *parent, const QString &path)
+{
+    return !QFileInfo::exists(path)
+        || question(parent,
+                    Win1252::shownInMessage(QDir::toNativeSeparators(path))
+                        + QStringLiteral(" already exists.\nDo you want to replace it?"),
+                    false, WarningIcon)
+        == Yes;
 }

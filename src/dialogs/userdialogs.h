@@ -57,6 +57,12 @@ public:
     // proposed name in it: the path chosen, empty when cancelled.
     QString chooseFileToOpen(QWidget *parent, const FileDialogRequest &request);
     QString chooseFileToSave(QWidget *parent, const FileDialogRequest &request);
+    // Whether the file chosen in a save dialog at `path` may be written: true
+    // when there is none, else what the user answers to the program's own
+    // question, which names the file through the message writer (a file
+    // dialog's own question would show it raw). The request that chose it
+    // leaves confirmOverwrite off.
+    bool replaceAllowed(QWidget *parent, const QString &path);
     // The colour selector under `heading`, starting at `initial` and offering
     // "Transparent" for `transparent` when given: the colour chosen, nothing
     // when cancelled. Doubles that do not override it show the real selector.

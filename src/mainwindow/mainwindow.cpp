@@ -175,19 +175,6 @@ protected:
     }
 };
 
-// Whether the file chosen in a save dialog at `path` may be written: true
-// when there is none, else what the user answers to the program's own
-// question, which names the file through the message writer (the dialog's
-// own would show it raw).
-bool replaceAllowed(QWidget *parent, const QString &path)
-{
-    return !QFileInfo::exists(path)
-        || UserDialogs::instance().question(parent, Win1252::shownInMessage(QDir::toNativeSeparators(path))
-                                                        + QStringLiteral(" already exists.\nDo you want to replace it?"),
-                                            false, UserDialogs::WarningIcon)
-        == UserDialogs::Yes;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -1078,7 +1065,7 @@ bool MainWindow::savemenu_Click()
             m_state.saveAsFlag = 0;
             return false;
         }
-        if (!replaceAllowed(this, path)) {
+        if (!UserDialogs::instance().replaceAllowed(this, path)) {
             m_state.saveAsFlag = 0;
             return false;
         }
@@ -1258,7 +1245,7 @@ void MainWindow::templatemenu_Click()
         request.startFolder = fileDialogFolder();
     const QString path = UserDialogs::instance().chooseFileToSave(this, request);
     fileDialogUsed(request, path);
-    if (path.isEmpty() || !replaceAllowed(this, path))
+    if (path.isEmpty() || !UserDialogs::instance().replaceAllowed(this, path))
         return;
     WaitCursor wait;
     QString error;

@@ -78,16 +78,9 @@ QString chooseFile(AppWindow *main, bool forExport)
     // A file of that name is replaced only when the user says so, asked by
     // the program, which names it through the message writer (the dialog's
     // own question would show it raw).
-    if (forExport && !chosen.isEmpty() && QFileInfo::exists(chosen)) {
-        const bool replace = withNormalPointer([&] {
-            return UserDialogs::instance().question(main, Win1252::shownInMessage(QDir::toNativeSeparators(chosen))
-                                                              + QStringLiteral(" already exists.\nDo you want to replace it?"),
-                                                    false, UserDialogs::WarningIcon)
-                == UserDialogs::Yes;
-        });
-        if (!replace)
-            return QString();
-    }
+    if (forExport && !chosen.isEmpty()
+        && !withNormalPointer([&] { return UserDialogs::instance().replaceAllowed(main, chosen); }))
+        return QString();
     return chosen;
 }
 
