@@ -14,6 +14,7 @@
 #include "scratchfolder.h"
 #include "command.h"
 
+#include "support/bindfsmount.h"
 #include "support/foldersnapshot.h"
 #include "support/privatemounts.h"
 
@@ -139,32 +140,6 @@ struct HeldRun
         return QString();
     }
 };
-
-// A FUSE file system over `source` at `target`: bindfs with `options`, in
-// the test's own mount points. Empty once mounted, else why it is not (and
-// *missing when the machine has no FUSE for it: the test skips then).
-QString mountBindfs(const QString &source, const QString &target, const QStringList &options, bool *missing)
-{
-    *missing = true;
-    if (!g_privateMounts)
-        return QStringLiteral("needs mount points of its own (root)");
-    const QString bindfs = QStandardPaths::findExecutable(QStringLiteral("bindfs"));
-    if (bindfs.isEmpty())
-        return QStringLiteral("bindfs is not installed (scripts/deps.sh installs it)");
-    const int fuse = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
-    if (fuse < 0)
-        return QStringLiteral("no FUSE here: /dev/fuse %1").arg(qt_error_string(errno));
-    ::close(fuse);
-    *missing = false;
-    QProcess mount;
-    mount.setProcessChannelMode(QProcess::MergedChannels);
-    mount.start(bindfs, options + QStringList{source, target});
-    if (!mount.waitForFinished(WaitSeconds * 1000))
-        return QStringLiteral("timed out after %1 s waiting for bindfs").arg(WaitSeconds);
-    if (mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
-        return QStringLiteral("bindfs failed: ") + QString::fromLocal8Bit(mount.readAll());
-    return QString();
-}
 
 } // namespace
 
@@ -646,11 +621,11 @@ private Q_SLOTS:
             makeDeadScratch(temporaryFolder() + QStringLiteral("/Quillmarket-onfuse"), outside());
         const auto outsideBefore = folderSnapshot(outside() + QStringLiteral(".folder"));
         bool missing = false;
-        const QString why = mountBindfs(temporaryFolder(), mounted, options, &missing);
+        BindfsMount fuse;
+        const QString why = fuse.mount(temporaryFolder(), mounted, options, &missing);
         if (missing)
             QSKIP(qPrintable(why));
         QVERIFY2(why.isEmpty(), qPrintable(why));
-        auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(mounted).constData(), MNT_DETACH); });
 
         const QString outDir = m_dir.filePath(QStringLiteral("on fuse"));
         QProcess process;
@@ -670,8 +645,7 @@ private Q_SLOTS:
                      err.constData());
         }
         QCOMPARE(folderSnapshot(mounted), (QMap<QString, QByteArray>()));
-        unmount.dismiss();
-        QCOMPARE(::umount2(QFile::encodeName(mounted).constData(), 0), 0);
+        QVERIFY(fuse.unmount());
         QCOMPARE(folderSnapshot(temporaryFolder()), (QMap<QString, QByteArray>()));
         QCOMPARE(folderSnapshot(outside() + QStringLiteral(".folder")), outsideBefore);
     }

@@ -11,6 +11,7 @@
 #include "storage/workfolders.h"
 
 #include "storage/projectfile.h"
+#include "support/bindfsmount.h"
 #include "support/folderreads.h"
 #include "support/messagetext.h"
 
@@ -120,53 +121,6 @@ QByteArray fileBeingWritten(qint64 pid, const QString &folder)
     }
     return {};
 }
-
-// A FUSE file system (bindfs) over a folder, unmounted when it goes.
-class FuseMount
-{
-public:
-    FuseMount() = default;
-    FuseMount(const FuseMount &) = delete;
-    FuseMount &operator=(const FuseMount &) = delete;
-    ~FuseMount()
-    {
-        if (!m_target.isEmpty())
-            ::umount2(QFile::encodeName(m_target).constData(), MNT_DETACH);
-    }
-    // `source` (made here) at `target` (made here): empty once mounted, else
-    // why not (*missing when the machine has no FUSE or bindfs for it).
-    QString mount(const QString &source, const QString &target, bool *missing)
-    {
-        *missing = true;
-        if (::geteuid() != 0)
-            return QStringLiteral("mounts a file system: needs root");
-        const QString bindfs = QStandardPaths::findExecutable(QStringLiteral("bindfs"));
-        if (bindfs.isEmpty())
-            return QStringLiteral("bindfs is not installed (scripts/deps.sh installs it)");
-        const int device = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
-        if (device < 0)
-            return QStringLiteral("no FUSE here: /dev/fuse %1").arg(qt_error_string(errno));
-        ::close(device);
-        *missing = false;
-        if (!QDir().mkpath(source) || !QDir().mkpath(target))
-            return QStringLiteral("the folders could not be made");
-        QProcess mount;
-        mount.setProcessChannelMode(QProcess::MergedChannels);
-        mount.start(bindfs, {source, target});
-        if (!mount.waitForFinished(60000)) {
-            mount.kill();
-            mount.waitForFinished();
-            return QStringLiteral("timed out after 60 s waiting for bindfs");
-        }
-        if (mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
-            return QStringLiteral("bindfs failed: ") + QString::fromLocal8Bit(mount.readAll());
-        m_target = target;
-        return QString();
-    }
-
-private:
-    QString m_target;
-};
 
 } // namespace
 
@@ -319,11 +273,11 @@ private Q_SLOTS:
     {
         QFETCH(bool, onFuse);
         QTemporaryDir dir;
-        FuseMount fuse;
+        BindfsMount fuse;
         const QString pagesRoot = onFuse ? dir.filePath("fuse") : dir.path();
         if (onFuse) {
             bool missing = false;
-            const QString why = fuse.mount(dir.filePath("under"), pagesRoot, &missing);
+            const QString why = fuse.mount(dir.filePath("under"), pagesRoot, {}, &missing);
             if (missing)
                 QSKIP(qPrintable(why));
             QVERIFY2(why.isEmpty(), qPrintable(why));
