@@ -8,7 +8,7 @@
 
 #include "../shopitems/projectfixture.h"
 #include "support/pipeletgo.h"
-#include "support/specialfiles.h"
+#include "support/irregularfiles.h"
 #include "support/uidriver.h"
 
 #include <QProcess>
@@ -70,7 +70,7 @@ class TestPathReads : public QObject
         if (kind == QLatin1String("folder"))
             return QDir().mkpath(path) ? path : QString();
         if (kind == QLatin1String("socket"))
-            return SpecialFiles::makeSocket(path) ? path : QString();
+            return IrregularFiles::makeSocket(path) ? path : QString();
         return QStringLiteral("/dev/null");
     }
 

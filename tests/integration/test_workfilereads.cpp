@@ -9,7 +9,7 @@
 #include "output/previewcontroller.h"
 #include "storage/projectfile.h"
 #include "support/foldersnapshot.h"
-#include "support/specialfiles.h"
+#include "support/irregularfiles.h"
 #include "support/uidriver.h"
 #include "support/unreadablefile.h"
 
@@ -53,7 +53,7 @@ bool putInPlace(const QString &kind, const QString &path, const QString &target)
     if (kind == QLatin1String("link"))
         return QFile::link(target, path);
     if (kind == QLatin1String("socket"))
-        return SpecialFiles::makeSocket(path);
+        return IrregularFiles::makeSocket(path);
     if (kind == QLatin1String("empty") || kind == QLatin1String("no name")) {
         QFile f(path);
         return f.open(QIODevice::WriteOnly) && (kind == QLatin1String("empty") || f.write("x") == 1);

@@ -10,7 +10,7 @@
 #include "model/workfolder.h"
 #include "support/foldersnapshot.h"
 #include "support/privatemounts.h"
-#include "support/specialfiles.h"
+#include "support/irregularfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -374,9 +374,9 @@ private Q_SLOTS:
         } else if (setUp == QLatin1String("file pipe")) {
             QCOMPARE(::mkfifo(QFile::encodeName(work.filePath(file)).constData(), 0644), 0);
         } else if (setUp == QLatin1String("file socket")) {
-            QVERIFY(SpecialFiles::makeSocket(work.filePath(file)));
+            QVERIFY(IrregularFiles::makeSocket(work.filePath(file)));
         } else if (setUp == QLatin1String("file device")) {
-            if (!SpecialFiles::makeDevice(work.filePath(file)))
+            if (!IrregularFiles::makeDevice(work.filePath(file)))
                 QSKIP("making a device needs root");
         } else if (setUp == QLatin1String("work link") || setUp == QLatin1String("work file")) {
             QVERIFY(QDir(work.path()).removeRecursively());

@@ -3,7 +3,7 @@
 #include "previewtestsession.h"
 
 #include "support/artefacts.h"
-#include "support/specialfiles.h"
+#include "support/irregularfiles.h"
 #include "support/uidriver.h"
 
 #include "design/designwindow.h"
@@ -1187,7 +1187,7 @@ private Q_SLOTS:
         else if (inPlace == QLatin1String("pipe"))
             QCOMPARE(::mkfifo(QFile::encodeName(store).constData(), 0644), 0);
         else if (inPlace == QLatin1String("socket"))
-            QVERIFY(SpecialFiles::makeSocket(store));
+            QVERIFY(IrregularFiles::makeSocket(store));
         const QString folder = m_out.path() + QStringLiteral("/storefailure-") + QString(inPlace).replace(' ', '-');
         s.preview->setFolderChooser([folder] { return std::optional<QString>(folder); });
         s.trigger(QStringLiteral("outputmenu"));

@@ -15,7 +15,7 @@
 #include "storage/pagestorewriter.h"
 #include "storage/projectfile.h"
 #include "support/foldersnapshot.h"
-#include "support/specialfiles.h"
+#include "support/irregularfiles.h"
 #include "support/uidriver.h"
 
 #include <QApplication>
@@ -237,9 +237,9 @@ private Q_SLOTS:
         } else if (fault == "pipe") {
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
         } else if (fault == "socket") {
-            QVERIFY(SpecialFiles::makeSocket(path));
+            QVERIFY(IrregularFiles::makeSocket(path));
         } else if (fault == "device") {
-            if (!SpecialFiles::makeDevice(path))
+            if (!IrregularFiles::makeDevice(path))
                 QSKIP("making a device needs root");
         } else if (fault == "file") {
             QVERIFY(QDir(work.path()).removeRecursively());

@@ -14,7 +14,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace SpecialFiles {
+namespace IrregularFiles {
 
 inline bool makeSocket(const QString &path)
 {
@@ -38,4 +38,4 @@ inline bool makeDevice(const QString &path)
     return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0644, ::makedev(1, 3)) == 0;
 }
 
-} // namespace SpecialFiles
+} // namespace IrregularFiles
