@@ -8,8 +8,8 @@
 // read that looks for leftovers, and the open of a file read in an open
 // folder (readAt), which tells a missing file, and the call before which a
 // test makes a file where a rename goes; and the entries of the working
-// folder's listing, which a test gives as a file system without entry types
-// does.
+// folder's reads (its listing, the clear of its section files, its images
+// folder), which a test gives as a file system without entry types does.
 // The program never sets them; a test replaces one, runs a write and puts the
 // real call back.
 #include <dirent.h>
@@ -38,7 +38,7 @@ extern ChangeMode changeMode; // ::fchmod of a Replacement's new file
 using RenameCall = int (*)(int fromFolder, const char *from, int toFolder, const char *to);
 extern RenameCall renameExclusive;
 extern RenameCall linkName;
-// ::readdir of the working folder's listing (WorkFolder::Reader::list).
+// ::readdir of the working folder's reads of its folders.
 using ReadEntry = struct dirent *(*)(DIR *listing);
 extern ReadEntry listEntry;
 } // namespace Files::Testing

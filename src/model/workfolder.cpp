@@ -229,51 +229,76 @@ bool endsWith(const QByteArray &name, const QByteArray &suffix)
         && qstrnicmp(name.constData() + name.size() - suffix.size(), suffix.constData(), suffix.size()) == 0;
 }
 
-// Deletes the files of the open folder `folder` (hidden ones too) and its
-// links of any kind (never what they point to) whose names end in `suffix`
-// (letter case ignored; "" for every file), except those named in `keep`.
-// A plain directory read: a QDir listing would look at every file's details.
-// The names of those it found and left (spared or not deleted), or nullopt
-// when the folder could not be read.
-std::optional<QSet<QByteArray>> removeFiles(int folder, const QByteArray &suffix, const QSet<QString> &keep)
+// Reads the open folder `folder` whole, from the start, with a plain
+// directory read (a QDir listing would look at every file's details), and
+// calls `take(name, type)` for each entry but "." and ".." that `wanted(name)`
+// keeps. The type is the entry's own (DT_REG, DT_DIR, DT_LNK, ...), looked up
+// where the file system gives none (DT_UNKNOWN where it cannot be), and an
+// entry removed since it was listed is left out. 0, or the error that ended
+// the read: errno is cleared before each readdir, so what `take` does between
+// calls never ends it.
+template <typename Wanted, typename Take>
+int readEntries(int folder, Wanted wanted, Take take)
 {
     const int listed = ::dup(folder);
     DIR *dir = listed < 0 ? nullptr : ::fdopendir(listed);
     if (!dir) {
+        const int code = errno;
         if (listed >= 0)
             ::close(listed);
-        return std::nullopt;
+        return code;
     }
+    // From the start, whatever an earlier read of the same folder left.
+    ::rewinddir(dir);
+    int code = 0;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = Files::Testing::listEntry(dir);
+        if (!entry) {
+            code = errno;
+            break;
+        }
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == ".." || !wanted(name))
+            continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat info;
+            if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+                type = IFTODT(info.st_mode);
+            else if (errno == ENOENT)
+                continue;
+        }
+        take(name, type);
+    }
+    ::closedir(dir);
+    return code;
+}
+
+// Deletes the files of the open folder `folder` (hidden ones too) and its
+// links of any kind (never what they point to) whose names end in `suffix`
+// (letter case ignored; "" for every file), except those named in `keep`.
+// The names of those it found and left (spared or not deleted), or nullopt
+// when the folder could not be read.
+std::optional<QSet<QByteArray>> removeFiles(int folder, const QByteArray &suffix, const QSet<QString> &keep)
+{
     QList<QByteArray> doomed;
     QSet<QByteArray> left;
-    for (;;) {
-        errno = 0; // readdir tells the end from a failure by it
-        const dirent *entry = ::readdir(dir);
-        if (!entry)
-            break;
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == ".." || !endsWith(name, suffix))
-            continue;
-        bool file = entry->d_type == DT_REG || entry->d_type == DT_LNK;
-        if (entry->d_type == DT_UNKNOWN) {
-            struct stat info;
-            file = ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0
-                && (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode));
-        }
-        if (!file)
-            continue;
-        if (keep.contains(QFile::decodeName(name)))
-            left.insert(name);
-        else
-            doomed << name;
-    }
-    const bool whole = errno == 0;
-    ::closedir(dir);
+    const int code = readEntries(
+        folder, [&](const QByteArray &name) { return endsWith(name, suffix); },
+        [&](const QByteArray &name, unsigned char type) {
+            if (type != DT_REG && type != DT_LNK)
+                return;
+            if (keep.contains(QFile::decodeName(name)))
+                left.insert(name);
+            else
+                doomed << name;
+        });
     for (const QByteArray &name : std::as_const(doomed)) {
         if (::unlinkat(folder, name.constData(), 0) != 0 && errno != ENOENT)
             left.insert(name);
     }
-    if (!whole)
+    if (code)
         return std::nullopt;
     return left;
 }
@@ -604,48 +629,20 @@ bool WorkFolder::Reader::list(QStringList *names, QString *error, bool *missing)
     if (missing)
         *missing = false;
     const int folder = openFolderOf(QByteArray());
-    const int listed = folder < 0 ? -1 : ::dup(folder);
-    DIR *dir = listed < 0 ? nullptr : ::fdopendir(listed);
-    if (!dir) {
+    if (folder < 0) {
         const int code = errno;
-        if (listed >= 0)
-            ::close(listed);
         if (missing)
             *missing = code == ENOENT;
         if (error)
             *error = m_work.isValid() ? workFolderFailure(m_work, code) : QStringLiteral("There is no working folder.");
         return false;
     }
-    // A folder read from the start, whatever an earlier listing of the same
-    // descriptor left.
-    ::rewinddir(dir);
-    // Only readdir's own failure ends the listing: errno is cleared before
-    // each call, since what is done between calls may set it.
-    int code = 0;
-    for (;;) {
-        errno = 0;
-        const dirent *entry = Files::Testing::listEntry(dir);
-        if (!entry) {
-            code = errno;
-            break;
-        }
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
-        bool folderEntry = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN) {
-            // A file system that gives no entry types: the entry is looked
-            // at, and one removed since it was listed is no entry.
-            struct stat info;
-            const bool looked = ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
-            if (!looked && errno == ENOENT)
-                continue;
-            folderEntry = looked && S_ISDIR(info.st_mode);
-        }
-        if (!folderEntry)
-            *names << QFile::decodeName(name);
-    }
-    ::closedir(dir);
+    const int code = readEntries(
+        folder, [](const QByteArray &) { return true; },
+        [&](const QByteArray &name, unsigned char type) {
+            if (type != DT_DIR)
+                *names << QFile::decodeName(name);
+        });
     if (code) {
         names->clear();
         if (error)
@@ -1024,31 +1021,15 @@ bool WorkImages::list(const WorkFolder &work, QStringList *files, QStringList *f
             *error = why;
         return false;
     }
-    DIR *dir = ::fdopendir(images);
-    int code = dir ? 0 : errno;
-    if (!dir)
-        ::close(images);
-    while (dir) {
-        errno = 0;
-        const dirent *entry = ::readdir(dir);
-        if (!entry) {
-            code = errno;
-            break;
-        }
-        const QByteArray name(entry->d_name);
-        if (name.startsWith('.'))
-            continue;
-        unsigned char type = entry->d_type;
-        struct stat info;
-        if (type == DT_UNKNOWN && ::fstatat(images, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0)
-            type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) ? DT_DIR : DT_UNKNOWN;
-        if (type == DT_REG)
-            *files << QFile::decodeName(name);
-        else if (type == DT_DIR)
-            *folders << QFile::decodeName(name);
-    }
-    if (dir)
-        ::closedir(dir);
+    const int code = readEntries(
+        images, [](const QByteArray &name) { return !name.startsWith('.'); },
+        [&](const QByteArray &name, unsigned char type) {
+            if (type == DT_REG)
+                *files << QFile::decodeName(name);
+            else if (type == DT_DIR)
+                *folders << QFile::decodeName(name);
+        });
+    ::close(images);
     if (code) {
         files->clear();
         folders->clear();
