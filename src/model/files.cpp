@@ -466,6 +466,9 @@ std::optional<QSet<QByteArray>> removeFilesReturningThoseLeft(int folder, const 
     const int code = readEntries(
         folder, EntryTypes::LookUpTypes, [&](const QByteArray &name) { return endsWith(name, suffix); },
         [&](const QByteArray &name, unsigned char type) {
+            // Not looked at: perhaps a file, to be tried again.
+            if (type == DT_UNKNOWN)
+                left.insert(name);
             if (type != DT_REG && type != DT_LNK)
                 return;
             if (keep.contains(QFile::decodeName(name)))
