@@ -138,7 +138,7 @@ void SectionFileClear::removeSectionFiles(int work, const QSet<QString> &keep)
         forgetListing();
         // Watched from before the read on: a name made meanwhile is in the
         // read or told by the watch.
-        m_watch = key ? watchNamesMade(work) : -1;
+        m_watch = key && seesEveryChange(work) ? watchNamesMade(work) : -1;
         const std::optional<QSet<QByteArray>> left = Files::removeFilesReturningThoseLeft(work, Suffix, keep);
         if (m_watch >= 0 && left) {
             m_listed = key;
