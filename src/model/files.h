@@ -240,9 +240,10 @@ private:
 // Replacement into a folder reads it for the leftovers of killed writers of
 // every name, and each Replacement into that folder then removes those of its
 // own target from what that read found, instead of reading the whole folder
-// again. A leftover made after the read (by another process killed meanwhile)
-// waits for a later write. They may nest and overlap; what was read is
-// forgotten when the last one ends.
+// again (a LeftoversByFolder shared by all of them; a working folder keeps
+// one of its own, see WorkFolder::Writer). A leftover made after the read
+// (by another process killed meanwhile) waits for a later write. They may
+// nest and overlap; what was read is forgotten when the last one ends.
 class ScanEachFolderOnce
 {
 public:
