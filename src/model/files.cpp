@@ -46,6 +46,9 @@ RenameCall linkName = [](int fromFolder, const char *from, int toFolder, const c
     return ::linkat(fromFolder, from, toFolder, to, 0);
 };
 ReadEntry listEntry = ::readdir;
+LookAt lookUpEntry = [](int folder, const char *name, struct stat *info) {
+    return ::fstatat(folder, name, info, AT_SYMLINK_NOFOLLOW);
+};
 } // namespace Testing
 
 bool readAll(const QString &path, QByteArray *bytes, QString *error)
@@ -320,6 +323,55 @@ void removeLeftover(int folder, const char *name)
     ::close(fd);
 }
 
+// Whether a name ends in `suffix`, letter case ignored.
+bool endsWith(const QByteArray &name, const QByteArray &suffix)
+{
+    return name.size() >= suffix.size()
+        && qstrnicmp(name.constData() + name.size() - suffix.size(), suffix.constData(), suffix.size()) == 0;
+}
+
+// readEntries with the listing of the folder opened by `open` (fdopendir
+// for every read but those for leftovers, which tests count).
+int readEntriesThrough(DIR *(*open)(int), int folder, EntryTypes types, const WantedEntry &wanted,
+                       const TakeEntry &take)
+{
+    // A copy shares its place in the listing with `folder`: read from the
+    // start whatever an earlier read of it left, and `folder` stays open.
+    const int listed = ::dup(folder);
+    DIR *dir = listed < 0 ? nullptr : open(listed);
+    if (!dir) {
+        const int code = errno;
+        if (listed >= 0)
+            ::close(listed);
+        return code;
+    }
+    ::rewinddir(dir);
+    int code = 0;
+    for (;;) {
+        // Cleared before each readdir, so that only the read ends the read.
+        errno = 0;
+        const dirent *entry = Testing::listEntry(dir);
+        if (!entry) {
+            code = errno;
+            break;
+        }
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == ".." || (wanted && !wanted(name)))
+            continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN && types == EntryTypes::LookUpTypes) {
+            struct stat info;
+            if (Testing::lookUpEntry(folder, name.constData(), &info) == 0)
+                type = IFTODT(info.st_mode);
+            else if (errno == ENOENT)
+                continue;
+        }
+        take(name, type);
+    }
+    ::closedir(dir);
+    return code;
+}
+
 // The files of a folder named like new files of Replacements, by the name of
 // the file each would replace; only those of `onlyFor` when it is not empty.
 // The folder is read once.
@@ -330,17 +382,13 @@ Leftovers readLeftovers(int at, const QByteArray &folderName, const QByteArray &
     const int folder = ::openat(at, folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return found;
-    DIR *listing = Testing::openListing(folder);
-    if (!listing) {
-        ::close(folder);
-        return found;
-    }
-    while (const dirent *entry = ::readdir(listing)) {
-        const QByteArrayView target = temporaryTarget(entry->d_name);
-        if (!target.isEmpty() && (onlyFor.isEmpty() || target == onlyFor))
-            found[target.toByteArray()].append(QByteArray(entry->d_name));
-    }
-    ::closedir(listing); // closes `folder` too
+    readEntriesThrough(Testing::openListing, folder, EntryTypes::AsListed, {},
+                       [&](const QByteArray &name, unsigned char) {
+                           const QByteArrayView target = temporaryTarget(name);
+                           if (!target.isEmpty() && (onlyFor.isEmpty() || target == onlyFor))
+                               found[target.toByteArray()].append(name);
+                       });
+    ::close(folder);
     return found;
 }
 
@@ -361,23 +409,12 @@ void removeEachLeftover(int at, const QByteArray &folderName, const QList<QByteA
         ::close(folder);
 }
 
-// What the folders read while a ScanEachFolderOnce is alive hold.
-struct FolderLeftovers
-{
-    std::once_flag read;
-    std::mutex lock;
-    Leftovers byTarget; // what is still to be removed
-};
-// A folder by what it is on disk, not by a path: its device and inode.
-using FolderKey = QPair<quint64, quint64>;
+// The folders read while a ScanEachFolderOnce is alive.
 struct FolderScans
 {
     std::mutex lock;
     int scopes = 0;
-    QHash<FolderKey, std::shared_ptr<FolderLeftovers>> folders;
-    // The folders of the paths written to meanwhile (the path forms): a
-    // path's folder is looked at once, at its first write.
-    QHash<QByteArray, std::shared_ptr<FolderLeftovers>> byPath;
+    LeftoversByFolder folders;
 };
 FolderScans &folderScans()
 {
@@ -391,47 +428,62 @@ FolderScans &folderScans()
 // is taken.
 void removeLeftovers(int at, const QByteArray &target)
 {
-    const QByteArray folderName = folderOf(target);
-    const QByteArray targetName = target.mid(target.lastIndexOf('/') + 1);
-    std::shared_ptr<FolderLeftovers> folder;
     FolderScans &scans = folderScans();
-    const bool byPath = at == AT_FDCWD;
     bool scanning = false;
     {
         const std::lock_guard guard(scans.lock);
         scanning = scans.scopes > 0;
-        if (scanning && byPath)
-            folder = scans.byPath.value(folderName);
     }
-    // The folder is looked at outside the lock: writers on other threads
-    // need not wait for it.
-    struct stat info;
-    if (scanning && !folder && ::fstatat(at, folderName.constData(), &info, 0) == 0) {
-        const std::lock_guard guard(scans.lock);
-        if (scans.scopes > 0) {
-            std::shared_ptr<FolderLeftovers> &known =
-                scans.folders[FolderKey(quint64(info.st_dev), quint64(info.st_ino))];
-            if (!known)
-                known = std::make_shared<FolderLeftovers>();
-            folder = known;
-            if (byPath)
-                scans.byPath.insert(folderName, known);
-        }
-    }
-    if (!folder) {
-        removeEachLeftover(at, folderName, readLeftovers(at, folderName, targetName).value(targetName));
+    if (scanning) {
+        scans.folders.removeFor(at, target);
         return;
     }
-    std::call_once(folder->read, [&] { folder->byTarget = readLeftovers(at, folderName, QByteArray()); });
-    QList<QByteArray> names;
-    {
-        const std::lock_guard guard(folder->lock);
-        names = folder->byTarget.take(targetName);
-    }
-    removeEachLeftover(at, folderName, names);
+    const QByteArray folderName = folderOf(target);
+    const QByteArray targetName = target.mid(target.lastIndexOf('/') + 1);
+    removeEachLeftover(at, folderName, readLeftovers(at, folderName, targetName).value(targetName));
 }
 
 } // namespace
+
+std::optional<FolderKey> folderKey(int folder)
+{
+    struct stat info;
+    if (::fstat(folder, &info) != 0)
+        return std::nullopt;
+    return FolderKey{quint64(info.st_dev), quint64(info.st_ino)};
+}
+
+int readEntries(int folder, EntryTypes types, const WantedEntry &wanted, const TakeEntry &take)
+{
+    return readEntriesThrough(::fdopendir, folder, types, wanted, take);
+}
+
+std::optional<QSet<QByteArray>> removeFilesReturningThoseLeft(int folder, const QByteArray &suffix,
+                                                              const QSet<QString> &keep)
+{
+    QList<QByteArray> doomed;
+    QSet<QByteArray> left;
+    const int code = readEntries(
+        folder, EntryTypes::LookUpTypes, [&](const QByteArray &name) { return endsWith(name, suffix); },
+        [&](const QByteArray &name, unsigned char type) {
+            // Not looked at: perhaps a file, to be tried again.
+            if (type == DT_UNKNOWN)
+                left.insert(name);
+            if (type != DT_REG && type != DT_LNK)
+                return;
+            if (keep.contains(QFile::decodeName(name)))
+                left.insert(name);
+            else
+                doomed << name;
+        });
+    for (const QByteArray &name : std::as_const(doomed)) {
+        if (::unlinkat(folder, name.constData(), 0) != 0 && errno != ENOENT)
+            left.insert(name);
+    }
+    if (code)
+        return std::nullopt;
+    return left;
+}
 
 // Removes every leftover of a killed writer from the open folder `folder`,
 // whatever its target, from one read of the folder.
@@ -440,6 +492,96 @@ void removeLeftoversIn(int folder)
     const Leftovers found = readLeftovers(folder, ".", QByteArray());
     for (const QList<QByteArray> &names : found)
         removeEachLeftover(folder, ".", names);
+}
+
+// One folder's read: read once, on its first use, and what it found that
+// is still to be removed, by target.
+struct LeftoversByFolder::Folder
+{
+    std::once_flag read;
+    std::mutex lock;
+    Leftovers byTarget;
+};
+
+struct LeftoversByFolder::State
+{
+    std::mutex lock;
+    QHash<FolderKey, std::shared_ptr<Folder>> folders;
+    // The folders of the paths used (the path forms): a path's folder is
+    // looked at once, at its first use.
+    QHash<QByteArray, std::shared_ptr<Folder>> byPath;
+};
+
+LeftoversByFolder::LeftoversByFolder() : m_state(std::make_unique<State>()) {}
+LeftoversByFolder::~LeftoversByFolder() = default;
+
+void LeftoversByFolder::clear()
+{
+    const std::lock_guard guard(m_state->lock);
+    m_state->folders.clear();
+    m_state->byPath.clear();
+}
+
+// The record of the folder `key`, also kept under `path` when that is not
+// empty; none for a folder that cannot be looked at.
+std::shared_ptr<LeftoversByFolder::Folder> LeftoversByFolder::folderFor(const std::optional<FolderKey> &key,
+                                                                         const QByteArray &path)
+{
+    if (!key)
+        return nullptr;
+    const std::lock_guard guard(m_state->lock);
+    std::shared_ptr<Folder> &known = m_state->folders[*key];
+    if (!known)
+        known = std::make_shared<Folder>();
+    if (!path.isEmpty())
+        m_state->byPath.insert(path, known);
+    return known;
+}
+
+void LeftoversByFolder::removeAllOnce(int folder)
+{
+    const std::shared_ptr<Folder> known = folderFor(folderKey(folder), QByteArray());
+    if (!known) {
+        removeLeftoversIn(folder);
+        return;
+    }
+    std::call_once(known->read, [&] { known->byTarget = readLeftovers(folder, ".", QByteArray()); });
+    Leftovers found;
+    {
+        const std::lock_guard guard(known->lock);
+        found.swap(known->byTarget);
+    }
+    for (const QList<QByteArray> &names : std::as_const(found))
+        removeEachLeftover(folder, ".", names);
+}
+
+void LeftoversByFolder::removeFor(int at, const QByteArray &target)
+{
+    const QByteArray folderName = folderOf(target);
+    const QByteArray targetName = target.mid(target.lastIndexOf('/') + 1);
+    const bool byPath = at == AT_FDCWD;
+    std::shared_ptr<Folder> known;
+    if (byPath) {
+        const std::lock_guard guard(m_state->lock);
+        known = m_state->byPath.value(folderName);
+    }
+    // The folder is looked at outside the lock: writers on other threads
+    // need not wait for it.
+    struct stat info;
+    if (!known && ::fstatat(at, folderName.constData(), &info, 0) == 0)
+        known = folderFor(FolderKey{quint64(info.st_dev), quint64(info.st_ino)},
+                          byPath ? folderName : QByteArray());
+    if (!known) {
+        removeEachLeftover(at, folderName, readLeftovers(at, folderName, targetName).value(targetName));
+        return;
+    }
+    std::call_once(known->read, [&] { known->byTarget = readLeftovers(at, folderName, QByteArray()); });
+    QList<QByteArray> names;
+    {
+        const std::lock_guard guard(known->lock);
+        names = known->byTarget.take(targetName);
+    }
+    removeEachLeftover(at, folderName, names);
 }
 
 namespace {
@@ -457,17 +599,18 @@ ScanEachFolderOnce::ScanEachFolderOnce()
 {
     FolderScans &scans = folderScans();
     const std::lock_guard guard(scans.lock);
-    ++scans.scopes;
+    // What a write on another thread took up as the last one ended is not
+    // taken for this one's.
+    if (scans.scopes++ == 0)
+        scans.folders.clear();
 }
 
 ScanEachFolderOnce::~ScanEachFolderOnce()
 {
     FolderScans &scans = folderScans();
     const std::lock_guard guard(scans.lock);
-    if (--scans.scopes == 0) {
+    if (--scans.scopes == 0)
         scans.folders.clear();
-        scans.byPath.clear();
-    }
 }
 
 Replacement::Replacement(const QString &path, WriteOptions options)

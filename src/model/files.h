@@ -3,8 +3,14 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFlags>
+#include <QHashFunctions>
 #include <QList>
+#include <QSet>
 #include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 class QFile;
 struct stat;
@@ -67,6 +73,40 @@ bool readAll(const QString &path, QByteArray *bytes, Version *version);
 Version versionOf(const QString &path);
 // The version of the file that fstat or fstatat described.
 Version versionOf(const struct stat &info);
+// A folder by what it is on disk, not by a path: its device and inode.
+struct FolderKey
+{
+    quint64 device = 0, inode = 0;
+    bool operator==(const FolderKey &) const = default;
+};
+inline size_t qHash(const FolderKey &key, size_t seed = 0) { return qHashMulti(seed, key.device, key.inode); }
+// The key of the open folder `folder`; nullopt when it cannot be looked at.
+std::optional<FolderKey> folderKey(int folder);
+// Reads the entries of the open folder `folder` (a descriptor, left open
+// and where it was) whole, from the start, with a plain directory read (a
+// QDir listing would look at every file's details), and calls
+// `take(name, type)` for each entry but "." and ".." that `wanted(name)`
+// keeps (every one when `wanted` is empty). With LookUpTypes the type is
+// the entry's own (DT_REG, DT_DIR, DT_LNK, ...), looked up (fstatat, no
+// link followed) where the file system gives none: an entry removed since
+// it was listed is left out, and one that cannot be looked at comes as
+// DT_UNKNOWN. Without, the type is what the listing gives. 0, or the error
+// number that ended the read (what `take` does between entries never ends
+// it); the entries taken before it are taken.
+enum class EntryTypes { AsListed, LookUpTypes };
+using WantedEntry = std::function<bool(const QByteArray &name)>;
+using TakeEntry = std::function<void(const QByteArray &name, unsigned char type)>;
+int readEntries(int folder, EntryTypes types, const WantedEntry &wanted, const TakeEntry &take);
+// Deletes the regular files and the links of any kind (never what they
+// point to) of the open folder `folder`, hidden ones too, whose names end
+// in `suffix` (letter case ignored; "" for every file), except those named
+// in `keep`. Returns the names of the entries of that form it left: those
+// spared, those whose delete failed, and those it could not look at (no
+// type given, a look-up that failed), which may be files still; nullopt
+// when the folder could not be read (what it found was dealt with all the
+// same).
+std::optional<QSet<QByteArray>> removeFilesReturningThoseLeft(int folder, const QByteArray &suffix,
+                                                              const QSet<QString> &keep);
 // How a file is written whole (see Replacement).
 enum WriteOption {
     // Waits until the disk holds the new bytes before the file is renamed
@@ -165,14 +205,45 @@ private:
     WriteOptions m_options;
 };
 
+// The folders that were read for the leftovers of killed writers (see
+// Replacement), each once, by what the folder is on disk (a folder reached
+// by another path, or one put in its place, is another), and what each read
+// found that is still to be removed. Thread-safe.
+class LeftoversByFolder
+{
+public:
+    LeftoversByFolder();
+    ~LeftoversByFolder();
+    LeftoversByFolder(const LeftoversByFolder &) = delete;
+    LeftoversByFolder &operator=(const LeftoversByFolder &) = delete;
+
+    // Removes the leftovers of every target from the open folder `folder`
+    // the first time, reading it; later calls for the same folder remove
+    // what is left of that read (nothing) without reading it again.
+    void removeAllOnce(int folder);
+    // Removes the leftovers of the file `target` (a path from the open folder
+    // `at`, which may be AT_FDCWD) from the one read of its folder, reading
+    // it the first time. A path's folder is looked at once, at its first use.
+    void removeFor(int at, const QByteArray &target);
+    // Forgets every folder: each is read again at its next use.
+    void clear();
+
+private:
+    struct Folder;
+    std::shared_ptr<Folder> folderFor(const std::optional<FolderKey> &key, const QByteArray &path);
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
 // Many files written into a few folders (an output run writes thousands of
 // pictures into one): while one of these is alive, on any thread, the first
 // Replacement into a folder reads it for the leftovers of killed writers of
 // every name, and each Replacement into that folder then removes those of its
 // own target from what that read found, instead of reading the whole folder
-// again. A leftover made after the read (by another process killed meanwhile)
-// waits for a later write. They may nest and overlap; what was read is
-// forgotten when the last one ends.
+// again (a LeftoversByFolder shared by all of them; a working folder keeps
+// one of its own, see WorkFolder::Writer). A leftover made after the read
+// (by another process killed meanwhile) waits for a later write. They may
+// nest and overlap; what was read is forgotten when the last one ends.
 class ScanEachFolderOnce
 {
 public:

@@ -7,13 +7,16 @@
 // which root meets no permission for), the calls a test counts: the folder
 // read that looks for leftovers, and the open of a file read in an open
 // folder (readAt), which tells a missing file, and the call before which a
-// test makes a file where a rename goes; and the entries of the working
-// folder's reads (its listing, the clear of its section files, its images
-// folder), which a test gives as a file system without entry types does.
+// test makes a file where a rename goes; the entries of the reads of a
+// folder, which a test gives as a file system without entry types does, and
+// the look-ups of such entries, which a test makes fail; and the watch of
+// the working folder's section files, which a test makes impossible.
 // The program never sets them; a test replaces one, runs a write and puts the
 // real call back.
 #include <dirent.h>
 #include <sys/types.h>
+
+struct stat;
 
 namespace Files::Testing {
 using SystemCall = int (*)(int fd);
@@ -38,7 +41,15 @@ extern ChangeMode changeMode; // ::fchmod of a Replacement's new file
 using RenameCall = int (*)(int fromFolder, const char *from, int toFolder, const char *to);
 extern RenameCall renameExclusive;
 extern RenameCall linkName;
-// ::readdir of the working folder's reads of its folders.
+// ::readdir of every read of a folder's entries (Files::readEntries).
 using ReadEntry = struct dirent *(*)(DIR *listing);
 extern ReadEntry listEntry;
+// ::fstatat(folder, name, info, AT_SYMLINK_NOFOLLOW) of an entry whose type
+// a read of the folder's entries does not give, and of a section file the
+// clear of the section files remembers.
+using LookAt = int (*)(int folder, const char *name, struct stat *info);
+extern LookAt lookUpEntry;
+// ::inotify_init1 of the watch of the clear of the section files.
+using StartWatch = int (*)(int flags);
+extern StartWatch startWatch;
 } // namespace Files::Testing

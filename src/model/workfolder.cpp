@@ -2,6 +2,7 @@
 
 #include "model/files.h"
 #include "model/filestesting.h"
+#include "model/sectionfileclear.h"
 #include "model/sectionfiles.h"
 #include "model/win1252.h"
 
@@ -12,12 +13,10 @@
 #include <QMutexLocker>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,42 +28,15 @@ struct WorkFolder::Unwritten
     QHash<QString, QByteArray> files;
 };
 
-// A folder by what it is on disk: its device and inode.
-using FolderKey = QPair<quint64, quint64>;
-
-// What is known of the working folder on disk, shared by the copies of one
-// working folder (see clearSectionFiles and Writer).
-struct WorkFolder::OnDisk
+WorkFolder::WorkFolder()
+    : m_unwritten(std::make_shared<Unwritten>()), m_sectionFileClear(std::make_shared<SectionFileClear>()),
+      m_leftovers(std::make_shared<Files::LeftoversByFolder>())
 {
-    QMutex mutex;
-    // The folders whose leftovers of killed writers were removed.
-    QSet<FolderKey> leftoversGone;
-    // The working folder read whole for its section files and watched
-    // (inotify) since the read began; none while it is to be read again.
-    std::optional<FolderKey> listed;
-    int watch = -1;
-    // The section files that may be in it: those the read or a clear since
-    // could not delete or was to spare, and those the watch told were made.
-    QSet<QByteArray> sectionFiles;
-
-    ~OnDisk() { forgetListing(); }
-    void forgetListing()
-    {
-        if (watch >= 0)
-            ::close(watch);
-        watch = -1;
-        listed.reset();
-        sectionFiles.clear();
-    }
-    void removeSectionFiles(int work, const QSet<QString> &keep);
-    bool takeNamesMade();
-};
-
-WorkFolder::WorkFolder() : m_unwritten(std::make_shared<Unwritten>()), m_onDisk(std::make_shared<OnDisk>()) {}
+}
 
 WorkFolder::WorkFolder(const QString &workRoot, const QString &workName)
     : m_root(workRoot), m_name(workName), m_unwritten(std::make_shared<Unwritten>()),
-      m_onDisk(std::make_shared<OnDisk>())
+      m_sectionFileClear(std::make_shared<SectionFileClear>()), m_leftovers(std::make_shared<Files::LeftoversByFolder>())
 {
 }
 
@@ -222,199 +194,7 @@ QString subfolderFailure(const WorkFolder &work, int folder, const QByteArray &p
                    : QStringLiteral("The folder %1 cannot be opened: %2").arg(shown, qt_error_string(code));
 }
 
-// Whether a name ends in `suffix`, letter case ignored.
-bool endsWith(const QByteArray &name, const QByteArray &suffix)
-{
-    return name.size() >= suffix.size()
-        && qstrnicmp(name.constData() + name.size() - suffix.size(), suffix.constData(), suffix.size()) == 0;
-}
-
-// Reads the open folder `folder` whole, from the start, with a plain
-// directory read (a QDir listing would look at every file's details), and
-// calls `take(name, type)` for each entry but "." and ".." that `wanted(name)`
-// keeps. The type is the entry's own (DT_REG, DT_DIR, DT_LNK, ...), looked up
-// where the file system gives none (DT_UNKNOWN where it cannot be), and an
-// entry removed since it was listed is left out. 0, or the error that ended
-// the read: errno is cleared before each readdir, so what `take` does between
-// calls never ends it.
-template <typename Wanted, typename Take>
-int readEntries(int folder, Wanted wanted, Take take)
-{
-    const int listed = ::dup(folder);
-    DIR *dir = listed < 0 ? nullptr : ::fdopendir(listed);
-    if (!dir) {
-        const int code = errno;
-        if (listed >= 0)
-            ::close(listed);
-        return code;
-    }
-    // From the start, whatever an earlier read of the same folder left.
-    ::rewinddir(dir);
-    int code = 0;
-    for (;;) {
-        errno = 0;
-        const dirent *entry = Files::Testing::listEntry(dir);
-        if (!entry) {
-            code = errno;
-            break;
-        }
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == ".." || !wanted(name))
-            continue;
-        unsigned char type = entry->d_type;
-        if (type == DT_UNKNOWN) {
-            struct stat info;
-            if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0)
-                type = IFTODT(info.st_mode);
-            else if (errno == ENOENT)
-                continue;
-        }
-        take(name, type);
-    }
-    ::closedir(dir);
-    return code;
-}
-
-// Deletes the files of the open folder `folder` (hidden ones too) and its
-// links of any kind (never what they point to) whose names end in `suffix`
-// (letter case ignored; "" for every file), except those named in `keep`.
-// The names of those it found and left (spared or not deleted), or nullopt
-// when the folder could not be read.
-std::optional<QSet<QByteArray>> removeFiles(int folder, const QByteArray &suffix, const QSet<QString> &keep)
-{
-    QList<QByteArray> doomed;
-    QSet<QByteArray> left;
-    const int code = readEntries(
-        folder, [&](const QByteArray &name) { return endsWith(name, suffix); },
-        [&](const QByteArray &name, unsigned char type) {
-            if (type != DT_REG && type != DT_LNK)
-                return;
-            if (keep.contains(QFile::decodeName(name)))
-                left.insert(name);
-            else
-                doomed << name;
-        });
-    for (const QByteArray &name : std::as_const(doomed)) {
-        if (::unlinkat(folder, name.constData(), 0) != 0 && errno != ENOENT)
-            left.insert(name);
-    }
-    if (code)
-        return std::nullopt;
-    return left;
-}
-
-// A folder's key; nullopt when it cannot be looked at.
-std::optional<FolderKey> keyOf(int folder)
-{
-    struct stat info;
-    if (::fstat(folder, &info) != 0)
-        return std::nullopt;
-    return FolderKey(quint64(info.st_dev), quint64(info.st_ino));
-}
-
-// A watch (inotify, not blocking) on the names made in the open folder
-// `folder`, or -1 where there is none to be had.
-int watchNamesMade(int folder)
-{
-    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (watch < 0)
-        return -1;
-    // The folder itself, as it is open (a link put in its path's place
-    // meanwhile is not watched).
-    char self[40];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", folder);
-    if (::inotify_add_watch(watch, self, IN_CREATE | IN_MOVED_TO | IN_ONLYDIR) < 0) {
-        ::close(watch);
-        return -1;
-    }
-    return watch;
-}
-
 } // namespace
-
-// Takes the names of section files the watch told were made into
-// sectionFiles; false when the watch cannot tell them all (it fell behind,
-// or the folder it watched is gone).
-bool WorkFolder::OnDisk::takeNamesMade()
-{
-    alignas(inotify_event) char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t n = ::read(watch, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno == EAGAIN;
-        if (n == 0)
-            return false;
-        for (ssize_t at = 0; at < n;) {
-            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-            at += ssize_t(sizeof(inotify_event) + event->len);
-            if (event->mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_UNMOUNT))
-                return false;
-            if (event->len == 0 || (event->mask & IN_ISDIR))
-                continue;
-            const QByteArray name(event->name); // padded with NULs
-            if (endsWith(name, QByteArrayLiteral(".tmp")))
-                sectionFiles.insert(name);
-        }
-    }
-}
-
-// Deletes the section files of the open working folder `work` but those
-// named in `keep`: what the watch tells of it, or a read of it whole.
-void WorkFolder::OnDisk::removeSectionFiles(int work, const QSet<QString> &keep)
-{
-    static const QByteArray Suffix = QByteArrayLiteral(".tmp");
-    const QMutexLocker lock(&mutex);
-    const std::optional<FolderKey> key = keyOf(work);
-    if (!listed || !key || *listed != *key || !takeNamesMade()) {
-        forgetListing();
-        // Watched from before the read on: a name made meanwhile is in the
-        // read or told by the watch.
-        watch = key ? watchNamesMade(work) : -1;
-        const std::optional<QSet<QByteArray>> left = removeFiles(work, Suffix, keep);
-        if (watch >= 0 && left) {
-            listed = key;
-            sectionFiles = *left;
-        } else {
-            forgetListing();
-        }
-        return;
-    }
-    QSet<QByteArray> left;
-    for (const QByteArray &name : std::as_const(sectionFiles)) {
-        if (keep.contains(QFile::decodeName(name))) {
-            left.insert(name);
-            continue;
-        }
-        // Files and links of that name, as a read of the folder finds them.
-        struct stat info;
-        if (::fstatat(work, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT)
-                left.insert(name);
-            continue;
-        }
-        if ((S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) && ::unlinkat(work, name.constData(), 0) != 0
-            && errno != ENOENT)
-            left.insert(name);
-    }
-    sectionFiles = std::move(left);
-}
-
-void WorkFolder::removeLeftoversOnce(int folder) const
-{
-    const std::optional<FolderKey> key = keyOf(folder);
-    {
-        const QMutexLocker lock(&m_onDisk->mutex);
-        if (key && m_onDisk->leftoversGone.contains(*key))
-            return;
-    }
-    Files::removeLeftoversIn(folder);
-    if (key) {
-        const QMutexLocker lock(&m_onDisk->mutex);
-        m_onDisk->leftoversGone.insert(*key);
-    }
-}
 
 bool WorkFolder::createImagesFolder() const
 {
@@ -441,11 +221,8 @@ bool WorkFolder::removeAll() const
     if (::lstat(local.constData(), &info) == 0 && S_ISLNK(info.st_mode))
         return ::unlink(local.constData()) == 0;
     forgetUnwritten(QString());
-    {
-        const QMutexLocker lock(&m_onDisk->mutex);
-        m_onDisk->forgetListing();
-        m_onDisk->leftoversGone.clear();
-    }
+    m_sectionFileClear->forget();
+    m_leftovers->clear();
     const QString root = QFileInfo(m_root).canonicalFilePath();
     const QString folder = QFileInfo(path()).canonicalFilePath();
     if (root.isEmpty() || folder.isEmpty() || !folder.startsWith(root + QLatin1Char('/')))
@@ -470,7 +247,7 @@ void WorkFolder::clearSectionFiles(const QSet<QString> &keep) const
     const int work = openWorkFolder(*this);
     if (work < 0)
         return;
-    m_onDisk->removeSectionFiles(work, keep);
+    m_sectionFileClear->removeSectionFiles(work, keep);
     ::close(work);
 }
 
@@ -483,7 +260,7 @@ void WorkFolder::clearImages(const QSet<QString> &keep) const
     ::close(work);
     if (images < 0)
         return;
-    removeFiles(images, QByteArray(), keep);
+    Files::removeFilesReturningThoseLeft(images, QByteArray(), keep);
     ::close(images);
 }
 
@@ -637,8 +414,8 @@ bool WorkFolder::Reader::list(QStringList *names, QString *error, bool *missing)
             *error = m_work.isValid() ? workFolderFailure(m_work, code) : QStringLiteral("There is no working folder.");
         return false;
     }
-    const int code = readEntries(
-        folder, [](const QByteArray &) { return true; },
+    const int code = Files::readEntries(
+        folder, Files::EntryTypes::LookUpTypes, {},
         [&](const QByteArray &name, unsigned char type) {
             if (type != DT_DIR)
                 *names << QFile::decodeName(name);
@@ -958,7 +735,7 @@ bool WorkFolder::Writer::replace(const QString &fileName, QByteArrayView bytes, 
     const int folder = folderOf(fileName, &name, error);
     if (folder < 0)
         return false;
-    m_work.removeLeftoversOnce(folder);
+    m_work.m_leftovers->removeAllOnce(folder);
     return Files::writeAtomic(folder, name, bytes, error, Files::SyncToDisk | Files::LeftoversRemoved);
 }
 
@@ -969,18 +746,14 @@ bool WorkFolder::Writer::overwrite(const QString &fileName, QByteArrayView bytes
     return folder >= 0 && Files::overwrite(folder, name, bytes, error);
 }
 
-namespace {
-// The images folder of the working folder, opened through it as a folder of
-// its own (nothing followed, nothing made); -1 with errno, and the reason
-// naming the folder in `error` unless it is merely missing.
-int openOwnImagesFolder(const WorkFolder &work, QString *error)
+int WorkFolder::openOwnImagesFolder(QString *error) const
 {
     static const QByteArray Images = QByteArrayLiteral("images");
-    const int root = openWorkFolder(work);
+    const int root = openWorkFolder(*this);
     if (root < 0) {
         const int code = errno;
         if (error && code != ENOENT)
-            *error = work.isValid() ? workFolderFailure(work, code) : QStringLiteral("There is no working folder.");
+            *error = isValid() ? workFolderFailure(*this, code) : QStringLiteral("There is no working folder.");
         errno = code;
         return -1;
     }
@@ -988,55 +761,9 @@ int openOwnImagesFolder(const WorkFolder &work, QString *error)
     const int code = errno;
     if (images < 0 && error && code != ENOENT) {
         bool link = false;
-        *error = subfolderFailure(work, root, Images, code, &link);
+        *error = subfolderFailure(*this, root, Images, code, &link);
     }
     ::close(root);
     errno = code;
     return images;
-}
-} // namespace
-
-bool WorkImages::isImagesFolder(const WorkFolder &work, const QString &folder)
-{
-    const int images = openOwnImagesFolder(work, nullptr);
-    if (images < 0)
-        return false;
-    struct stat own, other;
-    const bool same = ::fstat(images, &own) == 0 && ::stat(QFile::encodeName(folder).constData(), &other) == 0
-        && S_ISDIR(other.st_mode) && own.st_dev == other.st_dev && own.st_ino == other.st_ino;
-    ::close(images);
-    return same;
-}
-
-bool WorkImages::list(const WorkFolder &work, QStringList *files, QStringList *folders, QString *error)
-{
-    files->clear();
-    folders->clear();
-    QString why;
-    const int images = openOwnImagesFolder(work, &why);
-    if (images < 0) {
-        if (errno == ENOENT)
-            return true;
-        if (error)
-            *error = why;
-        return false;
-    }
-    const int code = readEntries(
-        images, [](const QByteArray &name) { return !name.startsWith('.'); },
-        [&](const QByteArray &name, unsigned char type) {
-            if (type == DT_REG)
-                *files << QFile::decodeName(name);
-            else if (type == DT_DIR)
-                *folders << QFile::decodeName(name);
-        });
-    ::close(images);
-    if (code) {
-        files->clear();
-        folders->clear();
-        if (error)
-            *error = QStringLiteral("The folder %1 cannot be read: %2")
-                         .arg(Win1252::shownInMessage(QDir::toNativeSeparators(work.imagesPath())), qt_error_string(code));
-        return false;
-    }
-    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/files.h"
+#include "model/sectionfileclear.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -91,12 +92,9 @@ public:
     // Deletes the section files ("*.tmp") and the pictures of the images folder,
     // and links of those names (never what they point to). A working folder
     // that is a link is left alone; an images folder that is a link is
-    // replaced by an empty folder of its own. The working folder is read
-    // whole for its section files once, and watched from then on for the
-    // names made in it (by anyone): a later clear deletes the files that
-    // read left and those made since, without reading a folder of thousands
-    // of page stores again. Where the folder cannot be watched (or the
-    // watch fell behind, or the folder was replaced), it is read again.
+    // replaced by an empty folder of its own. The section files go through
+    // SectionFileClear, which reads the working folder whole only where it
+    // cannot watch it.
     void clearSectionFiles() const;
     void clearImages() const;
     // The same, sparing the files named in `keep` (a load about to write them
@@ -205,19 +203,24 @@ public:
     // The names of the files whose text is kept, sorted.
     QStringList unwrittenFiles() const;
 
+    // The images folder opened through the working folder as a folder of
+    // its own (nothing followed, nothing made); -1 with errno, and the
+    // reason naming the folder in `error` unless it is merely missing.
+    int openOwnImagesFolder(QString *error = nullptr) const;
+
 private:
     struct Unwritten;
-    struct OnDisk;
     std::optional<QByteArray> unwrittenText(const QString &fileName) const;
     void forgetUnwritten(const QString &suffix) const;
-    void removeLeftoversOnce(int folder) const;
 
     QString m_root;
     QString m_name;
     std::shared_ptr<Unwritten> m_unwritten;
-    // What is known of the folder on disk (see clearSectionFiles and
-    // Writer), shared by the copies as what is kept is.
-    std::shared_ptr<OnDisk> m_onDisk;
+    // What is known of the folder on disk, shared by the copies as what is
+    // kept is: its section files (see clearSectionFiles) and the folders
+    // whose leftovers of killed writers are gone (see Writer).
+    std::shared_ptr<SectionFileClear> m_sectionFileClear;
+    std::shared_ptr<Files::LeftoversByFolder> m_leftovers;
 };
 
 // Reads many working files in a row, as read() does (a page writer reads
@@ -317,22 +320,3 @@ struct WorkFiles
         source.clear();
     }
 };
-
-// The working folder's own images folder as the Section Options image
-// browser and its OK see it: opened through the working folder by the name
-// "images", never through a link in its place.
-namespace WorkImages {
-// Whether `folder` (a path of the user's, reached through any links of
-// theirs) is the working folder's own images folder: the same folder, by
-// device and inode, as the one the working folder opens as "images" without
-// following a link. False when it opens no such folder (missing, a link or
-// a file in its place, no working folder).
-bool isImagesFolder(const WorkFolder &work, const QString &folder);
-// The entries of the images folder, none followed, in the folder's own
-// order: the names of its regular files in *files and of its folders in
-// *folders (hidden ones left out). A missing images folder holds none.
-// False with both empty when it, or the working folder, cannot be opened
-// or read (a link or a file in its place too): `error` says why, naming
-// that folder as a read from it would.
-bool list(const WorkFolder &work, QStringList *files, QStringList *folders, QString *error = nullptr);
-} // namespace WorkImages

@@ -7,6 +7,7 @@
 #include "model/sectionfiles.h"
 #include "model/sectionkind.h"
 #include "model/win1252.h"
+#include "model/workimages.h"
 
 #include <QDir>
 

@@ -16,7 +16,7 @@ const QByteArray CrLf = QByteArrayLiteral("\r\n");
 
 // The picture leaves the options: no image name, and no cart box on the
 // cart picture.
-void dropPicture(const SectionSlot &s, SectionOptionsState &o)
+void dropImageFromOptions(const SectionSlot &s, SectionOptionsState &o)
 {
     o.imageName.clear();
     if (s.bar.caption == Marks::CartImageName)
@@ -25,7 +25,7 @@ void dropPicture(const SectionSlot &s, SectionOptionsState &o)
 
 // The picture leaves the slot and the paragraphs take the box's width; the
 // options are left as they are.
-void clearSlotPicture(Page &page, SectionSlot &s, int i)
+void removePictureFromSlot(Page &page, SectionSlot &s, int i)
 {
     s.image.clearPicture();
     s.bar.caption.clear();
@@ -40,10 +40,10 @@ void clearSlotPicture(Page &page, SectionSlot &s, int i)
 }
 
 // The picture leaves the options and the slot.
-void takeImageOff(Page &page, SectionSlot &s, int i, SectionOptionsState &o)
+void removePictureFromOptionsAndSlot(Page &page, SectionSlot &s, int i, SectionOptionsState &o)
 {
-    dropPicture(s, o);
-    clearSlotPicture(page, s, i);
+    dropImageFromOptions(s, o);
+    removePictureFromSlot(page, s, i);
 }
 
 // The paragraph text of a file the OK has read already (and found readable):
@@ -194,7 +194,7 @@ void commit(Page &page, ProgramState &state, SectionOptionsState &o, bool remove
     const bool wasShopItem = Page::isSlot(i) && SectionKinds::hasShopItemMark(page.slot(i));
     if (Page::isSlot(i)) {
         if (removeCart)
-            takeImageOff(page, page.slot(i), i, o);
+            removePictureFromOptionsAndSlot(page, page.slot(i), i, o);
         markPlainHtml(page, state, o, i, measurer, hooks, writeError);
         state.currentSection = saved;
     }
@@ -239,14 +239,14 @@ bool RemoveSectionImage(Page &page, ProgramState &state, SectionOptionsState &o,
         return true;
     // The picture leaves only with an OK that can run whole.
     SectionOptionsState without = o;
-    dropPicture(page.slot(i), without);
+    dropImageFromOptions(page.slot(i), without);
     bool removeCart = false;
     if (!prepare(page, state, without, i, &removeCart, readError, pictureError))
         return false;
     // The options are settled: a ticked cart box has become the cart
     // picture, which the section shows once the OK has run.
     o = without;
-    clearSlotPicture(page, page.slot(i), i);
+    removePictureFromSlot(page, page.slot(i), i);
     commit(page, state, o, removeCart, measurer, hooks, writeError);
     state.currentSection = 0;
     LayoutSections(page, state, measurer, hooks);

@@ -7,6 +7,7 @@
 #include "dialogs/userdialogs.h"
 #include "model/sectionfiles.h"
 #include "model/win1252.h"
+#include "model/workimages.h"
 #include "platform/places.h"
 #include "sectionoptions/sectionoptionsapply.h"
 #include "sectionoptions/sectionoptionscommit.h"
@@ -697,7 +698,7 @@ void SectionOptionsDialog::browse_Click()
 // ---------------------------------------------------------------------------
 // The image browser
 
-bool SectionOptionsDialog::isImagesFolder(const QString &folder) const
+bool SectionOptionsDialog::isImagesFolderPath(const QString &folder) const
 {
     const WorkFolder &work = m_window->state().work;
     return work.isValid() && QDir::cleanPath(folder) == QDir::cleanPath(work.imagesPath());
@@ -709,7 +710,7 @@ bool SectionOptionsDialog::listFolder(const QString &folder, QStringList *folder
     folders->clear();
     pictures->clear();
     QStringList files;
-    if (isImagesFolder(folder)) {
+    if (isImagesFolderPath(folder)) {
         // Through the working folder: a link in the images folder's place
         // shows nothing of where it leads.
         if (!WorkImages::list(m_window->state().work, &files, folders, error))
@@ -842,7 +843,7 @@ bool SectionOptionsDialog::clickFile(const QString &name)
     }
     setImageName(Win1252::fromUnicode(name));
     QPixmap preview;
-    if (isImagesFolder(m_opts.imageFolder)) {
+    if (isImagesFolderPath(m_opts.imageFolder)) {
         // Read through the working folder, as the section will draw it.
         const WorkFileRead read = m_window->state().work.read(WorkFolder::imageInFolder(Win1252::fromUnicode(name)));
         if (read.status == WorkFileRead::Status::Read)

@@ -83,9 +83,10 @@ private:
     void setParagraphCount(int count);         // para0..para3 and the covers
     void pickColor(int row, bool background);
     void fillFontLists();
-    // Whether `folder` is the working folder's images folder by its path:
-    // that one is listed and previewed through the working folder.
-    bool isImagesFolder(const QString &folder) const;
+    // Whether `folder` names the working folder's images folder by its path
+    // text (not by what it is on disk: see WorkImages::isImagesFolder): that
+    // one is listed and previewed through the working folder.
+    bool isImagesFolderPath(const QString &folder) const;
     // The entries of the folder list ("[..]" first) and the pictures of
     // `folder`; false with the reason when the images folder cannot be
     // listed (a link or a file in its place, a folder that cannot be read).

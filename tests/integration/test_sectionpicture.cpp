@@ -268,7 +268,8 @@ class TestSectionPicture : public QObject
     // `afterOk` with the dialog if it is still up, and Cancel if it still is.
     void chooseLeaf(const std::function<std::optional<FileSizeLimit>()> &duringOk,
                     const std::function<void(QWidget *)> &afterOk, bool fromList = false,
-                    const std::function<void()> &beforeClick = {})
+                    const std::function<void()> &beforeClick = {},
+                    const QString &picture = QStringLiteral("leaf.gif"))
     {
         ProgramTest::sectionOptions(w(), 0, [&](QWidget *d) {
             click(child<QCheckBox>(d, "unsec"));
@@ -277,7 +278,7 @@ class TestSectionPicture : public QObject
             if (beforeClick)
                 beforeClick();
             auto *files = child<QListWidget>(d, "pictureList");
-            const QList<QListWidgetItem *> leaf = files->findItems(QStringLiteral("leaf.gif"), Qt::MatchExactly);
+            const QList<QListWidgetItem *> leaf = files->findItems(picture, Qt::MatchExactly);
             QCOMPARE(leaf.size(), 1);
             QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualItemRect(leaf.first()).center());
             {
@@ -422,6 +423,39 @@ private Q_SLOTS:
         const QByteArray store = ProgramTest::projectStores(project).value(QStringLiteral("index.html.qmt"));
         QCOMPARE(recordField(store, 0, PageStoreFields::ImageFile), QByteArray("leaf.gif"));
         QCOMPARE(recordField(store, 0, PageStoreFields::ImageBytes), leafBytes());
+    }
+
+    // A picture of the same name as the section's, picked in another
+    // folder, replaces the section's: the images folder holds its bytes, the
+    // design window draws it, and Save stores it.
+    void pictureOfTheSameNameFromElsewhereReplacesIt()
+    {
+        QString source;
+        const QString project = openShop(&source);
+        const WorkFolder &work = w().state().work;
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(QColor(30, 60, 200));
+        QByteArray elsewhere;
+        QBuffer buffer(&elsewhere);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(image.save(&buffer, "JPG"));
+        QVERIFY(elsewhere != basketBytes());
+        writeFile(QFileInfo(source).path() + QStringLiteral("/basket.jpg"), elsewhere);
+        QCOMPARE(work.read(QStringLiteral("images/basket.jpg")).bytes, basketBytes());
+
+        chooseLeaf([] { return std::optional<FileSizeLimit>(); }, [](QWidget *d) { QVERIFY(!d); }, false, {},
+                   QStringLiteral("basket.jpg"));
+        QCOMPARE(m_dialogs.messages, QStringList());
+        QCOMPARE(w().page().slot(0).imageFile(), QByteArray("basket.jpg"));
+        QCOMPARE(work.read(QStringLiteral("images/basket.jpg")).bytes, elsewhere);
+        showsInFirstSection(QImage::fromData(elsewhere));
+
+        trigger(w(), "savemenu");
+        settle();
+        QCOMPARE(m_dialogs.messages, QStringList());
+        const QByteArray store = ProgramTest::projectStores(project).value(QStringLiteral("index.html.qmt"));
+        QCOMPARE(recordField(store, 0, PageStoreFields::ImageFile), QByteArray("basket.jpg"));
+        QCOMPARE(recordField(store, 0, PageStoreFields::ImageBytes), elsewhere);
     }
 };
 

@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <optional>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -109,6 +110,62 @@ private:
         return d;
     }
     Files::Testing::ReadEntry m_real;
+};
+
+// While alive, each look at an entry named `name` whose type a folder read
+// did not give fails as on a disk with a bad sector (EIO).
+class FailingLookUps
+{
+public:
+    explicit FailingLookUps(const QByteArray &name) : m_real(Files::Testing::lookUpEntry)
+    {
+        failing() = name;
+        Files::Testing::lookUpEntry = [](int folder, const char *entry, struct stat *info) {
+            if (failing() == entry) {
+                errno = EIO;
+                return -1;
+            }
+            return ::fstatat(folder, entry, info, AT_SYMLINK_NOFOLLOW);
+        };
+    }
+    FailingLookUps(const FailingLookUps &) = delete;
+    FailingLookUps &operator=(const FailingLookUps &) = delete;
+    ~FailingLookUps() { Files::Testing::lookUpEntry = m_real; }
+
+private:
+    static QByteArray &failing()
+    {
+        static QByteArray name;
+        return name;
+    }
+    Files::Testing::LookAt m_real;
+};
+
+// While alive, no watch of a folder can be had (as when the user's inotify
+// instances are all taken); counts the tries.
+class NoWatch
+{
+public:
+    NoWatch() : m_real(Files::Testing::startWatch)
+    {
+        tries() = 0;
+        Files::Testing::startWatch = [](int) {
+            ++tries();
+            errno = EMFILE;
+            return -1;
+        };
+    }
+    NoWatch(const NoWatch &) = delete;
+    NoWatch &operator=(const NoWatch &) = delete;
+    ~NoWatch() { Files::Testing::startWatch = m_real; }
+    static int &tries()
+    {
+        static int n = 0;
+        return n;
+    }
+
+private:
+    Files::Testing::StartWatch m_real;
 };
 
 } // namespace
@@ -512,6 +569,72 @@ private Q_SLOTS:
         files.removeOne(QStringLiteral("b.html.qmt"));
         files.sort();
         QCOMPARE(names, files);
+    }
+
+    // A section file on a file system that gives no entry types, which
+    // cannot be looked at when a switch reads the folder (a bad sector), may
+    // be a file: it is not deleted then, and it is tried again at each
+    // later switch until it can be looked at, and goes then. With the
+    // folder watched (a later switch does not read it) and without.
+    void sectionFileThatCannotBeLookedAtIsTriedAgain_data()
+    {
+        QTest::addColumn<bool>("watched");
+        QTest::newRow("folder watched") << true;
+        QTest::newRow("no watch to be had") << false;
+    }
+    void sectionFileThatCannotBeLookedAtIsTriedAgain()
+    {
+        QFETCH(bool, watched);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const WorkFolder work(root.path(), QStringLiteral("site.1000"));
+        QVERIFY(work.create());
+        for (const QString &name : {QStringLiteral("index.html.qmt"), QStringLiteral("01.tmp"), QStringLiteral("02.tmp")})
+            QVERIFY(makeFile(work.filePath(name)));
+        std::optional<NoWatch> noWatch;
+        if (!watched)
+            noWatch.emplace();
+        {
+            const NoEntryTypes noTypes(work.filePath(QStringLiteral("nothing of this name")));
+            const FailingLookUps failing("01.tmp");
+            work.clearSectionFiles();
+            QCOMPARE(entries(work.path()), (QStringList{"01.tmp", "index.html.qmt"}));
+            // Still not to be looked at at the next switch.
+            work.clearSectionFiles();
+            QCOMPARE(entries(work.path()), (QStringList{"01.tmp", "index.html.qmt"}));
+        }
+        work.clearSectionFiles();
+        QCOMPARE(entries(work.path()), QStringList{QStringLiteral("index.html.qmt")});
+        QCOMPARE(onDisk(work.pageStorePath("index.html")), QByteArray("made"));
+        if (!watched)
+            QVERIFY(NoWatch::tries() >= 3);
+    }
+
+    // Where no watch of the folder can be had, each switch reads the folder
+    // whole: the files made in it by another program, renamed into it, and
+    // links of section files' names since the last switch all go.
+    void switchesWithoutAWatchReadTheFolder()
+    {
+        QTemporaryDir root;
+        QTemporaryDir outside;
+        QVERIFY(root.isValid() && outside.isValid());
+        const WorkFolder work(root.path(), QStringLiteral("site.1000"));
+        QVERIFY(work.create());
+        QVERIFY(makeFile(work.pageStorePath("index.html")));
+        QVERIFY(makeFile(outside.filePath(QStringLiteral("theirs.tmp")), "outside"));
+        const NoWatch noWatch;
+        for (int round = 0; round < 3; ++round) {
+            QVERIFY(makeFile(work.filePath(QStringLiteral("%1.tmp").arg(round + 1))));
+            QVERIFY(makeFile(work.filePath(QStringLiteral("incoming"))));
+            QCOMPARE(::rename(QFile::encodeName(work.filePath(QStringLiteral("incoming"))).constData(),
+                              QFile::encodeName(work.filePath(QStringLiteral("url%1.tmp").arg(round))).constData()),
+                     0);
+            QVERIFY(QFile::link(outside.filePath(QStringLiteral("theirs.tmp")), work.filePath(QStringLiteral("sid0.tmp"))));
+            work.clearSectionFiles();
+            QCOMPARE(entries(work.path()), QStringList{QStringLiteral("index.html.qmt")});
+        }
+        QCOMPARE(NoWatch::tries(), 3);
+        QCOMPARE(onDisk(outside.filePath(QStringLiteral("theirs.tmp"))), QByteArray("outside"));
     }
 
     // A reader holds the folders it opened while it lives, each once, and

@@ -2,6 +2,7 @@
 
 #include "command.h"
 
+#include "model/files.h"
 #include "model/win1252.h"
 
 #include <QDir>
@@ -51,26 +52,8 @@ QByteArray randomScratchName()
 // errno when it cannot be listed.
 bool listEntries(int folder, QList<QByteArray> *names)
 {
-    const int copy = ::dup(folder);
-    DIR *listing = copy < 0 ? nullptr : ::fdopendir(copy);
-    if (!listing) {
-        const int code = errno;
-        if (copy >= 0)
-            ::close(copy);
-        errno = code;
-        return false;
-    }
-    // The copy shares its place in the listing with `folder`: listed from
-    // the start whatever an earlier listing of it read.
-    ::rewinddir(listing);
-    errno = 0;
-    while (const dirent *entry = ::readdir(listing)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            *names << QByteArray(entry->d_name);
-        errno = 0;
-    }
-    const int code = errno;
-    ::closedir(listing);
+    const int code = Files::readEntries(folder, Files::EntryTypes::AsListed, {},
+                                        [&](const QByteArray &name, unsigned char) { *names << name; });
     errno = code;
     return code == 0;
 }
