@@ -350,9 +350,10 @@ private Q_SLOTS:
             writeFile(folder + QStringLiteral("/qmtool.lock.new"), QByteArray());
         };
         QTest::newRow("killed before naming its lock") << "Quillmarket-newlck" << Make(unnamedLock) << true;
-        QTest::newRow("killed before making its lock")
-            << "Quillmarket-nolck0" << Make([](const QString &folder, const QString &) { QVERIFY(QDir().mkpath(folder)); })
-            << true;
+        // Nothing tells an empty folder from another program's of that name.
+        QTest::newRow("an empty folder")
+            << "Quillmarket-empty0" << Make([](const QString &folder, const QString &) { QVERIFY(QDir().mkpath(folder)); })
+            << false;
         QTest::newRow("folder lock held") << "Quillmarket-making" << Make(unnamedLock) << false;
         QTest::newRow("lock not named, and more")
             << "Quillmarket-newmor" << Make([](const QString &folder, const QString &) {
@@ -404,23 +405,17 @@ private Q_SLOTS:
         QCOMPARE(QFile(outside()).size(), qint64(sizeof "GIF89a, not the run's" - 1));
     }
 
-    // A run killed (by strace, at a system call) as it locks its folder, or
-    // as it locks its lock file before naming it, leaves a folder without
-    // the lock file; the next run removes it. A run holds its folder's lock
-    // from the start (so a folder being made is never taken for such a
-    // leftover: see onlyAKilledRunsFolderGoes).
-    void aRunKilledBeforeNamingItsLockIsRemovedByTheNext_data()
-    {
-        QTest::addColumn<int>("flockCall");
-        QTest::addColumn<QStringList>("left");
-        QTest::newRow("killed locking its folder") << 1 << QStringList();
-        QTest::newRow("killed locking its lock file") << 2 << QStringList{QStringLiteral("qmtool.lock.new")};
-    }
-
+    // A run killed (by strace, at a system call) as it locks its lock file
+    // before naming it leaves a folder without the lock file; the next run
+    // removes it. A run holds its folder's lock from the start (so a folder
+    // being made is never taken for such a leftover: see
+    // onlyAKilledRunsFolderGoes).
     void aRunKilledBeforeNamingItsLockIsRemovedByTheNext()
     {
-        QFETCH(int, flockCall);
-        QFETCH(QStringList, left);
+        // The second flock of a run in an empty temporary folder: its lock
+        // file's, after its folder's.
+        const int flockCall = 2;
+        const QStringList left{QStringLiteral("qmtool.lock.new")};
         {
             const QByteArray oldTemporary = qgetenv("TMPDIR");
             qputenv("TMPDIR", QFile::encodeName(temporaryFolder()));

@@ -158,11 +158,13 @@ void removeIfStale(int temporary, const char *name)
 
 // Removes the folder `name` of the open folder `temporary` when it is a
 // scratch folder of this user that a run was killed in before it named its
-// lock file: one that holds nothing but, at most, the lock file not yet
-// named, and whose own lock (on the folder) nobody holds. A run holds its
-// folder's lock from the moment the folder is made until it goes, and makes
-// another folder when it finds the lock taken, so the lock taken here says
-// that no run will use the folder.
+// lock file: one that holds nothing but the lock file not yet named, and
+// whose own lock (on the folder) nobody holds. A run holds its folder's
+// lock from the moment the folder is made until it goes, and makes another
+// folder when it finds the lock taken, so the lock taken here says that no
+// run will use the folder. An empty folder is left alone: nothing tells it
+// from one of another program's (a temporary folder of an application
+// called Quillmarket has that name too).
 void removeIfUnnamedLock(int temporary, const char *name)
 {
     const int folder = ::openat(temporary, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -173,10 +175,8 @@ void removeIfUnnamedLock(int temporary, const char *name)
     if (::fstat(folder, &folderInfo) == 0 && folderInfo.st_uid == ::geteuid()
         && ::flock(folder, LOCK_EX | LOCK_NB) == 0 && ::fstatat(temporary, name, &now, AT_SYMLINK_NOFOLLOW) == 0
         && sameFile(now, folderInfo) && listEntries(folder, &inside)
-        && (inside.isEmpty() || inside == QList<QByteArray>{NewLockName})) {
-        if (inside.isEmpty() || ::unlinkat(folder, NewLockName, 0) == 0)
-            ::unlinkat(temporary, name, AT_REMOVEDIR);
-    }
+        && inside == QList<QByteArray>{NewLockName} && ::unlinkat(folder, NewLockName, 0) == 0)
+        ::unlinkat(temporary, name, AT_REMOVEDIR);
     ::close(folder);
 }
 
@@ -227,10 +227,15 @@ ScratchFolder::ScratchFolder()
             // The folder's own lock, held until the run ends: a run killed
             // before it names its lock file leaves a folder that the next
             // run can tell from one being made. Taken already, another run
-            // is removing the folder as such a leftover: another is made.
+            // is looking at the folder for such a leftover: the folder,
+            // still empty, goes again, and another is made.
             m_folder = ::openat(m_temporary, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (m_folder < 0 || ::flock(m_folder, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
                 break;
+            struct stat made, now;
+            if (::fstat(m_folder, &made) == 0
+                && ::fstatat(m_temporary, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(made, now))
+                ::unlinkat(m_temporary, name.constData(), AT_REMOVEDIR);
             ::close(m_folder);
             m_folder = -1;
             if (tries == 100) {
