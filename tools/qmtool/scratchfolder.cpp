@@ -233,7 +233,7 @@ ScratchFolder::ScratchFolder()
             if (m_folder < 0 || ::flock(m_folder, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
                 break;
             struct stat made, now;
-            if (::fstat(m_folder, &made) == 0
+            if (::fstat(m_folder, &made) == 0 && made.st_uid == ::geteuid()
                 && ::fstatat(m_temporary, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(made, now))
                 ::unlinkat(m_temporary, name.constData(), AT_REMOVEDIR);
             ::close(m_folder);
