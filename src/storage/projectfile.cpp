@@ -274,7 +274,10 @@ private:
     QMap<QString, QByteArray> *m_pages;
 };
 
-bool unpackInto(QIODevice &in, PageSink &sink, QStringList *warnings, QString *error, QString *cutShortPage = nullptr)
+// Unpacks into `sink`. With `cut`, a cut is told there in place of the
+// warning, and with `dropCutPage` the page the data ends inside is not kept.
+bool unpackInto(QIODevice &in, PageSink &sink, QStringList *warnings, QString *error, ProjectCut *cut = nullptr,
+                bool dropCutPage = false)
 {
     auto fail = [&](const QString &why) {
         if (error)
@@ -286,17 +289,37 @@ bool unpackInto(QIODevice &in, PageSink &sink, QStringList *warnings, QString *e
             *warnings << text;
     };
     const QString damaged = QStringLiteral("The project file is damaged: %1");
+    // The file ends inside a page's record: inside its page when the page's
+    // name is whole (`page`), else before it could be read.
+    auto cutShort = [&](const QByteArray *page) {
+        const QString text = page
+            ? QStringLiteral("The project file ends early: the page \"%1\" is incomplete.").arg(displayName(*page))
+            : QStringLiteral("The project file ends early: its last page could not be read.");
+        if (!cut) {
+            warn(text);
+            return;
+        }
+        cut->message = text;
+        cut->pageName = page ? *page : QByteArray();
+    };
 
     const QByteArray head = in.read(29);
     if (head.size() < Signatures::ProjectPrefix.size() || !IsProjectSignature(head))
         return fail(ProjectMessages::NotValid);
 
     QHash<QString, QString> unpacked; // lower-case file name -> file name written
-    while (in.size() - in.pos() >= 2) {
+    while (!in.atEnd()) {
+        // Pages are read while two bytes are left at least: one byte alone
+        // is all a cut left of a page's length (a file cut one digit into
+        // the next record).
+        if (in.size() - in.pos() < 2) {
+            cutShort(nullptr);
+            break;
+        }
         QByteArray digits;
         const ReadEnd lengthEnd = readUpToTerminator(in, digits, MaxLengthDigits);
         if (lengthEnd == ReadEnd::EndOfData) {
-            warn(QStringLiteral("The project file ends early: its last page could not be read."));
+            cutShort(nullptr);
             break;
         }
         const std::optional<qint64> length = lengthEnd == ReadEnd::Terminator ? Numbers::textToLength(digits) : std::nullopt;
@@ -312,7 +335,7 @@ bool unpackInto(QIODevice &in, PageSink &sink, QStringList *warnings, QString *e
         const ReadEnd nameEnd = *length == 0 ? ReadEnd::TooLong
                                              : readUpToTerminator(in, name, int(std::min<qint64>(*length - 1, MaxNameBytes)));
         if (nameEnd == ReadEnd::EndOfData) {
-            warn(QStringLiteral("The project file ends early: its last page could not be read."));
+            cutShort(nullptr);
             break;
         }
         // Read so far: the name and the byte after it (its terminator, or
@@ -326,7 +349,7 @@ bool unpackInto(QIODevice &in, PageSink &sink, QStringList *warnings, QString *e
             else
                 warn(QStringLiteral("The page \"%1\" was not opened: its name cannot be used as a file name.").arg(displayName(name)));
             if (in.skip(remainder) < remainder) {
-                warn(QStringLiteral("The project file ends early: its last page could not be read."));
+                cutShort(nullptr);
                 break;
             }
             continue;
@@ -341,18 +364,15 @@ bool unpackInto(QIODevice &in, PageSink &sink, QStringList *warnings, QString *e
         }
 
         const QString cannotWrite = QStringLiteral("The page \"%1\" could not be unpacked: %2");
-        bool cutShort = false;
+        bool pageCut = false;
         QString why;
-        if (!sink.store(fileName, name, in, remainder, &cutShort, &why))
+        if (!sink.store(fileName, name, in, remainder, &pageCut, &why))
             return fail(cannotWrite.arg(displayName(name), why));
         unpacked.insert(key, fileName);
-        if (cutShort && cutShortPage) {
-            sink.remove(fileName);
-            *cutShortPage = fileName;
-            break;
-        }
-        if (cutShort) {
-            warn(QStringLiteral("The project file ends early: the page \"%1\" is incomplete.").arg(displayName(name)));
+        if (pageCut) {
+            if (dropCutPage)
+                sink.remove(fileName);
+            cutShort(&name);
             break;
         }
     }
@@ -361,7 +381,8 @@ bool unpackInto(QIODevice &in, PageSink &sink, QStringList *warnings, QString *e
 
 } // namespace
 
-bool UnpackProject(QIODevice &in, const QString &folder, QStringList *warnings, QString *error, UnpackFolder kind)
+bool UnpackProject(QIODevice &in, const QString &folder, QStringList *warnings, QString *error, UnpackFolder kind,
+                   ProjectCut *cut)
 {
     // Unpacked through the folder opened as one of its own (never through a
     // link in its place), as Open unpacks into its working folder.
@@ -380,7 +401,7 @@ bool UnpackProject(QIODevice &in, const QString &folder, QStringList *warnings, 
     std::optional<Files::ScanEachFolderOnce> scan;
     if (kind == UnpackFolder::Kept)
         scan.emplace();
-    return unpackInto(in, sink, warnings, error);
+    return unpackInto(in, sink, warnings, error, cut);
 }
 
 bool OpenProjectFile(QFile &file, const QString &path, QString *error)
@@ -397,20 +418,20 @@ bool OpenProjectFile(QFile &file, const QString &path, QString *error)
 }
 
 bool UnpackProjectPages(QIODevice &in, QMap<QString, QByteArray> *pages, QStringList *warnings, QString *error,
-                        QString *cutShortPage)
+                        ProjectCut *cut)
 {
     pages->clear();
     MemorySink sink(pages);
-    return unpackInto(in, sink, warnings, error, cutShortPage);
+    return unpackInto(in, sink, warnings, error, cut, cut != nullptr);
 }
 
 bool UnpackProjectFile(const QString &projectPath, const QString &folder, QStringList *warnings, QString *error,
-                       UnpackFolder kind)
+                       UnpackFolder kind, ProjectCut *cut)
 {
     QFile in;
     if (!OpenProjectFile(in, projectPath, error))
         return false;
-    return UnpackProject(in, folder, warnings, error, kind);
+    return UnpackProject(in, folder, warnings, error, kind, cut);
 }
 
 QString ProjectBaseName(const QString &projectPath)

@@ -45,6 +45,19 @@ inline bool WriteProjectFile(const WorkFolder &work, const QString &path, QStrin
     return WriteProjectFile(work.path(), path, error);
 }
 
+// Where a project file that is cut short ends: inside a page's record
+// (its length, its name or its bytes), or with a stray byte after the last
+// whole page. The pages before the cut are read as they are either way.
+struct ProjectCut
+{
+    // What a warning says of the cut; empty when the file is whole.
+    QString message;
+    // The page the data ends inside, when its name is whole there.
+    QByteArray pageName;
+
+    bool isCut() const { return !message.isEmpty(); }
+};
+
 // How UnpackProject writes the pages into its folder.
 enum class UnpackFolder {
     // A fresh folder that the caller throws away when the unpacking fails or
@@ -68,16 +81,19 @@ enum class UnpackFolder {
 // and a damaged entry (a length that is not a number, a page that cannot be
 // written) with a message; the pages unpacked before it stay, each whole, and
 // a folder to be thrown away is the caller's to throw away. Reads in
-// part, with a warning, a file that ends inside a page. A page whose name
+// part, with a warning, a file that is cut short wherever the cut: inside a
+// page's length (one digit of it left included), its name or its bytes (that
+// page is unpacked with the bytes there are). With `cut`, the cut is told
+// there in place of the warning. A page whose name
 // cannot be a file name, or whose record is too short to hold its name and
 // the terminator (the name is never read past its record), is skipped with
 // a warning, and the pages after it are read whole; of two pages of one name
 // (letter case ignored) the later replaces the earlier, with a warning. A stated
 // length is never trusted: copying stops at the end of the data.
 bool UnpackProject(QIODevice &in, const QString &folder, QStringList *warnings, QString *error,
-                   UnpackFolder kind = UnpackFolder::ThrownAway);
+                   UnpackFolder kind = UnpackFolder::ThrownAway, ProjectCut *cut = nullptr);
 bool UnpackProjectFile(const QString &projectPath, const QString &folder, QStringList *warnings, QString *error,
-                       UnpackFolder kind = UnpackFolder::ThrownAway);
+                       UnpackFolder kind = UnpackFolder::ThrownAway, ProjectCut *cut = nullptr);
 // Opens the project file at `path` for reading into `file`: only a regular
 // file, at once; a pipe, a device or a folder is refused without waiting on
 // it, with "<path> could not be opened: <reason>".
@@ -85,11 +101,10 @@ bool OpenProjectFile(QFile &file, const QString &path, QString *error);
 // The same with the page stores kept in memory: the bytes each file would
 // hold, by file name ("<name>.qmt"). Read from a QBuffer over raw bytes
 // (QByteArray::fromRawData, a mapped file), the pages point into those bytes,
-// which must then outlive them. With `cutShortPage`, a page the data ends
-// inside is not kept but named there (its file name), in place of the
-// warning.
+// which must then outlive them. With `cut`, the cut is told there in place
+// of the warning, and a page the data ends inside is not kept.
 bool UnpackProjectPages(QIODevice &in, QMap<QString, QByteArray> *pages, QStringList *warnings, QString *error,
-                        QString *cutShortPage = nullptr);
+                        ProjectCut *cut = nullptr);
 
 // The working-folder base name of a project file: its file name less its
 // last four characters ("shop.qmp" and "shop.bak" both give "shop"), never

@@ -129,11 +129,14 @@ private Q_SLOTS:
         QTemporaryDir out;
         const ToolRun run = runTool({m_project, out.path(), "--account", "acct"});
         QVERIFY2(run.exitCode == 0, run.err.constData());
-        QVERIFY(run.out.contains("written: index.html\n"));
-        QVERIFY(run.out.contains("written: Shop.html\n"));
-        // The code "a1" repeats "A1": the warning is printed for that page.
-        QVERIFY(run.out.contains("WARNING: Shop.html has shopping items with duplicate or blank item codes.\n\n"
-                                 "Please correct this as it will cause problems when operating the shopping cart.\n"));
+        // Standard output holds what was done, nothing else.
+        QVERIFY2(run.out == "written: index.html\nwritten: Shop.html\n" || run.out == "written: Shop.html\nwritten: index.html\n",
+                 run.out.constData());
+        // The code "a1" repeats "A1": the warning is told for that page, on
+        // standard error as one line.
+        QVERIFY2(run.err.split('\n').contains("WARNING: Shop.html has shopping items with duplicate or blank item codes.  "
+                                              "Please correct this as it will cause problems when operating the shopping cart."),
+                 run.err.constData());
         for (auto it = m_expected.cbegin(); it != m_expected.cend(); ++it) {
             QByteArray html;
             QVERIFY(Files::readAll(out.filePath(FileNames::fromBytes(it.key())), &html));
@@ -153,7 +156,7 @@ private Q_SLOTS:
         const ToolRun run = runTool({m_project, out.path(), "--page", "INDEX.HTML"});
         QVERIFY2(run.exitCode == 0, run.err.constData());
         QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList({"index.html"}));
-        QVERIFY(!run.out.contains("WARNING"));
+        QVERIFY(!run.err.contains("WARNING"));
         QCOMPARE(runTool({m_project, out.path(), "--page", "missing.html"}).exitCode, 1);
     }
 
@@ -244,6 +247,44 @@ private Q_SLOTS:
             QVERIFY(Files::readAll(out.filePath("index.html"), &html));
             QCOMPARE(html, m_expected.value("index.html"));
         }
+    }
+
+    // A project the run has no memory to copy (the address space limited,
+    // in a child) is refused in words, naming it.
+    void aCopyWithoutMemoryIsToldInWords()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer reserves more address space than the limit this test sets");
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+        QSKIP("AddressSanitizer reserves more address space than the limit this test sets");
+#endif
+#endif
+        QTemporaryDir dir;
+        const QString big = dir.filePath("big.qmp");
+        {
+            // 300 MB, holes but for the signature: nothing on disk.
+            QFile file(big);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write(Signatures::Project + FieldTerminator) > 0);
+            QVERIFY(file.resize(qint64(300) << 20));
+        }
+        QProcess process;
+        process.setChildProcessModifier([] {
+            const rlimit limit{rlim_t(400) << 20, rlim_t(400) << 20};
+            if (setrlimit(RLIMIT_AS, &limit) != 0)
+                ::_exit(77);
+        });
+        process.start(QStringLiteral(QM_BIN_DIR "/qmtool"), {"output", big, dir.filePath("out")});
+        QVERIFY2(process.waitForFinished(60000), "timed out waiting for qmtool to end");
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        const QByteArray err = process.readAllStandardError();
+        QVERIFY2(err.startsWith("qmtool: not enough memory to copy " + QFile::encodeName(big) + " (314572800 bytes)")
+                     && err.count('\n') == 1 && err.endsWith('\n'),
+                 err.constData());
+        QCOMPARE(process.readAllStandardOutput(), QByteArray());
+        QVERIFY(!QFileInfo::exists(dir.filePath("out")));
     }
 
     void failuresExitNonZero()

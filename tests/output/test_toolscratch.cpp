@@ -342,6 +342,26 @@ private Q_SLOTS:
         QTest::newRow("a file of that name")
             << "Quillmarket-file01"
             << Make([](const QString &folder, const QString &) { writeFile(folder, "not a folder"); }) << false;
+        // A run killed before it named its lock file: the folder holds
+        // nothing, or the lock file not yet named, and nobody holds the
+        // folder's own lock (a run being made holds it from the start).
+        const auto unnamedLock = [](const QString &folder, const QString &) {
+            QVERIFY(QDir().mkpath(folder));
+            writeFile(folder + QStringLiteral("/qmtool.lock.new"), QByteArray());
+        };
+        QTest::newRow("killed before naming its lock") << "Quillmarket-newlck" << Make(unnamedLock) << true;
+        // Nothing tells an empty folder from another program's of that name.
+        QTest::newRow("an empty folder")
+            << "Quillmarket-empty0" << Make([](const QString &folder, const QString &) { QVERIFY(QDir().mkpath(folder)); })
+            << false;
+        QTest::newRow("folder lock held") << "Quillmarket-making" << Make(unnamedLock) << false;
+        QTest::newRow("lock not named, and more")
+            << "Quillmarket-newmor" << Make([](const QString &folder, const QString &) {
+                   QVERIFY(QDir().mkpath(folder));
+                   writeFile(folder + QStringLiteral("/qmtool.lock.new"), QByteArray());
+                   writeFile(folder + QStringLiteral("/notes.txt"), "someone's");
+               })
+            << false;
         if (::geteuid() == 0) {
             QTest::newRow("another user's folder")
                 << "Quillmarket-others" << deadAndThen([chown](const QString &folder) { chown(folder); }) << false;
@@ -367,6 +387,10 @@ private Q_SLOTS:
             held = ::open(QFile::encodeName(folder + QStringLiteral("/qmtool.lock")).constData(), O_RDONLY);
             QVERIFY(held >= 0);
             QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+        } else if (QByteArray(QTest::currentDataTag()) == "folder lock held") {
+            held = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+            QVERIFY(held >= 0);
+            QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
         }
         const auto before = folderSnapshot(temporaryFolder());
         const auto outsideBefore = folderSnapshot(outside() + QStringLiteral(".folder"));
@@ -379,6 +403,87 @@ private Q_SLOTS:
         // Links are never followed.
         QCOMPARE(folderSnapshot(outside() + QStringLiteral(".folder")), outsideBefore);
         QCOMPARE(QFile(outside()).size(), qint64(sizeof "GIF89a, not the run's" - 1));
+    }
+
+    // A run killed (by strace, at a system call) as it locks its lock file
+    // before naming it leaves a folder without the lock file; the next run
+    // removes it. A run holds its folder's lock from the start (so a folder
+    // being made is never taken for such a leftover: see
+    // onlyAKilledRunsFolderGoes).
+    void aRunKilledBeforeNamingItsLockIsRemovedByTheNext()
+    {
+        // The second flock of a run in an empty temporary folder: its lock
+        // file's, after its folder's.
+        const int flockCall = 2;
+        const QStringList left{QStringLiteral("qmtool.lock.new")};
+        {
+            const QByteArray oldTemporary = qgetenv("TMPDIR");
+            qputenv("TMPDIR", QFile::encodeName(temporaryFolder()));
+            const ScratchFolder scratch;
+            qputenv("TMPDIR", oldTemporary);
+            QVERIFY2(scratch.isValid(), qPrintable(scratch.errorString()));
+            const int folder = ::open(QFile::encodeName(scratch.madeAt()).constData(), O_RDONLY | O_DIRECTORY);
+            QVERIFY(folder >= 0);
+            const bool locked = ::flock(folder, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+            ::close(folder);
+            QVERIFY2(locked, "a live scratch folder's own lock is not held");
+        }
+
+        const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+        if (strace.isEmpty())
+            QSKIP("needs strace (Debian's strace package) to kill a run at a system call");
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), temporaryFolder());
+        process.setProcessEnvironment(env);
+        process.start(strace, {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                               QStringLiteral("-e"), QStringLiteral("inject=flock:signal=KILL:when=%1").arg(flockCall),
+                               QStringLiteral(QM_BIN_DIR "/qmtool"), QStringLiteral("output"), m_small,
+                               m_dir.filePath(QStringLiteral("killed early"))});
+        QVERIFY2(process.waitForFinished(WaitSeconds * 1000), "timed out waiting for the run to end");
+        const QStringList folders = QDir(temporaryFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QVERIFY2(folders.size() == 1, qPrintable(process.readAllStandardError()));
+        QCOMPARE(QDir(temporaryFolder() + QLatin1Char('/') + folders[0])
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 left);
+
+        const QString next = runSmall(m_dir.filePath(QStringLiteral("after early")));
+        QVERIFY2(next.isEmpty(), qPrintable(next));
+        QCOMPARE(folderSnapshot(temporaryFolder()), (QMap<QString, QByteArray>()));
+    }
+
+    // Without XDG_RUNTIME_DIR, no command says a word of it or leaves a
+    // runtime folder in the temporary folder (the application would make
+    // one there as it starts).
+    void noRuntimeFolderIsLeft_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        const QString project = m_small;
+        const QString out = m_dir.filePath(QStringLiteral("runtime out"));
+        QTest::newRow("output") << QStringList{QStringLiteral("output"), project, out + QStringLiteral("/site")};
+        QTest::newRow("page-roundtrip") << QStringList{QStringLiteral("page-roundtrip"), m_dir.filePath(QStringLiteral("page.qmt")),
+                                                       out + QStringLiteral("/page.qmt")};
+        QTest::newRow("unpack") << QStringList{QStringLiteral("unpack"), project, out + QStringLiteral("/unpacked")};
+        QTest::newRow("export-items") << QStringList{QStringLiteral("export-items"), project, out + QStringLiteral("/items.txt")};
+        QTest::newRow("import-items") << QStringList{QStringLiteral("import-items"), project, m_dir.filePath(QStringLiteral("items.txt")),
+                                                     out + QStringLiteral("/imported.qmp")};
+    }
+
+    void noRuntimeFolderIsLeft()
+    {
+        QFETCH(QStringList, arguments);
+        const QByteArray blank = BlankPageStore::bytes();
+        writeFile(m_dir.filePath(QStringLiteral("page.qmt")), "page.html" + blank.mid(blank.indexOf(FieldTerminator)));
+        writeFile(m_dir.filePath(QStringLiteral("items.txt")), "x");
+        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("runtime out"))));
+        QProcess process;
+        startCommand(process, arguments, temporaryFolder(), false);
+        QVERIFY2(process.waitForFinished(WaitSeconds * 1000), "timed out waiting for the run to end");
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        const QByteArray err = process.readAllStandardError();
+        QVERIFY2(err.isEmpty(), err.constData());
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(folderSnapshot(temporaryFolder()), (QMap<QString, QByteArray>()));
     }
 
     // Another program saving the project while the run reads its pages: the
@@ -606,6 +711,9 @@ private Q_SLOTS:
         QTest::newRow("bindfs, a killed run's folder") << QStringList() << true << QString();
         QTest::newRow("bindfs -p 0755") << QStringList{QStringLiteral("-p"), QStringLiteral("0755")} << false
                                         << QStringLiteral("with the mode 0755, not 0700");
+        // Open to the group alone is no more the user's alone.
+        QTest::newRow("bindfs -p 0750") << QStringList{QStringLiteral("-p"), QStringLiteral("0750")} << false
+                                        << QStringLiteral("with the mode 0750, not 0700");
         QTest::newRow("bindfs -u 65534") << QStringList{QStringLiteral("-u"), QStringLiteral("65534")} << false
                                          << QStringLiteral("with the owner 65534, not this user (%1)").arg(::geteuid());
     }

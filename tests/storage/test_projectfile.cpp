@@ -285,7 +285,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("warnings");
         QTest::newRow("signature only") << Signature << QStringList{} << 0;
         QTest::newRow("name from the store") << (Signature + entry(store("inner.html", 30))) << QStringList{"inner.html.qmt"} << 0;
-        QTest::newRow("one stray byte at the end") << (Signature + entry(store("p", 5)) + "9") << QStringList{"p.qmt"} << 0;
+        // A file cut one digit into the next page's length: told as a cut.
+        QTest::newRow("one digit of a length left") << (Signature + entry(store("p", 5)) + "9") << QStringList{"p.qmt"} << 1;
         // A page record too short to hold its name and terminator (an empty
         // store packed) costs only itself: the page after it is read whole,
         // and nothing is named from the bytes after the record.
@@ -299,6 +300,7 @@ private Q_SLOTS:
                                             << QStringList{"a.qmt", "b.qmt"} << 1;
         QTest::newRow("cut inside a length") << (Signature + entry(store("a", 50)) + "12") << QStringList{"a.qmt"} << 1;
         QTest::newRow("cut inside a name") << (Signature + entry(store("a", 50)) + "12\abbb") << QStringList{"a.qmt"} << 1;
+        QTest::newRow("cut just after a length") << (Signature + entry(store("a", 50)) + "12\a") << QStringList{"a.qmt"} << 1;
         QTest::newRow("length far too large") << (Signature + "99999999999999\ap\aabc") << QStringList{"p.qmt"} << 1;
     }
     void entriesFromTheFile()
@@ -449,8 +451,62 @@ private Q_SLOTS:
             QString error;
             const bool ok = unpack(project.left(cut), target.path(), &warnings, &error);
             QCOMPARE(ok, cut >= 26);
-            if (ok && cut < project.size() - 1 && cut > 29)
+            if (ok && cut < project.size() && cut > 29)
                 QVERIFY2(!warnings.isEmpty(), qPrintable(QString::number(cut)));
+        }
+    }
+
+    // Every cut of a project is told, once, wherever it falls: in a length
+    // (one digit of it left too), just after it, in a name or in a page's
+    // bytes; the page is named once its name is whole. Only a cut at the
+    // end of a page record leaves a file that reads as whole. Told in
+    // `cut`, the cut is no warning, and a page cut short is not kept in
+    // memory; in a folder it is unpacked with the bytes there are.
+    void everyCutIsToldOnce()
+    {
+        const QByteArray first = entry(store("one.html", 1500));
+        const QByteArray project = Signature + first + entry(store("two.html", 700));
+        const qsizetype firstEnd = Signature.size() + first.size();
+        const qsizetype secondName = firstEnd + QByteArray::number(700).size() + 1; // where "two.html" begins
+        for (qsizetype length = 0; length <= project.size(); ++length) {
+            const QString at = QStringLiteral("cut at %1").arg(length);
+            const bool whole = length <= Signature.size() || length == firstEnd || length == project.size();
+            // The name and its terminator read: "1500", BEL, "one.html", BEL.
+            const bool nameWhole = length > secondName + 8 || (length > Signature.size() + 5 + 8 && length < firstEnd);
+            QByteArray data = project.left(length);
+            QBuffer buffer(&data);
+            buffer.open(QIODevice::ReadOnly);
+            QMap<QString, QByteArray> pages;
+            QStringList warnings;
+            QString error;
+            ProjectCut cut;
+            QVERIFY2(UnpackProjectPages(buffer, &pages, &warnings, &error, &cut) || length < 26, qPrintable(at));
+            if (length < 26)
+                continue;
+            QVERIFY2(warnings.isEmpty(), qPrintable(at + ": " + warnings.join('|')));
+            QVERIFY2(cut.isCut() == !whole, qPrintable(at));
+            if (whole)
+                continue;
+            const QByteArray page = !nameWhole ? QByteArray() : length < firstEnd ? "one.html" : "two.html";
+            QVERIFY2(cut.pageName == page, qPrintable(at));
+            QCOMPARE(cut.message, page.isEmpty()
+                                      ? QStringLiteral("The project file ends early: its last page could not be read.")
+                                      : QStringLiteral("The project file ends early: the page \"%1\" is incomplete.")
+                                            .arg(QString::fromLatin1(page)));
+            QVERIFY2(!pages.contains(QString::fromLatin1(page) + ".qmt"), qPrintable(at));
+            QCOMPARE(pages.contains("one.html.qmt"), length > firstEnd);
+
+            // Into a folder, without `cut`: one warning, the same words.
+            if (length % 11 != 0 && length != firstEnd + 1)
+                continue;
+            QTemporaryDir target;
+            QStringList folderWarnings;
+            QVERIFY2(unpack(project.left(length), target.path(), &folderWarnings, &error), qPrintable(error));
+            QCOMPARE(folderWarnings, QStringList{cut.message});
+            if (!page.isEmpty())
+                QCOMPARE(readFile(target.path() + "/" + page + ".qmt"),
+                         project.mid(length < firstEnd ? Signature.size() + 5 : secondName,
+                                     length - (length < firstEnd ? Signature.size() + 5 : secondName)));
         }
     }
 

@@ -41,10 +41,17 @@ public:
         if (!m_state.work.create(error))
             return false;
         QStringList warnings;
-        if (!UnpackProjectFile(projectPath, m_state.work.path(), &warnings, error))
+        ProjectCut cut;
+        if (!UnpackProjectFile(projectPath, m_state.work.path(), &warnings, error, UnpackFolder::ThrownAway, &cut))
             return false;
         for (const QString &w : warnings)
-            printOut("warning: " + messageLine(w) + '\n');
+            printWarning(w);
+        // A page cut short would be exported from, or packed again as a
+        // page that looks whole: nothing is made from such a project.
+        if (cut.isCut()) {
+            *error = QStringLiteral("%1: %2").arg(shownPath(projectPath), cut.message);
+            return false;
+        }
         for (QString file : PageStoreFiles(m_state.work.path())) {
             file.chop(4); // ".qmt"
             m_names << file;

@@ -1,4 +1,5 @@
 #include "command.h"
+#include "fontapplication.h"
 #include "projectcopy.h"
 #include "scratchfolder.h"
 
@@ -185,12 +186,13 @@ int output(const QStringList &arguments)
         return fail(error); // it names the file
     ProjectCopy projectCopy;
     QString copyError;
+    ProjectCopy::Failure copyFailure = ProjectCopy::Failure::None;
     bool copied = false;
     std::jthread copying([&] {
-        // Whatever fails here (memory that runs out) is handed back as the
-        // reason: an exception leaving the thread would end the run at once.
+        // Whatever else fails here is handed back as the reason: an
+        // exception leaving the thread would end the run at once.
         try {
-            copied = projectCopy.read(project, &copyError);
+            copied = projectCopy.read(project, &copyError, &copyFailure);
         } catch (const std::exception &e) {
             copyError = QString::fromLocal8Bit(e.what());
         } catch (...) {
@@ -198,14 +200,13 @@ int output(const QStringList &arguments)
         }
     });
 
-    // Scratch folders that killed runs left are removed first. The temporary
-    // folder is looked at before the application starts: the application
-    // makes a folder of its own under it (where the temporary folder is
-    // missing, at the root).
+    // Scratch folders that killed runs left are removed first. The scratch
+    // folder is made before the application starts: it is the application's
+    // runtime folder where none is set (see FontApplication).
     const ScratchFolder scratch;
     if (!scratch.isValid())
         return fail(scratch.errorString());
-    startFontApplication();
+    const FontApplication application(scratch);
     // The fonts are looked up (the first measurement reads the font
     // configuration, which every thread would wait for) while the scratch
     // folder is filled and the project is read.
@@ -221,19 +222,30 @@ int output(const QStringList &arguments)
     QStringList warnings;
     QMap<QString, QByteArray> stores;
     copying.join();
+    const qint64 projectSize = project.size();
     project.close();
+    if (!copied && copyFailure == ProjectCopy::Failure::NoMemory)
+        return fail(QStringLiteral("not enough memory to copy %1 (%2 bytes) for the run: %3")
+                        .arg(shownPath(args[0]))
+                        .arg(projectSize)
+                        .arg(copyError));
     if (!copied)
         return fail(QStringLiteral("%1 could not be read: %2").arg(shownPath(args[0]), copyError));
     QByteArray rawBytes = projectCopy.bytes();
     QBuffer projectBuffer(&rawBytes);
     projectBuffer.open(QIODevice::ReadOnly);
     // A page the file ends inside is never written: it is told as a page
-    // that could not be written (when it is one the run writes).
-    QString cutShort;
-    if (!UnpackProjectPages(projectBuffer, &stores, &warnings, &error, &cutShort))
+    // that could not be written (when it is one the run writes). A file cut
+    // short before a page's name is whole fails the run all the same, once
+    // every whole page is written.
+    ProjectCut cut;
+    if (!UnpackProjectPages(projectBuffer, &stores, &warnings, &error, &cut))
         return fail(QStringLiteral("%1: %2").arg(shownPath(args[0]), error));
     for (const QString &w : warnings)
         printError(QStringLiteral("warning: ") + w);
+    const QString cutShort = cut.pageName.isEmpty() ? QString() : FileNames::pageStoreFile(cut.pageName);
+    // The cut told as the file's, when no page of the run is named by it.
+    const QString cutError = QStringLiteral("error: %1: %2").arg(shownPath(args[0]), cut.message);
 
     // The page list's order: letter case ignored first.
     QStringList names;
@@ -249,19 +261,32 @@ int output(const QStringList &arguments)
         const auto it = std::find_if(names.begin(), names.end(), [&](const QString &n) {
             return QString::compare(n, onlyPage, Qt::CaseInsensitive) == 0;
         });
-        if (it == names.end())
+        if (it == names.end()) {
+            if (cut.isCut())
+                printError(cutError);
             return fail(QStringLiteral("%1: no page called %2").arg(shownPath(args[0]), Win1252::shownInMessage(onlyPage)));
+        }
         names = QStringList{*it};
     }
+    // The cut page: one the run writes when named and asked for (or, with
+    // no name, when every page is asked for); else the cut is told as the
+    // file's, and the run fails once its pages are written.
     QByteArray cutShortPage;
+    bool cutInRun = false;
+    bool cutOutsideRun = false;
     if (!cutShort.isEmpty()) {
         const QString name = cutShort.chopped(4);
-        if (names.removeOne(name))
+        if (names.removeOne(name)) {
             cutShortPage = FileNames::toBytes(name);
-        else
-            printError(QStringLiteral("warning: %1: the project file ends inside this page")
-                           .arg(Win1252::shownInMessage(FileNames::toBytes(name))));
+            cutInRun = true;
+        } else {
+            cutOutsideRun = true;
+        }
+    } else if (cut.isCut()) {
+        (onlyPage.isEmpty() ? cutInRun : cutOutsideRun) = true;
     }
+    if (cutOutsideRun)
+        printError(cutError);
 
     if (!QDir().mkpath(OutputImages::imagesFolder(outDir)))
         return fail(QStringLiteral("cannot create the folder %1").arg(shownPath(outDir)));
@@ -297,6 +322,9 @@ int output(const QStringList &arguments)
         printError(QStringLiteral("error: %1: the project file ends inside this page: it was not written")
                        .arg(Win1252::shownInMessage(cutShortPage)));
         ++failed;
+    } else if (cutInRun) {
+        printError(cutError);
+        ++failed;
     }
     LinkBounds linksLeftOut;
     for (const PageJob &job : jobs) {
@@ -323,7 +351,7 @@ int output(const QStringList &arguments)
             linksLeftOut |= job.result.linkBoundsReached;
         }
         if (job.written && job.result.badItemCode)
-            printOut(DuplicateCodeWarning(job.pageName).replace("\r\n", "\n") + '\n');
+            printError(Win1252::toUnicode(DuplicateCodeWarning(job.pageName)));
         if (complete)
             printOut("written: " + job.pageName + '\n');
         else
@@ -334,8 +362,8 @@ int output(const QStringList &arguments)
     if (failed > 0)
         return fail(QStringLiteral("%1 of %2 pages could not be written completely")
                         .arg(failed)
-                        .arg(names.size() + (cutShortPage.isEmpty() ? 0 : 1)));
-    return 0;
+                        .arg(names.size() + (cutInRun ? 1 : 0)));
+    return cutOutsideRun ? 1 : 0;
 }
 
 QmCommandRegistrar reg{{"output", "IN.qmp OUTDIR [--page NAME] [--account NAME]", output, true}};

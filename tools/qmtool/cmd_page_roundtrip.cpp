@@ -1,4 +1,5 @@
 #include "command.h"
+#include "fontapplication.h"
 #include "scratchfolder.h"
 
 #include "design/pageswitch.h"
@@ -24,12 +25,12 @@ int pageRoundTrip(const QStringList &args)
     if (!Files::readAll(args[0], &store, &error))
         return fail(QStringLiteral("%1: %2").arg(shownPath(args[0]), error));
 
-    // The scratch folder is checked before the application starts: Qt makes
-    // its runtime folder under TMPDIR, at / when TMPDIR is missing.
+    // The scratch folder is made before the application starts: it is the
+    // application's runtime folder where none is set (see FontApplication).
     const ScratchFolder scratch;
     if (!scratch.isValid())
         return fail(scratch.errorString());
-    startFontApplication();
+    const FontApplication application(scratch);
     const QStringList notInstalled = installScratchData(scratch.path());
     if (!notInstalled.isEmpty())
         return fail(QStringLiteral("cannot install %1").arg(notInstalled.join(QLatin1String(", "))));
@@ -47,7 +48,7 @@ int pageRoundTrip(const QStringList &args)
     Page page;
     const SwitchedPage switched = SwitchToStoredPage(page, state, pageName, store, measurer);
     for (const QString &w : switched.warnings)
-        printOut("warning: " + messageLine(w) + '\n');
+        printWarning(w);
     // A page whose files are not all there would be saved without them.
     if (!switched.unwritten.isEmpty())
         return fail(QStringLiteral("%1: the page's working files could not be written: %2").arg(shownPath(args[0]), switched.unwritten));

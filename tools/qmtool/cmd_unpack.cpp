@@ -14,12 +14,16 @@ int unpack(const QStringList &args)
         return fail(QStringLiteral("cannot create %1").arg(shownPath(args[1])));
     QStringList warnings;
     QString error;
+    ProjectCut cut;
     // DIR is the user's and stays whatever becomes of the run: a run that
-    // is killed leaves no page store there that is cut short.
-    if (!UnpackProjectFile(args[0], args[1], &warnings, &error, UnpackFolder::Kept))
+    // is killed leaves no page store there that is cut short. A project file
+    // that is cut short is unpacked as far as it goes, and the run fails.
+    if (!UnpackProjectFile(args[0], args[1], &warnings, &error, UnpackFolder::Kept, &cut))
         return fail(error);
     for (const QString &w : warnings)
-        printOut("warning: " + messageLine(w) + '\n');
+        printWarning(w);
+    if (cut.isCut())
+        return fail(QStringLiteral("%1: %2").arg(shownPath(args[0]), cut.message));
     return 0;
 }
 

@@ -40,6 +40,12 @@ int fail(const QString &message)
     return 1;
 }
 
+void printWarning(const QString &message)
+{
+    const QByteArray line = "warning: " + messageLine(message) + '\n';
+    std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
+}
+
 void printOut(const QByteArray &bytes)
 {
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);

@@ -14,7 +14,7 @@ struct QmCommand
     std::function<int(const QStringList &args)> run;
     // Whether the command measures texts with real fonts (as the design view
     // lays pages out): it then starts the application itself, once its
-    // arguments are checked (see startFontApplication).
+    // arguments are checked (see FontApplication).
     bool needsFonts = false;
 };
 
@@ -34,6 +34,9 @@ QByteArray messageLine(const QString &message);
 QString shownPath(const QString &path);
 // Prints one line on stderr and returns the exit code 1.
 int fail(const QString &message);
+// Prints "warning: " and the message as one line on stderr: standard output
+// holds only what a command reports as done.
+void printWarning(const QString &message);
 // Prints a text on stdout as it stands (Windows-1252 bytes are written unchanged).
 void printOut(const QByteArray &bytes);
 
@@ -42,9 +45,3 @@ void printOut(const QByteArray &bytes);
 // written plainly: the folder is thrown away at the end. Returns the files
 // that could not be written, as a message names them.
 QStringList installScratchData(const QString &workRoot);
-
-// Starts the application of a command that measures texts with real fonts: a
-// GUI application without windows (offscreen, unless QT_QPA_PLATFORM says
-// otherwise). Started after the arguments are checked, so a refusal is the one
-// line fail() prints.
-void startFontApplication();

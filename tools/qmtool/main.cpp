@@ -1,17 +1,13 @@
 #include "command.h"
+#include "fontapplication.h"
 
 #include "model/win1252.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <cstdio>
 #include <memory>
 
 namespace {
-int g_argc = 0;
-char **g_argv = nullptr;
-std::unique_ptr<QCoreApplication> g_app;
-
 void setNames()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Quillmarket"));
@@ -19,19 +15,9 @@ void setNames()
 }
 } // namespace
 
-void startFontApplication()
-{
-    if (g_app)
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    g_app = std::make_unique<QGuiApplication>(g_argc, g_argv);
-}
-
 int main(int argc, char *argv[])
 {
-    g_argc = argc;
-    g_argv = argv;
+    FontApplication::setArguments(argc, argv);
     setNames();
     QStringList args;
     for (int i = 1; i < argc; ++i)
@@ -50,16 +36,17 @@ int main(int argc, char *argv[])
     const QString name = args.takeFirst();
     for (const QmCommand &c : qmCommands()) {
         if (name == QLatin1String(c.name)) {
-            // A command that lays pages out starts its application itself.
+            // A command that lays pages out starts its application itself
+            // (FontApplication).
+            std::unique_ptr<QCoreApplication> app;
             if (!c.needsFonts)
-                g_app = std::make_unique<QCoreApplication>(g_argc, g_argv);
+                app = std::make_unique<QCoreApplication>(argc, argv);
             int code = 1;
             try {
                 code = c.run(args);
             } catch (const std::exception &e) {
                 code = fail(QString::fromLocal8Bit(e.what()));
             }
-            g_app.reset();
             return code;
         }
     }

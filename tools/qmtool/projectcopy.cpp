@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <new>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/sendfile.h>
@@ -14,8 +15,9 @@ ProjectCopy::~ProjectCopy()
         ::munmap(m_mapped, size_t(m_size));
 }
 
-bool ProjectCopy::read(QFile &file, QString *error)
+bool ProjectCopy::read(QFile &file, QString *error, Failure *failure)
 {
+    *failure = Failure::None;
     const int copy = ::memfd_create("qmtool-project", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (copy >= 0) {
         off_t from = 0;
@@ -36,19 +38,30 @@ bool ProjectCopy::read(QFile &file, QString *error)
             }
         }
         ::close(copy);
-        // A read that failed is told; a file the kernel cannot copy this
-        // way (nothing of it copied yet) is read as any other.
+        // A read that failed is told (the memory file is memory: no room in
+        // it is no memory); a file the kernel cannot copy this way (nothing
+        // of it copied yet) is read as any other, and so is one whose copy
+        // cannot be mapped.
         if (sent < 0 && code != EINVAL && code != ENOSYS && code != EOPNOTSUPP) {
+            *failure = code == ENOMEM || code == ENOSPC ? Failure::NoMemory : Failure::Unread;
             *error = qt_error_string(code);
             return false;
         }
     }
     if (!file.seek(0)) {
+        *failure = Failure::Unread;
         *error = file.errorString();
         return false;
     }
-    m_read = file.readAll();
+    try {
+        m_read = file.readAll();
+    } catch (const std::bad_alloc &) {
+        *failure = Failure::NoMemory;
+        *error = qt_error_string(ENOMEM);
+        return false;
+    }
     if (file.error() != QFileDevice::NoError) {
+        *failure = Failure::Unread;
         *error = file.errorString();
         return false;
     }

@@ -24,9 +24,17 @@ public:
     ProjectCopy(const ProjectCopy &) = delete;
     ProjectCopy &operator=(const ProjectCopy &) = delete;
 
+    // Why a copy failed.
+    enum class Failure {
+        None,
+        Unread,   // the file could not be read
+        NoMemory, // the run has no room for the copy
+    };
+
     // Copies `file` (open for reading, a regular file) from its start to its
-    // end. False with the system's reason when it could not be read.
-    bool read(QFile &file, QString *error);
+    // end. False when it could not be copied: `failure` says why, and
+    // `error` gives the system's reason.
+    bool read(QFile &file, QString *error, Failure *failure);
     // The bytes, raw over the copy (QByteArray::fromRawData): good for as
     // long as this lives.
     QByteArray bytes() const;

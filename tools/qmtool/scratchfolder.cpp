@@ -139,13 +139,44 @@ void removeIfStale(int temporary, const char *name)
     ::close(folder);
 }
 
+// Removes the folder `name` of the open folder `temporary` when it is a
+// scratch folder of this user that a run was killed in before it named its
+// lock file: one that holds nothing but the lock file not yet named, and
+// whose own lock (on the folder) nobody holds. A run holds its folder's
+// lock from the moment the folder is made until it goes, and makes another
+// folder when it finds the lock taken, so the lock taken here says that no
+// run will use the folder. An empty folder is left alone: nothing tells it
+// from one of another program's (a temporary folder of an application
+// called Quillmarket has that name too).
+void removeIfUnnamedLock(int temporary, const char *name)
+{
+    const int folder = ::openat(temporary, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    struct stat folderInfo, now;
+    QList<QByteArray> inside;
+    if (::fstat(folder, &folderInfo) == 0 && folderInfo.st_uid == ::geteuid()
+        && ::flock(folder, LOCK_EX | LOCK_NB) == 0 && ::fstatat(temporary, name, &now, AT_SYMLINK_NOFOLLOW) == 0
+        && sameFile(now, folderInfo) && listEntries(folder, &inside)
+        && inside == QList<QByteArray>{NewLockName} && ::unlinkat(folder, NewLockName, 0) == 0)
+        ::unlinkat(temporary, name, AT_REMOVEDIR);
+    ::close(folder);
+}
+
 // Removes the scratch folders of the open folder `temporary` that runs
 // which were killed left (see the header).
 void removeStale(int temporary)
 {
-    for (const QByteArray &name : entriesOf(temporary))
-        if (isScratchName(name))
+    for (const QByteArray &name : entriesOf(temporary)) {
+        if (!isScratchName(name))
+            continue;
+        struct stat lock;
+        const QByteArray lockPath = name + '/' + LockName;
+        if (::fstatat(temporary, lockPath.constData(), &lock, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+            removeIfUnnamedLock(temporary, name.constData());
+        else
             removeIfStale(temporary, name.constData());
+    }
 }
 
 // The live scratch folders of the process: path() and madeAt() as a
@@ -175,8 +206,28 @@ ScratchFolder::ScratchFolder()
     QByteArray name;
     for (int tries = 0;; ++tries) {
         name = randomScratchName();
-        if (::mkdirat(m_temporary, name.constData(), 0700) == 0)
-            break;
+        if (::mkdirat(m_temporary, name.constData(), 0700) == 0) {
+            // The folder's own lock, held until the run ends: a run killed
+            // before it names its lock file leaves a folder that the next
+            // run can tell from one being made. Taken already, another run
+            // is looking at the folder for such a leftover: the folder,
+            // still empty, goes again, and another is made.
+            m_folder = ::openat(m_temporary, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (m_folder < 0 || ::flock(m_folder, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
+                break;
+            struct stat made, now;
+            if (::fstat(m_folder, &made) == 0 && made.st_uid == ::geteuid()
+                && ::fstatat(m_temporary, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(made, now))
+                ::unlinkat(m_temporary, name.constData(), AT_REMOVEDIR);
+            ::close(m_folder);
+            m_folder = -1;
+            if (tries == 100) {
+                m_error = QStringLiteral("no scratch folder could be made in the temporary folder %1: %2")
+                              .arg(shownPath(temporary), qt_error_string(EWOULDBLOCK));
+                return;
+            }
+            continue;
+        }
         const int code = errno;
         if (code != EEXIST || tries == 100) {
             m_error = QStringLiteral("no scratch folder could be made in the temporary folder %1: %2")
@@ -186,12 +237,12 @@ ScratchFolder::ScratchFolder()
     }
     m_madeAt = QDir::cleanPath(temporary + QLatin1Char('/') + QString::fromLatin1(name));
     // What is opened by the name is the folder just made only when it is a
-    // folder, still empty; something put in its place the moment it was made
-    // is left as it is.
-    m_folder = ::openat(m_temporary, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat info;
+    // folder, still empty and still of that name once locked; something put
+    // in its place the moment it was made is left as it is.
+    struct stat info, named;
     QList<QByteArray> inside;
-    if (m_folder < 0 || ::fstat(m_folder, &info) != 0 || !listEntries(m_folder, &inside) || !inside.isEmpty()) {
+    if (m_folder < 0 || ::fstat(m_folder, &info) != 0 || !listEntries(m_folder, &inside) || !inside.isEmpty()
+        || ::fstatat(m_temporary, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(named, info)) {
         m_error = QStringLiteral("no scratch folder: the folder %1 was replaced as it was made")
                       .arg(shownPath(m_madeAt));
         if (m_folder >= 0)

@@ -22,9 +22,14 @@
 // of that pattern whose lock file nobody holds is what a run that was killed
 // (or whose clean-up was cut short) left: each new scratch folder first
 // removes those, and nothing else (a folder of this user of exactly that
-// name, with that lock file, never through a link). A folder without the
-// lock file (one being made, or one of something else) is left alone, and
-// so is everything where locks cannot be taken.
+// name, with that lock file, never through a link). The run also holds a
+// lock on the folder itself from the moment it is made (and makes another
+// when that lock is taken already): so a folder without the lock file that
+// holds nothing but the lock file not yet named ("qmtool.lock.new"), and
+// whose own lock nobody holds, is what a run killed before it named its
+// lock file left, and goes too. Any other folder without the lock file (an
+// empty one, one of something else) is left alone, and so is everything
+// where locks cannot be taken.
 class ScratchFolder
 {
 public:
