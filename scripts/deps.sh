@@ -5,7 +5,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-webengine-dev qt6-image-formats-plugins
   libgl-dev libxcb1-dev xvfb xauth icewm fonts-liberation
-  bindfs fuse3
+  bindfs fuse3 strace
 )
 missing=()
 for p in "${packages[@]}"; do
