@@ -105,6 +105,32 @@ bool waitFor(const std::function<bool()> &condition, int ms = 20000)
     return condition();
 }
 
+// A page shown in a window, so that real keys and clicks reach it. Made
+// before the page loads: a page that has replaced another in a window may
+// not take keys at once.
+struct BrowserWindow
+{
+    QWebEngineView view;
+
+    explicit BrowserWindow(QWebEnginePage &page)
+    {
+        view.setPage(&page);
+        view.resize(800, 900);
+        view.show();
+    }
+    QWidget *input() const { return view.focusProxy(); }
+};
+
+// The cart as the page's script keeps it: "qty x item" per line.
+const char *const StoredCartLines = "qmLoad().lines.map(function (l) { return l.qty + ' x ' + l.item; })";
+
+// Counts the order form's submit events from here on; while qmTestHold is
+// set each is stopped, so that a form sent by mistake shows as a count
+// rather than as a page gone.
+const char *const CountSubmits = "window.qmTestSubmits = 0; window.qmTestHold = true;"
+                                 "document.forms.qmorder.addEventListener('submit', function (e) {"
+                                 " qmTestSubmits++; if (qmTestHold) e.preventDefault(); });";
+
 } // namespace
 
 class TestCartBrowser : public QObject
@@ -147,6 +173,47 @@ class TestCartBrowser : public QObject
         const qsizetype before = m_server->posts.size();
         browser.click("input[type=submit]");
         return waitFor([&] { return m_server->posts.size() > before; });
+    }
+
+    // Gives the keyboard to the page's element `selector` (its text selected).
+    void focusElement(BrowserWindow &window, Browser &browser, const QString &selector)
+    {
+        QVERIFY(QTest::qWaitForWindowExposed(&window.view));
+        window.view.activateWindow();
+        QVERIFY2(QTest::qWaitForWindowActive(&window.view), "timed out waiting for the browser window to become active");
+        window.view.setFocus();
+        QTRY_VERIFY2_WITH_TIMEOUT(window.input() && window.input()->hasFocus(),
+                                  "timed out waiting for the page to take the keyboard", 20000);
+        browser.js(QStringLiteral("var e = document.querySelector(\"%1\"); e.focus(); e.select();").arg(selector));
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            browser.js(QStringLiteral("document.hasFocus() && document.activeElement == document.querySelector(\"%1\")")
+                           .arg(selector))
+                .toBool(),
+            qPrintable("timed out waiting for " + selector + " to take the keyboard"), 20000);
+    }
+
+    // A real click in the middle of the page's element `selector`.
+    void clickElement(BrowserWindow &window, Browser &browser, const QString &selector)
+    {
+        const QVariantList centre =
+            browser.js(QStringLiteral("var r = document.querySelector(\"%1\").getBoundingClientRect();"
+                                      "[Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];")
+                           .arg(selector))
+                .toList();
+        QCOMPARE(centre.size(), 2);
+        QTest::mouseClick(window.input(), Qt::LeftButton, {}, QPoint(centre[0].toInt(), centre[1].toInt()));
+    }
+
+    // The errors the page logged, once every message logged before now has
+    // come in (a marker logged last shows when).
+    QStringList consoleErrorsNow(Browser &browser)
+    {
+        static int markers = 0;
+        const QString marker = QStringLiteral("qmtest marker %1").arg(++markers);
+        browser.js(QStringLiteral("console.log('%1');").arg(marker));
+        if (!waitFor([&] { return browser.page.consoleMessages.contains(marker); }))
+            return {QStringLiteral("timed out waiting for the page's console")};
+        return browser.page.consoleErrors;
     }
 
 private Q_SLOTS:
@@ -204,6 +271,34 @@ private Q_SLOTS:
         writePage("basket.html", [](SiteFixture &site) {
             site.full(0);
             site.cartDisplay(0);
+        });
+
+        // Shop items with quantity boxes, full and half width, on a "Both"
+        // page and on a shopping page of one item.
+        writePage("enter-both.html", [](SiteFixture &site) {
+            site.full(0);
+            site.shopItem(0, "A1", "Blue mug", "4.50");
+            site.half(1, false);
+            site.shopItem(1, "B2", "Red jug", "12.00");
+            site.half(2, true);
+            site.shopItem(2, "C3", "Green cup", "3.00");
+            site.full(3);
+            site.inputField(3, "TEXTBOX", "Your name", "YES");
+            site.full(4);
+            site.inputField(4, "SUBMIT BUTTON", "Send", "");
+        });
+        writePage("enter-shop.html", [](SiteFixture &site) {
+            site.full(0);
+            site.shopItem(0, "T1", "Mug", "2.00");
+        });
+        // A "Both" page whose only input field is the submit button.
+        writePage("sort-display.html", [](SiteFixture &site) {
+            site.full(0);
+            site.shopItem(0, "T1", "Mug", "2.00");
+            site.full(1);
+            site.cartDisplay(1);
+            site.full(2);
+            site.inputField(2, "SUBMIT BUTTON", "Send", "");
         });
     }
 
@@ -678,6 +773,270 @@ private Q_SLOTS:
         QCOMPARE(sortSent, sort.isEmpty() ? QStringList() : QStringList{sort});
         QCOMPARE(postedFields(m_server->posts.last()).value("Your_name"), QStringLiteral("Ann Lee"));
         QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size()); // no field sent twice
+    }
+    // Enter in a shop item's quantity box does what the item's Add To Cart
+    // button does, and sends nothing: on a "Both" page with many items (full
+    // and half width) and on a shopping page of one item, whose form would
+    // otherwise reload the page with the quantity in its address.
+    void enterInAnItemsQuantityBoxAddsTheItem_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("cart");  // the cart's lines after Enter
+        QTest::addColumn<int>("alerts");
+        QTest::addColumn<QString>("sent");      // Cart_Item_1 of the order then sent; empty: no order form
+
+        QTest::newRow("Both, full-width item") << "enter-both.html" << "A1" << "3" << QStringList{"3 x Item A1: Blue mug"}
+                                               << 0 << "3 x Item A1: Blue mug at $4.50 = $13.50";
+        QTest::newRow("Both, half-width item") << "enter-both.html" << "B2" << "2" << QStringList{"2 x Item B2: Red jug"}
+                                               << 0 << "2 x Item B2: Red jug at $12.00 = $24.00";
+        QTest::newRow("Shopping page, one item") << "enter-shop.html" << "T1" << "3" << QStringList{"3 x Item T1: Mug"} << 0
+                                                 << QString();
+        QTest::newRow("Shopping page, no quantity") << "enter-shop.html" << "T1" << "x" << QStringList() << 1 << QString();
+    }
+
+    void enterInAnItemsQuantityBoxAddsTheItem()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, code);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, cart);
+        QFETCH(int, alerts);
+        QFETCH(QString, sent);
+
+        Browser browser;
+        BrowserWindow window(browser.page);
+        QVERIFY(browser.load(QUrl(m_server->url(page))));
+        browser.js(CountSubmits);
+        const QString box = "input[name=Codeamount" + code + "]";
+        focusElement(window, browser, box);
+        if (QTest::currentTestFailed())
+            return;
+        QTest::keyClicks(window.input(), typed);
+        QTest::keyClick(window.input(), Qt::Key_Return);
+        // A key after Enter: once it shows, Enter has been dealt with in full.
+        QTest::keyClicks(window.input(), QStringLiteral("5"));
+        QTRY_VERIFY2_WITH_TIMEOUT(browser.js("document.querySelector(\"" + box + "\").value").toString() == typed + "5",
+                                  "timed out waiting for the key typed after Enter", 20000);
+        QCOMPARE(browser.js("qmTestSubmits").toInt(), 0);
+        QCOMPARE(browser.js(StoredCartLines).toStringList(), cart);
+        QCOMPARE(browser.page.alerts.size(), alerts);
+        if (alerts)
+            QVERIFY(browser.page.alerts[0].contains("Item " + code));
+        QCOMPARE(browser.page.url(), QUrl(m_server->url(page)));
+        if (sent.isEmpty())
+            return;
+
+        // The order sent afterwards carries the item.
+        const qsizetype before = m_server->posts.size();
+        browser.js("qmTestHold = false;");
+        focusElement(window, browser, "input[name=Your_name]");
+        if (QTest::currentTestFailed())
+            return;
+        QTest::keyClicks(window.input(), QStringLiteral("Ann Lee"));
+        QTRY_VERIFY2_WITH_TIMEOUT(browser.js("document.qmorder.Your_name.value").toString() == QLatin1String("Ann Lee"),
+                                  "timed out waiting for the typed name to reach the name box", 20000);
+        browser.click("input[type=submit]");
+        QTRY_VERIFY2_WITH_TIMEOUT(m_server->posts.size() > before, "timed out waiting for the form script to receive the order",
+                                  20000);
+        QCOMPARE(m_server->posts.size(), before + 1);
+        const QMap<QString, QString> fields = postedFields(m_server->posts.last());
+        QCOMPARE(fields.value("Your_name"), QStringLiteral("Ann Lee"));
+        QCOMPARE(fields.value("Cart_Item_1"), sent);
+        QVERIFY(!fields.contains("Cart_Item_2"));
+    }
+
+    // A field named like one of the order form's own properties or methods
+    // hides nothing the cart script uses: the cart goes with the order and
+    // is listed in sort, and a cart emptied since then goes no more.
+    void fieldsNamedLikeTheFormsOwnProperties_data()
+    {
+        QTest::addColumn<QByteArray>("prompt");
+        for (const char *name : {"method", "elements", "addEventListener", "appendChild", "removeChild"})
+            QTest::newRow(name) << QByteArray(name);
+    }
+
+    void fieldsNamedLikeTheFormsOwnProperties()
+    {
+        QFETCH(QByteArray, prompt);
+        const QString name = QString::fromLatin1(prompt);
+        const QString page = "prop-" + name + ".html";
+        writePage(page.toLatin1(), [&](SiteFixture &site) {
+            // The form script answers with no content: the page stays.
+            site.page.settings.scriptPath = m_server->url("cgi-bin/nocontent").toLatin1();
+            site.full(0);
+            site.shopItem(0, "T1", "Mug", "2.00");
+            site.full(1);
+            site.inputField(1, "TEXTBOX", "Your name", "YES");
+            site.full(2);
+            site.inputField(2, "TEXTBOX", prompt, "NO");
+            site.full(3);
+            site.inputField(3, "SUBMIT BUTTON", "Send", "");
+        });
+        Browser browser;
+        QVERIFY(browser.load(QUrl(m_server->url(page))));
+        browser.click("input[name=CodeaddT1]");
+        browser.js("document.getElementsByName('Your_name')[0].value = 'Ann Lee';");
+        QVERIFY(submitted(browser));
+        auto cartAndSort = [&] {
+            QStringList sent;
+            for (const auto &[field, value] : postedList(m_server->posts.last()))
+                if (field.startsWith(QLatin1String("Cart_")) || field == QLatin1String("sort") || field == name)
+                    sent << field + '=' + value;
+            return sent;
+        };
+        QCOMPARE(cartAndSort(), QStringList({name + '=', "sort=order:Cart_Item_1,Cart_Total,Your_name," + name,
+                                             "Cart_Item_1=1 x Item T1: Mug at $2.00 = $2.00", "Cart_Total=$2.00"}));
+
+        // The line removed in another tab, the same page sends again.
+        WebPage::RecordingPage other(&browser.profile);
+        QVERIFY(WebPage::load(other, QUrl(m_server->url("basket.html"))));
+        WebPage::runScript(other, "document.querySelector('#qmcart1 tr.qmline .qmremove').click();");
+        QCOMPARE(WebPage::runScript(other, "document.querySelectorAll('#qmcart1 tr.qmline').length").toInt(), 0);
+        QVERIFY(submitted(browser));
+        QCOMPARE(cartAndSort(), QStringList({name + '=', "sort=order:Your_name," + name}));
+        QCOMPARE(consoleErrorsNow(browser), QStringList());
+    }
+
+    // The sort field lists every field sent and nothing else: no empty name
+    // where the page has no field of its own, and no cart line that is not
+    // sent when the field holds a value a browser put back into it (set
+    // here as soon as the page has loaded, as a restoring browser does).
+    void sortListsEveryFieldSentAndNothingElse_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("restored"); // empty: the field as the page wrote it
+        QTest::addColumn<bool>("add");         // one Item T1 added on the page
+        QTest::addColumn<QStringList>("cart");
+        QTest::addColumn<QString>("sort");
+
+        const QStringList mug = {"Cart_Item_1=1 x Item T1: Mug at $2.00 = $2.00", "Cart_Total=$2.00"};
+        const QStringList empty = {"Cart_Total=$0.00"};
+        const QString stale = "order:Cart_Item_1,Cart_Item_2,Cart_Total,Your_name,E-Mail";
+        QTest::newRow("Both, display, no input field, item added")
+            << "sort-display.html" << QString() << true << mug << "order:Cart_Item_1,Cart_Total";
+        QTest::newRow("Both, display, no input field, empty cart")
+            << "sort-display.html" << QString() << false << empty << "order:Cart_Total";
+        QTest::newRow("Both, display, no input field, restored")
+            << "sort-display.html" << "order:Cart_Item_1,Cart_Item_2,Cart_Total," << true << mug
+            << "order:Cart_Item_1,Cart_Total";
+        QTest::newRow("Both, display, restored")
+            << "kind-both-display.html" << stale << true << mug << "order:Cart_Item_1,Cart_Total,Your_name,E-Mail";
+        QTest::newRow("Both, restored, item added")
+            << "kind-both.html" << stale << true << mug << "order:Cart_Item_1,Cart_Total,Your_name,E-Mail";
+        QTest::newRow("Both, restored, empty cart")
+            << "kind-both.html" << stale << false << QStringList() << "order:Your_name,E-Mail";
+        QTest::newRow("Order Page, restored, empty cart")
+            << "kind-order-page.html" << stale << false << empty << "order:Cart_Total,Your_name,E-Mail";
+    }
+
+    void sortListsEveryFieldSentAndNothingElse()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, restored);
+        QFETCH(bool, add);
+        QFETCH(QStringList, cart);
+        QFETCH(QString, sort);
+
+        Browser browser;
+        QVERIFY(browser.load(QUrl(m_server->url(page))));
+        if (!restored.isEmpty())
+            browser.js("document.qmorder.sort.value = '" + restored + "';");
+        if (add)
+            browser.click("input[name=CodeaddT1]");
+        QVERIFY(submitted(browser));
+        QStringList cartSent;
+        QStringList sortSent;
+        for (const auto &[name, value] : postedList(m_server->posts.last())) {
+            if (name.startsWith(QLatin1String("Cart_")))
+                cartSent << name + '=' + value;
+            else if (name == QLatin1String("sort"))
+                sortSent << value;
+        }
+        QCOMPARE(cartSent, cart);
+        QCOMPARE(sortSent, QStringList{sort});
+    }
+
+    // Keys and clicks in the cart display's quantity box after Add To Cart:
+    // the quantity changes (or a wrong one is refused), the display is
+    // redrawn, nothing is sent and the page's script logs no error.
+    void cartDisplayTakesKeysAndClicks_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("then"); // "Enter", "Tab" or the element clicked
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("alerts");
+
+        const QStringList three = {"Item T1: Mug|3|$2.00|$6.00", "total $6.00"};
+        QTest::newRow("Enter") << "3" << "Enter" << three << 0;
+        QTest::newRow("Enter, no quantity") << "x" << "Enter" << QStringList{"Item T1: Mug|1|$2.00|$2.00", "total $2.00"} << 1;
+        QTest::newRow("Tab") << "3" << "Tab" << three << 0;
+        QTest::newRow("click on the total") << "3" << "#qmcart1 .qmtotal" << three << 0;
+    }
+
+    void cartDisplayTakesKeysAndClicks()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, then);
+        QFETCH(QStringList, lines);
+        QFETCH(int, alerts);
+
+        Browser browser;
+        BrowserWindow window(browser.page);
+        QVERIFY(browser.load(QUrl(m_server->url("kind-both-display.html"))));
+        browser.js(CountSubmits);
+        browser.click("input[name=CodeaddT1]");
+        QCOMPARE(browser.cartLines(), QStringList({"Item T1: Mug|1|$2.00|$2.00", "total $2.00"}));
+        focusElement(window, browser, "#qmcart1 .qmqty");
+        if (QTest::currentTestFailed())
+            return;
+        QTest::keyClicks(window.input(), typed);
+        if (then == QLatin1String("Enter"))
+            QTest::keyClick(window.input(), Qt::Key_Return);
+        else if (then == QLatin1String("Tab"))
+            QTest::keyClick(window.input(), Qt::Key_Tab);
+        else
+            clickElement(window, browser, then);
+        QTRY_VERIFY2_WITH_TIMEOUT(browser.page.alerts.size() == alerts && browser.cartLines() == lines,
+                                  qPrintable("timed out waiting for the display to show " + lines.join("; ")), 20000);
+        QCOMPARE(consoleErrorsNow(browser), QStringList());
+        QCOMPARE(browser.js("qmTestSubmits").toInt(), 0);
+        QCOMPARE(browser.js(StoredCartLines).toStringList().join(';'), lines.first().section('|', 1, 1) + " x Item T1: Mug");
+    }
+
+    // Sending the form redraws the cart display with what is sent, so a
+    // shopper whose page stays (the form script answers with no content)
+    // sees the lines the merchant got, a line added in another tab among them.
+    void cartDisplayShowsWhatIsSent()
+    {
+        writePage("stay.html", [&](SiteFixture &site) {
+            site.page.settings.scriptPath = m_server->url("cgi-bin/nocontent").toLatin1();
+            site.full(0);
+            site.shopItem(0, "T1", "Mug", "2.00");
+            site.full(1);
+            site.cartDisplay(1);
+            site.full(2);
+            site.inputField(2, "TEXTBOX", "Your name", "YES");
+            site.full(3);
+            site.inputField(3, "SUBMIT BUTTON", "Send", "");
+        });
+        Browser browser;
+        QVERIFY(browser.load(QUrl(m_server->url("stay.html"))));
+        browser.click("input[name=CodeaddT1]");
+        WebPage::RecordingPage other(&browser.profile);
+        QVERIFY(WebPage::load(other, QUrl(m_server->url("shop.html"))));
+        WebPage::runScript(other, "document.qmorder.CodeamountA1.value = '2'; document.qmorder.CodeaddA1.click();");
+        QCOMPARE(browser.cartLines(), QStringList({"Item T1: Mug|1|$2.00|$2.00", "total $2.00"}));
+
+        QVERIFY(submitted(browser));
+        const QMap<QString, QString> fields = postedFields(m_server->posts.last());
+        QCOMPARE(fields.value("Cart_Item_1"), QStringLiteral("1 x Item T1: Mug at $2.00 = $2.00"));
+        QCOMPARE(fields.value("Cart_Item_2"), QStringLiteral("2 x Item A1: Blue mug at $4.50 = $9.00"));
+        QCOMPARE(fields.value("Cart_Total"), QStringLiteral("$11.00"));
+        QCOMPARE(browser.page.url(), QUrl(m_server->url("stay.html")));
+        QCOMPARE(browser.cartLines(), QStringList({"Item T1: Mug|1|$2.00|$2.00", "Item A1: Blue mug|2|$4.50|$9.00",
+                                                   "total $11.00"}));
     }
 };
 

@@ -1,7 +1,9 @@
 #pragma once
 
 // A tiny HTTP server for the browser tests: serves the files of one folder on
-// GET and records the body of every POST.
+// GET and records the body of every POST. A POST to a path ending in
+// "/nocontent" is answered "204 No Content", which leaves the sending page
+// in its window.
 
 #include <QDir>
 #include <QFile>
@@ -56,7 +58,10 @@ private:
         if (method == "POST") {
             posts.append(body);
             postPaths.append(path.toUtf8());
-            content = "<html><body>Thank you</body></html>";
+            if (path.endsWith(QLatin1String("/nocontent")))
+                status = "204 No Content";
+            else
+                content = "<html><body>Thank you</body></html>";
         } else {
             const QString relative = QDir::cleanPath(path).mid(1);
             QFile file(m_folder + QLatin1Char('/') + relative);

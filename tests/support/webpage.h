@@ -14,15 +14,26 @@
 
 namespace WebPage {
 
-// A page that keeps the texts of the alerts its scripts show.
+// A page that keeps the texts of the alerts its scripts show and of the
+// messages they log, errors (an uncaught exception among them) also apart.
 class RecordingPage : public QWebEnginePage
 {
 public:
     using QWebEnginePage::QWebEnginePage;
     QStringList alerts;
+    QStringList consoleMessages; // every message, in the order logged
+    QStringList consoleErrors;   // "source:line: message" of each error
 
 protected:
     void javaScriptAlert(const QUrl &, const QString &msg) override { alerts << msg; }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
+                                  const QString &source) override
+    {
+        consoleMessages << message;
+        if (level == ErrorMessageLevel)
+            consoleErrors << QStringLiteral("%1:%2: %3").arg(source).arg(line).arg(message);
+        QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
+    }
 };
 
 // Loads `url` in `page`: whether it loaded, false when it did not finish
