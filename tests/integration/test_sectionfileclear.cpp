@@ -8,6 +8,7 @@
 #include "../storage/storagetestutil.h"
 #include "model/filestesting.h"
 #include "support/bindfsmount.h"
+#include "support/nowatch.h"
 #include "support/uidriver.h"
 
 #include <QDir>
@@ -24,33 +25,6 @@ namespace {
 
 const QByteArray IndexStore = pageStore("index.html", {"Welcome to the Quill Shop", "Open every day."}, "Home");
 const QByteArray ShopStore = pageStore("shop.html", {"Our range", "Pens and inks"}, "Shop");
-
-// While alive, no watch of a folder can be had (as when the user's inotify
-// instances are all taken); counts the tries.
-class NoWatch
-{
-public:
-    NoWatch() : m_real(Files::Testing::startWatch)
-    {
-        tries() = 0;
-        Files::Testing::startWatch = [](int) {
-            ++tries();
-            errno = EMFILE;
-            return -1;
-        };
-    }
-    NoWatch(const NoWatch &) = delete;
-    NoWatch &operator=(const NoWatch &) = delete;
-    ~NoWatch() { Files::Testing::startWatch = m_real; }
-    static int &tries()
-    {
-        static int n = 0;
-        return n;
-    }
-
-private:
-    Files::Testing::StartWatch m_real;
-};
 
 } // namespace
 
