@@ -235,6 +235,10 @@ private Q_SLOTS:
         // A blank in the mount table is written "\040".
         QTest::newRow("among the places") << "/mnt/Stopped Drive" << true;
         QTest::newRow("elsewhere") << "<files>/stopped" << false;
+        // Listed by the folder tree and the file dialog, which read the home
+        // folder (and the folder above it: the mount "elsewhere" lies there)
+        // in threads of their own.
+        QTest::newRow("in the home folder") << "<files>/home/stopped" << false;
     }
 
     void dialogsOpenWhileAMountDoesNotAnswer()
@@ -323,7 +327,7 @@ private Q_SLOTS:
         trigger(w(), "openmenu");
         settle();
         QVERIFY2(fileDialogShown, "the file dialog was not shown");
-        seen("the main window after the dialogs");
+        seen("the main window after the file dialog");
 
         ProgramTest::closeProgram(m_window);
         stopped.resume();
