@@ -1,12 +1,13 @@
 // A mount whose file system has stopped answering (its FUSE server stopped,
-// as a hung network mount is) neither keeps a dialog from opening nor holds
-// up the rest of the program: with such a mount among the places the dialogs
-// list, and with one elsewhere on the machine, Section Options with its image
-// browser, the output folder dialog and the program's file dialog open in the
-// program put together as its main() does, each while the mount still does
-// not answer. The mount's process is resumed whatever happens: at the end of
-// each row, and by a watchdog when the program waits on it, so that a program
-// that waits fails the test instead of hanging it.
+// as a hung network mount is) neither keeps a dialog from opening or closing
+// nor holds up the rest of the program: with such a mount among the places
+// the dialogs list, with one elsewhere on the machine and with one in the
+// folder the dialogs open at, the program put together as its main() does
+// starts, and Section Options with its image browser, the output folder
+// dialog and the program's file dialog open and close, all while the mount
+// still does not answer. The mount's process is resumed whatever happens: at
+// the end of each row, and by a watchdog when the program waits on it, so
+// that a program that waits fails the test instead of hanging it.
 #include "programfixture.h"
 
 #include "sectionoptionsdialog/sectionoptionsdialog.h"
@@ -264,18 +265,18 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         StoppedServer stopped(server, mountPoint, WatchdogLimit);
-        QTRY_VERIFY2(stopped.probing(), "the bindfs process did not stop");
+        QTRY_VERIFY2_WITH_TIMEOUT(stopped.probing(), "the bindfs process did not stop", 30000);
         QVERIFY2(stopped.stillStopped(), "the stopped mount answered");
 
-        // Each dialog, once up, notes whether the mount still had not
-        // answered and the watchdog had not resumed it.
+        // After each step: whether the mount still had not answered and the
+        // watchdog had not resumed it. The first step that waited is named:
+        // the ones after it waited on that one.
         QStringList late;
-        const auto seen = [&](const char *dialog) {
-            // The first dialog that waited on the mount: the ones after it
-            // wait on that one.
+        const auto seen = [&](const char *step) {
             if (late.isEmpty() && !stopped.stillStopped())
-                late << QStringLiteral("%1 opened only once the mount was resumed, after %2 ms")
-                            .arg(QLatin1String(dialog))
+                late << QStringLiteral("%1 waited on the stopped mount: it went on once the mount was resumed, "
+                                       "%2 ms after it stopped")
+                            .arg(QLatin1String(step))
                             .arg(clock.elapsed());
         };
 
@@ -284,25 +285,26 @@ private Q_SLOTS:
         qputenv("HOME", QFile::encodeName(m_files.filePath(QStringLiteral("home"))));
         ProgramTest::startProgram(m_window);
         addPage();
-        seen("the main window");
+        seen("starting the program");
 
         bool browsed = false;
         ProgramTest::sectionOptions(w(), 0, [&](QWidget *d) {
-            seen("Section Options");
+            seen("opening Section Options");
             click(child<QPushButton>(d, "browse"));
             auto *dialog = qobject_cast<SectionOptionsDialog *>(d);
             QVERIFY(dialog);
             QCOMPARE(dialog->mode(), SectionOptionsDialog::Mode::ImageBrowser);
-            seen("the image browser");
+            seen("opening the image browser");
             QCOMPARE(dialog->places().contains(mountPoint), listed);
             browsed = true;
             click(child<QPushButton>(d, "Cancelbut"));
         });
         QVERIFY(browsed);
+        seen("closing Section Options");
 
         bool chooserShown = false;
         whenModalShown([&](QWidget *d) {
-            seen("the output folder dialog");
+            seen("opening the output folder dialog");
             QCOMPARE(d->objectName(), QStringLiteral("outloc"));
             QStringList places;
             for (QComboBox *list : d->findChildren<QComboBox *>(QStringLiteral("placeList")))
@@ -316,18 +318,18 @@ private Q_SLOTS:
         QTRY_VERIFY(!QApplication::activeModalWidget());
         settle();
         QVERIFY2(chooserShown, "the output folder dialog was not shown");
-        seen("the main window after the output folder dialog");
+        seen("closing the output folder dialog");
         activate(&w());
 
         bool fileDialogShown = false;
         m_dialogs.whenShown = [&] {
-            seen("the file dialog");
+            seen("opening the file dialog");
             fileDialogShown = true;
         };
         trigger(w(), "openmenu");
         settle();
         QVERIFY2(fileDialogShown, "the file dialog was not shown");
-        seen("the main window after the file dialog");
+        seen("closing the file dialog");
 
         ProgramTest::closeProgram(m_window);
         stopped.resume();
