@@ -286,6 +286,9 @@ private Q_SLOTS:
         ProgramTest::startProgram(m_window);
         addPage();
         seen("starting the program");
+        // The image browser and the output folder dialog start in the home
+        // folder too.
+        w().state().lastFolder = m_files.filePath(QStringLiteral("home"));
 
         bool browsed = false;
         ProgramTest::sectionOptions(w(), 0, [&](QWidget *d) {
@@ -296,6 +299,7 @@ private Q_SLOTS:
             QCOMPARE(dialog->mode(), SectionOptionsDialog::Mode::ImageBrowser);
             seen("opening the image browser");
             QCOMPARE(dialog->places().contains(mountPoint), listed);
+            QCOMPARE(dialog->folder(), m_files.filePath(QStringLiteral("home")));
             browsed = true;
             click(child<QPushButton>(d, "Cancelbut"));
         });
