@@ -10,8 +10,8 @@ namespace Places {
 // The home folder, "/" and every mount point under /media, /mnt and
 // /run/media, read from the process's mount table. A mount is never asked
 // anything here: one whose file system does not answer (a stopped FUSE
-// server, a hung network mount) would hold up whoever asked, in a wait
-// nothing can end.
+// server, a hung network mount) would hold up whoever asked until it
+// answered, which may be never.
 QStringList list();
 // The mount points under /media, /mnt and /run/media of a mount table in the
 // form of /proc/self/mountinfo, in its order, each once.
