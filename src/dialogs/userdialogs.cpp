@@ -5,9 +5,11 @@
 
 #include "model/win1252.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace {
@@ -24,16 +26,6 @@ QMessageBox::Icon toIcon(UserDialogs::Icon icon)
     return QMessageBox::NoIcon;
 }
 
-// Where a file dialog opens: the request's folder with the proposed name in
-// it.
-QString startPath(const FileDialogRequest &r)
-{
-    const QString &folder = r.startFolder;
-    if (r.fileName.isEmpty())
-        return folder;
-    return folder.endsWith(QLatin1Char('/')) ? folder + r.fileName : folder + QLatin1Char('/') + r.fileName;
-}
-
 // The request as the dialog is shown it. QFileDialog given a folder that does
 // not exist would open in its parent proposing the folder's name, or in the
 // process's current folder.
@@ -42,6 +34,40 @@ FileDialogRequest inExistingFolder(const FileDialogRequest &request)
     FileDialogRequest shown = request;
     shown.startFolder = Places::dialogFolder(request.startFolder);
     return shown;
+}
+
+// Every open and save shows this one file dialog, made at its first use and
+// never deleted. A file dialog reads folders in a thread of its own and waits
+// for that thread when it goes; a folder shown beside a mount that no longer
+// answers (a stopped FUSE server, a hung network mount) keeps the thread
+// waiting for good, and a dialog of each use's own would wait with it when it
+// closes. Each use sets everything the dialog shows: nothing of the use
+// before (the file name typed, the name selected, the filter) stays.
+QString runFileDialog(QWidget *parent, const FileDialogRequest &r, bool save)
+{
+    static QFileDialog *const dialog = new QFileDialog;
+    const Qt::WindowFlags flags = dialog->windowFlags();
+    dialog->setParent(parent, flags);
+    dialog->setWindowTitle(r.title);
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    QFileDialog::Options options;
+    if (save && !r.confirmOverwrite)
+        options |= QFileDialog::DontConfirmOverwrite;
+    dialog->setOptions(options);
+    dialog->setNameFilter(r.filter);
+    dialog->setDirectory(r.startFolder);
+    if (auto *names = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView")))
+        names->clearSelection();
+    if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        name->clear();
+    if (!r.fileName.isEmpty())
+        dialog->selectFile(r.fileName);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    // Back to no parent: the dialog does not go with the window it was shown
+    // over.
+    dialog->setParent(nullptr, flags);
+    return accepted ? dialog->selectedFiles().value(0) : QString();
 }
 
 class RealDialogs final : public UserDialogs
@@ -82,19 +108,9 @@ public:
         return box.exec() == QMessageBox::Ok;
     }
 
-    QString openFile(QWidget *parent, const FileDialogRequest &r) override
-    {
-        return QFileDialog::getOpenFileName(parent, r.title, startPath(r), r.filter);
-    }
+    QString openFile(QWidget *parent, const FileDialogRequest &r) override { return runFileDialog(parent, r, false); }
 
-    QString saveFile(QWidget *parent, const FileDialogRequest &r) override
-    {
-        const QString start = startPath(r);
-        QFileDialog::Options options;
-        if (!r.confirmOverwrite)
-            options |= QFileDialog::DontConfirmOverwrite;
-        return QFileDialog::getSaveFileName(parent, r.title, start, r.filter, nullptr, options);
-    }
+    QString saveFile(QWidget *parent, const FileDialogRequest &r) override { return runFileDialog(parent, r, true); }
 };
 
 UserDialogs *g_override = nullptr;

@@ -31,6 +31,23 @@ constexpr TwipRect picIcon       { 5040, 4200,  480,  480};
 
 constexpr TwipSize DialogSize{5625, 4755};
 
+// The folder tree's model, one for the whole run and never deleted. The model
+// reads folders in a thread of its own and waits for that thread when it
+// goes; a folder beside a mount that no longer answers (a stopped FUSE
+// server, a hung network mount) keeps that thread waiting for good, and with
+// a model of each dialog's own, closing the dialog would wait with it.
+QFileSystemModel *folderModel()
+{
+    static QFileSystemModel *const model = [] {
+        auto *m = new QFileSystemModel;
+        m->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+        m->setReadOnly(true);
+        m->setRootPath(QStringLiteral("/"));
+        return m;
+    }();
+    return model;
+}
+
 } // namespace
 
 OutputFolderDialog::OutputFolderDialog(QString &lastFolder, const QString &workFolder, QWidget *parent)
@@ -65,10 +82,7 @@ OutputFolderDialog::OutputFolderDialog(QString &lastFolder, const QString &workF
     place(m_cancel, Controls::Cancelbut);
     m_cancel->setAutoDefault(false);
 
-    m_model = new QFileSystemModel(this);
-    m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    m_model->setReadOnly(true);
-    m_model->setRootPath(QStringLiteral("/"));
+    m_model = folderModel();
 
     m_folderTree = new QTreeView(this);
     m_folderTree->setObjectName(QStringLiteral("folderTree"));

@@ -233,9 +233,13 @@ QString exportedMessage(int count, const QString &path)
         + Win1252::shownInMessage(QDir::toNativeSeparators(path));
 }
 
-QString nothingExportedMessage()
+QString nothingExportedMessage(const QString &keptFile)
 {
-    return QStringLiteral("There were no shop items with found in this Quillmarket file.");
+    QString text = QStringLiteral("There were no shop items with found in this Quillmarket file.");
+    if (!keptFile.isEmpty())
+        text += QStringLiteral("\r\n") + Win1252::shownInMessage(QDir::toNativeSeparators(keptFile))
+            + QStringLiteral(" was left as it was.");
+    return text;
 }
 
 QString importedMessage(int count, const QString &path)

@@ -108,7 +108,8 @@ Records read(const QByteArray &bytes);
 // --- Messages ---
 
 QString exportedMessage(int count, const QString &path);
-QString nothingExportedMessage();
+// With `keptFile`, the message adds that the file there was left as it was.
+QString nothingExportedMessage(const QString &keptFile = QString());
 QString importedMessage(int count, const QString &path);
 QString nothingImportedMessage(const QString &path);
 

@@ -10,7 +10,7 @@
 #include "site/sitepages.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <functional>
 #include <optional>
 
@@ -73,9 +73,9 @@ ShopItemsOutcome exportItems(SitePages &site, ShopItemsHost &host, const QString
         return *failed;
 
     if (count == 0) {
-        // The user agreed to replace the file; an empty export leaves none.
-        QFile::remove(path);
-        return {false, 0, ShopItemsFile::nothingExportedMessage()};
+        // Nothing to write: the file is replaced only by records, so one the
+        // user agreed to replace stays as it was, and no new one is made.
+        return {false, 0, ShopItemsFile::nothingExportedMessage(QFileInfo::exists(path) ? path : QString())};
     }
     QString error;
     if (!Files::writeAtomic(path, bytes, &error, Files::KeptFile))

@@ -36,7 +36,8 @@ namespace ShopItemsRun {
 
 // Writes one record for every exportable shop item of every page into path,
 // visiting the pages through the page switch, and shows the page shown before
-// again. Nothing exported: no file is left at path.
+// again. Nothing to export: nothing is written, and a file at path keeps its
+// bytes (the message says so).
 ShopItemsOutcome exportItems(SitePages &pages, ShopItemsHost &host, const QString &path);
 
 // Gives every shop item whose code matches a record's code the record's

@@ -86,9 +86,16 @@ private Q_SLOTS:
         QTest::newRow("page list place") << "start.html" << "page list at the top centre" << "top right";
         QTest::newRow("form choice label") << "orders.html" << "<b>Quillmarket</b>: the maker's form script"
                                            << "Hosted form script";
-        QTest::newRow("cart lines on an order page")
-            << "orders.html" << "carries the lines of the visitor's cart only when the order page itself holds a cart display"
+        QTest::newRow("cart on a Both page")
+            << "orders.html" << "A \"Both\" page sends the cart with the order, with or without a cart display"
+            << "only when the order page itself holds a cart display";
+        QTest::newRow("cart on an Order Page")
+            << "orders.html" << "An \"Order Page\" sends the cart only when it holds a cart display"
             << "its fields and the visitor's cart are posted";
+        QTest::newRow("working folder") << "start.html" << "<i>~/.local/share/Quillmarket/Quillmarket/bin</i>"
+                                        << "<i>~/.local/share/Quillmarket/bin</i>";
+        QTest::newRow("new page window") << "start.html" << "in the window captioned <b>Add New Page to</b>"
+                                         << "in the Page Options window and confirm it";
         // The written form leaves the required fields to the form script.
         for (const QString &page : {QStringLiteral("orders.html"), QStringLiteral(":/data/manual.html")})
             QTest::newRow(qPrintable("required fields in " + page))
@@ -107,6 +114,37 @@ private Q_SLOTS:
         const QString text = QString::fromUtf8(file.readAll()).simplified();
         QVERIFY2(text.contains(says), qPrintable(says));
         QVERIFY2(!text.contains(never, Qt::CaseInsensitive), qPrintable(never));
+    }
+
+    // The printable manual is the whole help on one page: each page of the
+    // contents, below its heading, stands in the manual under its own.
+    void manualHoldsEveryHelpPage()
+    {
+        QFile contents(QStringLiteral(":/help/contents.html")), manual(QStringLiteral(":/data/manual.html"));
+        QVERIFY(contents.open(QIODevice::ReadOnly));
+        QVERIFY(manual.open(QIODevice::ReadOnly));
+        const QString manualText = QString::fromUtf8(manual.readAll());
+        static const QRegularExpression link(QStringLiteral("<li><a href=\"([a-z]+)\\.html\">"));
+        QStringList pages;
+        for (auto it = link.globalMatch(QString::fromUtf8(contents.readAll())); it.hasNext();)
+            pages << it.next().captured(1);
+        QCOMPARE(pages.size(), 7);
+        static const QRegularExpression nextHeading(QStringLiteral("<h1 |</body>"));
+        for (const QString &page : std::as_const(pages)) {
+            QFile help(QStringLiteral(":/help/") + page + QStringLiteral(".html"));
+            QVERIFY(help.open(QIODevice::ReadOnly));
+            const QString helpText = QString::fromUtf8(help.readAll());
+            const qsizetype helpStart = helpText.indexOf(QLatin1String("</h1>"));
+            QVERIFY(helpStart > 0);
+            const QString body =
+                helpText.mid(helpStart + 5, helpText.indexOf(QLatin1String("</body>")) - helpStart - 5).simplified();
+            const qsizetype anchor = manualText.indexOf(QStringLiteral("<a name=\"%1\">").arg(page));
+            QVERIFY2(anchor > 0, qPrintable(page));
+            const qsizetype start = manualText.indexOf(QLatin1String("</h1>"), anchor) + 5;
+            const qsizetype end = manualText.indexOf(nextHeading, start);
+            QVERIFY2(start > 5 && end > start, qPrintable(page));
+            QCOMPARE(manualText.mid(start, end - start).simplified(), body);
+        }
     }
 
     void aboutBoxTextsAndLinks()

@@ -116,19 +116,38 @@ private Q_SLOTS:
         QCOMPARE(site.modifiedMarks, 0);
     }
 
-    void exportWithoutItemsLeavesNoFile()
+    // Nothing to write: a file the user agreed to replace keeps its bytes
+    // (the message says it was left as it was), and where there was none,
+    // none is made.
+    void exportWithoutItemsWritesNothing_data()
     {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("over an existing file") << true;
+        QTest::newRow("no file there") << false;
+    }
+    void exportWithoutItemsWritesNothing()
+    {
+        QFETCH(bool, existing);
         QTemporaryDir dir;
         FakeSite site(dir.path());
         site.addPage("index.html", shopPage({{"", "no code", "1"}, {"P1", "percent", "5%"}}));
         site.showPage(0, nullptr);
         const QString out = dir.filePath("old.txt");
-        QVERIFY(Files::writeAtomic(out, "old"));
+        const QByteArray old("\"Z9\",\"kept\",1\r\n");
+        if (existing)
+            QVERIFY(Files::writeAtomic(out, old));
         const ShopItemsOutcome r = ShopItemsRun::exportItems(site, site, out);
         QVERIFY(!r.failed);
         QCOMPARE(r.count, 0);
-        QCOMPARE(r.message, QStringLiteral("There were no shop items with found in this Quillmarket file."));
-        QVERIFY(!QFile::exists(out));
+        QString message = QStringLiteral("There were no shop items with found in this Quillmarket file.");
+        if (existing)
+            message += QStringLiteral("\r\n") + out + QStringLiteral(" was left as it was.");
+        QCOMPARE(r.message, message);
+        QCOMPARE(QFile::exists(out), existing);
+        if (existing)
+            QCOMPARE(fileBytes(out), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 existing ? QStringList{"old.txt"} : QStringList());
     }
 
     void exportFailures()
