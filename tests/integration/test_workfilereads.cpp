@@ -70,12 +70,12 @@ public:
     PutBeforeRead(const QString &kind, const QString &path, const QString &target)
         : m_real(Files::Testing::openFileAt)
     {
-        state() = {kind, path, target, QFile::encodeName(QFileInfo(path).fileName()), false};
+        state() = {kind, path, target, QFile::encodeName(QFileInfo(path).fileName()), false, false};
         Files::Testing::openFileAt = +[](int folder, const char *name, int flags) {
             State &s = state();
             if (!s.done && s.name == name) {
                 s.done = true;
-                putInPlace(s.kind, s.path, s.target);
+                s.placed = putInPlace(s.kind, s.path, s.target);
             }
             return ::openat(folder, name, flags);
         };
@@ -83,7 +83,8 @@ public:
     PutBeforeRead(const PutBeforeRead &) = delete;
     PutBeforeRead &operator=(const PutBeforeRead &) = delete;
     ~PutBeforeRead() { Files::Testing::openFileAt = m_real; }
-    bool done() const { return state().done; }
+    // True once the file was put in place.
+    bool done() const { return state().placed; }
 
 private:
     struct State
@@ -91,6 +92,7 @@ private:
         QString kind, path, target;
         QByteArray name;
         bool done;
+        bool placed;
     };
     static State &state()
     {

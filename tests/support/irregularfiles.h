@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstring>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -18,17 +19,32 @@ namespace IrregularFiles {
 
 inline bool makeSocket(const QString &path)
 {
-    const QByteArray local = QFile::encodeName(path);
+    // A socket's address holds at most 107 bytes: a longer path is reached
+    // through its folder, opened, as /proc/self/fd/N/name.
+    QByteArray local = QFile::encodeName(path);
+    int folder = -1;
     sockaddr_un address{};
-    if (local.size() >= qsizetype(sizeof address.sun_path))
-        return false;
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, local.constData(), size_t(local.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
-    ::close(fd);
+    if (local.size() >= qsizetype(sizeof address.sun_path)) {
+        const qsizetype slash = local.lastIndexOf('/');
+        if (slash < 0)
+            return false;
+        folder = ::open(slash == 0 ? "/" : local.left(slash).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0)
+            return false;
+        local = "/proc/self/fd/" + QByteArray::number(folder) + local.mid(slash);
+    }
+    bool bound = false;
+    if (local.size() < qsizetype(sizeof address.sun_path)) {
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, local.constData(), size_t(local.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd >= 0) {
+            bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+            ::close(fd);
+        }
+    }
+    if (folder >= 0)
+        ::close(folder);
     return bound;
 }
 
