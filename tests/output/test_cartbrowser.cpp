@@ -124,6 +124,11 @@ struct BrowserWindow
 // The cart as the page's script keeps it: "qty x item" per line.
 const char *const StoredCartLines = "qmLoad().lines.map(function (l) { return l.qty + ' x ' + l.item; })";
 
+// The cart display's lines as the shopper sees them: "qty x item" per line.
+const char *const DisplayedCartLines =
+    "Array.prototype.map.call(document.querySelectorAll('#qmcart1 tr.qmline'), function (r) {"
+    " return r.querySelector('.qmqty').value + ' x ' + r.querySelector('.qmitem').textContent; })";
+
 // Counts the order form's submit events from here on; while qmTestHold is
 // set each is stopped, so that a form sent by mistake shows as a count
 // rather than as a page gone.
@@ -1003,6 +1008,115 @@ private Q_SLOTS:
         QCOMPARE(consoleErrorsNow(browser), QStringList());
         QCOMPARE(browser.js("qmTestSubmits").toInt(), 0);
         QCOMPARE(browser.js(StoredCartLines).toStringList().join(';'), lines.first().section('|', 1, 1) + " x Item T1: Mug");
+    }
+
+    // A click whose press ends a quantity change in the cart display (the
+    // box's change comes with the press) lands on what the shopper pressed:
+    // the display keeps its elements while its lines stay the same. Two
+    // lines in the cart from the shop page; the first line's quantity typed,
+    // then the click.
+    void clickAfterAQuantityChangeLandsWherePressed_data()
+    {
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<QString>("keys");     // typed into the clicked box, then Enter; empty: none
+        QTest::addColumn<QStringList>("cart"); // the cart's lines afterwards
+        QTest::addColumn<QString>("page");     // the page shown afterwards; empty: the same
+
+        QTest::newRow("Remove, the changed line") << "#qmcart1 tr.qmline .qmremove" << QString()
+                                                  << QStringList{"1 x Item B2: Red jug"} << QString();
+        QTest::newRow("Remove, the other line") << "#qmcart1 tr.qmline + tr.qmline .qmremove" << QString()
+                                                << QStringList{"2 x Item A1: Blue mug"} << QString();
+        QTest::newRow("the other line's box, then keys")
+            << "#qmcart1 tr.qmline + tr.qmline .qmqty" << "3" << QStringList{"2 x Item A1: Blue mug", "3 x Item B2: Red jug"}
+            << QString();
+        QTest::newRow("Continue shopping") << "#qmcart1 .qmcontinue" << QString()
+                                           << QStringList{"2 x Item A1: Blue mug", "1 x Item B2: Red jug"} << "shop.html";
+    }
+
+    void clickAfterAQuantityChangeLandsWherePressed()
+    {
+        QFETCH(QString, clicked);
+        QFETCH(QString, keys);
+        QFETCH(QStringList, cart);
+        QFETCH(QString, page);
+
+        Browser browser;
+        BrowserWindow window(browser.page);
+        WebPage::RecordingPage shop(&browser.profile);
+        QVERIFY(WebPage::load(shop, QUrl(m_server->url("shop.html"))));
+        WebPage::runScript(shop, "document.qmorder.CodeaddA1.click(); document.qmorder.CodeaddB2.click();");
+        QVERIFY(browser.load(QUrl(m_server->url("kind-both-display.html"))));
+        browser.js(CountSubmits);
+        QCOMPARE(browser.js(DisplayedCartLines).toStringList(), QStringList({"1 x Item A1: Blue mug", "1 x Item B2: Red jug"}));
+
+        focusElement(window, browser, "#qmcart1 tr.qmline .qmqty");
+        if (QTest::currentTestFailed())
+            return;
+        QTest::keyClicks(window.input(), QStringLiteral("2"));
+        QTRY_VERIFY2_WITH_TIMEOUT(browser.js("document.querySelector('#qmcart1 .qmqty').value").toString() == QLatin1String("2"),
+                                  "timed out waiting for the typed quantity to reach the box", 20000);
+        clickElement(window, browser, clicked);
+        if (!keys.isEmpty()) {
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                browser.js(QStringLiteral("document.activeElement == document.querySelector(\"%1\")").arg(clicked)).toBool(),
+                "timed out waiting for the clicked box to take the keyboard", 20000);
+            QTest::keyClick(window.input(), Qt::Key_End);
+            QTest::keyClick(window.input(), Qt::Key_Backspace);
+            QTest::keyClicks(window.input(), keys);
+            QTest::keyClick(window.input(), Qt::Key_Return);
+        }
+        if (page.isEmpty()) {
+            QTRY_VERIFY2_WITH_TIMEOUT(browser.js(StoredCartLines).toStringList() == cart
+                                          && browser.js(DisplayedCartLines).toStringList() == cart,
+                                      qPrintable("timed out waiting for the cart and its display to hold " + cart.join("; ")),
+                                      20000);
+            QCOMPARE(browser.js("qmTestSubmits").toInt(), 0);
+        } else {
+            QTRY_VERIFY2_WITH_TIMEOUT(browser.page.url() == QUrl(m_server->url(page))
+                                          && browser.js("document.readyState").toString() == QLatin1String("complete"),
+                                      qPrintable("timed out waiting for " + page), 20000);
+            QCOMPARE(browser.js(StoredCartLines).toStringList(), cart);
+        }
+        QVERIFY(browser.page.alerts.isEmpty());
+        QCOMPARE(consoleErrorsNow(browser), QStringList());
+    }
+
+    // A quantity changed in the display is drawn in place with the markup a
+    // fresh drawing of the same cart has: line prices, a share of the total,
+    // the total and the way back to the shop page. The box keeps the
+    // keyboard and shows the quantity as the cart holds it.
+    void quantityDrawnInPlaceAsAFreshDisplay()
+    {
+        Browser browser;
+        BrowserWindow window(browser.page);
+        WebPage::RecordingPage other(&browser.profile);
+        QVERIFY(WebPage::load(other, QUrl(m_server->url("order.html"))));
+        WebPage::runScript(other, "document.qmorder.CodeaddW1.click();");
+        QVERIFY(WebPage::load(other, QUrl(m_server->url("shop.html"))));
+        WebPage::runScript(other, "document.qmorder.CodeaddA1.click(); document.qmorder.CodeaddB2.click();");
+        QVERIFY(browser.load(QUrl(m_server->url("order.html"))));
+        QCOMPARE(browser.cartLines(), QStringList({"Item W1: Gift wrap|1|10%|$1.65", "Item A1: Blue mug|1|$4.50|$4.50",
+                                                   "Item B2: Red jug|1|$12.00|$12.00", "total $18.15"}));
+        browser.js("document.querySelector('#qmcart1 .qmcontinue').qmTestKept = true;");
+
+        const QString box = "#qmcart1 tr.qmline + tr.qmline .qmqty";
+        focusElement(window, browser, box);
+        if (QTest::currentTestFailed())
+            return;
+        QTest::keyClicks(window.input(), QStringLiteral("03"));
+        QTest::keyClick(window.input(), Qt::Key_Return);
+        const QStringList lines = {"Item W1: Gift wrap|1|10%|$2.55", "Item A1: Blue mug|3|$4.50|$13.50",
+                                   "Item B2: Red jug|1|$12.00|$12.00", "total $28.05"};
+        QTRY_VERIFY2_WITH_TIMEOUT(browser.cartLines() == lines, "timed out waiting for the display to show the new quantity",
+                                  20000);
+        QVERIFY(browser.js("document.querySelector('#qmcart1 .qmcontinue').qmTestKept === true").toBool());
+        QVERIFY(browser.js(QStringLiteral("document.activeElement == document.querySelector(\"%1\")").arg(box)).toBool());
+
+        QVERIFY(WebPage::load(other, QUrl(m_server->url("order.html"))));
+        const QString fresh = WebPage::runScript(other, "document.getElementById('qmcart1').innerHTML").toString();
+        QVERIFY(fresh.contains("qmcontinue"));
+        QCOMPARE(browser.js("document.getElementById('qmcart1').innerHTML").toString(), fresh);
+        QCOMPARE(consoleErrorsNow(browser), QStringList());
     }
 
     // Sending the form redraws the cart display with what is sent, so a
