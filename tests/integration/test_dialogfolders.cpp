@@ -54,21 +54,11 @@ public:
 private:
     QString watched(const std::function<QString()> &show)
     {
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                auto *dialog = qobject_cast<QFileDialog *>(w);
-                if (!dialog || !dialog->isVisible())
-                    continue;
-                watch.stop();
-                shownFolders << dialog->directory().absolutePath();
-                auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-                shownNames << (name ? name->text() : QStringLiteral("<no file-name box>"));
-                dialog->reject();
-                return;
-            }
+        const UiDriver::FileDialogWatch watch([this](QFileDialog *dialog) {
+            shownFolders << dialog->directory().absolutePath();
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            shownNames << (name ? name->text() : QStringLiteral("<no file-name box>"));
         });
-        watch.start(20);
         return show();
     }
 };

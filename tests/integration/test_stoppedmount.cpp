@@ -168,19 +168,7 @@ public:
     QString openFile(QWidget *parent, const FileDialogRequest &request) override
     {
         openRequests << request;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                auto *dialog = qobject_cast<QFileDialog *>(w);
-                if (!dialog || !dialog->isVisible())
-                    continue;
-                watch.stop();
-                whenShown();
-                dialog->reject();
-                return;
-            }
-        });
-        watch.start(20);
+        const UiDriver::FileDialogWatch watch([this](QFileDialog *) { whenShown(); });
         return real->chooseFileToOpen(parent, request);
     }
 };

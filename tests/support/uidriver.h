@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
@@ -28,6 +29,31 @@ namespace UiDriver {
 // Lets the deferred work (a zero timer) and queued events run, as the
 // program's event loop would between two user actions.
 inline void settle() { QTest::qWait(30); }
+
+// Runs `shown` on the program's file dialog once it is up, then cancels
+// it; for as long as this lives, from inside the dialog's own event loop.
+class FileDialogWatch
+{
+public:
+    explicit FileDialogWatch(std::function<void(QFileDialog *)> shown)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, shown] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QFileDialog *>(w);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                m_timer.stop();
+                shown(dialog);
+                dialog->reject();
+                return;
+            }
+        });
+        m_timer.start(20);
+    }
+
+private:
+    QTimer m_timer;
+};
 
 // Runs `drive` on the application-modal dialog once it is up (the dialog's own
 // event loop is running then); gives up after a few seconds.
