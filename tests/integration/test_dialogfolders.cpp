@@ -80,25 +80,6 @@ class TestDialogFolders : public QObject
     QString shopFolder() const { return m_files.filePath(QStringLiteral("Shop")); }
     QString currentFolder() const { return m_files.filePath(QStringLiteral("elsewhere")); }
 
-    // Add New Page with the page name proposed, and OK.
-    void addPage()
-    {
-        trigger(w(), "newpagemenu");
-        QWidget *options = topLevel("inandout");
-        QVERIFY(options);
-        click(child<QPushButton>(options, "okButton"));
-        settle();
-        closePageOptions();
-    }
-
-    void closePageOptions()
-    {
-        if (QWidget *still = topLevel("inandout"))
-            click(child<QPushButton>(still, "closeButton"));
-        QTRY_VERIFY(!topLevel("inandout"));
-        activate(&w());
-    }
-
     // Starts the program with `commandLine` ("" none; one starting with "/"
     // under the test's files, as an absolute path) and a page shown: the
     // project's index.html, or without a project a page made by Add New Page.
@@ -108,7 +89,7 @@ class TestDialogFolders : public QObject
             commandLine = m_files.path() + commandLine;
         ProgramTest::startProgram(m_window, commandLine);
         if (commandLine.isEmpty()) {
-            addPage();
+            addProposedPage(w());
         } else {
             QCOMPARE(pageNames(w()).size(), 3);
             ProgramTest::choosePage(w(), QStringLiteral("index.html"));
@@ -320,7 +301,7 @@ private Q_SLOTS:
         if (gone == QLatin1String("home")) {
             qputenv("HOME", QFile::encodeName(row.filePath(QStringLiteral("nohome/deeper"))));
             ProgramTest::startProgram(m_window);
-            addPage();
+            addProposedPage(w());
             expected = row.path();
         } else {
             ProgramTest::startProgram(m_window, project);

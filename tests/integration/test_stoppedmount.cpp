@@ -186,20 +186,6 @@ class TestStoppedMount : public QObject
 
     MainWindow &w() { return *m_window; }
 
-    // Add New Page with the page name proposed, then Page Options closed.
-    void addPage()
-    {
-        trigger(w(), "newpagemenu");
-        QWidget *options = topLevel("inandout");
-        QVERIFY(options);
-        click(child<QPushButton>(options, "okButton"));
-        settle();
-        if (QWidget *still = topLevel("inandout"))
-            click(child<QPushButton>(still, "closeButton"));
-        QTRY_VERIFY(!topLevel("inandout"));
-        activate(&w());
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -272,7 +258,7 @@ private Q_SLOTS:
         const auto restoreHome = qScopeGuard([&] { qputenv("HOME", home); });
         qputenv("HOME", QFile::encodeName(m_files.filePath(QStringLiteral("home"))));
         ProgramTest::startProgram(m_window);
-        addPage();
+        addProposedPage(w());
         seen("starting the program");
         // The image browser and the output folder dialog start in the home
         // folder too.

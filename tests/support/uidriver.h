@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QTimer>
 #include <QWidget>
@@ -184,6 +185,21 @@ inline void trigger(MainWindow &window, const char *menu)
     QVERIFY2(a, menu);
     QVERIFY2(a->isEnabled(), menu);
     a->trigger();
+}
+
+// File > Add New Page with the page name it proposes, OK, then Page Options
+// (which a new page opens) closed and the window active again.
+inline void addProposedPage(MainWindow &window)
+{
+    trigger(window, "newpagemenu");
+    QWidget *options = topLevel("inandout");
+    QVERIFY(options);
+    click(child<QPushButton>(options, "okButton"));
+    settle();
+    if (QWidget *still = topLevel("inandout"))
+        click(child<QPushButton>(still, "closeButton"));
+    QTRY_VERIFY(!topLevel("inandout"));
+    activate(&window);
 }
 
 } // namespace UiDriver
